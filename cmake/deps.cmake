@@ -1,0 +1,54 @@
+# Every outside library becomes an imported target named dep::<name>.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+function(quillo_pkg name module)
+  pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${module})
+  add_library(dep::${name} ALIAS PkgConfig::${name})
+endfunction()
+
+quillo_pkg(icu "icu-uc")
+quillo_pkg(uuid "uuid")
+quillo_pkg(crypto "libcrypto")
+quillo_pkg(zstd "libzstd")
+quillo_pkg(zlib "zlib")
+quillo_pkg(zip "libzip")
+quillo_pkg(expat "expat")
+quillo_pkg(json "nlohmann_json")
+
+# fmt is used header-only so the same code builds against libc++ for the fuzzers.
+pkg_check_modules(fmt REQUIRED GLOBAL fmt)
+add_library(dep_fmt INTERFACE)
+target_include_directories(dep_fmt SYSTEM INTERFACE ${fmt_INCLUDE_DIRS})
+target_compile_definitions(dep_fmt INTERFACE FMT_HEADER_ONLY=1)
+add_library(dep::fmt ALIAS dep_fmt)
+
+quillo_pkg(xlsxwriter "xlsxwriter")
+quillo_pkg(cairo "cairo")
+quillo_pkg(pangocairo "pangocairo")
+if(QUILLO_TESTS AND NOT QUILLO_FUZZ)
+  find_package(GTest REQUIRED)
+endif()
+if(QUILLO_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# A library folder: every .cpp in it. Headers are included as "model/cell_value.h"
+# for src/ and as "runtime/crdt/document.h" for runtime/.
+function(quillo_library target)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${_sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARGN})
+endfunction()
+
+# A test folder: one executable of every .cpp in it, each test a CTest test.
+function(quillo_test target)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${_sources})
+  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    QUILLO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES TIMEOUT 600)
+endfunction()
