@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test build bench fuzz clean
+.PHONY: deps test build bench bench-peers fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,10 @@ bench: deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF -DQUILLO_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# The same workloads side by side with peer programs (installed into a temporary folder).
+bench-peers: bench
+	@bench/peers/run-all
 
 # libFuzzer targets: clang 16 with libc++, each run briefly from a generated seed corpus.
 fuzz: deps
