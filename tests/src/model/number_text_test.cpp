@@ -1,0 +1,70 @@
+#include "model/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace quillo {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(ParseDecimal, AcceptsPlainDecimalForms) {
+  const struct {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"0", 0},       {"42", 42},         {"+42", 42},      {"-7", -7},         {".5", 0.5},
+      {"5.", 5},      {"-.5", -0.5},      {"1e3", 1000},    {"1E+3", 1000},     {"2.5e-1", 0.25},
+      {"inf", kInf},  {"Infinity", kInf}, {"-INF", -kInf},  {"1e400", kInf},    {"-1e400", -kInf},
+      {"1e-400", 0},  {"0.000e999999", 0}, {"123456789012345678901234567890", 1.2345678901234568e29},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_decimal(c.text);
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_EQ(*parsed, c.expected) << c.text;
+  }
+  EXPECT_TRUE(std::isnan(*parse_decimal("NaN")));
+  EXPECT_TRUE(std::signbit(*parse_decimal("-1e-400")));
+}
+
+TEST(ParseDecimal, RejectsEverythingElse) {
+  for (const char* text : {"", "+", "-", ".", "e5", "1e", "1e+", "1,000", "12%", "$5", "0x10",
+                           "1 2", " 1", "1 ", "1.2.3", "nan(1)", "infinit", "++1", "1e5.5"}) {
+    EXPECT_FALSE(parse_decimal(text).has_value()) << '"' << text << '"';
+  }
+}
+
+TEST(TenDecimalText, DropsBinaryNoiseAndTrailingZeros) {
+  const struct {
+    double x;
+    const char* expected;
+  } cases[] = {
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3, "0.3333333333"},
+      {2.0 / 3, "0.6666666667"},
+      {1234567.891, "1234567.891"},
+      {1.5e15, "1500000000000000"},
+      {1e-7, "0.0000001"},
+      {1e-12, "0"},
+      {-1e-12, "-0"},
+      {2.5, "2.5"},
+      {-0.125, "-0.125"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ten_decimal_text(c.x), c.expected) << c.x;
+}
+
+TEST(SaturatingCast, ClampsAndMapsNanToZero) {
+  EXPECT_EQ(saturating_cast<std::int32_t>(std::nan("")), 0);
+  EXPECT_EQ(saturating_cast<std::int32_t>(1e20), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(saturating_cast<std::int32_t>(-1e20), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(saturating_cast<std::int64_t>(kInf), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(saturating_cast<std::uint32_t>(-3.5), 0u);
+  EXPECT_EQ(saturating_cast<std::int64_t>(-2.9), -2);
+  EXPECT_EQ(saturating_cast<std::uint64_t>(9.3e18), 9300000000000000000ull);
+}
+
+}  // namespace
+}  // namespace quillo
