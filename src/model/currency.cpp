@@ -30,9 +30,13 @@ const CurrencyRow& row(Currency currency) {
 
 }  // namespace
 
-std::string_view currency_code(Currency currency) { return row(currency).code; }
+std::string_view currency_code(Currency currency) {
+  return row(currency).code;
+}
 
-std::string_view currency_symbol(Currency currency) { return row(currency).symbol; }
+std::string_view currency_symbol(Currency currency) {
+  return row(currency).symbol;
+}
 
 std::optional<Currency> currency_from_name(std::string_view text) {
   for (Currency currency : kAllCurrencies) {

@@ -11,11 +11,11 @@ constexpr std::array<std::string_view, 4> kDateStyleDebugNames = {"Iso", "Us", "
 constexpr std::array<std::string_view, 2> kTimeStyleNames = {"H24", "H12"};
 
 // Kind words of the stored texts, in FormatKind order.
-constexpr std::array<std::string_view, 8> kKindWords = {
-    "general", "number", "currency", "percent", "date", "time", "boolean", "text"};
+constexpr std::array<std::string_view, 8> kKindWords = {"general", "number", "currency", "percent",
+                                                        "date",    "time",   "boolean",  "text"};
 
-constexpr std::array<std::string_view, 8> kKindLabels = {
-    "General", "Number", "Currency", "Percent", "Date", "Time", "Boolean", "Text"};
+constexpr std::array<std::string_view, 8> kKindLabels = {"General", "Number", "Currency", "Percent",
+                                                         "Date",    "Time",   "Boolean",  "Text"};
 
 template <class Array, class Enum>
 auto at(const Array& names, Enum value) {
@@ -25,9 +25,13 @@ auto at(const Array& names, Enum value) {
 
 }  // namespace
 
-std::string_view date_style_name(DateStyle style) { return at(kDateStyleNames, style); }
+std::string_view date_style_name(DateStyle style) {
+  return at(kDateStyleNames, style);
+}
 
-std::string_view time_style_name(TimeStyle style) { return at(kTimeStyleNames, style); }
+std::string_view time_style_name(TimeStyle style) {
+  return at(kTimeStyleNames, style);
+}
 
 std::optional<DateStyle> date_style_from_name(std::string_view text) {
   for (DateStyle style : kAllDateStyles) {
@@ -43,19 +47,29 @@ std::optional<TimeStyle> time_style_from_name(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view debug_name(Currency currency) { return currency_code(currency); }
+std::string_view debug_name(Currency currency) {
+  return currency_code(currency);
+}
 
-std::string_view debug_name(DateStyle style) { return at(kDateStyleDebugNames, style); }
+std::string_view debug_name(DateStyle style) {
+  return at(kDateStyleDebugNames, style);
+}
 
-std::string_view debug_name(TimeStyle style) { return time_style_name(style); }
+std::string_view debug_name(TimeStyle style) {
+  return time_style_name(style);
+}
 
 std::string number_format_key(const NumberFormat& format) {
   const std::string_view word = at(kKindWords, format.kind);
   switch (format.kind) {
-    case FormatKind::Currency: return fmt::format("{}:{}", word, currency_code(format.currency));
-    case FormatKind::Date: return fmt::format("{}:{}", word, date_style_name(format.date_style));
-    case FormatKind::Time: return fmt::format("{}:{}", word, time_style_name(format.time_style));
-    default: return std::string(word);
+    case FormatKind::Currency:
+      return fmt::format("{}:{}", word, currency_code(format.currency));
+    case FormatKind::Date:
+      return fmt::format("{}:{}", word, date_style_name(format.date_style));
+    case FormatKind::Time:
+      return fmt::format("{}:{}", word, time_style_name(format.time_style));
+    default:
+      return std::string(word);
   }
 }
 
@@ -84,7 +98,8 @@ NumberFormat parse_number_format_key(std::string_view text, Currency default_cur
       const auto style = parameter ? time_style_from_name(*parameter) : std::nullopt;
       return NumberFormat::of_time(style.value_or(TimeStyle::H24));
     }
-    default: return NumberFormat::of(kind);
+    default:
+      return NumberFormat::of(kind);
   }
 }
 

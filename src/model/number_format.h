@@ -65,10 +65,14 @@ struct NumberFormat {
   friend constexpr bool operator==(const NumberFormat& a, const NumberFormat& b) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
-      case FormatKind::Currency: return a.currency == b.currency;
-      case FormatKind::Date: return a.date_style == b.date_style;
-      case FormatKind::Time: return a.time_style == b.time_style;
-      default: return true;
+      case FormatKind::Currency:
+        return a.currency == b.currency;
+      case FormatKind::Date:
+        return a.date_style == b.date_style;
+      case FormatKind::Time:
+        return a.time_style == b.time_style;
+      default:
+        return true;
     }
   }
 };

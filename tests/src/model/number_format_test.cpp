@@ -122,9 +122,9 @@ TEST(Currency, CodesSymbolsAndReaders) {
     const char* code;
     const char* symbol;
   } rows[] = {
-      {Currency::USD, "USD", "$"},   {Currency::EUR, "EUR", "€"}, {Currency::GBP, "GBP", "£"},
-      {Currency::JPY, "JPY", "¥"},   {Currency::CHF, "CHF", "CHF"}, {Currency::CAD, "CAD", "$"},
-      {Currency::AUD, "AUD", "$"},   {Currency::CNY, "CNY", "¥"}, {Currency::INR, "INR", "₹"},
+      {Currency::USD, "USD", "$"}, {Currency::EUR, "EUR", "€"},   {Currency::GBP, "GBP", "£"},
+      {Currency::JPY, "JPY", "¥"}, {Currency::CHF, "CHF", "CHF"}, {Currency::CAD, "CAD", "$"},
+      {Currency::AUD, "AUD", "$"}, {Currency::CNY, "CNY", "¥"},   {Currency::INR, "INR", "₹"},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(currency_code(r.currency), r.code);
@@ -175,9 +175,9 @@ TEST(MergeStyleBytes, WorkbookChoicesOverrideLocaleFieldByField) {
             (EffectiveConventions{Currency::GBP, DateStyle::EU, TimeStyle::H12}));
   EXPECT_EQ(merge_style_bytes(locale, {}),
             (EffectiveConventions{Currency::EUR, DateStyle::EU, TimeStyle::H12}));
-  EXPECT_EQ(merge_style_bytes(Locale{}, {.date_format = DateStyle::Long,
-                                         .time_format = TimeStyle::H12}),
-            (EffectiveConventions{Currency::USD, DateStyle::Long, TimeStyle::H12}));
+  EXPECT_EQ(
+      merge_style_bytes(Locale{}, {.date_format = DateStyle::Long, .time_format = TimeStyle::H12}),
+      (EffectiveConventions{Currency::USD, DateStyle::Long, TimeStyle::H12}));
 }
 
 }  // namespace
