@@ -29,10 +29,14 @@ void BM_NestedParentheses(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedParentheses)->Unit(benchmark::kMillisecond);
 
-void BM_LongSum(benchmark::State& state) { run(state, "A1" + repeat("+B2", 10000)); }
+void BM_LongSum(benchmark::State& state) {
+  run(state, "A1" + repeat("+B2", 10000));
+}
 BENCHMARK(BM_LongSum)->Unit(benchmark::kMillisecond);
 
-void BM_UnarySigns(benchmark::State& state) { run(state, repeat("-", 32767) + "1"); }
+void BM_UnarySigns(benchmark::State& state) {
+  run(state, repeat("-", 32767) + "1");
+}
 BENCHMARK(BM_UnarySigns)->Unit(benchmark::kMillisecond);
 
 void BM_TypicalFormula(benchmark::State& state) {

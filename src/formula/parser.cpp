@@ -27,17 +27,26 @@ struct Pending {
 
   int precedence() const {
     switch (kind) {
-      case Kind::Sign: return kSignPrecedence;
+      case Kind::Sign:
+        return kSignPrecedence;
       case Kind::Binary: {
         switch (op) {
-          case BinaryOp::Pow: return kPowPrecedence;
-          case BinaryOp::Mul: case BinaryOp::Div: return 4;
-          case BinaryOp::Add: case BinaryOp::Sub: return 3;
-          case BinaryOp::Concat: return 2;
-          default: return 1;
+          case BinaryOp::Pow:
+            return kPowPrecedence;
+          case BinaryOp::Mul:
+          case BinaryOp::Div:
+            return 4;
+          case BinaryOp::Add:
+          case BinaryOp::Sub:
+            return 3;
+          case BinaryOp::Concat:
+            return 2;
+          default:
+            return 1;
         }
       }
-      default: return 0;  // brackets are never reduced by an operator
+      default:
+        return 0;  // brackets are never reduced by an operator
     }
   }
 };
@@ -45,22 +54,35 @@ struct Pending {
 // The binary operator a token stands for, when it is one of levels 1 to 4.
 std::optional<BinaryOp> infix_operator(const Token& token) {
   switch (token.kind) {
-    case Token::Kind::Lt: return BinaryOp::Lt;
-    case Token::Kind::Gt: return BinaryOp::Gt;
-    case Token::Kind::Le: return BinaryOp::Le;
-    case Token::Kind::Ge: return BinaryOp::Ge;
-    case Token::Kind::Eq: return BinaryOp::Eq;
-    case Token::Kind::Ne: return BinaryOp::Ne;
+    case Token::Kind::Lt:
+      return BinaryOp::Lt;
+    case Token::Kind::Gt:
+      return BinaryOp::Gt;
+    case Token::Kind::Le:
+      return BinaryOp::Le;
+    case Token::Kind::Ge:
+      return BinaryOp::Ge;
+    case Token::Kind::Eq:
+      return BinaryOp::Eq;
+    case Token::Kind::Ne:
+      return BinaryOp::Ne;
     case Token::Kind::Punct:
       switch (token.punct) {
-        case '&': return BinaryOp::Concat;
-        case '+': return BinaryOp::Add;
-        case '-': return BinaryOp::Sub;
-        case '*': return BinaryOp::Mul;
-        case '/': return BinaryOp::Div;
-        default: return std::nullopt;
+        case '&':
+          return BinaryOp::Concat;
+        case '+':
+          return BinaryOp::Add;
+        case '-':
+          return BinaryOp::Sub;
+        case '*':
+          return BinaryOp::Mul;
+        case '/':
+          return BinaryOp::Div;
+        default:
+          return std::nullopt;
       }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -132,7 +154,9 @@ class Parser {
     return expr;
   }
 
-  void push_binary(BinaryOp op) { pending_.push_back(Pending{.kind = Pending::Kind::Binary, .op = op}); }
+  void push_binary(BinaryOp op) {
+    pending_.push_back(Pending{.kind = Pending::Kind::Binary, .op = op});
+  }
 
   // Reads a sign, an opening bracket or an atom; `expect_operand` stays true after a sign or a
   // bracket. Gives the fault when the token cannot start an operand.
@@ -145,7 +169,8 @@ class Parser {
       case Token::Kind::Text:
         push_atom(make_expr(TextExpr{token.text}), expect_operand);
         return std::nullopt;
-      case Token::Kind::Ident: return read_identifier(token, expect_operand);
+      case Token::Kind::Ident:
+        return read_identifier(token, expect_operand);
       case Token::Kind::Punct:
         if (token.punct == '+' || token.punct == '-') {
           pending_.push_back(Pending{.kind = Pending::Kind::Sign, .sign = token.punct});
@@ -156,7 +181,8 @@ class Parser {
           return std::nullopt;
         }
         return FormulaError::Error;
-      default: return FormulaError::Error;
+      default:
+        return FormulaError::Error;
     }
   }
 
@@ -172,9 +198,8 @@ class Parser {
         push_atom(make_expr(FunctionExpr{std::move(upper), {}}), expect_operand);
         return std::nullopt;
       }
-      pending_.push_back(Pending{.kind = Pending::Kind::Call,
-                                 .args_base = operands_.size(),
-                                 .name = call_names_.size()});
+      pending_.push_back(Pending{
+          .kind = Pending::Kind::Call, .args_base = operands_.size(), .name = call_names_.size()});
       call_names_.push_back(std::move(upper));
       return std::nullopt;
     }

@@ -13,8 +13,12 @@ namespace {
 
 constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 struct Word {
   std::size_t begin = 0;
@@ -143,8 +147,9 @@ std::optional<std::string> adjust_token(std::string_view text, Axis axis, bool i
     token.row_number = insert ? std::min(token.row_number + 1, kMaxU32) : token.row_number - 1;
   } else {
     // A column read from letters is at most 2^32 - 2, so it has room to grow by one.
-    token.col = insert ? static_cast<std::uint32_t>(std::min<std::uint64_t>(token.col + 1ULL, kMaxU32))
-                       : token.col - 1;
+    token.col = insert
+                    ? static_cast<std::uint32_t>(std::min<std::uint64_t>(token.col + 1ULL, kMaxU32))
+                    : token.col - 1;
   }
   return write_reference_token(token);
 }
@@ -214,7 +219,8 @@ std::string shift_formula_references(std::string_view input, std::int64_t dc, st
     if (read_reference_token(word, token) != TokenShape::Cell || token.col >= kGridColumns) {
       return std::nullopt;
     }
-    if (!token.col_absolute) token.col = static_cast<std::uint32_t>(clamped_add(token.col, dc, 0, kMaxU32));
+    if (!token.col_absolute)
+      token.col = static_cast<std::uint32_t>(clamped_add(token.col, dc, 0, kMaxU32));
     if (!token.row_absolute) token.row_number = clamped_add(token.row_number, dr, 1, kMaxU32);
     return write_reference_token(token);
   });
@@ -233,10 +239,12 @@ std::string rewrite_formula_for_column_insert(std::string_view input, std::uint3
   return rewrite_for(input, Axis::Column, true, col);
 }
 
-std::optional<std::string> adjust_reference_for_row_delete(std::string_view token, std::uint32_t row) {
+std::optional<std::string> adjust_reference_for_row_delete(std::string_view token,
+                                                           std::uint32_t row) {
   return adjust_token(token, Axis::Row, false, row);
 }
-std::optional<std::string> adjust_reference_for_row_insert(std::string_view token, std::uint32_t row) {
+std::optional<std::string> adjust_reference_for_row_insert(std::string_view token,
+                                                           std::uint32_t row) {
   return adjust_token(token, Axis::Row, true, row);
 }
 std::optional<std::string> adjust_reference_for_column_delete(std::string_view token,

@@ -15,9 +15,9 @@
 namespace quillo {
 
 struct FormulaReference {
-  std::string text;        // canonical, without "$": "A1", or "A1:B2" with normalised corners
-  std::size_t start = 0;   // character index of the first character
-  std::size_t end = 0;     // character index just after the last character
+  std::string text;       // canonical, without "$": "A1", or "A1:B2" with normalised corners
+  std::size_t start = 0;  // character index of the first character
+  std::size_t end = 0;    // character index just after the last character
   std::uint32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;  // normalised corners
 };
 
@@ -38,8 +38,10 @@ std::string rewrite_formula_for_column_delete(std::string_view input, std::uint3
 std::string rewrite_formula_for_column_insert(std::string_view input, std::uint32_t col);
 
 // One token: the replacement, "#REF!", or nothing when the token is no reference token.
-std::optional<std::string> adjust_reference_for_row_delete(std::string_view token, std::uint32_t row);
-std::optional<std::string> adjust_reference_for_row_insert(std::string_view token, std::uint32_t row);
+std::optional<std::string> adjust_reference_for_row_delete(std::string_view token,
+                                                           std::uint32_t row);
+std::optional<std::string> adjust_reference_for_row_insert(std::string_view token,
+                                                           std::uint32_t row);
 std::optional<std::string> adjust_reference_for_column_delete(std::string_view token,
                                                               std::uint32_t col);
 std::optional<std::string> adjust_reference_for_column_insert(std::string_view token,

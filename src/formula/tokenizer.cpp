@@ -8,8 +8,12 @@ namespace quillo {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 template <class Pred>
 std::size_t scan_while(std::string_view text, std::size_t pos, Pred pred) {
@@ -97,8 +101,17 @@ std::expected<std::vector<Token>, FormulaError> tokenize_formula(std::string_vie
         pos = close + 1;
         continue;
       }
-      case '%': case '&': case '(': case ')': case '*': case '+':
-      case ',': case '-': case '/': case ':': case '^':
+      case '%':
+      case '&':
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+      case ',':
+      case '-':
+      case '/':
+      case ':':
+      case '^':
         tokens.push_back(punct_token(c));
         ++pos;
         continue;
@@ -127,7 +140,8 @@ std::expected<std::vector<Token>, FormulaError> tokenize_formula(std::string_vie
         tokens.push_back(plain_token(Token::Kind::Eq));
         ++pos;
         continue;
-      default: break;
+      default:
+        break;
     }
     if (is_ascii_digit(c) || c == '.') {
       std::size_t end = scan_number_chars(text, pos);

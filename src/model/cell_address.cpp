@@ -10,7 +10,9 @@ namespace quillo {
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 void remove_dollar(std::string_view& text) {
   if (!text.empty() && text.front() == '$') text.remove_prefix(1);

@@ -12,11 +12,16 @@ TEST(CellAddress, ParsesReferences) {
     const char* text;
     std::uint32_t col, row;
   } cases[] = {
-      {"a1", 0, 0},           {"A1", 0, 0},
-      {" $B$2\t", 1, 1},      {"\u00A0$B$2\u3000", 1, 1},
-      {"b$10", 1, 9},         {"$c3", 2, 2},
-      {"A01", 0, 0},          {"XFD1048576", 16383, 1048575},
-      {"XFE1", 16384, 0},     {"A2000000", 0, 1999999},
+      {"a1", 0, 0},
+      {"A1", 0, 0},
+      {" $B$2\t", 1, 1},
+      {"\u00A0$B$2\u3000", 1, 1},
+      {"b$10", 1, 9},
+      {"$c3", 2, 2},
+      {"A01", 0, 0},
+      {"XFD1048576", 16383, 1048575},
+      {"XFE1", 16384, 0},
+      {"A2000000", 0, 1999999},
       {"A4294967295", 0, 4294967294u},
   };
   for (const auto& c : cases) {
@@ -25,9 +30,11 @@ TEST(CellAddress, ParsesReferences) {
 }
 
 TEST(CellAddress, RefusesWhatIsNoReference) {
-  for (const char* text : {"", "A0", "A", "1", "1A", "A1B", "A-1", "A+1", "A 1", "A1.5", "$$A1",
-                           "A$$1", "$", "A$", "A4294967296", "A99999999999999999999", "É1",
-                           "A1\xC2", "ZZZZZZZZ1", "MWLQKWV1"}) {
+  for (const char* text : {"",    "A0",     "A",           "1",
+                           "1A",  "A1B",    "A-1",         "A+1",
+                           "A 1", "A1.5",   "$$A1",        "A$$1",
+                           "$",   "A$",     "A4294967296", "A99999999999999999999",
+                           "É1",  "A1\xC2", "ZZZZZZZZ1",   "MWLQKWV1"}) {
     EXPECT_EQ(parse_cell_reference(text), std::nullopt) << text;
   }
 }
@@ -36,8 +43,8 @@ TEST(CellAddress, ColumnLettersRoundTrip) {
   const struct {
     std::uint32_t col;
     const char* letters;
-  } cases[] = {{0, "A"},    {25, "Z"},    {26, "AA"},   {51, "AZ"},
-               {52, "BA"},  {701, "ZZ"},  {702, "AAA"}, {16383, "XFD"}};
+  } cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {51, "AZ"},
+               {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
   for (const auto& c : cases) {
     EXPECT_EQ(column_letters(c.col), c.letters);
     EXPECT_EQ(column_index_from_letters(c.letters), c.col) << c.letters;
@@ -65,9 +72,8 @@ TEST(CellAddress, RangeInGrid) {
     std::uint32_t c0, r0, c1, r1;
     bool inside;
   } cases[] = {
-      {0, 0, 16383, 1048575, true}, {5, 5, 5, 5, true},
-      {0, 0, 16384, 0, false},      {1, 0, 0, 0, false},
-      {0, 1, 0, 0, false},          {0, 1048576, 0, 1048576, false},
+      {0, 0, 16383, 1048575, true},  {5, 5, 5, 5, true},  {0, 0, 16384, 0, false},
+      {1, 0, 0, 0, false},           {0, 1, 0, 0, false}, {0, 1048576, 0, 1048576, false},
       {0, 0, 4294967295u, 0, false},
   };
   for (const auto& c : cases) {

@@ -128,6 +128,9 @@ TEST(DisplayText, PercentRoundsTiesToEven) {
                         {-0.0, "-0.00%"},
                         {-1e-9, "-0.00%"},
                         {0.000125, "0.01%"},
+                        // x × 100 is an exact tie here: it goes to the even digit.
+                        {0.01125, "1.12%"},
+                        {0.00375, "0.38%"},
                         {kNaN, "NaN%"},
                         {kInf, "inf%"},
                         {-kInf, "-inf%"},
