@@ -21,9 +21,8 @@ ExportSnapshot ExportSnapshot::from_cells(std::string name, std::uint32_t row_co
                                           std::uint32_t column_count,
                                           std::vector<PlacedCell> cells) {
   ExportSnapshot snapshot(std::move(name), row_count, column_count);
-  std::erase_if(cells, [&](const PlacedCell& c) {
-    return c.row >= row_count || c.column >= column_count;
-  });
+  std::erase_if(
+      cells, [&](const PlacedCell& c) { return c.row >= row_count || c.column >= column_count; });
   std::stable_sort(cells.begin(), cells.end(), [](const PlacedCell& a, const PlacedCell& b) {
     return before(a, b.row, b.column);
   });
@@ -49,11 +48,11 @@ bool ExportSnapshot::place(std::uint32_t row, std::uint32_t column, ExportCell c
 }
 
 const ExportCell* ExportSnapshot::at(std::uint32_t row, std::uint32_t column) const {
-  const auto it = std::lower_bound(
-      cells_.begin(), cells_.end(), std::pair{row, column},
-      [](const PlacedCell& c, const std::pair<std::uint32_t, std::uint32_t>& key) {
-        return before(c, key.first, key.second);
-      });
+  const auto it =
+      std::lower_bound(cells_.begin(), cells_.end(), std::pair{row, column},
+                       [](const PlacedCell& c, const std::pair<std::uint32_t, std::uint32_t>& key) {
+                         return before(c, key.first, key.second);
+                       });
   if (it == cells_.end() || it->row != row || it->column != column) return nullptr;
   return &it->cell;
 }

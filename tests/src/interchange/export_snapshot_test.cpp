@@ -5,7 +5,9 @@
 namespace quillo {
 namespace {
 
-ExportCell text_cell(std::string text) { return ExportCell{std::move(text), std::nullopt, 0, 0}; }
+ExportCell text_cell(std::string text) {
+  return ExportCell{std::move(text), std::nullopt, 0, 0};
+}
 
 TEST(ExportSnapshot, FarCellCostsOneRecord) {
   ExportSnapshot s("Far", 1048576, 16384);
