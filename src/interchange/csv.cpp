@@ -8,6 +8,7 @@
 
 #include "interchange/export_limit.h"
 #include "interchange/file_output.h"
+#include "model/cell_address.h"
 #include "model/utf8.h"
 
 namespace quillo {
@@ -30,10 +31,6 @@ void append_escaped(std::string& out, std::string_view field) {
   }
   out += '"';
 }
-
-// Grid bounds of the workbook.
-constexpr std::uint32_t kGridColumns = 16'384;
-constexpr std::uint32_t kGridRows = 1'048'576;
 
 }  // namespace
 
