@@ -154,6 +154,7 @@ void run_case_file(const std::string& name) {
 TEST(FormulaCases, Evaluation) { run_case_file("evaluation.txt"); }
 TEST(FormulaCases, Aggregate) { run_case_file("aggregate.txt"); }
 TEST(FormulaCases, Logical) { run_case_file("logical.txt"); }
+TEST(FormulaCases, Math) { run_case_file("math.txt"); }
 
 }  // namespace
 }  // namespace quillo
