@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formula/expr.h"
-#include "model/format_map.h"
+#include "model/cell_map.h"
 #include "model/number_format.h"
 
 namespace quillo {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "formula/format_inference.h"
 #include "interchange/export_format.h"
 #include "model/cell_value.h"
 
@@ -66,8 +67,17 @@ ExportSnapshot recompute_sheet_values(const SheetContents& sheet) {
   for (const auto& [cell, input] : sheet.raw_inputs)
     inputs.emplace(CellKey{cell.col, cell.row}, input);
   const SheetValues values = evaluate_sheet(inputs);
-  // Formula cells without a stored format keep General until format inference exists.
-  return snapshot_sheet_for_export(sheet.name, sheet.raw_inputs, sheet.formats, values);
+  // Inference reads the stored formats only, never those inferred for other formula cells.
+  FormatMap formats = sheet.formats;
+  const FormatLookup stored(sheet.formats);
+  for (const auto& [cell, input] : sheet.raw_inputs) {
+    if (!is_formula(input) || sheet.formats.contains(cell)) continue;
+    if (const auto inferred =
+            infer_formula_result_format(std::string_view(input).substr(1), stored)) {
+      formats.emplace(cell, *inferred);
+    }
+  }
+  return snapshot_sheet_for_export(sheet.name, sheet.raw_inputs, formats, values);
 }
 
 std::vector<ExportSnapshot> recalculate_each_sheet(const std::vector<SheetContents>& sheets) {

@@ -67,6 +67,22 @@ TEST(SheetSnapshot, TextFormulaAndFormatOfEachCell) {
   }
 }
 
+TEST(SheetSnapshot, FormulaCellsWithoutFormatGetTheInferredOne) {
+  const NumberFormat usd = NumberFormat::of_currency(Currency::USD);
+  const auto s = recompute_sheet_values(
+      sheet("S",
+            {{{0, 0}, "5"},
+             {{0, 1}, "=A1*2"},
+             {{0, 2}, "=A2*2"},
+             {{0, 3}, "=A1+1"},
+             {{0, 4}, "=TODAY()"}},
+            {{{0, 0}, usd}, {{0, 3}, NumberFormat::of(FormatKind::Percent)}}));
+  EXPECT_EQ(s.at(1, 0)->kind, 2);  // currency, from A1
+  EXPECT_EQ(s.at(2, 0)->kind, 0);  // A2's format is only inferred: one level of look-through
+  EXPECT_EQ(s.at(3, 0)->kind, 3);  // a stored format wins over inference
+  EXPECT_EQ(s.at(4, 0)->kind, 4);  // date
+}
+
 TEST(SheetSnapshot, EachSheetInOrder) {
   const auto snapshots =
       recalculate_each_sheet({sheet("One", {{{0, 0}, "=2*3"}}), sheet("Two", {{{1, 1}, "b"}})});
