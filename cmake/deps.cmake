@@ -17,7 +17,7 @@ quillo_pkg(expat "expat")
 quillo_pkg(json "nlohmann_json")
 
 # fmt is used header-only so the same code builds against libc++ for the fuzzers.
-pkg_check_modules(fmt REQUIRED GLOBAL fmt)
+pkg_check_modules(fmt REQUIRED fmt)
 add_library(dep_fmt INTERFACE)
 target_include_directories(dep_fmt SYSTEM INTERFACE ${fmt_INCLUDE_DIRS})
 target_compile_definitions(dep_fmt INTERFACE FMT_HEADER_ONLY=1)
