@@ -34,3 +34,12 @@ PangoLayout* make_layout(PangoContext* context, std::string_view text, const sce
 }
 
 }  // namespace zarn::ui::pango_font
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and font caches for the life of the process, which the
+// leak checker of sanitizer builds reports at exit. Every program that shapes text pulls in
+// this file, so the suppression travels with the text code that causes it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
