@@ -1,6 +1,7 @@
 #include "runtime/ui/search_catalog.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "runtime/ui/search_text.h"

@@ -3,6 +3,7 @@
 // document, owned here but defined by the document library: the toolkit only holds it, so
 // it needs no more than the declaration below.
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 
@@ -16,9 +17,11 @@ namespace zarn::ui::state {
 // hold a document whose type is incomplete here.
 using DocumentPtr = std::unique_ptr<crdt::Document, void (*)(crdt::Document*)>;
 
-template <class Make>
-DocumentPtr make_document(Make&& make) {
-  return DocumentPtr(make(), [](crdt::Document* d) { delete d; });
+// Takes ownership of a document; instantiated where the document's type is complete.
+template <class Doc>
+  requires std::same_as<Doc, crdt::Document>
+DocumentPtr own_document(std::unique_ptr<Doc> doc) {
+  return DocumentPtr(doc.release(), [](crdt::Document* d) { delete static_cast<Doc*>(d); });
 }
 
 inline DocumentPtr no_document() { return DocumentPtr(nullptr, [](crdt::Document*) {}); }

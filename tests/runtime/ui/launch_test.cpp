@@ -53,7 +53,7 @@ class ProbeApp final : public widget::Widget {
 ScreenshotOutcome take_shot(const ScreenshotRequest& request) {
   if (!request.output) return ShotNotHandled{};
   WindowSize size = request.size.value_or(WindowSize{1280, 800});
-  state::State state(state::make_document([] { return new crdt::Document(); }));
+  state::State state(state::own_document(std::make_unique<crdt::Document>()));
   ProbeApp app;
   app.poll_background_work(state);
   if (state.doc().edits != 1) return ShotFailed{"the poll did not see the document"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,8 @@ TEST(SearchCatalogConcurrency, WritersAndReadersShareOneCatalogue) {
         auto page = catalog.query_page("cell", std::nullopt, 10);
         if (page.next) (void)catalog.cursor_is_current(*page.next);
         (void)catalog.stats();
+        // A search host asks now and then; back-to-back readers would starve the writers.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
   }

@@ -131,3 +131,25 @@ TEST(SearchCatalog, WithoutAResolverAnyActionAddressIsAccepted) {
 
 }  // namespace
 }  // namespace zarn::ui::search::provider
+
+#include "runtime/ui/catalog_provider.h"
+
+namespace zarn::ui::search::provider {
+namespace {
+
+TEST(CatalogProvider, SeesLaterChangesOfTheSharedCatalogue) {
+  auto catalog = std::make_shared<SearchCatalog>("Quillo");
+  CatalogProvider provider(catalog);
+  EXPECT_EQ(provider.name(), "Quillo");
+  EXPECT_TRUE(provider.search("budget").empty());
+  for (int i = 0; i < 300; ++i) {
+    std::string key = "quillo.cell:s," + std::to_string(i);
+    catalog->upsert(key, "budget " + std::to_string(i), result_for(key, key));
+  }
+  EXPECT_EQ(provider.search("budget").size(), kDefaultSearchLimit);
+  EXPECT_EQ(provider.search_limited("budget", 10).size(), 10u);
+  EXPECT_EQ(provider.statistics(), catalog->stats().revision);
+}
+
+}  // namespace
+}  // namespace zarn::ui::search::provider
