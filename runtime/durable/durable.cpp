@@ -130,8 +130,8 @@ std::expected<void, Error> write_creating_parent(const std::filesystem::path& pa
 std::expected<void, Error> write_creating_parent(const std::filesystem::path& path,
                                                  std::string_view bytes) {
   return write_creating_parent(
-      path, std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()),
-                                       bytes.size()));
+      path,
+      std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace zarn::durable

@@ -21,8 +21,12 @@ void panel_shadow(scene::Scene& scene, const Affine& transform, const RoundedRec
   }
 }
 
-Color panel_ground(const tokens::Theme& theme) { return theme.colors.panel_ground; }
-Color panel_border(const tokens::Theme& theme) { return theme.colors.panel_border; }
+Color panel_ground(const tokens::Theme& theme) {
+  return theme.colors.panel_ground;
+}
+Color panel_border(const tokens::Theme& theme) {
+  return theme.colors.panel_border;
+}
 
 void panel(scene::Scene& scene, const Affine& transform, const RoundedRect& shape,
            const tokens::Theme& theme) {
@@ -59,7 +63,9 @@ void card(scene::Scene& scene, const Affine& transform, const Rect& rect, const 
   }
 }
 
-Color edge_color(const Color& background) { return tokens::edge_color(background); }
+Color edge_color(const Color& background) {
+  return tokens::edge_color(background);
+}
 
 RoundedRect edge_outline(const RoundedRect& shape) {
   return {shape.rect.inset(0.5), std::max(0.0, shape.radius - 0.5)};

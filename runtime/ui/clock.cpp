@@ -8,10 +8,16 @@ thread_local const Clock* installed = &kSteady;
 
 }  // namespace
 
-Instant now() { return installed->now(); }
+Instant now() {
+  return installed->now();
+}
 
-ScopedClock::ScopedClock(const Clock& clock) : previous_(installed) { installed = &clock; }
+ScopedClock::ScopedClock(const Clock& clock) : previous_(installed) {
+  installed = &clock;
+}
 
-ScopedClock::~ScopedClock() { installed = previous_; }
+ScopedClock::~ScopedClock() {
+  installed = previous_;
+}
 
 }  // namespace zarn::ui::clock

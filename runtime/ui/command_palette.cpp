@@ -61,7 +61,8 @@ void CommandPalette::set_query(std::string_view query) {
 }
 
 void CommandPalette::refilter() {
-  std::vector<std::string> words = search::index_tokens(search::normalize_search_text(query_.text()));
+  std::vector<std::string> words =
+      search::index_tokens(search::normalize_search_text(query_.text()));
   rows_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     bool all = std::all_of(words.begin(), words.end(), [&](const std::string& w) {
@@ -156,8 +157,8 @@ bool CommandPalette::handle_event(const event::Event& ev, event::Modifiers mods,
   if (key->is(NamedKey::Down) || key->is(NamedKey::Up)) {
     if (!rows_.empty()) {
       std::size_t last = rows_.size() - 1;
-      cursor_ = key->is(NamedKey::Down) ? std::min(cursor_ + 1, last)
-                                        : (cursor_ == 0 ? 0 : cursor_ - 1);
+      cursor_ =
+          key->is(NamedKey::Down) ? std::min(cursor_ + 1, last) : (cursor_ == 0 ? 0 : cursor_ - 1);
       keep_cursor_visible();
     }
     return true;
@@ -229,8 +230,8 @@ void CommandPalette::draw(scene::Scene& scene, const Affine& transform,
       double sub_width = entry.subtitle.empty()
                              ? 0.0
                              : std::min(text.measure(entry.subtitle, small).width, r.width() / 3);
-      std::string title = text.elide_to_width(entry.title, label,
-                                              r.width() - 3 * theme.space.m - sub_width);
+      std::string title =
+          text.elide_to_width(entry.title, label, r.width() - 3 * theme.space.m - sub_width);
       text.draw(scene, title, label, entry.destructive ? colors.error : colors.text,
                 transform.pre_translate(x, r.y0 + (kRowHeight - label.line_pixels()) / 2.0));
       if (!entry.subtitle.empty()) {

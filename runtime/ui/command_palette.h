@@ -15,15 +15,15 @@
 namespace zarn::ui::widget::command_palette {
 
 struct CommandArgument {
-  std::string name;   // the argument's name for the action
-  std::string label;  // shown above the field
-  std::string hint;   // placeholder while the field is empty
+  std::string name;                 // the argument's name for the action
+  std::string label;                // shown above the field
+  std::string hint;                 // placeholder while the field is empty
   std::optional<std::string> text;  // preset value
   friend bool operator==(const CommandArgument&, const CommandArgument&) = default;
 };
 
 struct CommandEntry {
-  std::string id;        // action name
+  std::string id;  // action name
   std::string title;
   std::string subtitle;  // kind or location, shown dimmed
   std::string target;    // address of the resource the action belongs to

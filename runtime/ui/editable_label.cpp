@@ -27,15 +27,19 @@ bool EditableLabel::handle_event(const event::Event& ev, event::Modifiers mods, 
   if (!(scale > 0.0)) scale = 1.0;
   if (const auto* key = ev.as_key()) {
     switch (edit_.handle_key(*key, mods)) {
-      case KeyOutcome::Enter: commit(); return true;
+      case KeyOutcome::Enter:
+        commit();
+        return true;
       case KeyOutcome::Escape:
         editing_ = false;
         dragging_ = false;
         outcome_ = Cancelled{};
         return true;
       case KeyOutcome::Edited:
-      case KeyOutcome::Moved: return true;
-      case KeyOutcome::Ignored: return false;
+      case KeyOutcome::Moved:
+        return true;
+      case KeyOutcome::Ignored:
+        return false;
     }
     return false;
   }

@@ -16,7 +16,7 @@ enum class EventKind : std::uint8_t {
   PointerMove = 14,
   Wheel = 17,
   PointerButton = 18,
-  Other = 255,    // focus, enter and leave and the like, which no widget acts on yet
+  Other = 255,  // focus, enter and leave and the like, which no widget acts on yet
 };
 
 enum class NamedKey : std::uint16_t {

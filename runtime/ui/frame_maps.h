@@ -16,6 +16,8 @@ struct FrameMaps {
   std::vector<std::string> focus_order;           // ids of focusable widgets, in drawing order
 };
 
-inline FrameMaps new_frame_maps() { return {}; }
+inline FrameMaps new_frame_maps() {
+  return {};
+}
 
 }  // namespace zarn::ui::widget

@@ -59,7 +59,9 @@ std::vector<std::string> own_arguments() {
 
 }  // namespace
 
-tokens::Theme shot_theme(const ScreenshotRequest& /*request*/) { return tokens::light_theme(); }
+tokens::Theme shot_theme(const ScreenshotRequest& /*request*/) {
+  return tokens::light_theme();
+}
 
 std::expected<Command, std::string> parse_command_line(std::span<const std::string> args) {
   bool screenshot = false;
@@ -111,8 +113,7 @@ int run(const LaunchConfig& config, std::span<const std::string> args) {
   }
   app::App app(config.application_id);
   if (config.register_actions && !config.register_actions(app)) {
-    fmt::print(stderr, "{}: registering the application's actions failed\n",
-               config.application_id);
+    fmt::print(stderr, "{}: registering the application's actions failed\n", config.application_id);
     return 1;
   }
   if (auto* request = std::get_if<ScreenshotRequest>(&*command)) {
@@ -130,8 +131,7 @@ int run(const LaunchConfig& config, std::span<const std::string> args) {
                config.application_id);
     return 1;
   }
-  fmt::print(stderr, "{}: no window host is available; use --screenshot\n",
-             config.application_id);
+  fmt::print(stderr, "{}: no window host is available; use --screenshot\n", config.application_id);
   return 1;
 }
 

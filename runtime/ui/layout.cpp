@@ -8,10 +8,12 @@ namespace zarn::ui::widget::layout {
 
 std::string WidgetLayoutError::debug() const {
   switch (kind) {
-    case Kind::UnknownNode: return fmt::format("UnknownNode({})", node);
+    case Kind::UnknownNode:
+      return fmt::format("UnknownNode({})", node);
     case Kind::InvalidSize:
       return fmt::format("InvalidSize {{ width: {}, height: {} }}", width, height);
-    case Kind::TooManyNodes: return fmt::format("TooManyNodes({})", node);
+    case Kind::TooManyNodes:
+      return fmt::format("TooManyNodes({})", node);
   }
   return "Unknown";
 }

@@ -79,16 +79,26 @@ KeyOutcome LineEdit::handle_key(const event::KeyEvent& key, event::Modifiers mod
     return KeyOutcome::Edited;
   };
   switch (*named) {
-    case NamedKey::Enter: return KeyOutcome::Enter;
-    case NamedKey::Escape: return KeyOutcome::Escape;
-    case NamedKey::Left: return move(word ? Motion::WordLeft : Motion::Left);
-    case NamedKey::Right: return move(word ? Motion::WordRight : Motion::Right);
-    case NamedKey::Home: return move(Motion::Home);
-    case NamedKey::End: return move(Motion::End);
-    case NamedKey::Backspace: return edit(core_.delete_backward(text_, word));
-    case NamedKey::Delete: return edit(core_.delete_forward(text_, word));
-    case NamedKey::Space: return insert(" ") ? KeyOutcome::Edited : KeyOutcome::Ignored;
-    default: return KeyOutcome::Ignored;
+    case NamedKey::Enter:
+      return KeyOutcome::Enter;
+    case NamedKey::Escape:
+      return KeyOutcome::Escape;
+    case NamedKey::Left:
+      return move(word ? Motion::WordLeft : Motion::Left);
+    case NamedKey::Right:
+      return move(word ? Motion::WordRight : Motion::Right);
+    case NamedKey::Home:
+      return move(Motion::Home);
+    case NamedKey::End:
+      return move(Motion::End);
+    case NamedKey::Backspace:
+      return edit(core_.delete_backward(text_, word));
+    case NamedKey::Delete:
+      return edit(core_.delete_forward(text_, word));
+    case NamedKey::Space:
+      return insert(" ") ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    default:
+      return KeyOutcome::Ignored;
   }
 }
 

@@ -63,7 +63,7 @@ class LineEdit {
 struct FieldLook {
   text_render::TextStyle style;
   Color text;
-  bool focused = false;   // draws the selection and the caret
+  bool focused = false;     // draws the selection and the caret
   std::string placeholder;  // drawn in text_faint while the text is empty
 };
 

@@ -86,9 +86,8 @@ std::expected<Image, std::string> OffscreenRenderer::render_with(const scene::Sc
     return std::unexpected(fmt::format("cairo: {}", message));
   }
   cairo_t* cr = cairo_create(surface);
-  auto replayed = scene::replay(
-      scene, cr, Affine::identity(),
-      strict ? scene::ReplayMode::Strict : scene::ReplayMode::Resilient);
+  auto replayed = scene::replay(scene, cr, Affine::identity(),
+                                strict ? scene::ReplayMode::Strict : scene::ReplayMode::Resilient);
   cairo_destroy(cr);
   std::expected<Image, std::string> result;
   if (replayed || !strict) {

@@ -4,9 +4,12 @@ namespace zarn::ui::operation {
 
 std::string_view operation_kind_name(OperationKind kind) {
   switch (kind) {
-    case OperationKind::Document: return "Document";
-    case OperationKind::Effect: return "Effect";
-    case OperationKind::View: return "View";
+    case OperationKind::Document:
+      return "Document";
+    case OperationKind::Effect:
+      return "Effect";
+    case OperationKind::View:
+      return "View";
   }
   return "Document";
 }

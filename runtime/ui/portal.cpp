@@ -19,9 +19,7 @@ namespace {
 
 class UnavailableChooser final : public FileChooser {
  public:
-  PickAnswer pick(const PickRequest&) override {
-    return Failed{"no file chooser is available"};
-  }
+  PickAnswer pick(const PickRequest&) override { return Failed{"no file chooser is available"}; }
 };
 
 std::mutex& chooser_mutex() {
@@ -42,7 +40,9 @@ void name_this_thread(const std::string& name) {
 
 }  // namespace
 
-FileFilter FileFilter::all_files() { return FileFilter("All files").glob("*"); }
+FileFilter FileFilter::all_files() {
+  return FileFilter("All files").glob("*");
+}
 
 void set_file_chooser(std::shared_ptr<FileChooser> chooser) {
   if (!chooser) chooser = std::make_shared<UnavailableChooser>();

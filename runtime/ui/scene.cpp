@@ -20,7 +20,9 @@ void Scene::push_layer(Blend blend, double alpha, const Affine& transform, const
   commands_.emplace_back(PushLayerCmd{blend, alpha, transform, clip});
 }
 
-void Scene::pop_layer() { commands_.emplace_back(PopLayerCmd{}); }
+void Scene::pop_layer() {
+  commands_.emplace_back(PopLayerCmd{});
+}
 
 void Scene::append(const Scene& other, const Affine& transform) {
   for (Command cmd : other.commands_) {

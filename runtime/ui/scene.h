@@ -52,7 +52,7 @@ enum class Blend : std::uint8_t { Normal };
 
 struct Font {
   std::string family;
-  float size = 14.0f;     // pixel size, text scale already applied
+  float size = 14.0f;  // pixel size, text scale already applied
   std::uint16_t weight = 400;
   bool italic = false;
   friend bool operator==(const Font&, const Font&) = default;
@@ -91,8 +91,7 @@ using Command = std::variant<FillCmd, StrokeCmd, TextCmd, PushLayerCmd, PopLayer
 class Scene {
  public:
   void fill(const Affine& transform, const Shape& shape, const Color& color);
-  void stroke(const Stroke& style, const Affine& transform, const Shape& shape,
-              const Color& color);
+  void stroke(const Stroke& style, const Affine& transform, const Shape& shape, const Color& color);
   void text(const Affine& transform, std::string text, Font font, double line_height,
             const Color& color);
   void push_layer(Blend blend, double alpha, const Affine& transform, const Shape& clip);

@@ -27,7 +27,9 @@ bool drawable(const Affine& m) {
   return finite(m) && std::abs(m.a * m.d - m.b * m.c) > 1e-12;
 }
 
-void set_color(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void set_color(cairo_t* cr, const Color& c) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
 void rounded_rect_path(cairo_t* cr, const RoundedRect& rr) {
   const Rect& r = rr.rect;
@@ -73,18 +75,24 @@ void shape_path(cairo_t* cr, const Shape& shape) {
 
 cairo_line_join_t cairo_join(Join j) {
   switch (j) {
-    case Join::Miter: return CAIRO_LINE_JOIN_MITER;
-    case Join::Round: return CAIRO_LINE_JOIN_ROUND;
-    case Join::Bevel: return CAIRO_LINE_JOIN_BEVEL;
+    case Join::Miter:
+      return CAIRO_LINE_JOIN_MITER;
+    case Join::Round:
+      return CAIRO_LINE_JOIN_ROUND;
+    case Join::Bevel:
+      return CAIRO_LINE_JOIN_BEVEL;
   }
   return CAIRO_LINE_JOIN_ROUND;
 }
 
 cairo_line_cap_t cairo_cap(Cap c) {
   switch (c) {
-    case Cap::Butt: return CAIRO_LINE_CAP_BUTT;
-    case Cap::Round: return CAIRO_LINE_CAP_ROUND;
-    case Cap::Square: return CAIRO_LINE_CAP_SQUARE;
+    case Cap::Butt:
+      return CAIRO_LINE_CAP_BUTT;
+    case Cap::Round:
+      return CAIRO_LINE_CAP_ROUND;
+    case Cap::Square:
+      return CAIRO_LINE_CAP_SQUARE;
   }
   return CAIRO_LINE_CAP_ROUND;
 }

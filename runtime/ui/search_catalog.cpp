@@ -78,7 +78,7 @@ UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,
   for (const auto& token : tokens) token_postings_[token].insert(id);
   for (const auto& gram : grams) gram_postings_[gram].insert(id);
   entries_[id] = Entry{std::string(key), std::move(normalized), std::move(tokens),
-                       std::move(grams), std::move(result), id};
+                       std::move(grams), std::move(result),     id};
   ++revision_;
   return UpsertOutcome::Stored;
 }

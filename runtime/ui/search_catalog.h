@@ -28,7 +28,10 @@ struct SearchResult {
   std::optional<std::string> detail;
   double score = 0.0;
 
-  static constexpr std::string_view kActionAddressPrefix = "\x01" "action" "\x1f";
+  static constexpr std::string_view kActionAddressPrefix =
+      "\x01"
+      "action"
+      "\x1f";
   // The encoded action address after the prefix, or none for other addresses.
   std::optional<std::string_view> action_address() const;
   friend bool operator==(const SearchResult&, const SearchResult&) = default;
@@ -36,8 +39,8 @@ struct SearchResult {
 
 struct SearchStats {
   std::size_t entries = 0;
-  std::size_t tokens = 0;   // distinct indexed words
-  std::size_t grams = 0;    // distinct indexed three-character grams
+  std::size_t tokens = 0;      // distinct indexed words
+  std::size_t grams = 0;       // distinct indexed three-character grams
   std::uint64_t revision = 0;  // raised by every change; pages of older revisions are stale
 };
 
@@ -50,8 +53,8 @@ struct SearchCursor {
 
 struct SearchPage {
   std::vector<SearchResult> results;
-  std::size_t total = 0;               // matches of the query at this revision
-  std::optional<SearchCursor> next;    // none on the last page
+  std::size_t total = 0;             // matches of the query at this revision
+  std::optional<SearchCursor> next;  // none on the last page
   std::uint64_t revision = 0;
 };
 
@@ -60,7 +63,7 @@ enum class UpsertOutcome { Ignored, Unchanged, Stored };
 // Bounds that keep one entry or one query from costing more than a search box needs.
 inline constexpr std::size_t kMaxIndexedBytes = 8 * 1024;  // of an entry's text
 inline constexpr std::size_t kMaxQueryBytes = 256;
-inline constexpr std::size_t kMaxResults = 4096;           // of any one answer
+inline constexpr std::size_t kMaxResults = 4096;  // of any one answer
 inline constexpr std::size_t kMaxKeyBytes = 1024;
 
 class SearchCatalog {

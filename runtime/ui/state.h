@@ -19,12 +19,13 @@ using DocumentPtr = std::unique_ptr<crdt::Document, void (*)(crdt::Document*)>;
 
 // Takes ownership of a document; instantiated where the document's type is complete.
 template <class Doc>
-  requires std::same_as<Doc, crdt::Document>
-DocumentPtr own_document(std::unique_ptr<Doc> doc) {
+requires std::same_as<Doc, crdt::Document> DocumentPtr own_document(std::unique_ptr<Doc> doc) {
   return DocumentPtr(doc.release(), [](crdt::Document* d) { delete static_cast<Doc*>(d); });
 }
 
-inline DocumentPtr no_document() { return DocumentPtr(nullptr, [](crdt::Document*) {}); }
+inline DocumentPtr no_document() {
+  return DocumentPtr(nullptr, [](crdt::Document*) {});
+}
 
 struct State {
   DocumentPtr document;

@@ -63,7 +63,9 @@ void EditCore::set_caret(std::string_view text, std::size_t caret, bool extend) 
   if (!extend) anchor_ = caret_;
 }
 
-void EditCore::clamp(std::string_view text) { set_selection(text, anchor_, caret_); }
+void EditCore::clamp(std::string_view text) {
+  set_selection(text, anchor_, caret_);
+}
 
 Edit EditCore::replace_range(std::size_t start, std::size_t end, std::string replacement) {
   anchor_ = caret_ = start + replacement.size();
@@ -107,10 +109,18 @@ void EditCore::move(std::string_view text, Motion motion, bool extend) {
     case Motion::Right:
       target = (!extend && start != end) ? end : utf8::next_boundary(text, caret_);
       break;
-    case Motion::Home: target = 0; break;
-    case Motion::End: target = text.size(); break;
-    case Motion::WordLeft: target = word_left(text, caret_); break;
-    case Motion::WordRight: target = word_right(text, caret_); break;
+    case Motion::Home:
+      target = 0;
+      break;
+    case Motion::End:
+      target = text.size();
+      break;
+    case Motion::WordLeft:
+      target = word_left(text, caret_);
+      break;
+    case Motion::WordRight:
+      target = word_right(text, caret_);
+      break;
   }
   caret_ = target;
   if (!extend) anchor_ = caret_;

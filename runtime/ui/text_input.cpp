@@ -9,11 +9,15 @@ bool TextInput::handle_event(const event::Event& ev, event::Modifiers mods, doub
   if (!(scale > 0.0)) scale = 1.0;
   if (const auto* key = ev.as_key()) {
     switch (edit_.handle_key(*key, mods)) {
-      case KeyOutcome::Enter: submitted_ = true; return true;
+      case KeyOutcome::Enter:
+        submitted_ = true;
+        return true;
       case KeyOutcome::Edited:
-      case KeyOutcome::Moved: return true;
+      case KeyOutcome::Moved:
+        return true;
       case KeyOutcome::Escape:
-      case KeyOutcome::Ignored: return false;
+      case KeyOutcome::Ignored:
+        return false;
     }
     return false;
   }

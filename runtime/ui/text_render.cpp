@@ -11,10 +11,14 @@ namespace {
 
 std::uint16_t pango_weight(Weight w) {
   switch (w) {
-    case Weight::Regular: return 400;
-    case Weight::Medium: return 500;
-    case Weight::Semibold: return 600;
-    case Weight::Bold: return 700;
+    case Weight::Regular:
+      return 400;
+    case Weight::Medium:
+      return 500;
+    case Weight::Semibold:
+      return 600;
+    case Weight::Bold:
+      return 700;
   }
   return 400;
 }

@@ -18,10 +18,10 @@ namespace zarn::ui::text_render {
 enum class Weight : std::uint8_t { Regular = 0, Medium = 1, Semibold = 2, Bold = 3 };
 
 struct TextStyle {
-  float size = 14.0f;          // resolved pixel size (text scale applied)
-  float line_height = 1.25f;   // multiple of the size
+  float size = 14.0f;         // resolved pixel size (text scale applied)
+  float line_height = 1.25f;  // multiple of the size
   Weight weight = Weight::Regular;
-  bool italic = false;         // the styled variant
+  bool italic = false;  // the styled variant
 
   TextStyle with_weight(Weight w) const {
     TextStyle s = *this;
@@ -69,12 +69,11 @@ class TextRenderer {
 
   // The longest prefix that fits in `max_width` with "…" appended, the text itself when it
   // fits, and the empty text when not even the ellipsis fits.
-  std::string elide_to_width(std::string_view text, const TextStyle& style,
-                             double max_width) const;
+  std::string elide_to_width(std::string_view text, const TextStyle& style, double max_width) const;
 
   // Draws with the line box's top-left corner at the transform's origin.
-  void draw(scene::Scene& scene, std::string_view text, const TextStyle& style,
-            const Color& color, const Affine& transform) const;
+  void draw(scene::Scene& scene, std::string_view text, const TextStyle& style, const Color& color,
+            const Affine& transform) const;
   void draw_sized(scene::Scene& scene, std::string_view text, const Color& color,
                   const Affine& transform, float pixel_size) const {
     draw(scene, text, pixel_style(pixel_size), color, transform);

@@ -22,7 +22,9 @@ Theme light_theme() {
   return theme;
 }
 
-const Colors& colors(const Theme& theme) { return theme.colors; }
+const Colors& colors(const Theme& theme) {
+  return theme.colors;
+}
 
 Color text_on_accent(const Theme& theme) {
   return theme.colors.accent.luma() > 0.6 ? Color::rgb8(20, 20, 20) : Color::white();

@@ -9,8 +9,8 @@
 namespace zarn::ui::tokens {
 
 struct Colors {
-  Color surface;       // content ground: grid, formula box, editors
-  Color panel;         // bands and chrome: toolbar, headers, tabs, tracks
+  Color surface;  // content ground: grid, formula box, editors
+  Color panel;    // bands and chrome: toolbar, headers, tabs, tracks
   Color text;
   Color text_muted;
   Color text_faint;
@@ -20,8 +20,8 @@ struct Colors {
   Color thumb;         // scrollbar thumbs
   Color panel_ground;  // popup panels
   Color panel_border;
-  Color shadow;        // panel shadows, full strength
-  Color scrim;         // modal wash, full strength
+  Color shadow;  // panel shadows, full strength
+  Color scrim;   // modal wash, full strength
 };
 
 struct TextSizes {

@@ -5,7 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_continuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -107,7 +109,9 @@ std::size_t prev_boundary(std::string_view text, std::size_t offset) {
   return floor_boundary(text, offset - 1);
 }
 
-std::size_t char_count(std::string_view text) { return char_index(text, text.size()); }
+std::size_t char_count(std::string_view text) {
+  return char_index(text, text.size());
+}
 
 std::size_t char_index(std::string_view text, std::size_t offset) {
   offset = floor_boundary(text, offset);

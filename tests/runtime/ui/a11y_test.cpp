@@ -19,11 +19,13 @@ TEST(AccessNode, KeyIsFnv1aOfTheIdFollowedByFF) {
 }
 
 TEST(AccessNode, BuildsTreesAndFindsById) {
-  AccessNode root = AccessNode(Role::Application, "Spreadsheet")
-                        .with_children({AccessNode(Role::Toolbar, "Spreadsheet actions")
-                                            .with_children({AccessNode(Role::Button, "File menu")
-                                                                .with_id("quillo.toolbar.file")}),
-                                        AccessNode(Role::TabList, "Sheets")});
+  AccessNode root =
+      AccessNode(Role::Application, "Spreadsheet")
+          .with_children(
+              {AccessNode(Role::Toolbar, "Spreadsheet actions")
+                   .with_children(
+                       {AccessNode(Role::Button, "File menu").with_id("quillo.toolbar.file")}),
+               AccessNode(Role::TabList, "Sheets")});
   EXPECT_EQ(static_cast<int>(root.role), 36);
   const AccessNode* file = root.find("quillo.toolbar.file");
   ASSERT_NE(file, nullptr);

@@ -12,8 +12,8 @@ using event::NamedKey;
 const Modifiers kNone{};
 
 CommandEntry entry(std::string id, std::string title, std::string subtitle = "Action") {
-  return CommandEntry{std::move(id), std::move(title), std::move(subtitle), "quillo.workbook",
-                      std::nullopt, false};
+  return CommandEntry{std::move(id),     std::move(title), std::move(subtitle),
+                      "quillo.workbook", std::nullopt,     false};
 }
 
 std::vector<std::string> row_ids(const CommandPalette& p) {
@@ -39,13 +39,12 @@ class PaletteTest : public ::testing::Test {
 };
 
 TEST_F(PaletteTest, KeepsPushOrderAndFiltersByEveryWordOfTheQuery) {
-  EXPECT_EQ(row_ids(palette), (std::vector<std::string>{"go-to-cell", "insert-row-active",
-                                                        "delete-row-active", "sum-selection",
-                                                        "toggle-formula-view"}));
+  EXPECT_EQ(row_ids(palette),
+            (std::vector<std::string>{"go-to-cell", "insert-row-active", "delete-row-active",
+                                      "sum-selection", "toggle-formula-view"}));
   for (const char* ch : {"R", "o", "w"}) palette.handle_event(Event::character(ch), kNone);
   EXPECT_EQ(palette.query(), "Row");
-  EXPECT_EQ(row_ids(palette),
-            (std::vector<std::string>{"insert-row-active", "delete-row-active"}));
+  EXPECT_EQ(row_ids(palette), (std::vector<std::string>{"insert-row-active", "delete-row-active"}));
   palette.set_query("row del");
   EXPECT_EQ(row_ids(palette), (std::vector<std::string>{"delete-row-active"}));
   palette.set_query("operation");  // subtitles are searched too
@@ -145,6 +144,39 @@ TEST_F(PaletteTest, BindingsOnlyWhileOpenAndClearEmptiesTheList) {
   EXPECT_TRUE(palette.rows().empty());
   palette.activate_selected();
   EXPECT_FALSE(palette.take_pending_invocation());
+}
+
+}  // namespace
+}  // namespace zarn::ui::widget::command_palette
+
+#include "runtime/ui/offscreen.h"
+#include "test_theme.h"
+
+namespace zarn::ui::widget::command_palette {
+namespace {
+
+TEST_F(PaletteTest, DrawsItsPanelAndHighlightsTheCursorRow) {
+  text_render::TextRenderer text("DejaVu Sans");
+  tokens::Theme theme = testing::probe_theme();
+  Size size = palette.desired_size();
+  palette.set_rect(Rect{20, 20, 20 + size.width, 20 + size.height});
+  palette.set_cursor(1);
+  scene::Scene scene;
+  scene.fill(Affine::identity(), Rect{0, 0, 600, 400}, theme.colors.surface);
+  FrameMaps maps = new_frame_maps();
+  palette.draw(scene, Affine::identity(), text, theme, maps);
+  EXPECT_EQ(scene.open_layers(), 0);
+  EXPECT_EQ(maps.regions.at("command_palette"), palette.rect());
+  auto image = offscreen::OffscreenRenderer(600, 400).render(scene);
+  ASSERT_TRUE(image);
+  double top = 20 + CommandPalette::kHeaderHeight + CommandPalette::kPadding;
+  // Right end of row 0 (plain ground) and of row 1 (the cursor's accent wash).
+  auto plain = image->pixel(560, static_cast<std::uint32_t>(top + 20));
+  auto cursor =
+      image->pixel(560, static_cast<std::uint32_t>(top + CommandPalette::kRowHeight + 20));
+  EXPECT_EQ(plain, (offscreen::Rgba8{0, 255, 255, 255}));  // panel ground of the probe theme
+  EXPECT_LT(cursor.g, plain.g);                            // washed towards the blue accent
+  EXPECT_EQ(cursor.b, 255);
 }
 
 }  // namespace

@@ -82,14 +82,19 @@ TEST(EditableLabel, OutcomesOfEnterEscapeAndAPressOutside) {
     std::string label_after;
   };
   std::vector<Case> cases = {
-      {"enter commits", {Event::character("Q1"), Event::key(NamedKey::Enter)},
-       editable_label::Committed{"Q1"}, "Q1"},
-      {"escape cancels", {Event::character("Q1"), Event::key(NamedKey::Escape)},
-       editable_label::Cancelled{}, "Budget"},
+      {"enter commits",
+       {Event::character("Q1"), Event::key(NamedKey::Enter)},
+       editable_label::Committed{"Q1"},
+       "Q1"},
+      {"escape cancels",
+       {Event::character("Q1"), Event::key(NamedKey::Escape)},
+       editable_label::Cancelled{},
+       "Budget"},
       {"press outside commits",
        {Event::key(NamedKey::End), Event::character(" \u00e9t\u00e9"),
         Event::press(Button::Primary, 500, 500)},
-       editable_label::Committed{"Budget \u00e9t\u00e9"}, "Budget \u00e9t\u00e9"},
+       editable_label::Committed{"Budget \u00e9t\u00e9"},
+       "Budget \u00e9t\u00e9"},
       {"typing alone", {Event::character("x")}, std::monostate{}, "Budget"},
   };
   for (const auto& c : cases) {

@@ -82,8 +82,8 @@ ScreenshotOutcome take_shot(const ScreenshotRequest& request) {
   if (!image) return ShotFailed{image.error()};
   auto png = offscreen::OffscreenRenderer::encode_png(*image);
   if (!png) return ShotFailed{png.error()};
-  auto written = durable::write_creating_parent(
-      *request.output, std::as_bytes(std::span(png->data(), png->size())));
+  auto written = durable::write_creating_parent(*request.output,
+                                                std::as_bytes(std::span(png->data(), png->size())));
   if (!written) return ShotFailed{written.error().message};
   return ShotDone{};
 }
@@ -97,7 +97,9 @@ LaunchConfig config_with(std::vector<std::string>* scenes_seen) {
     if (scenes_seen) scenes_seen->push_back(r.scene.value_or("<none>"));
     return take_shot(r);
   };
-  config.register_actions = [](app::App& app) { return app.application_id() == "org.example.Probe"; };
+  config.register_actions = [](app::App& app) {
+    return app.application_id() == "org.example.Probe";
+  };
   config.window_size = [] { return WindowSize{1280, 800}; };
   config.option_enabled = [] { return true; };
   config.flags = {1, 0, 1, 1};
@@ -109,7 +111,8 @@ std::vector<std::string> args(std::initializer_list<const char*> list) {
 }
 
 TEST(LaunchCommandLine, ParsesScreenshotRequests) {
-  auto full = parse_command_line(args({"--screenshot", "file", "--output", "o.png", "--size", "640x400"}));
+  auto full =
+      parse_command_line(args({"--screenshot", "file", "--output", "o.png", "--size", "640x400"}));
   ASSERT_TRUE(full);
   auto& request = std::get<ScreenshotRequest>(*full);
   EXPECT_EQ(request.scene, "file");
@@ -123,11 +126,11 @@ TEST(LaunchCommandLine, ParsesScreenshotRequests) {
 
   EXPECT_TRUE(std::holds_alternative<Interactive>(*parse_command_line({})));
   EXPECT_TRUE(std::holds_alternative<Help>(*parse_command_line(args({"--help"}))));
-  for (auto bad : {args({"--size", "10x10"}), args({"--screenshot", "--size", "0x10"}),
-                   args({"--screenshot", "--size", "100"}),
-                   args({"--screenshot", "--size", "99999x10"}),
-                   args({"--screenshot", "--size", "-5x10"}), args({"--screenshot", "--output"}),
-                   args({"--frobnicate"})}) {
+  for (auto bad :
+       {args({"--size", "10x10"}), args({"--screenshot", "--size", "0x10"}),
+        args({"--screenshot", "--size", "100"}), args({"--screenshot", "--size", "99999x10"}),
+        args({"--screenshot", "--size", "-5x10"}), args({"--screenshot", "--output"}),
+        args({"--frobnicate"})}) {
     EXPECT_FALSE(parse_command_line(bad)) << bad.back();
   }
 }
@@ -149,8 +152,8 @@ class LaunchShot : public ::testing::Test {
 TEST_F(LaunchShot, WritesAPngOfTheRequestedSizeWithoutADisplay) {
   std::vector<std::string> seen;
   fs::path out = dir_ / "nested" / "shot.png";
-  EXPECT_EQ(run(config_with(&seen), args({"--screenshot", "format", "--output", out.c_str(),
-                                          "--size", "320x200"})),
+  EXPECT_EQ(run(config_with(&seen),
+                args({"--screenshot", "format", "--output", out.c_str(), "--size", "320x200"})),
             0);
   EXPECT_EQ(seen, (std::vector<std::string>{"format"}));
   auto bytes = read(out);
@@ -166,9 +169,11 @@ TEST_F(LaunchShot, WritesAPngOfTheRequestedSizeWithoutADisplay) {
   (void)theme;
 
   // An independent PNG reader agrees on the size.
-  std::string command = "/usr/bin/python3 -c \"import struct,zlib,sys; d=open(sys.argv[1],'rb').read(); "
-                        "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n'; w,h=struct.unpack('>II',d[16:24]); "
-                        "sys.exit(0 if (w,h)==(320,200) else 1)\" " + out.string();
+  std::string command =
+      "/usr/bin/python3 -c \"import struct,zlib,sys; d=open(sys.argv[1],'rb').read(); "
+      "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n'; w,h=struct.unpack('>II',d[16:24]); "
+      "sys.exit(0 if (w,h)==(320,200) else 1)\" " +
+      out.string();
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

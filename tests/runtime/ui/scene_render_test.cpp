@@ -30,10 +30,10 @@ offscreen::Image render(const Scene& scene, std::uint32_t w = 64, std::uint32_t 
       diff(got.b, want.b) <= tolerance && diff(got.a, want.a) <= tolerance) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << ","
-                                       << int(got.b) << "," << int(got.a) << ") want ("
-                                       << int(want.r) << "," << int(want.g) << ","
-                                       << int(want.b) << "," << int(want.a) << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
+         << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
+         << int(want.a) << ")";
 }
 
 const tokens::Theme kTheme = testing::probe_theme();

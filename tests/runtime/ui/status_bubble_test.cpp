@@ -20,9 +20,12 @@ TEST(StatusBubble, HiddenUntilPokedThenHeldThenFaded) {
     clock::Duration after;
     double alpha;
   };
-  for (auto [after, alpha] : {Probe{0ns, 1.0}, {1s, 1.0}, {kDisplay - 1ns, 1.0},
+  for (auto [after, alpha] : {Probe{0ns, 1.0},
+                              {1s, 1.0},
+                              {kDisplay - 1ns, 1.0},
                               {kDisplay + StatusBubble::kFade / 2, 0.5},
-                              {kDisplay + StatusBubble::kFade, 0.0}, {10s, 0.0}}) {
+                              {kDisplay + StatusBubble::kFade, 0.0},
+                              {10s, 0.0}}) {
     EXPECT_NEAR(bubble.alpha(t0 + after), alpha, 1e-6) << after.count();
     EXPECT_EQ(bubble.is_visible(t0 + after), alpha > 0.0);
     EXPECT_EQ(bubble.needs_frame(t0 + after), alpha > 0.0);

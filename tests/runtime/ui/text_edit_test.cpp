@@ -76,14 +76,12 @@ TEST(EditCore, MotionsCollapseOrExtend) {
   };
   const std::size_t end = text.size();
   const Case cases[] = {
-      {0, 0, Motion::Right, false, 2, 2},         // over the two-byte é
-      {2, 2, Motion::Left, false, 0, 0},
-      {0, 0, Motion::Right, true, 0, 2},
-      {1 + 1, 5, Motion::Left, false, 2, 2},      // a selection collapses to its start
-      {2, 5, Motion::Right, false, 5, 5},         // ... or its end
-      {2, 5, Motion::Left, true, 2, 3},           // extending moves the caret only
-      {3, 3, Motion::Home, true, 3, 0},
-      {3, 3, Motion::End, false, end, end},
+      {0, 0, Motion::Right, false, 2, 2},  // over the two-byte é
+      {2, 2, Motion::Left, false, 0, 0},          {0, 0, Motion::Right, true, 0, 2},
+      {1 + 1, 5, Motion::Left, false, 2, 2},  // a selection collapses to its start
+      {2, 5, Motion::Right, false, 5, 5},     // ... or its end
+      {2, 5, Motion::Left, true, 2, 3},       // extending moves the caret only
+      {3, 3, Motion::Home, true, 3, 0},           {3, 3, Motion::End, false, end, end},
       {end, end, Motion::WordLeft, false, 6, 6},  // to the start of "2026"
       {0, 0, Motion::WordRight, false, 5, 5},     // past "été"
       {end, end, Motion::Right, false, end, end},

@@ -10,11 +10,14 @@ namespace zarn::ui::text_render {
 namespace {
 
 // Pinned to DejaVu Sans (fonts-dejavu-core) so widths do not depend on the desktop's fonts.
-TextRenderer pinned() { return TextRenderer("DejaVu Sans"); }
+TextRenderer pinned() {
+  return TextRenderer("DejaVu Sans");
+}
 
 TEST(TextRenderer, StylesUseLineHeightOneQuarterAboveTheSize) {
   TextRenderer text = pinned();
-  for (auto [size, height] : {std::pair{10.0f, 12.5}, {12.0f, 15.0}, {14.0f, 17.5}, {16.0f, 20.0}}) {
+  for (auto [size, height] :
+       {std::pair{10.0f, 12.5}, {12.0f, 15.0}, {14.0f, 17.5}, {16.0f, 20.0}}) {
     TextStyle style = text.style(size);
     EXPECT_FLOAT_EQ(style.size, size);
     EXPECT_DOUBLE_EQ(text.measure("Ag", style).height, height);
