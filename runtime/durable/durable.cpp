@@ -1,0 +1,137 @@
+#include "runtime/durable/durable.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+namespace zarn::durable {
+namespace {
+
+Error errno_error(std::string_view what, const std::filesystem::path& path, int err) {
+  return Error{fmt::format("{} {}: {}", what, path.string(), std::generic_category().message(err)),
+               std::error_code(err, std::generic_category())};
+}
+
+// Closes the descriptor on every path out of a function.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+std::filesystem::path parent_or_dot(const std::filesystem::path& path) {
+  auto parent = path.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+std::expected<void, Error> write_all(int fd, const std::filesystem::path& path,
+                                     std::span<const std::byte> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno_error("write", path, errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::atomic<unsigned long long> temp_counter{0};
+
+}  // namespace
+
+std::expected<void, Error> write_new_file_synced(const std::filesystem::path& path,
+                                                 std::span<const std::byte> bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return std::unexpected(errno_error("create", path, errno));
+  auto fail = [&](Error e) -> std::expected<void, Error> {
+    ::close(fd.release());
+    ::unlink(path.c_str());
+    return std::unexpected(std::move(e));
+  };
+  if (auto written = write_all(fd.get(), path, bytes); !written) return fail(written.error());
+  if (::fsync(fd.get()) != 0) return fail(errno_error("sync", path, errno));
+  if (::close(fd.release()) != 0) {
+    int err = errno;
+    ::unlink(path.c_str());
+    return std::unexpected(errno_error("close", path, err));
+  }
+  return {};
+}
+
+std::expected<void, Error> sync_directory(const std::filesystem::path& dir) {
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(errno_error("open directory", dir, errno));
+  if (::fsync(fd.get()) != 0) return std::unexpected(errno_error("sync directory", dir, errno));
+  return {};
+}
+
+std::expected<void, Error> publish_rename(const std::filesystem::path& from,
+                                          const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    return std::unexpected(errno_error("rename onto", to, errno));
+  }
+  return sync_directory(parent_or_dot(to));
+}
+
+std::expected<void, Error> write_creating_parent(const std::filesystem::path& path,
+                                                 std::span<const std::byte> bytes) {
+  if (path.filename().empty()) {
+    return std::unexpected(Error{fmt::format("no file name in {}", path.string()),
+                                 std::make_error_code(std::errc::invalid_argument)});
+  }
+  auto dir = parent_or_dot(path);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    return std::unexpected(
+        Error{fmt::format("create directory {}: {}", dir.string(), ec.message()), ec});
+  }
+  // A name taken by a concurrent writer (or a stale file of a crashed one) is skipped.
+  constexpr int kAttempts = 16;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    auto temp = dir / fmt::format(".{}.{}-{}.tmp", path.filename().string(), ::getpid(),
+                                  temp_counter.fetch_add(1));
+    auto written = write_new_file_synced(temp, bytes);
+    if (!written) {
+      if (written.error().code == std::errc::file_exists) continue;
+      return written;
+    }
+    if (auto published = publish_rename(temp, path); !published) {
+      ::unlink(temp.c_str());
+      return published;
+    }
+    return {};
+  }
+  return std::unexpected(Error{fmt::format("no free temporary name beside {}", path.string()),
+                               std::make_error_code(std::errc::file_exists)});
+}
+
+std::expected<void, Error> write_creating_parent(const std::filesystem::path& path,
+                                                 std::string_view bytes) {
+  return write_creating_parent(
+      path,
+      std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace zarn::durable

@@ -1,0 +1,153 @@
+#include "runtime/ui/launch.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "runtime/ui/offscreen.h"
+
+namespace zarn::ui::launch {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: {} [--screenshot [SCENE] --output FILE [--size WIDTHxHEIGHT]]\n";
+
+std::optional<std::uint32_t> parse_dimension(std::string_view text) {
+  std::uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::expected<WindowSize, std::string> parse_size(std::string_view text) {
+  auto x = text.find('x');
+  if (x == std::string_view::npos) {
+    return std::unexpected(fmt::format("size '{}' is not WIDTHxHEIGHT", text));
+  }
+  auto w = parse_dimension(text.substr(0, x));
+  auto h = parse_dimension(text.substr(x + 1));
+  if (!w || !h) return std::unexpected(fmt::format("size '{}' is not WIDTHxHEIGHT", text));
+  if (auto ok = offscreen::check_image_size(*w, *h); !ok) return std::unexpected(ok.error());
+  return WindowSize{*w, *h};
+}
+
+// At most this much of /proc/self/cmdline is read.
+constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
+
+std::vector<std::string> own_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all;
+  char buffer[4096];
+  while (in && all.size() < kMaxCommandLineBytes) {
+    in.read(buffer, sizeof buffer);
+    all.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.emplace_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!args.empty()) args.erase(args.begin());  // the program name
+  return args;
+}
+
+}  // namespace
+
+tokens::Theme shot_theme(const ScreenshotRequest& /*request*/) {
+  return tokens::light_theme();
+}
+
+std::expected<Command, std::string> parse_command_line(std::span<const std::string> args) {
+  bool screenshot = false;
+  ScreenshotRequest request;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string_view name) -> std::expected<std::string, std::string> {
+      if (i + 1 >= args.size()) return std::unexpected(fmt::format("{} needs a value", name));
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") return Help{};
+    if (arg == "--screenshot") {
+      screenshot = true;
+      if (i + 1 < args.size() && !args[i + 1].starts_with("--")) request.scene = args[++i];
+    } else if (arg == "--output") {
+      auto v = value(arg);
+      if (!v) return std::unexpected(v.error());
+      if (v->empty()) return std::unexpected(std::string("--output needs a file name"));
+      request.output = std::filesystem::path(*v);
+    } else if (arg == "--size") {
+      auto v = value(arg);
+      if (!v) return std::unexpected(v.error());
+      auto size = parse_size(*v);
+      if (!size) return std::unexpected(size.error());
+      request.size = *size;
+    } else {
+      return std::unexpected(fmt::format("unknown argument '{}'", arg));
+    }
+  }
+  if (!screenshot) {
+    if (request.output || request.size) {
+      return std::unexpected(std::string("--output and --size need --screenshot"));
+    }
+    return Interactive{};
+  }
+  return request;
+}
+
+int run(const LaunchConfig& config, std::span<const std::string> args) {
+  auto command = parse_command_line(args);
+  if (!command) {
+    fmt::print(stderr, "{}: {}\n", config.application_id, command.error());
+    fmt::print(stderr, fmt::runtime(kUsage), config.application_id);
+    return 2;
+  }
+  if (std::holds_alternative<Help>(*command)) {
+    fmt::print(fmt::runtime(kUsage), config.application_id);
+    return 0;
+  }
+  app::App app(config.application_id);
+  if (config.register_actions && !config.register_actions(app)) {
+    fmt::print(stderr, "{}: registering the application's actions failed\n", config.application_id);
+    return 1;
+  }
+  if (auto* request = std::get_if<ScreenshotRequest>(&*command)) {
+    if (!config.screenshot) {
+      fmt::print(stderr, "{}: this application takes no screenshots\n", config.application_id);
+      return 1;
+    }
+    ScreenshotOutcome outcome = config.screenshot(*request);
+    if (std::holds_alternative<ShotDone>(outcome)) return 0;
+    if (auto* failed = std::get_if<ShotFailed>(&outcome)) {
+      fmt::print(stderr, "{}: {}\n", config.application_id, failed->message);
+      return 1;
+    }
+    fmt::print(stderr, "{}: the screenshot was not taken (is --output missing?)\n",
+               config.application_id);
+    return 1;
+  }
+  fmt::print(stderr, "{}: no window host is available; use --screenshot\n", config.application_id);
+  return 1;
+}
+
+void run_or_exit(const LaunchConfig& config) {
+  std::vector<std::string> args = own_arguments();
+  int status = run(config, args);
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void run_or_exit(const LaunchConfig& config, int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  int status = run(config, args);
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+}  // namespace zarn::ui::launch

@@ -1,0 +1,92 @@
+#pragma once
+// The launcher: owns the command line and decides between an interactive run and
+// screenshots. Screenshots need no display:
+//   PROGRAM --screenshot [SCENE] --output FILE [--size WIDTHxHEIGHT]
+// calls the application's screenshot hook once with that request.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/ui/state.h"
+#include "runtime/ui/tokens.h"
+#include "runtime/ui/widget.h"
+
+namespace zarn::ui::app {
+
+// The running application as hooks see it.
+class App {
+ public:
+  explicit App(std::string application_id) : application_id_(std::move(application_id)) {}
+  const std::string& application_id() const { return application_id_; }
+
+ private:
+  std::string application_id_;
+};
+
+}  // namespace zarn::ui::app
+
+namespace zarn::ui::launch {
+
+struct WindowSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+struct ScreenshotRequest {
+  std::optional<std::filesystem::path> output;
+  std::optional<std::string> scene;
+  std::optional<WindowSize> size;
+};
+
+struct ShotNotHandled {};
+struct ShotDone {};
+struct ShotFailed {
+  std::string message;
+};
+using ScreenshotOutcome = std::variant<ShotNotHandled, ShotDone, ShotFailed>;
+
+struct LaunchConfig {
+  std::string application_id;  // reverse-domain name
+  // Entries reserved for the host; the launcher reads none of them yet.
+  std::array<std::vector<std::string>, 4> lists{};
+  std::vector<std::string> screenshot_scenes;
+  std::array<std::optional<std::string>, 2> optional_entries{};
+  std::function<std::unique_ptr<widget::Widget>()> factory;
+  std::function<ScreenshotOutcome(const ScreenshotRequest&)> screenshot;
+  // Registers the application's action kinds; called before anything is decoded.
+  std::function<bool(app::App&)> register_actions;
+  std::function<WindowSize()> window_size;
+  std::function<bool()> option_enabled;
+  // Opens the document of an interactive run.
+  std::function<std::expected<state::DocumentPtr, std::string>()> open_document;
+  std::array<std::uint8_t, 4> flags{};
+};
+
+// The theme screenshots are drawn with: fixed, so pictures do not follow the desktop.
+tokens::Theme shot_theme(const ScreenshotRequest& request);
+
+// The parsed command line.
+struct Interactive {};
+struct Help {};
+using Command = std::variant<Interactive, Help, ScreenshotRequest>;
+std::expected<Command, std::string> parse_command_line(std::span<const std::string> args);
+
+// Runs the launcher over explicit arguments (without the program name); answers the exit
+// status instead of ending the process.
+int run(const LaunchConfig& config, std::span<const std::string> args);
+
+// Reads the process's own command line, runs, and ends the process with the status.
+[[noreturn]] void run_or_exit(const LaunchConfig& config);
+[[noreturn]] void run_or_exit(const LaunchConfig& config, int argc, char** argv);
+
+}  // namespace zarn::ui::launch

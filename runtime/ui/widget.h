@@ -1,0 +1,120 @@
+#pragma once
+// The interface every widget implements, with a default for each operation, so an
+// application overrides only what it does. All operations run on the UI thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/a11y.h"
+#include "runtime/ui/clock.h"
+#include "runtime/ui/command_palette.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/geometry.h"
+#include "runtime/ui/layout.h"
+#include "runtime/ui/operation.h"
+#include "runtime/ui/permission.h"
+#include "runtime/ui/presence.h"
+#include "runtime/ui/scene.h"
+#include "runtime/ui/search_provider.h"
+#include "runtime/ui/state.h"
+#include "runtime/ui/text_render.h"
+#include "runtime/ui/tokens.h"
+
+namespace zarn::ui::widget {
+
+struct LayoutCtx {
+  layout::LayoutTree& tree;
+  layout::BoundNodeMap& nodes;
+  float scale = 1.0f;  // display scale
+};
+
+struct PaintCtx {
+  scene::Scene& scene;
+  Affine transform;  // from logical units to the target
+  const text_render::TextRenderer& text;
+  const tokens::Theme& theme;
+  const presence::PresenceCtx& presence;
+  const permission::PermissionContext& permissions;
+};
+
+class Widget {
+ public:
+  virtual ~Widget() = default;
+
+  // Identity.
+  virtual std::string_view type_name() const { return "zarn::ui::widget::Widget"; }
+  virtual std::string_view widget_name() const { return "Widget"; }
+
+  // Frame: poll once per frame before layout and drawing.
+  virtual void poll_background_work(state::State& /*state*/) {}
+  virtual std::optional<layout::NodeId> build_layout(LayoutCtx& ctx);
+  virtual void layout_node(Point /*parent_origin*/, layout::NodeId /*node*/,
+                           const layout::LayoutTree& /*tree*/) {}
+  virtual Rect bounds() const { return {}; }
+  virtual void draw(PaintCtx& /*ctx*/) {}
+  // Drawing plus any overlay the widget adds around it.
+  virtual void paint(PaintCtx& ctx) { draw(ctx); }
+
+  // Input: sets `handled` when the event was consumed.
+  virtual void handle_event(const event::Event& /*ev*/, event::Modifiers /*mods*/,
+                            state::State& /*state*/, double /*scale*/, bool& /*handled*/) {}
+
+  // Children.
+  virtual void for_each_child(const std::function<void(Widget&)>& /*visit*/) {}
+  virtual void set_reduced_motion(bool /*reduced*/) {}
+
+  // Accessibility.
+  virtual a11y::AccessNode build_access_tree() const { return a11y::AccessNode(); }
+  virtual bool activate_access_id(std::string_view /*id*/, a11y::ActivationKind /*kind*/,
+                                  state::State& /*state*/) {
+    return false;
+  }
+
+  // Requests to the host.
+  virtual bool request_flag() const { return false; }
+  virtual void clear_request_flag() {}
+  virtual std::optional<command_palette::Invocation> take_pending_invocation() {
+    return std::nullopt;
+  }
+  virtual std::vector<command_palette::ControlActionBinding> control_action_bindings() const {
+    return {};
+  }
+  virtual bool has_control_action_bindings() const;
+  virtual std::optional<std::string> active_sheet_title() const { return std::nullopt; }
+
+  // Search.
+  virtual std::vector<std::shared_ptr<search::provider::SearchProvider>> search_provider() const {
+    return {};
+  }
+
+  // Operations.
+  virtual std::vector<std::string> handled_operation_namespaces() const { return {}; }
+  virtual std::set<std::string> subtree_operation_namespaces();
+  virtual operation::RunOutcome run_operation(const operation::Invocation& /*invocation*/,
+                                              state::State& /*state*/) {
+    return operation::NotHandled{};
+  }
+  virtual operation::BeginOutcome begin_operation(const operation::Invocation& /*invocation*/,
+                                                  operation::OperationId /*id*/,
+                                                  state::State& /*state*/) {
+    return operation::NotHandled{};
+  }
+  virtual std::optional<operation::OperationOutcome> take_operation_result(
+      operation::OperationId /*id*/, bool /*cancel*/) {
+    return std::nullopt;
+  }
+  virtual void ignore_operation_notice(operation::OperationNotice /*notice*/) {}
+
+  // Redraw bookkeeping.
+  virtual bool needs_frame(clock::Instant /*now*/) const { return false; }
+  virtual bool needs_redraw() const { return false; }
+  virtual void damage_rects(std::vector<Rect>& out) const;
+  virtual void clear_redraw_flags() {}
+};
+
+}  // namespace zarn::ui::widget

@@ -1,0 +1,69 @@
+// Runs under ThreadSanitizer too (scripts/tsan-search-catalog): writers and readers of one
+// catalogue at the same time, as the UI thread and the search host use it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/ui/search_catalog.h"
+
+namespace zarn::ui::search::provider {
+namespace {
+
+SearchResult result_for(const std::string& key) {
+  SearchResult r;
+  r.category = "Sheet cells";
+  r.title = key;
+  r.address = std::string(SearchResult::kActionAddressPrefix) + key;
+  return r;
+}
+
+TEST(SearchCatalogConcurrency, WritersAndReadersShareOneCatalogue) {
+  SearchCatalog catalog("Quillo", [](std::string_view a) { return std::string(a); });
+  constexpr int kWriters = 3;
+  constexpr int kKeysPerWriter = 200;
+  std::atomic<bool> done{false};
+  std::atomic<long> results_seen{0};
+
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        for (const auto& result : catalog.search_limited("cell", 50)) {
+          // Every answer is a whole entry, never a half-written one.
+          ASSERT_TRUE(result.title.starts_with("w"));
+          results_seen.fetch_add(1);
+        }
+        auto page = catalog.query_page("cell", std::nullopt, 10);
+        if (page.next) (void)catalog.cursor_is_current(*page.next);
+        (void)catalog.stats();
+        // A search host asks now and then; back-to-back readers would starve the writers.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kKeysPerWriter; ++i) {
+        std::string key = "w" + std::to_string(w) + ":" + std::to_string(i);
+        catalog.upsert(key, "cell " + key + " value " + std::to_string(i), result_for(key));
+        if (i % 3 == 0) catalog.remove(key);
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  done.store(true);
+  for (auto& t : readers) t.join();
+
+  // Keys i with i % 3 == 0 were removed again.
+  std::size_t kept = kWriters * (kKeysPerWriter - (kKeysPerWriter + 2) / 3);
+  EXPECT_EQ(catalog.stats().entries, kept);
+  EXPECT_EQ(catalog.search_limited("cell", kMaxResults).size(), kept);
+}
+
+}  // namespace
+}  // namespace zarn::ui::search::provider

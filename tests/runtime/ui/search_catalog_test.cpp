@@ -1,0 +1,155 @@
+#include "runtime/ui/search_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/ui/search_text.h"
+
+namespace zarn::ui::search::provider {
+namespace {
+
+SearchResult result_for(std::string key, std::string title, std::string category = "Sheet cells") {
+  SearchResult r;
+  r.category = std::move(category);
+  r.title = std::move(title);
+  r.address = std::string(SearchResult::kActionAddressPrefix) + key + "#open";
+  return r;
+}
+
+// Stands in for the action framework: the resource is everything before "#".
+std::optional<std::string> resource_of(std::string_view action) {
+  auto hash = action.find('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  return std::string(action.substr(0, hash));
+}
+
+std::vector<std::string> titles(const std::vector<SearchResult>& results) {
+  std::vector<std::string> out;
+  for (const auto& r : results) out.push_back(r.title);
+  return out;
+}
+
+class CatalogTest : public ::testing::Test {
+ protected:
+  void put(const std::string& key, const std::string& text, const std::string& title) {
+    EXPECT_EQ(catalog.upsert(key, text, result_for(key, title)), UpsertOutcome::Stored) << key;
+  }
+  SearchCatalog catalog{"Quillo", resource_of};
+};
+
+TEST(SearchText, NormalisesCaseAndSeparators) {
+  EXPECT_EQ(normalize_search_text("Sheet1!B12"), "sheet1 b12");
+  EXPECT_EQ(normalize_search_text(std::string("A1\0Budget!A1\0=SUM(B2:B9)\0", 25)),
+            "a1 budget a1 sum b2 b9");
+  EXPECT_EQ(normalize_search_text("  \u00c9T\u00c9  Stra\u00dfe "), "\u00e9t\u00e9 strasse");
+  EXPECT_EQ(index_tokens("a1 budget a1"), (std::vector<std::string>{"a1", "budget", "a1"}));
+  EXPECT_EQ(index_grams({"budget", "a1", "\u00e9t\u00e9"}),
+            (std::vector<std::string>{"bud", "udg", "dge", "get", "\u00e9t\u00e9"}));
+}
+
+TEST_F(CatalogTest, UpsertRefusesMismatchedOrMissingAddressesAndKeepsEqualEntries) {
+  EXPECT_EQ(catalog.upsert("", "x", result_for("", "x")), UpsertOutcome::Ignored);
+  SearchResult plain = result_for("k", "x");
+  plain.address = "k#open";  // no action prefix
+  EXPECT_EQ(catalog.upsert("k", "x", plain), UpsertOutcome::Ignored);
+  EXPECT_EQ(catalog.upsert("k", "x", result_for("other", "x")), UpsertOutcome::Ignored);
+  EXPECT_EQ(catalog.upsert(std::string(kMaxKeyBytes + 1, 'k'), "x",
+                           result_for(std::string(kMaxKeyBytes + 1, 'k'), "x")),
+            UpsertOutcome::Ignored);
+  EXPECT_EQ(catalog.stats().entries, 0u);
+
+  put("quillo.cell:s1,0,0", "A1 Budget!A1 5 5", "Budget!A1");
+  auto revision = catalog.stats().revision;
+  EXPECT_EQ(catalog.upsert("quillo.cell:s1,0,0", "a1  budget!A1 5 5",
+                           result_for("quillo.cell:s1,0,0", "Budget!A1")),
+            UpsertOutcome::Unchanged);
+  EXPECT_EQ(catalog.stats().revision, revision);
+  put("quillo.cell:s1,0,0", "A1 Budget!A1 6 6", "Budget!A1");
+  EXPECT_GT(catalog.stats().revision, revision);
+  EXPECT_TRUE(catalog.search_limited("5", 10).empty());
+  EXPECT_EQ(catalog.search_limited("6", 10).size(), 1u);
+}
+
+TEST_F(CatalogTest, QueriesMatchEveryWordAsPrefixOrSubstringBestFirst) {
+  put("quillo.sheet:s1", "Budget", "Budget");
+  put("quillo.cell:s1,0,0", "A1 Budget!A1 Rent Rent", "Budget!A1");
+  put("quillo.cell:s1,0,1", "A2 Budget!A2 =SUM(B2:B9) 1200", "Budget!A2");
+  put("quillo.sheet:s2", "Forecast budgets", "Forecast budgets");
+  EXPECT_EQ(titles(catalog.search_limited("budget", 10)),
+            (std::vector<std::string>{"Budget", "Budget!A1", "Budget!A2", "Forecast budgets"}));
+  EXPECT_EQ(titles(catalog.search_limited("BUDGET a2", 10)),
+            (std::vector<std::string>{"Budget!A2"}));
+  EXPECT_EQ(titles(catalog.search_limited("udge", 10)).size(), 4u);  // inside a word
+  EXPECT_EQ(titles(catalog.search_limited("sum b2", 10)), (std::vector<std::string>{"Budget!A2"}));
+  EXPECT_TRUE(catalog.search_limited("", 10).empty());
+  EXPECT_TRUE(catalog.search_limited("!!", 10).empty());
+  EXPECT_TRUE(catalog.search_limited("budget nowhere", 10).empty());
+  EXPECT_EQ(catalog.search_limited("budget", 2).size(), 2u);
+}
+
+TEST_F(CatalogTest, RemovalDropsTheEntryAndItsPostings) {
+  put("quillo.cell:s1,1,0", "B1 Budget!B1 Rent =A1*2", "Budget!B1");
+  put("quillo.cell:s1,0,0", "A1 Budget!A1 5", "Budget!A1");
+  auto before = catalog.stats();
+  EXPECT_TRUE(catalog.remove("quillo.cell:s1,1,0"));
+  EXPECT_FALSE(catalog.remove("quillo.cell:s1,1,0"));
+  EXPECT_FALSE(catalog.contains("quillo.cell:s1,1,0"));
+  EXPECT_TRUE(catalog.search_limited("b1", 10).empty());
+  auto after = catalog.stats();
+  EXPECT_EQ(after.entries, 1u);
+  EXPECT_LT(after.tokens, before.tokens);
+  EXPECT_LT(after.grams, before.grams);
+}
+
+TEST_F(CatalogTest, PagesWalkTheResultsAndGoStaleOnChange) {
+  for (int i = 0; i < 7; ++i) {
+    std::string key = "quillo.cell:s1,0," + std::to_string(i);
+    put(key, "total row " + std::to_string(i), "T" + std::to_string(i));
+  }
+  std::vector<std::string> seen;
+  std::optional<SearchCursor> cursor;
+  do {
+    SearchPage page = catalog.query_page("total", cursor, 3);
+    EXPECT_EQ(page.total, 7u);
+    for (const auto& r : page.results) seen.push_back(r.title);
+    cursor = page.next;
+    if (cursor) EXPECT_TRUE(catalog.cursor_is_current(*cursor));
+  } while (cursor);
+  EXPECT_EQ(seen, (std::vector<std::string>{"T0", "T1", "T2", "T3", "T4", "T5", "T6"}));
+  SearchCursor old = *catalog.query_page("total", std::nullopt, 3).next;
+  catalog.remove("quillo.cell:s1,0,0");
+  EXPECT_FALSE(catalog.cursor_is_current(old));
+  EXPECT_EQ(catalog.query_page("total", old, 3).results.front().title, "T1");  // starts over
+}
+
+TEST(SearchCatalog, WithoutAResolverAnyActionAddressIsAccepted) {
+  SearchCatalog catalog("Quillo");
+  EXPECT_EQ(catalog.name(), "Quillo");
+  EXPECT_EQ(catalog.upsert("quillo.sheet:s1", "Budget", result_for("anything", "Budget")),
+            UpsertOutcome::Stored);
+  EXPECT_EQ(catalog.search_limited("budget", kMaxResults + 10).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zarn::ui::search::provider
+
+#include "runtime/ui/catalog_provider.h"
+
+namespace zarn::ui::search::provider {
+namespace {
+
+TEST(CatalogProvider, SeesLaterChangesOfTheSharedCatalogue) {
+  auto catalog = std::make_shared<SearchCatalog>("Quillo");
+  CatalogProvider provider(catalog);
+  EXPECT_EQ(provider.name(), "Quillo");
+  EXPECT_TRUE(provider.search("budget").empty());
+  for (int i = 0; i < 300; ++i) {
+    std::string key = "quillo.cell:s," + std::to_string(i);
+    catalog->upsert(key, "budget " + std::to_string(i), result_for(key, key));
+  }
+  EXPECT_EQ(provider.search("budget").size(), kDefaultSearchLimit);
+  EXPECT_EQ(provider.search_limited("budget", 10).size(), 10u);
+  EXPECT_EQ(provider.statistics(), catalog->stats().revision);
+}
+
+}  // namespace
+}  // namespace zarn::ui::search::provider
