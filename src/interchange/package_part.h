@@ -1,0 +1,16 @@
+#pragma once
+// Streams one XML part of a ZIP package through the XML reader without holding it whole.
+
+#include <expected>
+#include <string_view>
+
+#include "interchange/import_error.h"
+#include "interchange/xml_reader.h"
+#include "interchange/zip_reader.h"
+
+namespace quillo {
+
+std::expected<void, ImportError> read_xml_part(ZipReader& package, std::string_view part,
+                                               XmlHandler& handler);
+
+}  // namespace quillo
