@@ -2,7 +2,7 @@
 
 namespace quillo {
 
-std::expected<void, ImportError> read_xml_part(ZipReader& package, std::string_view part,
+std::expected<void, std::string> read_xml_part(ZipReader& package, std::string_view part,
                                                XmlHandler& handler) {
   XmlReader reader(std::string(part), handler);
   auto streamed = package.stream(part, [&](std::string_view chunk) { return reader.feed(chunk); });

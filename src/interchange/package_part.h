@@ -4,13 +4,12 @@
 #include <expected>
 #include <string_view>
 
-#include "interchange/import_error.h"
 #include "interchange/xml_reader.h"
 #include "interchange/zip_reader.h"
 
 namespace quillo {
 
-std::expected<void, ImportError> read_xml_part(ZipReader& package, std::string_view part,
+std::expected<void, std::string> read_xml_part(ZipReader& package, std::string_view part,
                                                XmlHandler& handler);
 
 }  // namespace quillo

@@ -81,35 +81,35 @@ void XmlReader::on_doctype(void* self, const char*, const char*, const char*, in
   static_cast<XmlReader*>(self)->stop("a DOCTYPE declaration is not accepted");
 }
 
-std::expected<void, ImportError> XmlReader::parse(std::string_view chunk, bool last) {
+std::expected<void, std::string> XmlReader::parse(std::string_view chunk, bool last) {
   if (parser_ == nullptr) {
-    return std::unexpected(ImportError{fmt::format("{}: cannot create an XML parser", part_)});
+    return std::unexpected(fmt::format("{}: cannot create an XML parser", part_));
   }
-  if (stopped_) return std::unexpected(ImportError{fmt::format("{}: {}", part_, *stopped_)});
+  if (stopped_) return std::unexpected(fmt::format("{}: {}", part_, *stopped_));
   // Expat takes lengths as int; feed large chunks in pieces.
   do {
     const std::size_t piece = std::min<std::size_t>(chunk.size(), INT_MAX / 2);
     const bool final_piece = last && piece == chunk.size();
     if (XML_Parse(parser_, chunk.data(), static_cast<int>(piece), final_piece) != XML_STATUS_OK) {
-      if (stopped_) return std::unexpected(ImportError{fmt::format("{}: {}", part_, *stopped_)});
-      return std::unexpected(ImportError{fmt::format(
+      if (stopped_) return std::unexpected(fmt::format("{}: {}", part_, *stopped_));
+      return std::unexpected(fmt::format(
           "{}: XML error at line {}, column {}: {}", part_, XML_GetCurrentLineNumber(parser_),
-          XML_GetCurrentColumnNumber(parser_) + 1, XML_ErrorString(XML_GetErrorCode(parser_)))});
+          XML_GetCurrentColumnNumber(parser_) + 1, XML_ErrorString(XML_GetErrorCode(parser_))));
     }
     chunk.remove_prefix(piece);
   } while (!chunk.empty());
   return {};
 }
 
-std::expected<void, ImportError> XmlReader::feed(std::string_view chunk) {
+std::expected<void, std::string> XmlReader::feed(std::string_view chunk) {
   return parse(chunk, false);
 }
 
-std::expected<void, ImportError> XmlReader::finish() {
+std::expected<void, std::string> XmlReader::finish() {
   return parse({}, true);
 }
 
-std::expected<void, ImportError> parse_xml(std::string part, std::string_view document,
+std::expected<void, std::string> parse_xml(std::string part, std::string_view document,
                                            XmlHandler& handler) {
   XmlReader reader(std::move(part), handler);
   if (auto fed = reader.feed(document); !fed) return fed;

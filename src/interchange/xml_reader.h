@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "interchange/import_error.h"
 
 struct XML_ParserStruct;
 
@@ -60,11 +59,11 @@ class XmlReader {
   XmlReader& operator=(const XmlReader&) = delete;
   ~XmlReader();
 
-  std::expected<void, ImportError> feed(std::string_view chunk);
-  std::expected<void, ImportError> finish();
+  std::expected<void, std::string> feed(std::string_view chunk);
+  std::expected<void, std::string> finish();
 
  private:
-  std::expected<void, ImportError> parse(std::string_view chunk, bool last);
+  std::expected<void, std::string> parse(std::string_view chunk, bool last);
   static void on_start(void* self, const char* name, const char** attributes);
   static void on_end(void* self, const char* name);
   static void on_text(void* self, const char* text, int length);
@@ -79,7 +78,7 @@ class XmlReader {
 };
 
 // Parses a whole document held in memory.
-std::expected<void, ImportError> parse_xml(std::string part, std::string_view document,
+std::expected<void, std::string> parse_xml(std::string part, std::string_view document,
                                            XmlHandler& handler);
 
 }  // namespace quillo

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "interchange/import_error.h"
 
 struct zip;
 
@@ -23,11 +22,11 @@ inline constexpr std::uint64_t kZipMaxEntries = 10'000;
 class ZipReader {
  public:
   // Receives the inflated bytes of an entry in order; an error stops the reading.
-  using ChunkSink = std::function<std::expected<void, ImportError>(std::string_view)>;
+  using ChunkSink = std::function<std::expected<void, std::string>(std::string_view)>;
 
-  static std::expected<ZipReader, ImportError> open_file(const std::filesystem::path& path);
+  static std::expected<ZipReader, std::string> open_file(const std::filesystem::path& path);
   // `bytes` must outlive the reader.
-  static std::expected<ZipReader, ImportError> open_memory(std::string_view bytes);
+  static std::expected<ZipReader, std::string> open_memory(std::string_view bytes);
 
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;
@@ -36,10 +35,10 @@ class ZipReader {
   // Entry names compare without regard to ASCII case, as package part names do.
   bool contains(std::string_view name) const;
 
-  std::expected<void, ImportError> stream(std::string_view name, const ChunkSink& sink);
+  std::expected<void, std::string> stream(std::string_view name, const ChunkSink& sink);
 
   // The whole entry at once, for small parts; the same limits apply.
-  std::expected<std::string, ImportError> read(std::string_view name);
+  std::expected<std::string, std::string> read(std::string_view name);
 
   std::uint64_t inflated_bytes() const { return total_; }
 
@@ -48,7 +47,7 @@ class ZipReader {
     void operator()(zip* archive) const;
   };
   explicit ZipReader(zip* archive) : archive_(archive) {}
-  static std::expected<ZipReader, ImportError> checked(zip* archive);
+  static std::expected<ZipReader, std::string> checked(zip* archive);
 
   std::unique_ptr<zip, Closer> archive_;
   std::uint64_t total_ = 0;

@@ -82,7 +82,7 @@ TEST(XmlReader, RefusesHostileOrBrokenDocuments) {
     Recorder recorder;
     auto parsed = parse_xml("doc.xml", c.document, recorder);
     ASSERT_FALSE(parsed) << c.document;
-    EXPECT_EQ(parsed.error().message, c.message);
+    EXPECT_EQ(parsed.error(), c.message);
   }
 }
 
@@ -95,7 +95,7 @@ TEST(XmlReader, StopsWhenTheHandlerFails) {
   } refuser;
   auto parsed = parse_xml("doc.xml", "<a><bad/><after/></a>", refuser);
   ASSERT_FALSE(parsed);
-  EXPECT_EQ(parsed.error().message, "doc.xml: bad element");
+  EXPECT_EQ(parsed.error(), "doc.xml: bad element");
   EXPECT_EQ(refuser.events.size(), 2u);
 }
 

@@ -9,9 +9,9 @@ namespace {
 
 using quillo::testing::fixture;
 
-std::expected<std::uint64_t, ImportError> drain(ZipReader& zip, std::string_view entry) {
+std::expected<std::uint64_t, std::string> drain(ZipReader& zip, std::string_view entry) {
   std::uint64_t bytes = 0;
-  auto done = zip.stream(entry, [&](std::string_view chunk) -> std::expected<void, ImportError> {
+  auto done = zip.stream(entry, [&](std::string_view chunk) -> std::expected<void, std::string> {
     bytes += chunk.size();
     return {};
   });
@@ -21,18 +21,18 @@ std::expected<std::uint64_t, ImportError> drain(ZipReader& zip, std::string_view
 
 TEST(ZipReader, ReadsEntriesWhateverTheCaseOfTheirNames) {
   auto zip = ZipReader::open_file(fixture("small.zip"));
-  ASSERT_TRUE(zip) << zip.error().message;
+  ASSERT_TRUE(zip) << zip.error();
   EXPECT_TRUE(zip->contains("dir/part.xml"));
   auto content = zip->read("DIR/PART.XML");
-  ASSERT_TRUE(content) << content.error().message;
+  ASSERT_TRUE(content) << content.error();
   EXPECT_EQ(content->size(), 200'007u);
-  EXPECT_EQ(zip->read("missing.xml").error().message, "the package has no entry missing.xml");
+  EXPECT_EQ(zip->read("missing.xml").error(), "the package has no entry missing.xml");
 }
 
 TEST(ZipReader, OpensFromMemory) {
   const auto bytes = quillo::testing::read_bytes(fixture("small.zip"));
   auto zip = ZipReader::open_memory(bytes);
-  ASSERT_TRUE(zip) << zip.error().message;
+  ASSERT_TRUE(zip) << zip.error();
   EXPECT_EQ(drain(*zip, "Dir/Part.xml").value(), 200'007u);
 }
 
@@ -51,10 +51,10 @@ TEST(ZipReader, RefusesHostileArchives) {
     auto zip = ZipReader::open_file(fixture(c.file));
     std::string message;
     if (!zip) {
-      message = zip.error().message;
+      message = zip.error();
     } else if (c.entry != nullptr) {
       auto drained = drain(*zip, c.entry);
-      if (!drained) message = drained.error().message;
+      if (!drained) message = drained.error();
     }
     EXPECT_TRUE(message.starts_with(c.message_start)) << c.file << ": " << message;
   }
@@ -62,10 +62,10 @@ TEST(ZipReader, RefusesHostileArchives) {
 
 TEST(ZipReader, BoundsTheBytesInflatedOverAllEntries) {
   auto zip = ZipReader::open_file(fixture("bomb_total.zip"));
-  ASSERT_TRUE(zip) << zip.error().message;
+  ASSERT_TRUE(zip) << zip.error();
   EXPECT_TRUE(drain(*zip, "part0.xml"));
   EXPECT_TRUE(drain(*zip, "part1.xml"));
-  EXPECT_EQ(drain(*zip, "part2.xml").error().message,
+  EXPECT_EQ(drain(*zip, "part2.xml").error(),
             "the archive inflates to more than 512 MiB in all");
 }
 
