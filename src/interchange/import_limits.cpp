@@ -12,7 +12,9 @@ std::string too_many_cells_message() {
   return fmt::format("more than {} populated cells", kMaxCsvImportCells);
 }
 
-std::string outside_grid_message() { return "a cell is outside the supported workbook grid"; }
+std::string outside_grid_message() {
+  return "a cell is outside the supported workbook grid";
+}
 
 std::string import_area_message(std::string_view format, std::uint64_t area) {
   return fmt::format("{} dimensions require {} cells, above the {} import limit", format, area,
@@ -44,8 +46,7 @@ std::expected<void, std::string> ImportBudget::admit(std::uint64_t column, std::
     return std::unexpected(outside_grid_message());
   }
   if (count > limit - workbook_cells_) return std::unexpected(workbook_cells_message());
-  if (text_bytes > kMaxImportTextBytes ||
-      text_bytes * count > kMaxImportTextBytes - text_bytes_) {
+  if (text_bytes > kMaxImportTextBytes || text_bytes * count > kMaxImportTextBytes - text_bytes_) {
     return std::unexpected(
         fmt::format("the imported cells hold more than {} MiB of text", kMaxImportTextBytes >> 20));
   }

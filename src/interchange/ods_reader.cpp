@@ -62,8 +62,8 @@ class ContentHandler : public XmlHandler {
       row_repeat_ = repeat_count(attributes, "number-rows-repeated");
       column_ = 0;
       row_cells_.clear();
-    } else if (in_row_ && (name.is(kTableNs, "table-cell") ||
-                           name.is(kTableNs, "covered-table-cell"))) {
+    } else if (in_row_ &&
+               (name.is(kTableNs, "table-cell") || name.is(kTableNs, "covered-table-cell"))) {
       start_cell(attributes);
     }
   }
@@ -97,10 +97,10 @@ class ContentHandler : public XmlHandler {
 
  private:
   std::string where() const {
-    return fmt::format(
-        "sheet {}, cell {}", record_.name,
-        format_cell_address(static_cast<std::uint32_t>(std::min<std::uint64_t>(column_, UINT32_MAX)),
-                            static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
+    return fmt::format("sheet {}, cell {}", record_.name,
+                       format_cell_address(
+                           static_cast<std::uint32_t>(std::min<std::uint64_t>(column_, UINT32_MAX)),
+                           static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
   }
 
   void append(std::string_view text) {
@@ -137,8 +137,8 @@ class ContentHandler : public XmlHandler {
     const auto get = [&](std::string_view ns, std::string_view local) {
       return std::string(attributes.get(ns, local).value_or(""));
     };
-    cell_ = CellAttributes{get(kOfficeNs, "value-type"),   get(kOfficeNs, "value"),
-                           get(kOfficeNs, "date-value"),   get(kOfficeNs, "time-value"),
+    cell_ = CellAttributes{get(kOfficeNs, "value-type"),    get(kOfficeNs, "value"),
+                           get(kOfficeNs, "date-value"),    get(kOfficeNs, "time-value"),
                            get(kOfficeNs, "boolean-value"), std::nullopt,
                            get(kTableNs, "formula")};
     if (auto s = attributes.get(kOfficeNs, "string-value")) cell_.string_value = std::string(*s);
@@ -271,18 +271,19 @@ std::expected<void, std::string> check_mimetype(ZipReader& package) {
         std::string("the file is not an OpenDocument package: it has no mimetype entry"));
   }
   std::string type;
-  auto read = package.stream("mimetype", [&](std::string_view chunk) -> std::expected<void, std::string> {
-    if (type.size() + chunk.size() > 128) {
-      return std::unexpected(std::string("the mimetype entry is not that of a spreadsheet"));
-    }
-    type.append(chunk);
-    return {};
-  });
+  auto read =
+      package.stream("mimetype", [&](std::string_view chunk) -> std::expected<void, std::string> {
+        if (type.size() + chunk.size() > 128) {
+          return std::unexpected(std::string("the mimetype entry is not that of a spreadsheet"));
+        }
+        type.append(chunk);
+        return {};
+      });
   if (!read) return read;
   if (std::find(std::begin(kSpreadsheetTypes), std::end(kSpreadsheetTypes), type) ==
       std::end(kSpreadsheetTypes)) {
-    return std::unexpected(
-        fmt::format("the package has mimetype \"{}\", not that of an OpenDocument spreadsheet", type));
+    return std::unexpected(fmt::format(
+        "the package has mimetype \"{}\", not that of an OpenDocument spreadsheet", type));
   }
   return {};
 }

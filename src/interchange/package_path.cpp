@@ -10,8 +10,8 @@ std::string_view part_folder(std::string_view part) {
 }
 
 std::string resolve_part_target(std::string_view folder, std::string_view target) {
-  const std::string joined =
-      target.starts_with('/') ? std::string(target.substr(1)) : std::string(folder) + std::string(target);
+  const std::string joined = target.starts_with('/') ? std::string(target.substr(1))
+                                                     : std::string(folder) + std::string(target);
   std::vector<std::string_view> segments;
   std::string_view rest = joined;
   while (!rest.empty()) {

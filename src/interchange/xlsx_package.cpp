@@ -37,9 +37,10 @@ class RelationshipsHandler : public XmlHandler {
   void start_element(const XmlName& name, const XmlAttributes& attributes) override {
     if (!name.is(kPackageRelationshipsNs, "Relationship")) return;
     if (attributes.get({}, "TargetMode").value_or("") == "External") return;
-    relationships.push_back({std::string(attributes.get({}, "Id").value_or("")),
-                             std::string(attributes.get({}, "Type").value_or("")),
-                             resolve_part_target(folder_, attributes.get({}, "Target").value_or(""))});
+    relationships.push_back(
+        {std::string(attributes.get({}, "Id").value_or("")),
+         std::string(attributes.get({}, "Type").value_or("")),
+         resolve_part_target(folder_, attributes.get({}, "Target").value_or(""))});
   }
   void end_element(const XmlName&) override {}
   std::vector<Relationship> relationships;
@@ -53,7 +54,8 @@ std::expected<std::vector<Relationship>, std::string> read_relationships(ZipRead
   const std::string rels = relationships_part(part);
   if (!package.contains(rels)) return std::vector<Relationship>{};
   RelationshipsHandler handler(part_folder(part));
-  if (auto read = read_xml_part(package, rels, handler); !read) return std::unexpected(read.error());
+  if (auto read = read_xml_part(package, rels, handler); !read)
+    return std::unexpected(read.error());
   return std::move(handler.relationships);
 }
 

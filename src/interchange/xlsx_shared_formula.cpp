@@ -9,8 +9,12 @@ namespace {
 constexpr std::int64_t kColumns = 16'384;
 constexpr std::int64_t kRows = 1'048'576;
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The word rewritten when it is a cell reference token inside the grid.
 std::optional<std::string> shifted_token(std::string_view word, std::int64_t dc, std::int64_t dr) {

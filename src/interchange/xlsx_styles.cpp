@@ -66,16 +66,16 @@ class StylesHandler : public XmlHandler {
     if (name.local == "numFmt") {
       const auto id = parse_unsigned(attributes.get({}, "numFmtId").value_or(""));
       // Real workbooks hold a few hundred; a flood of them is not kept.
-      if (id && custom_.size() < kMaxCustomFormats) custom_[*id] = classify_number_format(attributes.get({}, "formatCode").value_or(""));
+      if (id && custom_.size() < kMaxCustomFormats)
+        custom_[*id] = classify_number_format(attributes.get({}, "formatCode").value_or(""));
     } else if (name.local == "cellXfs") {
       in_cell_xfs_ = true;
     } else if (name.local == "xf" && in_cell_xfs_) {
       const auto id = parse_unsigned(attributes.get({}, "numFmtId").value_or("0")).value_or(0);
       const auto custom = custom_.find(id);
-      styles.add_style(custom != custom_.end()
-                           ? custom->second
-                           : builtin_number_class(static_cast<std::uint32_t>(
-                                 std::min<std::uint64_t>(id, UINT32_MAX))));
+      styles.add_style(custom != custom_.end() ? custom->second
+                                               : builtin_number_class(static_cast<std::uint32_t>(
+                                                     std::min<std::uint64_t>(id, UINT32_MAX))));
     }
   }
   void end_element(const XmlName& name) override {
@@ -91,8 +91,7 @@ class StylesHandler : public XmlHandler {
 
 }  // namespace
 
-std::expected<XlsxStyles, std::string> read_xlsx_styles(ZipReader& package,
-                                                        std::string_view part) {
+std::expected<XlsxStyles, std::string> read_xlsx_styles(ZipReader& package, std::string_view part) {
   StylesHandler handler;
   if (auto read = read_xml_part(package, part, handler); !read) {
     return std::unexpected(read.error());

@@ -15,9 +15,9 @@ namespace quillo {
 
 std::optional<SheetErrorKind> xlsx_error_kind(std::string_view text) {
   static constexpr std::pair<std::string_view, SheetErrorKind> kErrors[] = {
-      {"#DIV/0!", SheetErrorKind::Div0}, {"#N/A", SheetErrorKind::NA},
-      {"#NAME?", SheetErrorKind::Name},  {"#NULL!", SheetErrorKind::Null},
-      {"#NUM!", SheetErrorKind::Num},    {"#REF!", SheetErrorKind::Ref},
+      {"#DIV/0!", SheetErrorKind::Div0},  {"#N/A", SheetErrorKind::NA},
+      {"#NAME?", SheetErrorKind::Name},   {"#NULL!", SheetErrorKind::Null},
+      {"#NUM!", SheetErrorKind::Num},     {"#REF!", SheetErrorKind::Ref},
       {"#VALUE!", SheetErrorKind::Value}, {"#GETTING_DATA", SheetErrorKind::GettingData}};
   for (const auto& [name, kind] : kErrors) {
     if (name == text) return kind;
@@ -43,7 +43,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_position(std::strin
   std::uint64_t row = 0;
   for (; pos < ref.size(); ++pos) {
     if (ref[pos] < '0' || ref[pos] > '9') return std::nullopt;
-    row = std::min<std::uint64_t>(row * 10 + static_cast<std::uint64_t>(ref[pos] - '0'), 1ull << 40);
+    row =
+        std::min<std::uint64_t>(row * 10 + static_cast<std::uint64_t>(ref[pos] - '0'), 1ull << 40);
   }
   if (row == 0) return std::nullopt;
   return std::pair{column - 1, row - 1};

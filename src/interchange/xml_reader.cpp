@@ -50,30 +50,35 @@ void XmlReader::stop(std::string message) {
   XML_StopParser(parser_, XML_FALSE);
 }
 
+void XmlReader::stop_for_handler() {
+  stopped_by_handler_ = true;
+  XML_StopParser(parser_, XML_FALSE);
+}
+
 void XmlReader::on_start(void* self, const char* name, const char** attributes) {
   auto& reader = *static_cast<XmlReader*>(self);
-  if (reader.stopped_) return;
+  if (reader.stopped_ || reader.stopped_by_handler_) return;
   if (++reader.depth_ > kXmlMaxDepth) {
     reader.stop(fmt::format("elements nest deeper than {} levels", kXmlMaxDepth));
     return;
   }
   reader.handler_.start_element(split_name(name), XmlAttributes(attributes));
-  if (reader.handler_.failure()) reader.stop(*reader.handler_.failure());
+  if (reader.handler_.failure()) reader.stop_for_handler();
 }
 
 void XmlReader::on_end(void* self, const char* name) {
   auto& reader = *static_cast<XmlReader*>(self);
-  if (reader.stopped_) return;
+  if (reader.stopped_ || reader.stopped_by_handler_) return;
   --reader.depth_;
   reader.handler_.end_element(split_name(name));
-  if (reader.handler_.failure()) reader.stop(*reader.handler_.failure());
+  if (reader.handler_.failure()) reader.stop_for_handler();
 }
 
 void XmlReader::on_text(void* self, const char* text, int length) {
   auto& reader = *static_cast<XmlReader*>(self);
-  if (reader.stopped_) return;
+  if (reader.stopped_ || reader.stopped_by_handler_) return;
   reader.handler_.text(std::string_view(text, static_cast<std::size_t>(length)));
-  if (reader.handler_.failure()) reader.stop(*reader.handler_.failure());
+  if (reader.handler_.failure()) reader.stop_for_handler();
 }
 
 void XmlReader::on_doctype(void* self, const char*, const char*, const char*, int) {
@@ -81,17 +86,24 @@ void XmlReader::on_doctype(void* self, const char*, const char*, const char*, in
   static_cast<XmlReader*>(self)->stop("a DOCTYPE declaration is not accepted");
 }
 
+std::optional<std::string> XmlReader::stop_reason() const {
+  // The handler's messages say where they arose themselves.
+  if (stopped_by_handler_) return *handler_.failure();
+  if (stopped_) return fmt::format("{}: {}", part_, *stopped_);
+  return std::nullopt;
+}
+
 std::expected<void, std::string> XmlReader::parse(std::string_view chunk, bool last) {
   if (parser_ == nullptr) {
     return std::unexpected(fmt::format("{}: cannot create an XML parser", part_));
   }
-  if (stopped_) return std::unexpected(fmt::format("{}: {}", part_, *stopped_));
+  if (auto failed = stop_reason()) return std::unexpected(std::move(*failed));
   // Expat takes lengths as int; feed large chunks in pieces.
   do {
     const std::size_t piece = std::min<std::size_t>(chunk.size(), INT_MAX / 2);
     const bool final_piece = last && piece == chunk.size();
     if (XML_Parse(parser_, chunk.data(), static_cast<int>(piece), final_piece) != XML_STATUS_OK) {
-      if (stopped_) return std::unexpected(fmt::format("{}: {}", part_, *stopped_));
+      if (auto failed = stop_reason()) return std::unexpected(std::move(*failed));
       return std::unexpected(fmt::format(
           "{}: XML error at line {}, column {}: {}", part_, XML_GetCurrentLineNumber(parser_),
           XML_GetCurrentColumnNumber(parser_) + 1, XML_ErrorString(XML_GetErrorCode(parser_))));

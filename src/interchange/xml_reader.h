@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-
 struct XML_ParserStruct;
 
 namespace quillo {
@@ -41,7 +40,8 @@ class XmlHandler {
   // Text may arrive in several pieces.
   virtual void text(std::string_view) {}
 
-  // Content the handler cannot accept stops the reading with this message.
+  // Content the handler cannot accept stops the reading with this message, which is given back
+  // as it is (it names its own place).
   void fail(std::string message) {
     if (!failure_) failure_ = std::move(message);
   }
@@ -69,12 +69,15 @@ class XmlReader {
   static void on_text(void* self, const char* text, int length);
   static void on_doctype(void* self, const char*, const char*, const char*, int);
   void stop(std::string message);
+  void stop_for_handler();
+  std::optional<std::string> stop_reason() const;
 
   std::string part_;
   XmlHandler& handler_;
   XML_ParserStruct* parser_;
   std::size_t depth_ = 0;
   std::optional<std::string> stopped_;
+  bool stopped_by_handler_ = false;
 };
 
 // Parses a whole document held in memory.

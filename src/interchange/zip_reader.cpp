@@ -37,8 +37,7 @@ std::expected<ZipReader, std::string> ZipReader::checked(zip* archive) {
   ZipReader reader(archive);
   const zip_int64_t entries = zip_get_num_entries(archive, 0);
   if (entries < 0 || static_cast<std::uint64_t>(entries) > kZipMaxEntries) {
-    return std::unexpected(
-        fmt::format("the archive has more than {} entries", kZipMaxEntries));
+    return std::unexpected(fmt::format("the archive has more than {} entries", kZipMaxEntries));
   }
   return reader;
 }

@@ -95,7 +95,7 @@ TEST(XmlReader, StopsWhenTheHandlerFails) {
   } refuser;
   auto parsed = parse_xml("doc.xml", "<a><bad/><after/></a>", refuser);
   ASSERT_FALSE(parsed);
-  EXPECT_EQ(parsed.error(), "doc.xml: bad element");
+  EXPECT_EQ(parsed.error(), "bad element");
   EXPECT_EQ(refuser.events.size(), 2u);
 }
 

@@ -65,8 +65,7 @@ TEST(ZipReader, BoundsTheBytesInflatedOverAllEntries) {
   ASSERT_TRUE(zip) << zip.error();
   EXPECT_TRUE(drain(*zip, "part0.xml"));
   EXPECT_TRUE(drain(*zip, "part1.xml"));
-  EXPECT_EQ(drain(*zip, "part2.xml").error(),
-            "the archive inflates to more than 512 MiB in all");
+  EXPECT_EQ(drain(*zip, "part2.xml").error(), "the archive inflates to more than 512 MiB in all");
 }
 
 }  // namespace
