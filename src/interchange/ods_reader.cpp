@@ -232,10 +232,15 @@ class ContentHandler : public XmlHandler {
   void end_row() {
     in_row_ = false;
     if (!row_cells_.empty()) {
-      for (std::uint64_t r = 0; r < row_repeat_; ++r) {
-        for (const auto& cell : row_cells_) {
-          record_.cells.push_back(cell);
-          record_.cells.back().row = static_cast<std::uint32_t>(row_ + r);
+      const std::size_t first = record_.cells.size();
+      const std::size_t count = row_cells_.size();
+      for (auto& cell : row_cells_) record_.cells.push_back(std::move(cell));
+      // Repeated rows copy the first one; the budget has already admitted every copy.
+      for (std::uint64_t r = 1; r < row_repeat_; ++r) {
+        for (std::size_t i = 0; i < count; ++i) {
+          SheetRecordCell copy = record_.cells[first + i];
+          copy.row = static_cast<std::uint32_t>(row_ + r);
+          record_.cells.push_back(std::move(copy));
         }
       }
     }
