@@ -8,6 +8,7 @@
 
 #include "interchange/export_limit.h"
 #include "interchange/file_output.h"
+#include "interchange/import_limits.h"
 #include "model/cell_address.h"
 #include "model/utf8.h"
 
@@ -167,7 +168,7 @@ std::expected<ExportSnapshot, std::string> import_csv_text(std::string_view text
   if (!is_valid_utf8(text)) return std::unexpected(std::string("the file is not valid UTF-8 text"));
   CsvFields parsed = parse_csv(text, kMaxCsvImportCells);
   if (parsed.truncated || parsed.fields.size() > kMaxCsvImportCells) {
-    return std::unexpected(fmt::format("more than {} populated cells", kMaxCsvImportCells));
+    return std::unexpected(too_many_cells_message());
   }
   std::uint32_t max_column = 0;
   std::uint32_t max_row = 0;
@@ -176,13 +177,12 @@ std::expected<ExportSnapshot, std::string> import_csv_text(std::string_view text
     max_row = std::max(max_row, field.row);
   }
   if (max_column >= kGridColumns || max_row >= kGridRows) {
-    return std::unexpected(std::string("a cell is outside the supported workbook grid"));
+    return std::unexpected(outside_grid_message());
   }
   const std::uint64_t area =
       (static_cast<std::uint64_t>(max_column) + 1) * (static_cast<std::uint64_t>(max_row) + 1);
   if (area > kMaxCsvImportArea) {
-    return std::unexpected(fmt::format("CSV dimensions require {} cells, above the {} import limit",
-                                       area, kMaxCsvImportArea));
+    return std::unexpected(import_area_message("CSV", area));
   }
   ExportSnapshot snapshot(std::move(sheet_name), max_row + 1, max_column + 1);
   // The reader yields fields in row-major order without repeats, so each place() appends.

@@ -1,0 +1,1 @@
+quillo_bench(import quillo_interchange dep::xlsxwriter dep::zip)

@@ -1,0 +1,124 @@
+// Import of a 65,536-cell workbook (256 × 256, numbers, texts and formulas) from XLSX and ODS.
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "interchange/ods_import.h"
+#include "interchange/xlsx_import.h"
+
+namespace {
+
+constexpr int kSide = 256;
+
+std::filesystem::path bench_folder() {
+  static const std::filesystem::path folder = [] {
+    auto path =
+        std::filesystem::temp_directory_path() / fmt::format("quillo-bench-import-{}", getpid());
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+std::filesystem::path make_xlsx() {
+  const auto path = bench_folder() / "cells.xlsx";
+  lxw_workbook* book = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Data");
+  for (int r = 0; r < kSide; ++r) {
+    for (int c = 0; c < kSide; ++c) {
+      if (c % 4 == 3) {
+        worksheet_write_string(sheet, r, c, fmt::format("text {}", r * kSide + c).c_str(), nullptr);
+      } else if (c % 4 == 2) {
+        worksheet_write_formula_num(sheet, r, c, fmt::format("=A{}*2", r + 1).c_str(), nullptr,
+                                    (r + 1) * 2.0);
+      } else {
+        worksheet_write_number(sheet, r, c, r * 1.5 + c, nullptr);
+      }
+    }
+  }
+  workbook_close(book);
+  return path;
+}
+
+std::filesystem::path make_ods() {
+  const auto path = bench_folder() / "cells.ods";
+  std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+      "<office:body><office:spreadsheet><table:table table:name=\"Data\">";
+  for (int r = 0; r < kSide; ++r) {
+    content += "<table:table-row>";
+    for (int c = 0; c < kSide; ++c) {
+      if (c % 4 == 3) {
+        content += fmt::format(
+            "<table:table-cell office:value-type=\"string\"><text:p>text {}</text:p>"
+            "</table:table-cell>",
+            r * kSide + c);
+      } else if (c % 4 == 2) {
+        content += fmt::format(
+            "<table:table-cell table:formula=\"of:=[.A{}]*2\" office:value-type=\"float\" "
+            "office:value=\"{}\"/>",
+            r + 1, (r + 1) * 2);
+      } else {
+        content += fmt::format(
+            "<table:table-cell office:value-type=\"float\" office:value=\"{}\"/>", r * 1.5 + c);
+      }
+    }
+    content += "</table:table-row>";
+  }
+  content += "</table:table></office:spreadsheet></office:body></office:document-content>";
+  static const std::string kMimetype = "application/vnd.oasis.opendocument.spreadsheet";
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_file_add(archive, "mimetype",
+               zip_source_buffer(archive, kMimetype.data(), kMimetype.size(), 0), 0);
+  zip_file_add(archive, "content.xml",
+               zip_source_buffer(archive, content.data(), content.size(), 0), 0);
+  zip_close(archive);
+  return path;
+}
+
+void BM_ImportXlsx65536Cells(benchmark::State& state) {
+  static const auto path = make_xlsx();
+  for (auto _ : state) {
+    auto sheets = quillo::import_xlsx(path);
+    if (!sheets || sheets->front().cell_count() != kSide * kSide) {
+      state.SkipWithError("import failed");
+      break;
+    }
+    benchmark::DoNotOptimize(sheets);
+  }
+}
+BENCHMARK(BM_ImportXlsx65536Cells)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOds65536Cells(benchmark::State& state) {
+  static const auto path = make_ods();
+  for (auto _ : state) {
+    auto sheets = quillo::import_ods(path);
+    if (!sheets || sheets->front().cell_count() != kSide * kSide) {
+      state.SkipWithError("import failed");
+      break;
+    }
+    benchmark::DoNotOptimize(sheets);
+  }
+}
+BENCHMARK(BM_ImportOds65536Cells)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(bench_folder(), ignored);
+  return 0;
+}

@@ -1,0 +1,1 @@
+quillo_fuzzer(ods_import quillo_interchange)

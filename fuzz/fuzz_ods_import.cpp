@@ -1,0 +1,13 @@
+// Arbitrary bytes as an ODS file: every input ends in snapshots or an error value.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "interchange/ods_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto result =
+      quillo::import_ods_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  (void)result;
+  return 0;
+}

@@ -1,0 +1,1 @@
+quillo_fuzzer(xlsx_import quillo_interchange)

@@ -1,0 +1,48 @@
+#pragma once
+// The limits every imported sheet is held to while it is read, so that nothing large is built
+// before a file is refused: the populated cells of a sheet and of the whole workbook, the
+// workbook grid, the used area, and the bytes of text the cells carry.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace quillo {
+
+inline constexpr std::uint64_t kImportGridColumns = 16'384;
+inline constexpr std::uint64_t kImportGridRows = 1'048'576;
+inline constexpr std::uint64_t kMaxImportTextBytes = 256ull << 20;
+
+std::string too_many_cells_message();
+std::string outside_grid_message();
+std::string import_area_message(std::string_view format, std::uint64_t area);
+std::string workbook_cells_message();
+
+// Counts one workbook's cells as a reader produces them.
+class ImportBudget {
+ public:
+  // `format` names the file kind in the area message ("XLSX", "ODS").
+  explicit ImportBudget(std::string format) : format_(std::move(format)) {}
+
+  void begin_sheet();
+  // A block of `columns` × `rows` identical cells whose first cell is (column, row); each
+  // carries `text_bytes` of text. Checked arithmetically before any of them is built.
+  std::expected<void, std::string> admit(std::uint64_t column, std::uint64_t row,
+                                         std::uint64_t columns, std::uint64_t rows,
+                                         std::uint64_t text_bytes);
+  // Text being gathered for one cell, before the cell exists.
+  std::expected<void, std::string> admit_text(std::uint64_t text_bytes) const;
+  // The used area from A1 to the sheet's last cell.
+  std::expected<void, std::string> end_sheet() const;
+
+ private:
+  std::string format_;
+  std::uint64_t sheet_cells_ = 0;
+  std::uint64_t workbook_cells_ = 0;
+  std::uint64_t text_bytes_ = 0;
+  std::uint64_t max_column_ = 0;
+  std::uint64_t max_row_ = 0;
+};
+
+}  // namespace quillo

@@ -1,0 +1,102 @@
+#include "interchange/imported_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "interchange/xlsx_shared_formula.h"
+#include "interchange/xlsx_shared_strings.h"
+#include "interchange/xlsx_styles.h"
+
+namespace quillo {
+namespace {
+
+TEST(ImportedCellFromData, ConvertsEachValueKind) {
+  const struct {
+    SheetValue value;
+    const char* text;
+    std::uint8_t kind;
+  } cases[] = {
+      {std::int64_t{-12}, "-12", 0},
+      {1234567.891, "1234567.891", 0},
+      {std::string("abc"), "abc", 7},
+      {true, "TRUE", 6},
+      {false, "FALSE", 6},
+      {SheetDateTime{45306.5}, "45306.5", 4},
+      {SheetDateTimeIso{"2024-01-15T00:00:00"}, "2024-01-15T00:00:00", 7},
+      {SheetDurationIso{"PT1H"}, "PT1H", 7},
+      {SheetErrorKind::Div0, "#Div0", 7},
+      {SheetErrorKind::GettingData, "#GettingData", 7},
+  };
+  for (const auto& c : cases) {
+    const auto cell = imported_cell_from_data(c.value);
+    ASSERT_TRUE(cell) << c.text;
+    EXPECT_EQ(*cell, (ExportCell{c.text, std::nullopt, c.kind, 0}));
+  }
+  EXPECT_FALSE(imported_cell_from_data(SheetValue()));
+}
+
+TEST(StripFormulaNamespace, GivesTheProgramsFormulaText) {
+  const struct {
+    const char* file;
+    const char* program;
+  } cases[] = {
+      {"of:=SUM([.A1:.B2])", "=SUM(A1:B2)"},
+      {"  oooc:=[Sheet2.A1]+1 ", "=A1+1"},
+      {"msoxl:=A1", "=A1"},
+      {"SUM(A1:B2)", "=SUM(A1:B2)"},
+      {"of:of:=1", "=of:=1"},  // one prefix at most
+      {"of:=IF([.A1];\"[x.y]\";[$'My Sheet'.$B$3])", "=IF(A1;\"[x.y]\";$B$3)"},
+      {"of:=[.A1", "=A1"},
+      {"of:=\"open", "=\"open"},
+      {"", "="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip_formula_namespace(c.file), c.program) << c.file;
+}
+
+TEST(ShiftSharedFormula, MovesRelativeReferencesOnly) {
+  const struct {
+    const char* formula;
+    std::int64_t dc, dr;
+    const char* shifted;
+  } cases[] = {
+      {"A1+$B$2+C$3+$D4", 1, 2, "B3+$B$2+D$3+$D6"},
+      {"SUM(A1:B2)*LOG10(100)", 0, 1, "SUM(A2:B3)*LOG10(100)"},
+      {"\"A1\"&A1&'Sheet 1'!A1&Sheet1!B1", 0, 1, "\"A1\"&A2&'Sheet 1'!A2&Sheet1!B2"},
+      {"Table1[Col1]+1E5+_xlfn.CONCAT(Z9)", 1, 1, "Table1[Col1]+1E5+_xlfn.CONCAT(AA10)"},
+      {"A1", -5, -5, "A1"},
+      {"XFE1+ABCD1", 1, 1, "XFE1+ABCD1"},  // not cells of the grid
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shift_shared_formula(c.formula, c.dc, c.dr), c.shifted) << c.formula;
+  }
+}
+
+TEST(XlsxNumberFormats, TellDatesAndTimesFromNumbers) {
+  const struct {
+    const char* code;
+    XlsxNumberClass expected;
+  } cases[] = {
+      {"yyyy-mm-dd", XlsxNumberClass::Date},   {"d/m/yy h:mm", XlsxNumberClass::Date},
+      {"mmm", XlsxNumberClass::Date},          {"h:mm:ss", XlsxNumberClass::Time},
+      {"[h]:mm", XlsxNumberClass::Time},       {"mm:ss", XlsxNumberClass::Time},
+      {"0.00", XlsxNumberClass::Number},       {"General", XlsxNumberClass::Number},
+      {"\"days\" 0", XlsxNumberClass::Number}, {"[Red]#,##0;\\d0", XlsxNumberClass::Number},
+      {"[$-409]0.0", XlsxNumberClass::Number},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classify_number_format(c.code), c.expected) << c.code;
+  EXPECT_EQ(builtin_number_class(14), XlsxNumberClass::Date);
+  EXPECT_EQ(builtin_number_class(20), XlsxNumberClass::Time);
+  EXPECT_EQ(builtin_number_class(10), XlsxNumberClass::Number);
+}
+
+TEST(XlsxEscapes, DecodeCodeUnitsAndPairs) {
+  EXPECT_EQ(decode_xlsx_escapes("a_x000D_b"), "a\rb");
+  EXPECT_EQ(decode_xlsx_escapes("_x005F_x0041_"), "_x0041_");
+  EXPECT_EQ(decode_xlsx_escapes("_xD83D__xDE00_"), "\U0001F600");
+  EXPECT_EQ(decode_xlsx_escapes("_xD83D_"), "\uFFFD");
+  EXPECT_EQ(decode_xlsx_escapes("_x12G4_ _x12"), "_x12G4_ _x12");
+}
+
+}  // namespace
+}  // namespace quillo
