@@ -70,7 +70,7 @@ CellValue round_with_mode(EvalContext& ctx, ArgList args, RoundMode mode) {
     }
   }
   const double y = *x * factor;
-  double rounded;
+  double rounded = y;
   switch (mode) {
     case RoundMode::Nearest: rounded = std::round(y); break;
     case RoundMode::TowardZero: rounded = std::trunc(y); break;

@@ -24,9 +24,9 @@
 namespace quillo {
 namespace {
 
-constexpr CellKey kFormulaCell{100000, 0};
+constexpr CellCoord kFormulaCell{100000, 0};
 
-std::optional<CellKey> parse_a1(std::string_view s) {
+std::optional<CellCoord> parse_a1(std::string_view s) {
   std::uint32_t col = 0, row = 0;
   std::size_t i = 0;
   while (i < s.size() && s[i] >= 'A' && s[i] <= 'Z') col = col * 26 + (s[i++] - 'A' + 1);
@@ -35,7 +35,7 @@ std::optional<CellKey> parse_a1(std::string_view s) {
     if (s[i] < '0' || s[i] > '9') return std::nullopt;
     row = row * 10 + (s[i] - '0');
   }
-  return CellKey{col - 1, row - 1};
+  return CellCoord{col - 1, row - 1};
 }
 
 std::string unescape(std::string_view s) {
@@ -115,7 +115,7 @@ void run_case_file(const std::string& name) {
     const std::size_t arrow = line.rfind(" -> ");
     if (arrow != std::string::npos && (line.starts_with('=') || line.starts_with('@'))) {
       SheetInputs inputs = cells;
-      CellKey key = kFormulaCell;
+      CellCoord key = kFormulaCell;
       if (line.starts_with('=')) {
         inputs[kFormulaCell] = line.substr(0, arrow);
       } else {
@@ -136,7 +136,7 @@ void run_case_file(const std::string& name) {
     if (colon != std::string::npos && parse_a1(line.substr(0, colon))) {
       cells[*parse_a1(line.substr(0, colon))] = line.substr(colon + 2);
     } else if (row_mark != std::string::npos && parse_a1(line.substr(0, row_mark))) {
-      CellKey key = *parse_a1(line.substr(0, row_mark));
+      CellCoord key = *parse_a1(line.substr(0, row_mark));
       std::string_view rest = std::string_view(line).substr(row_mark + 2);
       while (true) {
         const std::size_t bar = rest.find(" | ");

@@ -107,3 +107,63 @@ TEST(Recalc, FirstErrorInRowOrderOverTheWholeGrid) {
 
 }  // namespace
 }  // namespace quillo
+
+namespace quillo {
+namespace {
+
+std::string nest(const std::string& open, const std::string& core, const std::string& close,
+                 int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += core;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+CellValue evaluate_one(const std::string& formula) {
+  SheetInputs inputs;
+  inputs[{0, 0}] = formula;
+  return *evaluate_sheet(inputs).find(0, 0);
+}
+
+TEST(Recalc, DeepFormulasEvaluateOrAnswerError) {
+  // Hundreds of levels of any nesting evaluate, even with the sanitizers' large frames; far
+  // deeper trees (which inputs of 32 KB allow) evaluate or answer "#ERROR!", never exhausting
+  // the stack.
+  const struct {
+    const char* open;
+    const char* close;
+    double value_at_300;
+  } shapes[] = {
+      {"SUM(", ")", 1},        {"IF(TRUE,", ")", 1}, {"1+(", ")", 301},
+      {"-(", ")", 1},          {"ABS(-", ")", 1},    {"MAX(", ")", 1},
+      {"IFERROR(", ",0)", 1},  {"1^(", ")", 1},      {"(((", ")))", 1},
+  };
+  for (const auto& shape : shapes) {
+    const CellValue shallow = evaluate_one("=" + nest(shape.open, "1", shape.close, 300));
+    EXPECT_EQ(shallow, CellValue::number(shape.value_at_300)) << shape.open;
+    const CellValue deep = evaluate_one("=" + nest(shape.open, "1", shape.close, 12000));
+    EXPECT_TRUE(deep.is_number() || deep.is_text() ||
+                deep == CellValue::error(FormulaError::Error))
+        << shape.open;
+  }
+  // Long flat chains do not nest at all.
+  std::string sum = "=1";
+  for (int i = 0; i < 16000; ++i) sum += "+1";
+  EXPECT_EQ(evaluate_one(sum), CellValue::number(16001));
+  EXPECT_EQ(evaluate_one("=" + std::string(16001, '-') + "1"), CellValue::number(-1));
+}
+
+TEST(Recalc, DeepFormulasAlongAChain) {
+  // Each cell of a downward chain holds a deeply nested formula.
+  constexpr std::uint32_t kRows = 2000;
+  SheetInputs inputs;
+  inputs[{0, kRows - 1}] = "1";
+  for (std::uint32_t r = 0; r + 1 < kRows; ++r) {
+    inputs[{0, r}] = "=" + nest("SUM(", a1(r + 1), ")", 300);
+  }
+  EXPECT_EQ(number_at(evaluate_sheet(inputs), 0, 0), 1);
+}
+
+}  // namespace
+}  // namespace quillo
