@@ -155,6 +155,7 @@ TEST(FormulaCases, Evaluation) { run_case_file("evaluation.txt"); }
 TEST(FormulaCases, Aggregate) { run_case_file("aggregate.txt"); }
 TEST(FormulaCases, Logical) { run_case_file("logical.txt"); }
 TEST(FormulaCases, Math) { run_case_file("math.txt"); }
+TEST(FormulaCases, Lookup) { run_case_file("lookup.txt"); }
 
 }  // namespace
 }  // namespace quillo

@@ -82,6 +82,9 @@ TEST(Recalc, WholeGridRangesOnASparseSheet) {
   inputs[{kOut, 4}] = "=COUNTBLANK(A1:A1048576)";
   inputs[{kOut, 5}] = "=COUNTIF(A1:A1048576,\"\")";
   inputs[{kOut, 6}] = "=COUNTA(A1:XFD1048576)";
+  inputs[{kOut, 7}] = "=MATCH(\"x\",A1:XFD1048576,0)";
+  inputs[{kOut, 8}] = "=MATCH(0,A1:A1048576,0)";
+  inputs[{kOut, 9}] = "=MATCH(5,A1:A1048576)";
   const SheetValues values = evaluate_sheet(inputs);
   EXPECT_EQ(number_at(values, kOut, 0), 4);
   EXPECT_EQ(number_at(values, kOut, 1), 4294967295.0);  // counts stop at 2^32 - 1
@@ -90,6 +93,9 @@ TEST(Recalc, WholeGridRangesOnASparseSheet) {
   EXPECT_EQ(number_at(values, kOut, 4), 1048575);
   EXPECT_EQ(number_at(values, kOut, 5), 1048575);
   EXPECT_EQ(number_at(values, kOut, 6), 3);
+  EXPECT_EQ(*values.find(kOut, 7), CellValue::error(FormulaError::NotAvailable));
+  EXPECT_EQ(number_at(values, kOut, 8), 2);
+  EXPECT_EQ(number_at(values, kOut, 9), 1048576);
 }
 
 TEST(Recalc, FirstErrorInRowOrderOverTheWholeGrid) {
