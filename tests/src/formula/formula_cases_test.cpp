@@ -61,7 +61,11 @@ std::string describe(const CellValue& v) {
   switch (v.kind()) {
     case CellValue::Kind::Empty: return "empty";
     case CellValue::Kind::Number: return "number " + shortest_number_text(v.as_number());
-    case CellValue::Kind::Text: return "text \"" + std::string(v.as_text()) + "\"";
+    case CellValue::Kind::Text: {
+      const std::string_view text = v.as_text();
+      if (text.size() > 80) return "a text of " + std::to_string(text.size()) + " bytes";
+      return "text \"" + std::string(text) + "\"";
+    }
     case CellValue::Kind::Bool: return v.as_bool() ? "TRUE" : "FALSE";
     case CellValue::Kind::Error: return formula_error_name(v.as_error());
   }
@@ -156,6 +160,7 @@ TEST(FormulaCases, Aggregate) { run_case_file("aggregate.txt"); }
 TEST(FormulaCases, Logical) { run_case_file("logical.txt"); }
 TEST(FormulaCases, Math) { run_case_file("math.txt"); }
 TEST(FormulaCases, Lookup) { run_case_file("lookup.txt"); }
+TEST(FormulaCases, Text) { run_case_file("text.txt"); }
 
 }  // namespace
 }  // namespace quillo
