@@ -161,6 +161,7 @@ TEST(FormulaCases, Logical) { run_case_file("logical.txt"); }
 TEST(FormulaCases, Math) { run_case_file("math.txt"); }
 TEST(FormulaCases, Lookup) { run_case_file("lookup.txt"); }
 TEST(FormulaCases, Text) { run_case_file("text.txt"); }
+TEST(FormulaCases, DateTime) { run_case_file("datetime.txt"); }
 
 }  // namespace
 }  // namespace quillo
