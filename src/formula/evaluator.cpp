@@ -72,22 +72,30 @@ struct FormulaFrame {
 
 CellValue arithmetic(BinaryOp op, double a, double b) {
   switch (op) {
-    case BinaryOp::Add: return CellValue::number(a + b);
-    case BinaryOp::Sub: return CellValue::number(a - b);
-    case BinaryOp::Mul: return CellValue::number(a * b);
+    case BinaryOp::Add:
+      return CellValue::number(a + b);
+    case BinaryOp::Sub:
+      return CellValue::number(a - b);
+    case BinaryOp::Mul:
+      return CellValue::number(a * b);
     case BinaryOp::Div:
       if (b == 0.0) return CellValue::error(FormulaError::DivZero);
       return CellValue::number(a / b);
-    case BinaryOp::Pow: return CellValue::number(std::pow(a, b));
-    default: return CellValue::error(FormulaError::Value);
+    case BinaryOp::Pow:
+      return CellValue::number(std::pow(a, b));
+    default:
+      return CellValue::error(FormulaError::Value);
   }
 }
 
 std::size_t text_length(const CellValue& v) {
   switch (v.kind()) {
-    case CellValue::Kind::Text: return v.as_text().size();
-    case CellValue::Kind::Empty: return 0;
-    default: return value_to_text(v).size();
+    case CellValue::Kind::Text:
+      return v.as_text().size();
+    case CellValue::Kind::Empty:
+      return 0;
+    default:
+      return value_to_text(v).size();
   }
 }
 
@@ -95,9 +103,12 @@ std::size_t text_length(const CellValue& v) {
 
 const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
   switch (ctx.state(slot)) {
-    case CellState::Done: return ctx.value(slot);
-    case CellState::InProgress: return kCycle;
-    case CellState::Pending: break;
+    case CellState::Done:
+      return ctx.value(slot);
+    case CellState::InProgress:
+      return kCycle;
+    case CellState::Pending:
+      break;
   }
   const std::string_view raw = ctx.input(slot);
   if (!raw.empty() && raw.front() == '=') {
@@ -145,16 +156,22 @@ CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {
   // Nesting deeper than the stack allows answers "#ERROR!" rather than overflowing.
   if (ctx.stack.exhausted()) return CellValue::error(FormulaError::Error);
   switch (expr.kind()) {
-    case Expr::Kind::Number: return CellValue::number(expr.as<NumberExpr>()->value);
-    case Expr::Kind::Text: return CellValue::text(expr.as<TextExpr>()->value);
-    case Expr::Kind::Bool: return CellValue::boolean(expr.as<BoolExpr>()->value);
+    case Expr::Kind::Number:
+      return CellValue::number(expr.as<NumberExpr>()->value);
+    case Expr::Kind::Text:
+      return CellValue::text(expr.as<TextExpr>()->value);
+    case Expr::Kind::Bool:
+      return CellValue::boolean(expr.as<BoolExpr>()->value);
     case Expr::Kind::CellRef: {
       const auto* ref = expr.as<CellRefExpr>();
       return evaluate_cell(ctx, ref->col, ref->row);
     }
-    case Expr::Kind::Range: return CellValue::error(FormulaError::Value);
-    case Expr::Kind::Unary: return evaluate_unary_chain(ctx, expr);
-    case Expr::Kind::Binary: return evaluate_binary_chain(ctx, *expr.as<BinaryExpr>());
+    case Expr::Kind::Range:
+      return CellValue::error(FormulaError::Value);
+    case Expr::Kind::Unary:
+      return evaluate_unary_chain(ctx, expr);
+    case Expr::Kind::Binary:
+      return evaluate_binary_chain(ctx, *expr.as<BinaryExpr>());
     case Expr::Kind::Function: {
       const auto* call = expr.as<FunctionExpr>();
       return call_function(ctx, call->name, call->args);
@@ -195,7 +212,8 @@ CellValue apply_binary(BinaryOp op, const CellValue& a, const CellValue& b) {
       if (!x || !y) return CellValue::error(FormulaError::Value);
       return arithmetic(op, *x, *y);
     }
-    default: return compare_values(op, a, b);
+    default:
+      return compare_values(op, a, b);
   }
 }
 

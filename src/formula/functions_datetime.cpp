@@ -14,12 +14,15 @@ namespace quillo {
 
 namespace {
 
-CellValue error(FormulaError kind) { return CellValue::error(kind); }
+CellValue error(FormulaError kind) {
+  return CellValue::error(kind);
+}
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t sum;
   if (__builtin_add_overflow(a, b, &sum)) {
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
   }
   return sum;
 }
@@ -40,9 +43,9 @@ CellValue fn_date(EvalContext& ctx, ArgList args) {
   std::int64_t carry = m / 12;
   std::int64_t index = m % 12;
   if (index < 0) index += 12, carry -= 1;
-  const std::int64_t day_offset = std::clamp<std::int64_t>(
-      saturating_add(day, -1), std::numeric_limits<std::int32_t>::min(),
-      std::numeric_limits<std::int32_t>::max());
+  const std::int64_t day_offset =
+      std::clamp<std::int64_t>(saturating_add(day, -1), std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
   return CellValue::number(serial_from_date(saturating_add(year, carry), index + 1, 1) +
                            static_cast<double>(day_offset));
 }
@@ -59,8 +62,12 @@ CellValue fn_time(EvalContext& ctx, ArgList args) {
   return CellValue::number(fraction);
 }
 
-CellValue fn_today(EvalContext&, ArgList) { return CellValue::number(std::floor(now_serial())); }
-CellValue fn_now(EvalContext&, ArgList) { return CellValue::number(now_serial()); }
+CellValue fn_today(EvalContext&, ArgList) {
+  return CellValue::number(std::floor(now_serial()));
+}
+CellValue fn_now(EvalContext&, ArgList) {
+  return CellValue::number(now_serial());
+}
 
 enum class Part { Year, Month, Day, Hour, Minute, Second };
 
@@ -72,9 +79,9 @@ CellValue fn_part(EvalContext& ctx, ArgList args) {
     const DateParts date = date_parts_from_serial(*x);
     if (kPart == Part::Month) return CellValue::number(date.month);
     if (kPart == Part::Day) return CellValue::number(date.day);
-    return CellValue::number(static_cast<double>(std::clamp<std::int64_t>(
-        date.year, std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max())));
+    return CellValue::number(static_cast<double>(
+        std::clamp<std::int64_t>(date.year, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max())));
   } else {
     const TimeOfDay time = time_of_day_from_serial(*x);
     if (kPart == Part::Hour) return CellValue::number(time.hours);

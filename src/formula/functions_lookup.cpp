@@ -13,7 +13,9 @@ namespace quillo {
 
 namespace {
 
-CellValue error(FormulaError kind) { return CellValue::error(kind); }
+CellValue error(FormulaError kind) {
+  return CellValue::error(kind);
+}
 
 const CellValue kEmpty;
 
@@ -22,9 +24,12 @@ enum class Walk { Exact, Ascending, Descending };
 // Whether the walk goes on past `cell`: for an exact walk, whether it differs from the key.
 bool passes(Walk walk, const CellValue& key, const CellValue& cell) {
   switch (walk) {
-    case Walk::Exact: return !values_equal(key, cell);
-    case Walk::Ascending: return value_le_ignore_case(cell, key);
-    case Walk::Descending: return value_le_ignore_case(key, cell);
+    case Walk::Exact:
+      return !values_equal(key, cell);
+    case Walk::Ascending:
+      return value_le_ignore_case(cell, key);
+    case Walk::Descending:
+      return value_le_ignore_case(key, cell);
   }
   return false;
 }
@@ -94,8 +99,12 @@ CellValue lookup_in_table(EvalContext& ctx, ArgList args, bool vertical) {
                   : evaluate_cell(ctx, table->c0 + at, table->r0 + offset);
 }
 
-CellValue fn_vlookup(EvalContext& ctx, ArgList args) { return lookup_in_table(ctx, args, true); }
-CellValue fn_hlookup(EvalContext& ctx, ArgList args) { return lookup_in_table(ctx, args, false); }
+CellValue fn_vlookup(EvalContext& ctx, ArgList args) {
+  return lookup_in_table(ctx, args, true);
+}
+CellValue fn_hlookup(EvalContext& ctx, ArgList args) {
+  return lookup_in_table(ctx, args, false);
+}
 
 // An optional argument's number truncated; nothing when absent or without a number.
 std::optional<std::int64_t> whole_number_arg(EvalContext& ctx, ArgList args, std::size_t i) {
@@ -133,9 +142,8 @@ CellValue fn_match(EvalContext& ctx, ArgList args) {
   const CellValue key = evaluate_expr(ctx, *args[0]);
   const auto range = expr_cell_range(*args[1]);
   if (!range) return error(FormulaError::NotAvailable);
-  const CellRange line = range->r0 == range->r1
-                             ? *range
-                             : CellRange{range->c0, range->r0, range->c0, range->r1};
+  const CellRange line =
+      range->r0 == range->r1 ? *range : CellRange{range->c0, range->r0, range->c0, range->r1};
   const std::int64_t type = whole_number_arg(ctx, args, 2).value_or(1);
   const Walk walk = type == 0 ? Walk::Exact : (type > 0 ? Walk::Ascending : Walk::Descending);
   const auto found = walk_line(ctx, line, key, walk);

@@ -17,7 +17,9 @@ namespace quillo {
 
 namespace {
 
-CellValue error(FormulaError kind) { return CellValue::error(kind); }
+CellValue error(FormulaError kind) {
+  return CellValue::error(kind);
+}
 
 CellValue bounded_text(std::string text) {
   if (text.size() > kMaxTextBytes) return error(FormulaError::Value);
@@ -49,7 +51,9 @@ CellValue fn_case_map(EvalContext& ctx, ArgList args) {
   return bounded_text(kMap(value_to_text(value)));
 }
 
-std::string trim_text(std::string_view text) { return std::string(trim_white_space(text)); }
+std::string trim_text(std::string_view text) {
+  return std::string(trim_white_space(text));
+}
 
 std::string proper_case(std::string_view text) {
   std::string out;
@@ -83,8 +87,8 @@ CellValue fn_left_right(EvalContext& ctx, ArgList args) {
     }
   }
   n = std::min(n, length);
-  return CellValue::text(std::string(kRight ? utf8_substr(text, length - n, n)
-                                            : utf8_substr(text, 0, n)));
+  return CellValue::text(
+      std::string(kRight ? utf8_substr(text, length - n, n) : utf8_substr(text, 0, n)));
 }
 
 // MID's and REPLACE's start (1-based, at least 1, at most the length) and count (at most the
@@ -228,8 +232,8 @@ CellValue fn_substitute(EvalContext& ctx, ArgList args) {
     }
     hits = {hits[static_cast<std::size_t>(*instance - 1)]};
   }
-  const std::uint64_t size = text.size() - hits.size() * old_text.size() +
-                             std::uint64_t{hits.size()} * new_text.size();
+  const std::uint64_t size =
+      text.size() - hits.size() * old_text.size() + std::uint64_t{hits.size()} * new_text.size();
   if (size > kMaxTextBytes) return error(FormulaError::Value);
   std::string out;
   out.reserve(static_cast<std::size_t>(size));
@@ -262,13 +266,15 @@ CellValue fn_find(EvalContext& ctx, ArgList args) {
   const std::size_t from = utf8_byte_offset(haystack, skip);
   const std::size_t at = haystack.find(needle, from);
   if (at == std::string::npos) return error(FormulaError::Value);
-  return count_value(skip + utf8_char_count(std::string_view(haystack).substr(from, at - from)) + 1);
+  return count_value(skip + utf8_char_count(std::string_view(haystack).substr(from, at - from)) +
+                     1);
 }
 
 CellValue fn_rept(EvalContext& ctx, ArgList args) {
   const std::string text = text_arg(ctx, args, 0);
   std::int64_t times = 0;
-  if (args.size() >= 2) times = std::clamp<std::int64_t>(count_arg(ctx, *args[1]).value_or(0), 0, 10000);
+  if (args.size() >= 2)
+    times = std::clamp<std::int64_t>(count_arg(ctx, *args[1]).value_or(0), 0, 10000);
   BoundedBuilder out;
   out.append_repeated(text, static_cast<std::uint64_t>(times));
   if (out.overflow) return error(FormulaError::Value);

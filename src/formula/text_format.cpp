@@ -13,9 +13,9 @@ namespace quillo {
 
 namespace {
 
-constexpr std::string_view kMonthNames[] = {"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+constexpr std::string_view kMonthNames[] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -28,8 +28,8 @@ std::optional<std::string> number_format(std::string_view format, double x, std:
   if (const std::size_t point = format.find('.'); point != std::string_view::npos) {
     const std::size_t end = std::min(format.find('.', point + 1), format.size());
     const std::string_view fraction = format.substr(point + 1, end - point - 1);
-    decimals = static_cast<std::size_t>(std::count_if(
-        fraction.begin(), fraction.end(), [](char c) { return c == '0' || c == '#'; }));
+    decimals = static_cast<std::size_t>(std::count_if(fraction.begin(), fraction.end(),
+                                                      [](char c) { return c == '0' || c == '#'; }));
   }
   // The integral digits of a double need at most 309 places and their commas 103 more.
   if (decimals + 420 > max_bytes) return std::nullopt;

@@ -12,7 +12,8 @@ namespace quillo {
 namespace {
 
 const char* op_text(BinaryOp op) {
-  static const char* const texts[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", ">", "<=", ">="};
+  static const char* const texts[] = {"+", "-",  "*", "/", "^",  "&",
+                                      "=", "<>", "<", ">", "<=", ">="};
   return texts[static_cast<int>(op)];
 }
 
@@ -25,7 +26,8 @@ std::string render(const Expr& e) {
   if (const auto* r = e.as<RangeExpr>()) {
     return format_cell_address(r->c0, r->r0) + ":" + format_cell_address(r->c1, r->r1);
   }
-  if (const auto* u = e.as<UnaryExpr>()) return std::string("(") + u->op + render(*u->operand) + ")";
+  if (const auto* u = e.as<UnaryExpr>())
+    return std::string("(") + u->op + render(*u->operand) + ")";
   if (const auto* b = e.as<BinaryExpr>()) {
     return "(" + render(*b->lhs) + op_text(b->op) + render(*b->rhs) + ")";
   }
@@ -63,41 +65,25 @@ std::string parsed(std::string_view text) {
 
 TEST(Parser, PrecedenceAndAssociativity) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1+2*3", "(1+(2*3))"},
-      {"1-2-3", "((1-2)-3)"},
-      {"8/4/2", "((8/4)/2)"},
-      {"2^3^2", "(2^(3^2))"},
-      {"-2^2", "(-(2^2))"},
-      {"-2*3", "((-2)*3)"},
-      {"2*-3", "(2*(-3))"},
-      {"1+-2*3", "(1+((-2)*3))"},
-      {"--2", "(-(-2))"},
-      {"+-2", "(+(-2))"},
-      {"2^-1", "(2^(-1))"},
-      {"2^-3^2", "(2^(-(3^2)))"},
-      {"2^-3*4", "((2^(-3))*4)"},
-      {"1-2*3^2", "(1-(2*(3^2)))"},
-      {"1&2+3", "(1&(2+3))"},
-      {"1=1&1", "(1=(1&1))"},
-      {"1<2<3", "((1<2)<3)"},
-      {"1<>2>=3<=4>5=6", "(((((1<>2)>=3)<=4)>5)=6)"},
-      {"(1+2)*3", "((1+2)*3)"},
-      {"((((1))))", "1"},
+      {"1+2*3", "(1+(2*3))"},     {"1-2-3", "((1-2)-3)"},
+      {"8/4/2", "((8/4)/2)"},     {"2^3^2", "(2^(3^2))"},
+      {"-2^2", "(-(2^2))"},       {"-2*3", "((-2)*3)"},
+      {"2*-3", "(2*(-3))"},       {"1+-2*3", "(1+((-2)*3))"},
+      {"--2", "(-(-2))"},         {"+-2", "(+(-2))"},
+      {"2^-1", "(2^(-1))"},       {"2^-3^2", "(2^(-(3^2)))"},
+      {"2^-3*4", "((2^(-3))*4)"}, {"1-2*3^2", "(1-(2*(3^2)))"},
+      {"1&2+3", "(1&(2+3))"},     {"1=1&1", "(1=(1&1))"},
+      {"1<2<3", "((1<2)<3)"},     {"1<>2>=3<=4>5=6", "(((((1<>2)>=3)<=4)>5)=6)"},
+      {"(1+2)*3", "((1+2)*3)"},   {"((((1))))", "1"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parsed(text), expected) << text;
 }
 
 TEST(Parser, PercentBindsToTheAtom) {
   const std::pair<const char*, const char*> cases[] = {
-      {"50%", "(50/100)"},
-      {"A1%", "(A1/100)"},
-      {"(1+1)%", "((1+1)/100)"},
-      {"10%%", "((10/100)/100)"},
-      {"-50%", "(-(50/100))"},
-      {"2^50%", "(2^(50/100))"},
-      {"2%^2", "((2/100)^2)"},
-      {"-2%^2", "(-((2/100)^2))"},
-      {"SUM(1)%*2", "((SUM(1)/100)*2)"},
+      {"50%", "(50/100)"},        {"A1%", "(A1/100)"},         {"(1+1)%", "((1+1)/100)"},
+      {"10%%", "((10/100)/100)"}, {"-50%", "(-(50/100))"},     {"2^50%", "(2^(50/100))"},
+      {"2%^2", "((2/100)^2)"},    {"-2%^2", "(-((2/100)^2))"}, {"SUM(1)%*2", "((SUM(1)/100)*2)"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parsed(text), expected) << text;
 }
@@ -194,7 +180,8 @@ TEST(Parser, FaultsAndTheirKinds) {
       {"SUM(A1:)", "#REF!"},
       {"A1:+FOO", "#REF!"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(parsed(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(parsed(text), expected) << '"' << text << '"';
 }
 
 std::string repeat(std::string_view piece, std::size_t times) {

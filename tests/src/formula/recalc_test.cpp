@@ -10,7 +10,9 @@
 namespace quillo {
 namespace {
 
-std::string a1(std::uint32_t row) { return "A" + std::to_string(row + 1); }
+std::string a1(std::uint32_t row) {
+  return "A" + std::to_string(row + 1);
+}
 
 double number_at(const SheetValues& values, std::uint32_t col, std::uint32_t row) {
   const CellValue* v = values.find(col, row);
@@ -100,9 +102,9 @@ TEST(Recalc, WholeGridRangesOnASparseSheet) {
 
 TEST(Recalc, FirstErrorInRowOrderOverTheWholeGrid) {
   SheetInputs inputs;
-  inputs[{3, 5}] = "=1/0";       // D6
-  inputs[{1, 9}] = "=FOO()";     // B10
-  inputs[{0, 200}] = "=(1+";     // A201
+  inputs[{3, 5}] = "=1/0";    // D6
+  inputs[{1, 9}] = "=FOO()";  // B10
+  inputs[{0, 200}] = "=(1+";  // A201
   inputs[{30, 30}] = "=SUM(A1:XFD1048576)";
   inputs[{31, 30}] = "=AND(A1:XFD1048576)";
   const SheetValues values = evaluate_sheet(inputs);
@@ -141,16 +143,15 @@ TEST(Recalc, DeepFormulasEvaluateOrAnswerError) {
     const char* close;
     double value_at_300;
   } shapes[] = {
-      {"SUM(", ")", 1},        {"IF(TRUE,", ")", 1}, {"1+(", ")", 301},
-      {"-(", ")", 1},          {"ABS(-", ")", 1},    {"MAX(", ")", 1},
-      {"IFERROR(", ",0)", 1},  {"1^(", ")", 1},      {"(((", ")))", 1},
+      {"SUM(", ")", 1},       {"IF(TRUE,", ")", 1}, {"1+(", ")", 301},
+      {"-(", ")", 1},         {"ABS(-", ")", 1},    {"MAX(", ")", 1},
+      {"IFERROR(", ",0)", 1}, {"1^(", ")", 1},      {"(((", ")))", 1},
   };
   for (const auto& shape : shapes) {
     const CellValue shallow = evaluate_one("=" + nest(shape.open, "1", shape.close, 300));
     EXPECT_EQ(shallow, CellValue::number(shape.value_at_300)) << shape.open;
     const CellValue deep = evaluate_one("=" + nest(shape.open, "1", shape.close, 12000));
-    EXPECT_TRUE(deep.is_number() || deep.is_text() ||
-                deep == CellValue::error(FormulaError::Error))
+    EXPECT_TRUE(deep.is_number() || deep.is_text() || deep == CellValue::error(FormulaError::Error))
         << shape.open;
   }
   // Long flat chains do not nest at all.

@@ -95,10 +95,14 @@ enum class Change { RowDelete, RowInsert, ColumnDelete, ColumnInsert };
 
 std::string rewrite(Change change, std::string_view input, std::uint32_t index) {
   switch (change) {
-    case Change::RowDelete: return rewrite_formula_for_row_delete(input, index);
-    case Change::RowInsert: return rewrite_formula_for_row_insert(input, index);
-    case Change::ColumnDelete: return rewrite_formula_for_column_delete(input, index);
-    case Change::ColumnInsert: return rewrite_formula_for_column_insert(input, index);
+    case Change::RowDelete:
+      return rewrite_formula_for_row_delete(input, index);
+    case Change::RowInsert:
+      return rewrite_formula_for_row_insert(input, index);
+    case Change::ColumnDelete:
+      return rewrite_formula_for_column_delete(input, index);
+    case Change::ColumnInsert:
+      return rewrite_formula_for_column_insert(input, index);
   }
   return {};
 }

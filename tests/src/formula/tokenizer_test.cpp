@@ -15,16 +15,36 @@ std::string describe(std::string_view text) {
   for (const Token& t : *tokens) {
     if (!out.empty()) out += ' ';
     switch (t.kind) {
-      case Token::Kind::Number: out += "N" + general_number_text(t.number); break;
-      case Token::Kind::Text: out += "T\"" + t.text + "\""; break;
-      case Token::Kind::Ident: out += "I(" + t.text + ")"; break;
-      case Token::Kind::Punct: out += std::string("P") + t.punct; break;
-      case Token::Kind::Lt: out += "<"; break;
-      case Token::Kind::Gt: out += ">"; break;
-      case Token::Kind::Le: out += "L"; break;
-      case Token::Kind::Ge: out += "G"; break;
-      case Token::Kind::Eq: out += "="; break;
-      case Token::Kind::Ne: out += "!"; break;
+      case Token::Kind::Number:
+        out += "N" + general_number_text(t.number);
+        break;
+      case Token::Kind::Text:
+        out += "T\"" + t.text + "\"";
+        break;
+      case Token::Kind::Ident:
+        out += "I(" + t.text + ")";
+        break;
+      case Token::Kind::Punct:
+        out += std::string("P") + t.punct;
+        break;
+      case Token::Kind::Lt:
+        out += "<";
+        break;
+      case Token::Kind::Gt:
+        out += ">";
+        break;
+      case Token::Kind::Le:
+        out += "L";
+        break;
+      case Token::Kind::Ge:
+        out += "G";
+        break;
+      case Token::Kind::Eq:
+        out += "=";
+        break;
+      case Token::Kind::Ne:
+        out += "!";
+        break;
     }
   }
   return out;
@@ -32,7 +52,8 @@ std::string describe(std::string_view text) {
 
 TEST(Tokenizer, CutsTextIntoTokens) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<=<><>=>=", "L ! ! = G"}, {"<>=<", "! = <"},
+      {"<=<><>=>=", "L ! ! = G"},
+      {"<>=<", "! = <"},
       {"==", "= ="},
       {"1e+x", "N1 I(e) P+ I(x)"},
       {"2E-5", "N0.00002"},
