@@ -9,9 +9,9 @@ namespace {
 constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
 }  // namespace
 
-CellIndex::CellIndex(std::span<const CellKey> keys) {
+CellIndex::CellIndex(std::span<const CellCoord> keys) {
   row_keys_.reserve(keys.size());
-  for (const CellKey& key : keys) row_keys_.push_back(row_key(key.col, key.row));
+  for (const CellCoord& key : keys) row_keys_.push_back(row_key(key.col, key.row));
   std::sort(row_keys_.begin(), row_keys_.end());
 
   std::vector<std::pair<std::uint64_t, std::uint32_t>> by_column(row_keys_.size());

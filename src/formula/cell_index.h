@@ -17,10 +17,10 @@ class CellIndex {
  public:
   CellIndex() = default;
   // The keys in any order, each at most once. Slot i of the index is the i-th key in row order.
-  explicit CellIndex(std::span<const CellKey> keys);
+  explicit CellIndex(std::span<const CellCoord> keys);
 
   std::size_t size() const { return row_keys_.size(); }
-  CellKey key(std::size_t slot) const {
+  CellCoord key(std::size_t slot) const {
     const std::uint64_t k = row_keys_[slot];
     return {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k >> 32)};
   }
@@ -43,10 +43,10 @@ class CellIndex {
         row_keys_.begin());
   }
 
-  std::vector<std::uint64_t> row_keys_;     // row << 32 | col, ascending
-  std::vector<std::uint64_t> column_keys_;  // col << 32 | row, ascending
+  std::vector<std::uint64_t> row_keys_;      // row << 32 | col, ascending
+  std::vector<std::uint64_t> column_keys_;   // col << 32 | row, ascending
   std::vector<std::uint32_t> column_slots_;  // slot of each entry of column_keys_
-  std::vector<std::uint32_t> row_starts_;   // first slot of each row, when rows are few enough
+  std::vector<std::uint32_t> row_starts_;    // first slot of each row, when rows are few enough
 };
 
 template <class Visit>

@@ -44,22 +44,33 @@ bool Criterion::matches(const CellValue& value) const {
       if (value.is_text()) return value.as_text() == text_;
       return value_to_text(value) == text_;
     }
-    case Test::TextEq: return value_to_text(value) == text_;
-    case Test::TextNe: return value_to_text(value) != text_;
-    case Test::Never: return false;
-    default: break;
+    case Test::TextEq:
+      return value_to_text(value) == text_;
+    case Test::TextNe:
+      return value_to_text(value) != text_;
+    case Test::Never:
+      return false;
+    default:
+      break;
   }
   const auto v = value_to_number(value);
   if (!v) return false;
   const double x = *number_;
   switch (test_) {
-    case Test::Le: return *v <= x;
-    case Test::Ge: return *v >= x;
-    case Test::Ne: return *v != x;
-    case Test::Lt: return *v < x;
-    case Test::Gt: return *v > x;
-    case Test::Eq: return *v == x;
-    default: return false;
+    case Test::Le:
+      return *v <= x;
+    case Test::Ge:
+      return *v >= x;
+    case Test::Ne:
+      return *v != x;
+    case Test::Lt:
+      return *v < x;
+    case Test::Gt:
+      return *v > x;
+    case Test::Eq:
+      return *v == x;
+    default:
+      return false;
   }
 }
 
@@ -67,9 +78,9 @@ bool criteria_matches(const CellValue& value, const CellValue& criterion) {
   return Criterion(criterion).matches(value);
 }
 
-void for_each_criteria_match(
-    const std::vector<SparseList>& ranges, const std::vector<Criterion>& criteria,
-    const SparseList* values, const std::function<void(const CellValue&, std::uint64_t)>& on_match) {
+void for_each_criteria_match(const std::vector<SparseList>& ranges,
+                             const std::vector<Criterion>& criteria, const SparseList* values,
+                             const std::function<void(const CellValue&, std::uint64_t)>& on_match) {
   static const CellValue kEmpty;
   if (ranges.empty()) return;  // an empty mask selects nothing
   std::vector<const SparseList*> lists;
@@ -79,7 +90,8 @@ void for_each_criteria_match(
   for (const SparseList* list : lists) length = std::min(length, list->length());
 
   bool empty_matches = true;
-  for (const Criterion& criterion : criteria) empty_matches = empty_matches && criterion.matches(kEmpty);
+  for (const Criterion& criterion : criteria)
+    empty_matches = empty_matches && criterion.matches(kEmpty);
 
   std::vector<std::size_t> cursor(lists.size(), 0);
   std::uint64_t next = 0;  // first position not yet accounted for

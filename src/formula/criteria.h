@@ -31,9 +31,9 @@ bool criteria_matches(const CellValue& value, const CellValue& criterion);
 // in order, calling on_match(value, repeat) where every range matches its criterion: `value` is
 // the entry of `values` there (empty without `values`), and `repeat` how many consecutive
 // positions it stands for (more than one only for runs of empty cells).
-void for_each_criteria_match(
-    const std::vector<SparseList>& ranges, const std::vector<Criterion>& criteria,
-    const SparseList* values, const std::function<void(const CellValue&, std::uint64_t)>& on_match);
+void for_each_criteria_match(const std::vector<SparseList>& ranges,
+                             const std::vector<Criterion>& criteria, const SparseList* values,
+                             const std::function<void(const CellValue&, std::uint64_t)>& on_match);
 
 // The (range, criterion) pairs of COUNTIFS, SUMIFS and AVERAGEIFS, flattened and evaluated in
 // order; an error criterion ends the walk with that error. An odd last argument is ignored.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formula/cell_index.h"
+#include "formula/stack_budget.h"
 #include "model/cell_value.h"
 
 namespace quillo {
@@ -25,8 +26,8 @@ class EvalContext {
   CellValue& value(std::size_t slot) { return values_[slot]; }
   CellState& state(std::size_t slot) { return states_[slot]; }
 
-  // Native nesting of expressions and formula cells now on the stack.
-  int depth = 0;
+  // The native stack this recalculation may use.
+  StackBudget stack;
   // Slots of the formula cells being evaluated natively, outermost first.
   std::vector<std::uint32_t> native_chain;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "formula/function_families.h"
-#include "formula/parser_stand_in.h"
+#include "formula/parser.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
 
@@ -11,31 +11,20 @@ namespace quillo {
 
 namespace {
 
-// Formula cells nest natively up to this depth; deeper ones are deferred to the explicit stack.
-constexpr int kDeferDepth = 200;
-// Expressions nest natively up to this depth beyond that; the parser never builds deeper trees.
-constexpr int kMaxDepth = kDeferDepth + 3000;
+// Formula cells nest natively within this much stack; deeper ones go to the explicit stack, so
+// each formula keeps the rest of the stack for its own nesting.
+constexpr std::size_t kDeferBytes = 512 * 1024;
 
 const CellValue kEmpty;
 const CellValue kCycle = CellValue::error(FormulaError::Cycle);
-
-struct DepthGuard {
-  explicit DepthGuard(EvalContext& c) : ctx(c) { ++ctx.depth; }
-  ~DepthGuard() { --ctx.depth; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-  EvalContext& ctx;
-};
 
 // Marks a formula cell under evaluation; when unwound by a deferral it is pending again.
 struct FormulaFrame {
   FormulaFrame(EvalContext& c, std::size_t s) : ctx(c), slot(s) {
     ctx.state(slot) = CellState::InProgress;
     ctx.native_chain.push_back(static_cast<std::uint32_t>(slot));
-    ++ctx.depth;
   }
   ~FormulaFrame() {
-    --ctx.depth;
     ctx.native_chain.pop_back();
     if (ctx.state(slot) == CellState::InProgress) ctx.state(slot) = CellState::Pending;
   }
@@ -45,13 +34,13 @@ struct FormulaFrame {
   std::size_t slot;
 };
 
-CellValue evaluate_formula(EvalContext& ctx, std::string_view text) {
+[[gnu::noinline]] CellValue evaluate_formula(EvalContext& ctx, std::string_view text) {
   auto tree = parse_formula(text);
   if (!tree) return CellValue::error(tree.error());
   return evaluate_expr(ctx, **tree);
 }
 
-CellValue evaluate_unary_chain(EvalContext& ctx, const Expr& expr) {
+[[gnu::noinline]] CellValue evaluate_unary_chain(EvalContext& ctx, const Expr& expr) {
   // Signs are applied innermost first; a long run of them never recurses.
   std::vector<char> signs;
   const Expr* node = &expr;
@@ -69,7 +58,7 @@ CellValue evaluate_unary_chain(EvalContext& ctx, const Expr& expr) {
   return value;
 }
 
-CellValue evaluate_binary_chain(EvalContext& ctx, const BinaryExpr& top) {
+[[gnu::noinline]] CellValue evaluate_binary_chain(EvalContext& ctx, const BinaryExpr& top) {
   // A left-leaning chain (a long sum) is folded from its leftmost operand without recursion.
   std::vector<const BinaryExpr*> spine{&top};
   while (const auto* inner = spine.back()->lhs->as<BinaryExpr>()) spine.push_back(inner);
@@ -83,22 +72,30 @@ CellValue evaluate_binary_chain(EvalContext& ctx, const BinaryExpr& top) {
 
 CellValue arithmetic(BinaryOp op, double a, double b) {
   switch (op) {
-    case BinaryOp::Add: return CellValue::number(a + b);
-    case BinaryOp::Sub: return CellValue::number(a - b);
-    case BinaryOp::Mul: return CellValue::number(a * b);
+    case BinaryOp::Add:
+      return CellValue::number(a + b);
+    case BinaryOp::Sub:
+      return CellValue::number(a - b);
+    case BinaryOp::Mul:
+      return CellValue::number(a * b);
     case BinaryOp::Div:
       if (b == 0.0) return CellValue::error(FormulaError::DivZero);
       return CellValue::number(a / b);
-    case BinaryOp::Pow: return CellValue::number(std::pow(a, b));
-    default: return CellValue::error(FormulaError::Value);
+    case BinaryOp::Pow:
+      return CellValue::number(std::pow(a, b));
+    default:
+      return CellValue::error(FormulaError::Value);
   }
 }
 
 std::size_t text_length(const CellValue& v) {
   switch (v.kind()) {
-    case CellValue::Kind::Text: return v.as_text().size();
-    case CellValue::Kind::Empty: return 0;
-    default: return value_to_text(v).size();
+    case CellValue::Kind::Text:
+      return v.as_text().size();
+    case CellValue::Kind::Empty:
+      return 0;
+    default:
+      return value_to_text(v).size();
   }
 }
 
@@ -106,13 +103,16 @@ std::size_t text_length(const CellValue& v) {
 
 const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
   switch (ctx.state(slot)) {
-    case CellState::Done: return ctx.value(slot);
-    case CellState::InProgress: return kCycle;
-    case CellState::Pending: break;
+    case CellState::Done:
+      return ctx.value(slot);
+    case CellState::InProgress:
+      return kCycle;
+    case CellState::Pending:
+      break;
   }
   const std::string_view raw = ctx.input(slot);
   if (!raw.empty() && raw.front() == '=') {
-    if (ctx.depth > kDeferDepth) {
+    if (!ctx.native_chain.empty() && ctx.stack.used() > kDeferBytes) {
       throw DeferredCell{static_cast<std::uint32_t>(slot), ctx.native_chain};
     }
     CellValue result;
@@ -153,19 +153,25 @@ CellValue parse_literal_value(std::string_view raw) {
 }
 
 CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {
-  if (ctx.depth >= kMaxDepth) return CellValue::error(FormulaError::Error);
-  DepthGuard guard(ctx);
+  // Nesting deeper than the stack allows answers "#ERROR!" rather than overflowing.
+  if (ctx.stack.exhausted()) return CellValue::error(FormulaError::Error);
   switch (expr.kind()) {
-    case Expr::Kind::Number: return CellValue::number(expr.as<NumberExpr>()->value);
-    case Expr::Kind::Text: return CellValue::text(expr.as<TextExpr>()->value);
-    case Expr::Kind::Bool: return CellValue::boolean(expr.as<BoolExpr>()->value);
+    case Expr::Kind::Number:
+      return CellValue::number(expr.as<NumberExpr>()->value);
+    case Expr::Kind::Text:
+      return CellValue::text(expr.as<TextExpr>()->value);
+    case Expr::Kind::Bool:
+      return CellValue::boolean(expr.as<BoolExpr>()->value);
     case Expr::Kind::CellRef: {
       const auto* ref = expr.as<CellRefExpr>();
       return evaluate_cell(ctx, ref->col, ref->row);
     }
-    case Expr::Kind::Range: return CellValue::error(FormulaError::Value);
-    case Expr::Kind::Unary: return evaluate_unary_chain(ctx, expr);
-    case Expr::Kind::Binary: return evaluate_binary_chain(ctx, *expr.as<BinaryExpr>());
+    case Expr::Kind::Range:
+      return CellValue::error(FormulaError::Value);
+    case Expr::Kind::Unary:
+      return evaluate_unary_chain(ctx, expr);
+    case Expr::Kind::Binary:
+      return evaluate_binary_chain(ctx, *expr.as<BinaryExpr>());
     case Expr::Kind::Function: {
       const auto* call = expr.as<FunctionExpr>();
       return call_function(ctx, call->name, call->args);
@@ -206,7 +212,8 @@ CellValue apply_binary(BinaryOp op, const CellValue& a, const CellValue& b) {
       if (!x || !y) return CellValue::error(FormulaError::Value);
       return arithmetic(op, *x, *y);
     }
-    default: return compare_values(op, a, b);
+    default:
+      return compare_values(op, a, b);
   }
 }
 

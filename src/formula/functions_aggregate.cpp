@@ -12,7 +12,9 @@ namespace quillo {
 
 namespace {
 
-CellValue error(FormulaError kind) { return CellValue::error(kind); }
+CellValue error(FormulaError kind) {
+  return CellValue::error(kind);
+}
 
 CellValue fn_sum(EvalContext& ctx, ArgList args) {
   const auto numbers = numeric_argument_values(ctx, args);
@@ -65,8 +67,8 @@ CellValue fn_extreme(EvalContext& ctx, ArgList args) {
   const auto numbers = numeric_argument_values(ctx, args);
   if (!numbers) return error(numbers.error());
   if (numbers->empty()) return CellValue::number(0);
-  double result = kMax ? -std::numeric_limits<double>::infinity()
-                       : std::numeric_limits<double>::infinity();
+  double result =
+      kMax ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   for (const double x : *numbers) result = kMax ? std::fmax(result, x) : std::fmin(result, x);
   return CellValue::number(result);
 }
@@ -81,9 +83,15 @@ CellValue fn_count(EvalContext& ctx, ArgList args) {
         ctx, *arg,
         [&](const CellValue& v) {
           switch (kKind) {
-            case CountKind::Numbers: count += v.is_number(); break;
-            case CountKind::NonEmpty: count += !v.is_empty(); break;
-            case CountKind::Blank: count += v.is_empty(); break;
+            case CountKind::Numbers:
+              count += v.is_number();
+              break;
+            case CountKind::NonEmpty:
+              count += !v.is_empty();
+              break;
+            case CountKind::Blank:
+              count += v.is_empty();
+              break;
           }
         },
         [&](std::uint64_t n) {
@@ -102,14 +110,13 @@ struct SumCount {
 SumCount sum_matches(const std::vector<SparseList>& ranges, const std::vector<Criterion>& criteria,
                      const SparseList& values) {
   SumCount total;
-  for_each_criteria_match(ranges, criteria, &values,
-                          [&](const CellValue& v, std::uint64_t repeat) {
-                            if (const auto x = value_to_number(v)) {
-                              // Runs of empty cells add zeros, which leave the sum unchanged.
-                              total.sum += *x;
-                              total.count += repeat;
-                            }
-                          });
+  for_each_criteria_match(ranges, criteria, &values, [&](const CellValue& v, std::uint64_t repeat) {
+    if (const auto x = value_to_number(v)) {
+      // Runs of empty cells add zeros, which leave the sum unchanged.
+      total.sum += *x;
+      total.count += repeat;
+    }
+  });
   return total;
 }
 

@@ -7,7 +7,9 @@ namespace quillo {
 
 namespace {
 
-CellValue error(FormulaError kind) { return CellValue::error(kind); }
+CellValue error(FormulaError kind) {
+  return CellValue::error(kind);
+}
 
 CellValue fn_if(EvalContext& ctx, ArgList args) {
   if (args.size() < 2) return error(FormulaError::Error);
@@ -41,14 +43,19 @@ CellValue fn_switch(EvalContext& ctx, ArgList args) {
   const CellValue subject = evaluate_expr(ctx, *args[0]);
   const std::size_t rest = args.size() - 1;
   for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
-    if (values_equal(subject, evaluate_expr(ctx, *args[i]))) return evaluate_expr(ctx, *args[i + 1]);
+    if (values_equal(subject, evaluate_expr(ctx, *args[i])))
+      return evaluate_expr(ctx, *args[i + 1]);
   }
   if (rest % 2 == 1) return evaluate_expr(ctx, *args.back());
   return error(FormulaError::NotAvailable);
 }
 
-CellValue fn_true(EvalContext&, ArgList) { return CellValue::boolean(true); }
-CellValue fn_false(EvalContext&, ArgList) { return CellValue::boolean(false); }
+CellValue fn_true(EvalContext&, ArgList) {
+  return CellValue::boolean(true);
+}
+CellValue fn_false(EvalContext&, ArgList) {
+  return CellValue::boolean(false);
+}
 
 enum class Combine { And, Or, Xor };
 
@@ -57,9 +64,12 @@ CellValue fn_combine(EvalContext& ctx, ArgList args) {
   const auto tally = bool_argument_values(ctx, args);
   if (!tally) return error(tally.error());
   switch (kCombine) {
-    case Combine::And: return CellValue::boolean(tally->falses == 0);
-    case Combine::Or: return CellValue::boolean(tally->trues > 0);
-    case Combine::Xor: return CellValue::boolean(tally->trues % 2 == 1);
+    case Combine::And:
+      return CellValue::boolean(tally->falses == 0);
+    case Combine::Or:
+      return CellValue::boolean(tally->trues > 0);
+    case Combine::Xor:
+      return CellValue::boolean(tally->trues % 2 == 1);
   }
   return error(FormulaError::Error);
 }

@@ -1,7 +1,174 @@
+// VLOOKUP, HLOOKUP, INDEX, MATCH and CHOOSE. Lookups walk the stored cells of a line in order,
+// evaluating each, and treat the empty cells between them as a block: the same cells are
+// evaluated, in the same order, as a cell-by-cell walk would, and the answer is the same.
+
+#include <cstdint>
+#include <optional>
+
+#include "formula/arguments.h"
 #include "formula/function_families.h"
+#include "model/number_text.h"
 
 namespace quillo {
 
-FamilyResult call_lookup_function(EvalContext&, std::string_view, ArgList) { return std::nullopt; }
+namespace {
+
+CellValue error(FormulaError kind) {
+  return CellValue::error(kind);
+}
+
+const CellValue kEmpty;
+
+enum class Walk { Exact, Ascending, Descending };
+
+// Whether the walk goes on past `cell`: for an exact walk, whether it differs from the key.
+bool passes(Walk walk, const CellValue& key, const CellValue& cell) {
+  switch (walk) {
+    case Walk::Exact:
+      return !values_equal(key, cell);
+    case Walk::Ascending:
+      return value_le_ignore_case(cell, key);
+    case Walk::Descending:
+      return value_le_ignore_case(key, cell);
+  }
+  return false;
+}
+
+// The offset along `line` (a one-row or one-column range) that the walk finds: the first equal
+// cell for an exact walk, else the last cell before the first one that breaks the order.
+std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
+                                       const CellValue& key, Walk walk) {
+  const bool empty_passes = passes(walk, key, kEmpty);
+  std::optional<std::uint64_t> found;
+  std::uint64_t next = 0;
+  bool stopped = false;
+  // Empty cells [next, end): the exact walk matches the first, the ordered walks pass them all
+  // or stop at the first.
+  const auto empties = [&](std::uint64_t end) {
+    if (end <= next) return;
+    if (walk == Walk::Exact) {
+      if (!empty_passes) found = next, stopped = true;
+    } else if (empty_passes) {
+      found = end - 1;
+    } else {
+      stopped = true;
+    }
+  };
+  ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t position) {
+    empties(position);
+    if (stopped) return false;
+    const bool pass = passes(walk, key, evaluate_slot(ctx, slot));
+    next = position + 1;
+    if (walk == Walk::Exact) {
+      if (!pass) found = position, stopped = true;
+    } else if (pass) {
+      found = position;
+    } else {
+      stopped = true;
+    }
+    return !stopped;
+  });
+  if (!stopped) empties(line.cell_count());
+  return found;
+}
+
+CellValue lookup_in_table(EvalContext& ctx, ArgList args, bool vertical) {
+  if (args.size() < 3) return error(FormulaError::Error);
+  CellValue key = evaluate_expr(ctx, *args[0]);
+  if (key.is_error()) return key;
+  const auto table = expr_cell_range(*args[1]);
+  if (!table) return error(FormulaError::Ref);
+  const auto index = value_to_number(evaluate_expr(ctx, *args[2]));
+  if (!index) return error(FormulaError::Value);
+  const auto n = saturating_cast<std::int64_t>(*index);
+  if (n < 1) return error(FormulaError::Value);
+  const std::uint64_t span = vertical ? table->width() : table->height();
+  if (static_cast<std::uint64_t>(n) > span) return error(FormulaError::Ref);
+  Walk walk = Walk::Ascending;
+  if (args.size() >= 4) {
+    const auto mode = value_to_number(evaluate_expr(ctx, *args[3]));
+    if (mode && *mode == 0) walk = Walk::Exact;
+  }
+  const CellRange line = vertical ? CellRange{table->c0, table->r0, table->c0, table->r1}
+                                  : CellRange{table->c0, table->r0, table->c1, table->r0};
+  const auto found = walk_line(ctx, line, key, walk);
+  if (!found) return error(FormulaError::NotAvailable);
+  const auto offset = static_cast<std::uint32_t>(n - 1);
+  const auto at = static_cast<std::uint32_t>(*found);
+  return vertical ? evaluate_cell(ctx, table->c0 + offset, table->r0 + at)
+                  : evaluate_cell(ctx, table->c0 + at, table->r0 + offset);
+}
+
+CellValue fn_vlookup(EvalContext& ctx, ArgList args) {
+  return lookup_in_table(ctx, args, true);
+}
+CellValue fn_hlookup(EvalContext& ctx, ArgList args) {
+  return lookup_in_table(ctx, args, false);
+}
+
+// An optional argument's number truncated; nothing when absent or without a number.
+std::optional<std::int64_t> whole_number_arg(EvalContext& ctx, ArgList args, std::size_t i) {
+  if (i >= args.size()) return std::nullopt;
+  const auto x = value_to_number(evaluate_expr(ctx, *args[i]));
+  if (!x) return std::nullopt;
+  return saturating_cast<std::int64_t>(*x);
+}
+
+CellValue fn_index(EvalContext& ctx, ArgList args) {
+  if (args.empty()) return error(FormulaError::Ref);
+  const auto range = expr_cell_range(*args[0]);
+  if (!range) return error(FormulaError::Ref);
+  const auto row_arg = whole_number_arg(ctx, args, 1);
+  const auto col_arg = whole_number_arg(ctx, args, 2);
+  const std::int64_t row_number = row_arg.value_or(0);
+  std::int64_t row = row_number, col = 1;
+  if (col_arg) {
+    col = *col_arg;
+  } else if (range->r0 == range->r1) {
+    row = 1;
+    col = row_number;
+  }
+  if (row < 1 || col < 1) return error(FormulaError::Value);
+  if (static_cast<std::uint64_t>(row) > range->height() ||
+      static_cast<std::uint64_t>(col) > range->width()) {
+    return error(FormulaError::Ref);
+  }
+  return evaluate_cell(ctx, range->c0 + static_cast<std::uint32_t>(col - 1),
+                       range->r0 + static_cast<std::uint32_t>(row - 1));
+}
+
+CellValue fn_match(EvalContext& ctx, ArgList args) {
+  if (args.size() < 2) return error(FormulaError::Error);
+  const CellValue key = evaluate_expr(ctx, *args[0]);
+  const auto range = expr_cell_range(*args[1]);
+  if (!range) return error(FormulaError::NotAvailable);
+  const CellRange line =
+      range->r0 == range->r1 ? *range : CellRange{range->c0, range->r0, range->c0, range->r1};
+  const std::int64_t type = whole_number_arg(ctx, args, 2).value_or(1);
+  const Walk walk = type == 0 ? Walk::Exact : (type > 0 ? Walk::Ascending : Walk::Descending);
+  const auto found = walk_line(ctx, line, key, walk);
+  if (!found) return error(FormulaError::NotAvailable);
+  return count_value(*found + 1);
+}
+
+CellValue fn_choose(EvalContext& ctx, ArgList args) {
+  if (args.empty()) return error(FormulaError::Value);
+  const auto x = value_to_number(evaluate_expr(ctx, *args[0]));
+  if (!x) return error(FormulaError::Value);
+  const auto n = saturating_cast<std::int64_t>(*x);
+  if (n < 1 || static_cast<std::uint64_t>(n) >= args.size()) return error(FormulaError::Value);
+  return evaluate_expr(ctx, *args[static_cast<std::size_t>(n)]);
+}
+
+constexpr FunctionEntry kLookupFunctions[] = {
+    {"VLOOKUP", fn_vlookup}, {"HLOOKUP", fn_hlookup}, {"INDEX", fn_index},
+    {"MATCH", fn_match},     {"CHOOSE", fn_choose},
+};
+
+}  // namespace
+
+FamilyResult call_lookup_function(EvalContext& ctx, std::string_view name, ArgList args) {
+  return dispatch_function(kLookupFunctions, ctx, name, args);
+}
 
 }  // namespace quillo

@@ -12,7 +12,9 @@ namespace quillo {
 
 namespace {
 
-CellValue error(FormulaError kind) { return CellValue::error(kind); }
+CellValue error(FormulaError kind) {
+  return CellValue::error(kind);
+}
 
 template <double (*kFn)(double)>
 CellValue fn_unary(EvalContext& ctx, ArgList args) {
@@ -21,13 +23,27 @@ CellValue fn_unary(EvalContext& ctx, ArgList args) {
   return CellValue::number(kFn(*x));
 }
 
-double abs_of(double x) { return std::fabs(x); }
-double sqrt_of(double x) { return std::sqrt(x); }
-double floor_of(double x) { return std::floor(x); }
-double ceil_of(double x) { return std::ceil(x); }
-double exp_of(double x) { return std::exp(x); }
-double ln_of(double x) { return std::log(x); }
-double log10_of(double x) { return std::log10(x); }
+double abs_of(double x) {
+  return std::fabs(x);
+}
+double sqrt_of(double x) {
+  return std::sqrt(x);
+}
+double floor_of(double x) {
+  return std::floor(x);
+}
+double ceil_of(double x) {
+  return std::ceil(x);
+}
+double exp_of(double x) {
+  return std::exp(x);
+}
+double ln_of(double x) {
+  return std::log(x);
+}
+double log10_of(double x) {
+  return std::log10(x);
+}
 double sign_of(double x) {
   if (std::isnan(x)) return x;
   return std::signbit(x) ? -1 : 1;
@@ -45,7 +61,9 @@ CellValue fn_log(EvalContext& ctx, ArgList args) {
   return CellValue::number(std::log(*x) / divisor);
 }
 
-CellValue fn_pi(EvalContext&, ArgList) { return CellValue::number(std::numbers::pi); }
+CellValue fn_pi(EvalContext&, ArgList) {
+  return CellValue::number(std::numbers::pi);
+}
 
 // 10^|d| by repeated squaring, as a reciprocal for negative d.
 double power_of_ten(int digits) {
@@ -70,11 +88,17 @@ CellValue round_with_mode(EvalContext& ctx, ArgList args, RoundMode mode) {
     }
   }
   const double y = *x * factor;
-  double rounded;
+  double rounded = y;
   switch (mode) {
-    case RoundMode::Nearest: rounded = std::round(y); break;
-    case RoundMode::TowardZero: rounded = std::trunc(y); break;
-    case RoundMode::AwayFromZero: rounded = y < 0 ? std::floor(y) : std::ceil(y); break;
+    case RoundMode::Nearest:
+      rounded = std::round(y);
+      break;
+    case RoundMode::TowardZero:
+      rounded = std::trunc(y);
+      break;
+    case RoundMode::AwayFromZero:
+      rounded = y < 0 ? std::floor(y) : std::ceil(y);
+      break;
   }
   return CellValue::number(rounded / factor);
 }

@@ -37,7 +37,7 @@ void evaluate_root(EvalContext& ctx, std::size_t root) {
 }  // namespace
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
-  std::vector<CellKey> keys;
+  std::vector<CellCoord> keys;
   keys.reserve(inputs.size());
   for (const auto& entry : inputs) keys.push_back(entry.first);
   CellIndex index(keys);

@@ -24,7 +24,7 @@ class SheetValues {
     return slot ? &values_[*slot] : nullptr;
   }
   // Entries in row-major order.
-  CellKey key_at(std::size_t i) const { return index_.key(i); }
+  CellCoord key_at(std::size_t i) const { return index_.key(i); }
   const CellValue& value_at(std::size_t i) const { return values_[i]; }
 
  private:

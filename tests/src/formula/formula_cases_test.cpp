@@ -24,9 +24,9 @@
 namespace quillo {
 namespace {
 
-constexpr CellKey kFormulaCell{100000, 0};
+constexpr CellCoord kFormulaCell{100000, 0};
 
-std::optional<CellKey> parse_a1(std::string_view s) {
+std::optional<CellCoord> parse_a1(std::string_view s) {
   std::uint32_t col = 0, row = 0;
   std::size_t i = 0;
   while (i < s.size() && s[i] >= 'A' && s[i] <= 'Z') col = col * 26 + (s[i++] - 'A' + 1);
@@ -35,7 +35,7 @@ std::optional<CellKey> parse_a1(std::string_view s) {
     if (s[i] < '0' || s[i] > '9') return std::nullopt;
     row = row * 10 + (s[i] - '0');
   }
-  return CellKey{col - 1, row - 1};
+  return CellCoord{col - 1, row - 1};
 }
 
 std::string unescape(std::string_view s) {
@@ -46,35 +46,49 @@ std::string unescape(std::string_view s) {
       continue;
     }
     const char c = s[++i];
-    if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
+    if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
     else if (c == 'u' && i + 1 < s.size() && s[i + 1] == '{') {
       const std::size_t end = s.find('}', i);
-      utf8_append(out, static_cast<char32_t>(std::stoul(std::string(s.substr(i + 2, end - i - 2)), nullptr, 16)));
+      utf8_append(out, static_cast<char32_t>(
+                           std::stoul(std::string(s.substr(i + 2, end - i - 2)), nullptr, 16)));
       i = end;
-    } else out += c;
+    } else
+      out += c;
   }
   return out;
 }
 
 std::string describe(const CellValue& v) {
   switch (v.kind()) {
-    case CellValue::Kind::Empty: return "empty";
-    case CellValue::Kind::Number: return "number " + shortest_number_text(v.as_number());
-    case CellValue::Kind::Text: return "text \"" + std::string(v.as_text()) + "\"";
-    case CellValue::Kind::Bool: return v.as_bool() ? "TRUE" : "FALSE";
-    case CellValue::Kind::Error: return formula_error_name(v.as_error());
+    case CellValue::Kind::Empty:
+      return "empty";
+    case CellValue::Kind::Number:
+      return "number " + shortest_number_text(v.as_number());
+    case CellValue::Kind::Text: {
+      const std::string_view text = v.as_text();
+      if (text.size() > 80) return "a text of " + std::to_string(text.size()) + " bytes";
+      return "text \"" + std::string(text) + "\"";
+    }
+    case CellValue::Kind::Bool:
+      return v.as_bool() ? "TRUE" : "FALSE";
+    case CellValue::Kind::Error:
+      return formula_error_name(v.as_error());
   }
   return "?";
 }
 
 // Nothing when `actual` is as expected, else why not.
 std::optional<std::string> mismatch(std::string_view expected, const CellValue& actual) {
-  const auto fail = [&] { return "expected " + std::string(expected) + ", got " + describe(actual); };
+  const auto fail = [&] {
+    return "expected " + std::string(expected) + ", got " + describe(actual);
+  };
   if (expected == "empty") return actual.is_empty() ? std::nullopt : std::optional(fail());
   if (expected == "TRUE" || expected == "FALSE") {
     return actual.is_bool() && actual.as_bool() == (expected == "TRUE") ? std::nullopt
-                                                                         : std::optional(fail());
+                                                                        : std::optional(fail());
   }
   if (expected.starts_with('#')) {
     return actual.is_error() && expected == formula_error_name(actual.as_error())
@@ -93,7 +107,7 @@ std::optional<std::string> mismatch(std::string_view expected, const CellValue& 
   if (std::isnan(*x)) return std::isnan(y) ? std::nullopt : std::optional(fail());
   if (approximate) {
     return std::fabs(y - *x) <= 1e-9 * std::max(1.0, std::fabs(*x)) ? std::nullopt
-                                                                   : std::optional(fail());
+                                                                    : std::optional(fail());
   }
   if (y != *x || (expected == "-0" && !std::signbit(y))) return fail();
   return std::nullopt;
@@ -115,7 +129,7 @@ void run_case_file(const std::string& name) {
     const std::size_t arrow = line.rfind(" -> ");
     if (arrow != std::string::npos && (line.starts_with('=') || line.starts_with('@'))) {
       SheetInputs inputs = cells;
-      CellKey key = kFormulaCell;
+      CellCoord key = kFormulaCell;
       if (line.starts_with('=')) {
         inputs[kFormulaCell] = line.substr(0, arrow);
       } else {
@@ -136,7 +150,7 @@ void run_case_file(const std::string& name) {
     if (colon != std::string::npos && parse_a1(line.substr(0, colon))) {
       cells[*parse_a1(line.substr(0, colon))] = line.substr(colon + 2);
     } else if (row_mark != std::string::npos && parse_a1(line.substr(0, row_mark))) {
-      CellKey key = *parse_a1(line.substr(0, row_mark));
+      CellCoord key = *parse_a1(line.substr(0, row_mark));
       std::string_view rest = std::string_view(line).substr(row_mark + 2);
       while (true) {
         const std::size_t bar = rest.find(" | ");
@@ -151,10 +165,27 @@ void run_case_file(const std::string& name) {
   }
 }
 
-TEST(FormulaCases, Evaluation) { run_case_file("evaluation.txt"); }
-TEST(FormulaCases, Aggregate) { run_case_file("aggregate.txt"); }
-TEST(FormulaCases, Logical) { run_case_file("logical.txt"); }
-TEST(FormulaCases, Math) { run_case_file("math.txt"); }
+TEST(FormulaCases, Evaluation) {
+  run_case_file("evaluation.txt");
+}
+TEST(FormulaCases, Aggregate) {
+  run_case_file("aggregate.txt");
+}
+TEST(FormulaCases, Logical) {
+  run_case_file("logical.txt");
+}
+TEST(FormulaCases, Math) {
+  run_case_file("math.txt");
+}
+TEST(FormulaCases, Lookup) {
+  run_case_file("lookup.txt");
+}
+TEST(FormulaCases, Text) {
+  run_case_file("text.txt");
+}
+TEST(FormulaCases, DateTime) {
+  run_case_file("datetime.txt");
+}
 
 }  // namespace
 }  // namespace quillo

@@ -10,7 +10,9 @@
 namespace quillo {
 namespace {
 
-std::string a1(std::uint32_t row) { return "A" + std::to_string(row + 1); }
+std::string a1(std::uint32_t row) {
+  return "A" + std::to_string(row + 1);
+}
 
 double number_at(const SheetValues& values, std::uint32_t col, std::uint32_t row) {
   const CellValue* v = values.find(col, row);
@@ -82,6 +84,9 @@ TEST(Recalc, WholeGridRangesOnASparseSheet) {
   inputs[{kOut, 4}] = "=COUNTBLANK(A1:A1048576)";
   inputs[{kOut, 5}] = "=COUNTIF(A1:A1048576,\"\")";
   inputs[{kOut, 6}] = "=COUNTA(A1:XFD1048576)";
+  inputs[{kOut, 7}] = "=MATCH(\"x\",A1:XFD1048576,0)";
+  inputs[{kOut, 8}] = "=MATCH(0,A1:A1048576,0)";
+  inputs[{kOut, 9}] = "=MATCH(5,A1:A1048576)";
   const SheetValues values = evaluate_sheet(inputs);
   EXPECT_EQ(number_at(values, kOut, 0), 4);
   EXPECT_EQ(number_at(values, kOut, 1), 4294967295.0);  // counts stop at 2^32 - 1
@@ -90,19 +95,81 @@ TEST(Recalc, WholeGridRangesOnASparseSheet) {
   EXPECT_EQ(number_at(values, kOut, 4), 1048575);
   EXPECT_EQ(number_at(values, kOut, 5), 1048575);
   EXPECT_EQ(number_at(values, kOut, 6), 3);
+  EXPECT_EQ(*values.find(kOut, 7), CellValue::error(FormulaError::NotAvailable));
+  EXPECT_EQ(number_at(values, kOut, 8), 2);
+  EXPECT_EQ(number_at(values, kOut, 9), 1048576);
 }
 
 TEST(Recalc, FirstErrorInRowOrderOverTheWholeGrid) {
   SheetInputs inputs;
-  inputs[{3, 5}] = "=1/0";       // D6
-  inputs[{1, 9}] = "=FOO()";     // B10
-  inputs[{0, 200}] = "=(1+";     // A201
+  inputs[{3, 5}] = "=1/0";    // D6
+  inputs[{1, 9}] = "=FOO()";  // B10
+  inputs[{0, 200}] = "=(1+";  // A201
   inputs[{30, 30}] = "=SUM(A1:XFD1048576)";
   inputs[{31, 30}] = "=AND(A1:XFD1048576)";
   const SheetValues values = evaluate_sheet(inputs);
   // The formulas themselves lie inside the range and read each other as cycles after D6.
   EXPECT_EQ(*values.find(30, 30), CellValue::error(FormulaError::DivZero));
   EXPECT_EQ(*values.find(31, 30), CellValue::error(FormulaError::DivZero));
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+std::string nest(const std::string& open, const std::string& core, const std::string& close,
+                 int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += core;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+CellValue evaluate_one(const std::string& formula) {
+  SheetInputs inputs;
+  inputs[{0, 0}] = formula;
+  return *evaluate_sheet(inputs).find(0, 0);
+}
+
+TEST(Recalc, DeepFormulasEvaluateOrAnswerError) {
+  // Hundreds of levels of any nesting evaluate, even with the sanitizers' large frames; far
+  // deeper trees (which inputs of 32 KB allow) evaluate or answer "#ERROR!", never exhausting
+  // the stack.
+  const struct {
+    const char* open;
+    const char* close;
+    double value_at_300;
+  } shapes[] = {
+      {"SUM(", ")", 1},       {"IF(TRUE,", ")", 1}, {"1+(", ")", 301},
+      {"-(", ")", 1},         {"ABS(-", ")", 1},    {"MAX(", ")", 1},
+      {"IFERROR(", ",0)", 1}, {"1^(", ")", 1},      {"(((", ")))", 1},
+  };
+  for (const auto& shape : shapes) {
+    const CellValue shallow = evaluate_one("=" + nest(shape.open, "1", shape.close, 300));
+    EXPECT_EQ(shallow, CellValue::number(shape.value_at_300)) << shape.open;
+    const CellValue deep = evaluate_one("=" + nest(shape.open, "1", shape.close, 12000));
+    EXPECT_TRUE(deep.is_number() || deep.is_text() || deep == CellValue::error(FormulaError::Error))
+        << shape.open;
+  }
+  // Long flat chains do not nest at all.
+  std::string sum = "=1";
+  for (int i = 0; i < 16000; ++i) sum += "+1";
+  EXPECT_EQ(evaluate_one(sum), CellValue::number(16001));
+  EXPECT_EQ(evaluate_one("=" + std::string(16001, '-') + "1"), CellValue::number(-1));
+}
+
+TEST(Recalc, DeepFormulasAlongAChain) {
+  // Each cell of a downward chain holds a deeply nested formula.
+  constexpr std::uint32_t kRows = 2000;
+  SheetInputs inputs;
+  inputs[{0, kRows - 1}] = "1";
+  for (std::uint32_t r = 0; r + 1 < kRows; ++r) {
+    inputs[{0, r}] = "=" + nest("SUM(", a1(r + 1), ")", 300);
+  }
+  EXPECT_EQ(number_at(evaluate_sheet(inputs), 0, 0), 1);
 }
 
 }  // namespace
