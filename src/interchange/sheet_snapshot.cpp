@@ -62,11 +62,7 @@ ExportSnapshot snapshot_sheet_for_export(std::string name, const SheetCellMap<st
 }
 
 ExportSnapshot recompute_sheet_values(const SheetContents& sheet) {
-  SheetInputs inputs;
-  inputs.reserve(sheet.raw_inputs.size());
-  for (const auto& [cell, input] : sheet.raw_inputs)
-    inputs.emplace(CellKey{cell.col, cell.row}, input);
-  const SheetValues values = evaluate_sheet(inputs);
+  const SheetValues values = evaluate_sheet(sheet.raw_inputs);
   // Inference reads the stored formats only, never those inferred for other formula cells.
   FormatMap formats = sheet.formats;
   const FormatLookup stored(sheet.formats);
