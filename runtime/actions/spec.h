@@ -1,5 +1,5 @@
 #pragma once
-// An action specification: what a resource offers, with an optional text input and the handler
+// An action spec: what a resource offers, with an optional text input and the handler
 // that turns the caller's arguments into an encoded action.
 
 #include <cstdint>
