@@ -2,6 +2,7 @@
 // The user's conventions as the runtime's settings file gives them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -30,5 +31,16 @@ struct Locale {
 
   friend bool operator==(const Locale&, const Locale&) = default;
 };
+
+// Settings files larger than this are not read.
+inline constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+// The member "locale" of a settings file's text, taken whole or not at all: any fault (not
+// one JSON value, no such member, a missing or unknown field, a key given twice) gives the
+// default locale.
+Locale read_locale_setting(std::string_view text);
+
+// The locale of the user's settings file; the default when there is none or it cannot be read.
+Locale load_user_locale();
 
 }  // namespace quillo

@@ -44,9 +44,10 @@ double convert_checked_decimal(std::string_view text) {
       std::string_view digits = text.substr(e + 1);
       const bool negative = !digits.empty() && digits.front() == '-';
       if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+      // Saturate rather than stop early: a long run of leading zeros in the mantissa can
+      // offset a large exponent, so later digits still matter.
       for (char c : digits) {
-        exponent = exponent * 10 + (c - '0');
-        if (exponent > 100000) break;
+        if (exponent < 1'000'000'000'000LL) exponent = exponent * 10 + (c - '0');
       }
       if (negative) exponent = -exponent;
     }

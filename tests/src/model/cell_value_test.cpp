@@ -27,7 +27,15 @@ TEST(CellValue, ToNumber) {
   EXPECT_EQ(value_to_number(txt("INF")), kInf);
   EXPECT_EQ(value_to_number(CellValue()), 0);
   EXPECT_EQ(value_to_number(CellValue::boolean(true)), 1);
-  for (const char* text : {"1,000", "12%", "", "abc", "0x1A"}) {
+  EXPECT_EQ(value_to_number(txt(".5")), 0.5);
+  EXPECT_EQ(value_to_number(txt("5.")), 5);
+  EXPECT_EQ(value_to_number(txt("+5")), 5);
+  EXPECT_EQ(value_to_number(txt("\t-1e400 ")), -kInf);
+  EXPECT_TRUE(std::signbit(*value_to_number(txt("-0"))));
+  EXPECT_TRUE(std::isnan(*value_to_number(txt(" nan "))));
+  EXPECT_TRUE(std::isnan(*value_to_number(num(kNaN))));
+  for (const char* text : {"1,000", "12%", "", "   ", "abc", "0x1A", "1 000", "$5", "1e", ".",
+                           "- 1", "\u00A0"}) {
     EXPECT_FALSE(value_to_number(txt(text))) << text;
   }
   EXPECT_FALSE(value_to_number(CellValue::error(FormulaError::Value)));
@@ -55,6 +63,10 @@ TEST(CellValue, Equality) {
   EXPECT_FALSE(values_equal(txt("é"), txt("É")));
   EXPECT_FALSE(values_equal(num(kNaN), num(kNaN)));
   EXPECT_TRUE(values_equal(num(0.0), num(-0.0)));
+  // TRUE reads as 1, the text "TRUE" as no number: both fall back to their texts.
+  EXPECT_TRUE(values_equal(CellValue::boolean(true), txt("true")));
+  EXPECT_FALSE(values_equal(txt("abc"), txt("abcd")));
+  EXPECT_TRUE(values_equal(CellValue::error(FormulaError::NotAvailable), txt("#n/a")));
 }
 
 TEST(CellValue, Comparisons) {
@@ -82,6 +94,11 @@ TEST(CellValue, GeneralNumberText) {
       {-7, "-7"},
       {999999999999999, "999999999999999"},
       {1e15, "1000000000000000"},
+      {-1e15, "-1000000000000000"},
+      {-999999999999999, "-999999999999999"},
+      {999999999999999.5, "999999999999999.5"},
+      {1e-10, "0.0000000001"},
+      {0.5, "0.5"},
       {1500000000000000, "1500000000000000"},
       {0.1 + 0.2, "0.3"},
       {1.0 / 3, "0.3333333333"},

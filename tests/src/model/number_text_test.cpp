@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace quillo {
 namespace {
@@ -28,6 +29,14 @@ TEST(ParseDecimal, AcceptsPlainDecimalForms) {
   }
   EXPECT_TRUE(std::isnan(*parse_decimal("NaN")));
   EXPECT_TRUE(std::signbit(*parse_decimal("-1e-400")));
+  // Leading zeros offset the exponent, whatever its length.
+  const std::string tiny_mantissa = "0." + std::string(2000, '0') + "1e";
+  EXPECT_EQ(*parse_decimal(tiny_mantissa + "2400"), kInf);
+  EXPECT_EQ(*parse_decimal(tiny_mantissa + "2100"), 1e99);
+  EXPECT_EQ(*parse_decimal(tiny_mantissa + "1600"), 0);
+  const std::string zeros_then_huge = "0." + std::string(200, '0') + "1e1000000000000000000000";
+  EXPECT_EQ(*parse_decimal(zeros_then_huge), kInf);
+  EXPECT_EQ(*parse_decimal("1" + std::string(400, '0') + "e-200"), 1e200);
 }
 
 TEST(ParseDecimal, RejectsEverythingElse) {

@@ -1,0 +1,1 @@
+quillo_bench(parse_formula quillo_formula)

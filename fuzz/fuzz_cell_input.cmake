@@ -1,0 +1,1 @@
+quillo_fuzzer(cell_input quillo_model)

@@ -1,0 +1,1 @@
+quillo_fuzzer(display_text quillo_model)

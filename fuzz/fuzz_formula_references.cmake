@@ -1,0 +1,1 @@
+quillo_fuzzer(formula_references quillo_formula)

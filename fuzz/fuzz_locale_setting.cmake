@@ -1,0 +1,1 @@
+quillo_fuzzer(locale_setting quillo_model)

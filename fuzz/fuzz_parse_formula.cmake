@@ -1,0 +1,1 @@
+quillo_fuzzer(parse_formula quillo_formula)
