@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "actions/a1_names.h"
 #include "actions/action_constructors.h"
 #include "actions/action_json.h"
 #include "actions/identity.h"
+#include "model/cell_address.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
 
@@ -114,7 +114,7 @@ EncodedAction insert_row_handler(std::string_view sheet_id, std::uint64_t positi
 
 EncodedAction insert_column_handler(std::string_view sheet_id, std::uint64_t position,
                                     std::string_view text) {
-  const std::uint32_t at = a1::column_from_letters(trim_white_space(text)).value_or(0);
+  const std::uint32_t at = column_index_from_letters(trim_white_space(text)).value_or(0);
   return encode_quillo_action_payload(action::InsertColumn{position, std::string(sheet_id), at});
 }
 
