@@ -42,7 +42,8 @@ std::optional<std::uint32_t> column_from_letters(std::string_view letters) {
 }
 
 std::string cell_name(std::uint32_t col, std::uint32_t row) {
-  return column_letters(col) + integer_text(static_cast<std::uint64_t>(row) + 1);
+  return column_letters(col) +
+         integer_text(static_cast<std::uint64_t>(row == UINT32_MAX ? row : row + 1));
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_cell_reference(std::string_view text) {

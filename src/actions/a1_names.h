@@ -16,7 +16,7 @@ std::string column_letters(std::uint32_t col);
 // Letters in either case back to a column index; nothing when empty, not letters or too large.
 std::optional<std::uint32_t> column_from_letters(std::string_view letters);
 
-// Column letters and the 1-based row, counted in 64 bits: (0, 4294967295) is A4294967296.
+// Column letters and the 1-based row, saturating: (0, 4294967295) is A4294967295.
 std::string cell_name(std::uint32_t col, std::uint32_t row);
 
 // "B3", "$B$3", "b3" with white space around it; (col, row) 0-based, no grid bounds applied.
