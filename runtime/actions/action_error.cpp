@@ -13,7 +13,7 @@ template <class... F>
 Overload(F...) -> Overload<F...>;
 
 // Debug form of a text: quoted, with quotes and backslashes escaped.
-std::string quoted(const std::string& text) {
+std::string quoted_text(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -48,14 +48,14 @@ std::string ActionError::display_text() const {
 std::string ActionError::debug_text() const {
   return std::visit(
       Overload{
-          [](const Document& e) { return fmt::format("Document({})", quoted(e.message)); },
-          [](const UnknownType& e) { return fmt::format("UnknownType({})", quoted(e.type_id)); },
+          [](const Document& e) { return fmt::format("Document({})", quoted_text(e.message)); },
+          [](const UnknownType& e) { return fmt::format("UnknownType({})", quoted_text(e.type_id)); },
           [](const Decode& e) {
-            return fmt::format("Decode {{ type_id: {}, source: {} }}", quoted(e.type_id),
-                               quoted(e.source));
+            return fmt::format("Decode {{ type_id: {}, source: {} }}", quoted_text(e.type_id),
+                               quoted_text(e.source));
           },
-          [](const Encode& e) { return fmt::format("Encode({})", quoted(e.message)); },
-          [](const Refused& e) { return fmt::format("Refused({})", quoted(e.message)); },
+          [](const Encode& e) { return fmt::format("Encode({})", quoted_text(e.message)); },
+          [](const Refused& e) { return fmt::format("Refused({})", quoted_text(e.message)); },
       },
       value_);
 }

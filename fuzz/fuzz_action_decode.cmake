@@ -1,0 +1,1 @@
+quillo_fuzzer(action_decode quillo_actions)
