@@ -285,7 +285,7 @@ class BodyDecoder {
 
 Result decode_document(std::span<const std::uint8_t> bytes) {
   const std::size_t magic_len = std::min(bytes.size(), sizeof kMagic);
-  if (std::memcmp(bytes.data(), kMagic, magic_len) != 0) {
+  if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(magic_len), kMagic)) {
     return std::unexpected(std::string("not a document: unknown leading bytes"));
   }
   if (bytes.size() < kHeaderSize) return std::unexpected(std::string("the document is truncated"));
