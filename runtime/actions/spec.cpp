@@ -79,8 +79,8 @@ ActionSpec& ActionSpec::confirm(bool value) {
   return *this;
 }
 
-ActionSpec& ActionSpec::captured(std::uint8_t value) {
-  captured_ = value;
+ActionSpec& ActionSpec::document_action(std::uint8_t value) {
+  document_action_ = value;
   return *this;
 }
 

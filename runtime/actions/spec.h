@@ -1,5 +1,5 @@
 #pragma once
-// An action specification: what a resource offers, with an optional text input and the handler
+// An action spec: what a resource offers, with an optional text input and the handler
 // that turns the caller's arguments into an encoded action.
 
 #include <cstdint>
@@ -81,7 +81,7 @@ class ActionSpec {
   ActionSpec& execution(Execution value);
   ActionSpec& returns(Returns value);
   ActionSpec& confirm(bool value);
-  ActionSpec& captured(std::uint8_t value);
+  ActionSpec& document_action(std::uint8_t value);
 
   const std::string& id() const { return id_; }
   const std::string& title() const { return title_; }
@@ -91,8 +91,8 @@ class ActionSpec {
   bool is_destructive() const { return destructive_; }
   // Asks a client to confirm before invoking.
   bool needs_confirmation() const { return confirm_; }
-  // 1 when the payload was complete when the spec was listed (invoking ignores arguments).
-  std::uint8_t captured_payload() const { return captured_; }
+  // 1 when invoking gives a typed action of the document (as opposed to an operation).
+  std::uint8_t document_action_flag() const { return document_action_; }
 
   EncodedAction invoke(const ActionArgs& args) const { return (*handler_)(args); }
 
@@ -105,7 +105,7 @@ class ActionSpec {
   ActionPolicy policy_;
   bool destructive_ = false;
   bool confirm_ = false;
-  std::uint8_t captured_ = 0;
+  std::uint8_t document_action_ = 0;
 };
 
 }  // namespace zarn::actions

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "actions/a1_names.h"
 #include "actions/identity.h"
+#include "model/cell_address.h"
 #include "model/unicode.h"
 
 namespace quillo {
@@ -15,8 +15,8 @@ std::optional<std::string> stored_text(const std::optional<NumberFormat>& format
   return number_format_key(*format);
 }
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> read_cell(std::string_view text) {
-  return a1::parse_cell_reference(text);
+std::optional<CellCoord> read_cell(std::string_view text) {
+  return parse_cell_reference(text);
 }
 
 }  // namespace
@@ -125,8 +125,8 @@ std::optional<QuilloAction> parse_chart_spec(std::uint64_t sheet, std::string sh
   if (count != 3) return std::nullopt;
 
   const std::string_view range = pieces[2];
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> first;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> second;
+  std::optional<CellCoord> first;
+  std::optional<CellCoord> second;
   if (const std::size_t colon = range.find(':'); colon != std::string_view::npos) {
     // The sides are not trimmed again: a blank beside the colon fails the range.
     const std::string_view left = range.substr(0, colon);
@@ -151,10 +151,10 @@ std::optional<QuilloAction> parse_chart_spec(std::uint64_t sheet, std::string sh
                           std::move(chart_id),
                           std::string(pieces[0]),
                           std::move(type),
-                          std::min(first->first, second->first),
-                          std::min(first->second, second->second),
-                          std::max(first->first, second->first),
-                          std::max(first->second, second->second)};
+                          std::min(first->col, second->col),
+                          std::min(first->row, second->row),
+                          std::max(first->col, second->col),
+                          std::max(first->row, second->row)};
 }
 
 }  // namespace quillo

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "actions/a1_names.h"
 #include "actions/action_json.h"
+#include "model/cell_address.h"
 
 namespace quillo {
 namespace {
@@ -41,8 +41,7 @@ ActionTarget row_target(std::string_view sheet_id, std::uint32_t at) {
 }
 
 ActionTarget column_target(std::string_view sheet_id, std::uint32_t at) {
-  return {fmt::format("quillo.column:{}:{}", sheet_id, at), "quillo.column",
-          a1::column_letters(at)};
+  return {fmt::format("quillo.column:{}:{}", sheet_id, at), "quillo.column", column_letters(at)};
 }
 
 ActionTarget chart_target(std::string_view sheet_id, std::string_view chart_id, std::string title) {
@@ -119,7 +118,7 @@ Described describe(const QuilloAction& action) {
           },
           [](const PutComment& a) -> Described {
             return {"Add comment",
-                    comment_target(a.sheet_id, a.comment_id, a1::cell_name(a.c0, a.r0))};
+                    comment_target(a.sheet_id, a.comment_id, format_cell_address(a.c0, a.r0))};
           },
           [](const ReplyComment& a) -> Described {
             return {"Reply to comment", comment_target(a.sheet_id, a.comment_id, "Comment thread")};
@@ -142,7 +141,7 @@ Described describe(const QuilloAction& action) {
 
 ActionTarget cell_action_target(std::string_view sheet_id, std::uint32_t col, std::uint32_t row) {
   return {fmt::format("quillo.cell:{}:{}:{}", sheet_id, col, row), "quillo.cell",
-          a1::cell_name(col, row)};
+          format_cell_address(col, row)};
 }
 
 ActionTarget range_action_target(std::string_view sheet_id, std::size_t entries) {

@@ -1,6 +1,7 @@
 #pragma once
 // Cell coordinates, the grid's bounds and the A1 notation.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,13 @@ struct CellCoord {
   std::uint32_t col = 0;
   std::uint32_t row = 0;
   friend bool operator==(const CellCoord&, const CellCoord&) = default;
+};
+
+struct CellCoordHash {
+  std::size_t operator()(const CellCoord& cell) const noexcept {
+    const std::uint64_t x = (std::uint64_t{cell.row} << 32 | cell.col) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x ^ (x >> 29));
+  }
 };
 
 // Reads A1 text (optional "$" before the letters and before the digits, white space around it).

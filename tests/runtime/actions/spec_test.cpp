@@ -30,13 +30,13 @@ TEST(ActionSpec, PolicyFollowsTheOperationKind) {
   EXPECT_FALSE(edit.is_destructive());
 
   ActionSpec effect("export", "Export", OperationKind::Effect, constant_handler(echo("x")));
-  effect.destructive().execution(Execution::Deferred).returns(Returns::Outcome).captured(1);
+  effect.destructive().execution(Execution::Deferred).returns(Returns::Outcome).document_action(1);
   EXPECT_TRUE(effect.is_destructive());
   EXPECT_TRUE(effect.policy().leaves_process);
   EXPECT_FALSE(effect.policy().mutates_document);
   EXPECT_EQ(effect.policy().execution, Execution::Deferred);
   EXPECT_EQ(effect.policy().returns, Returns::Outcome);
-  EXPECT_EQ(effect.captured_payload(), 1);
+  EXPECT_EQ(effect.document_action_flag(), 1);
 
   const ActionSpec view("open", "Open", OperationKind::View, constant_handler(echo("x")));
   EXPECT_EQ(view.policy(), ActionPolicy{});

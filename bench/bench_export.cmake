@@ -1,0 +1,1 @@
+quillo_bench(export quillo_interchange)

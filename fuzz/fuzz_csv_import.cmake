@@ -1,0 +1,1 @@
+quillo_fuzzer(csv_import quillo_interchange)

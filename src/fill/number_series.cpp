@@ -1,0 +1,30 @@
+#include <vector>
+
+#include "fill/series_rules.h"
+#include "fill/series_values.h"
+
+namespace quillo {
+
+// Plain numbers: one source repeats, more continue their line.
+std::optional<std::vector<FillCell>> number_series(std::span<const FillSource> sources,
+                                                   std::size_t count) {
+  std::vector<double> values;
+  values.reserve(sources.size());
+  for (const FillSource& source : sources) {
+    const FormatKind kind = source.format.kind;
+    if (!source.value.is_number() || kind == FormatKind::Date || kind == FormatKind::Time) {
+      return std::nullopt;
+    }
+    values.push_back(source.value.as_number());
+  }
+  const std::size_t n = sources.size();
+  std::vector<FillCell> cells;
+  reserve_fill_cells(cells, count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double value = n == 1 ? values[0] : linear_series_value(values, series_position(n, k));
+    cells.push_back({number_input_text(value), sources[k % n].format});
+  }
+  return cells;
+}
+
+}  // namespace quillo

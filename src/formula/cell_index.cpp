@@ -1,0 +1,52 @@
+#include "formula/cell_index.h"
+
+#include <numeric>
+
+namespace quillo {
+
+namespace {
+// Rows up to this bound get a direct table of row starts; beyond it lookups search.
+constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
+}  // namespace
+
+CellIndex::CellIndex(std::span<const CellKey> keys) {
+  row_keys_.reserve(keys.size());
+  for (const CellKey& key : keys) row_keys_.push_back(row_key(key.col, key.row));
+  std::sort(row_keys_.begin(), row_keys_.end());
+
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_column(row_keys_.size());
+  for (std::size_t i = 0; i < row_keys_.size(); ++i) {
+    const std::uint64_t k = row_keys_[i];
+    by_column[i] = {(k << 32) | (k >> 32), static_cast<std::uint32_t>(i)};
+  }
+  std::sort(by_column.begin(), by_column.end());
+  column_keys_.reserve(by_column.size());
+  column_slots_.reserve(by_column.size());
+  for (const auto& [k, slot] : by_column) {
+    column_keys_.push_back(k);
+    column_slots_.push_back(slot);
+  }
+
+  if (!row_keys_.empty() && (row_keys_.back() >> 32) < kMaxRowTable) {
+    const std::size_t rows = static_cast<std::size_t>(row_keys_.back() >> 32) + 1;
+    row_starts_.assign(rows + 1, 0);
+    for (const std::uint64_t k : row_keys_) ++row_starts_[static_cast<std::size_t>(k >> 32) + 1];
+    std::partial_sum(row_starts_.begin(), row_starts_.end(), row_starts_.begin());
+  }
+}
+
+std::optional<std::size_t> CellIndex::find(std::uint32_t col, std::uint32_t row) const {
+  const std::uint64_t key = row_key(col, row);
+  auto first = row_keys_.begin();
+  auto last = row_keys_.end();
+  if (!row_starts_.empty()) {
+    if (row + std::size_t{1} >= row_starts_.size()) return std::nullopt;
+    first = row_keys_.begin() + row_starts_[row];
+    last = row_keys_.begin() + row_starts_[row + 1];
+  }
+  const auto it = std::lower_bound(first, last, key);
+  if (it == last || *it != key) return std::nullopt;
+  return static_cast<std::size_t>(it - row_keys_.begin());
+}
+
+}  // namespace quillo

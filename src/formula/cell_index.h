@@ -1,0 +1,86 @@
+#pragma once
+// The coordinates of a sheet's stored cells, ordered by rows and by columns, so that lookups and
+// range walks touch stored cells only, however large the range.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "formula/cell_range.h"
+#include "formula/sheet_inputs.h"
+
+namespace quillo {
+
+class CellIndex {
+ public:
+  CellIndex() = default;
+  // The keys in any order, each at most once. Slot i of the index is the i-th key in row order.
+  explicit CellIndex(std::span<const CellKey> keys);
+
+  std::size_t size() const { return row_keys_.size(); }
+  CellKey key(std::size_t slot) const {
+    const std::uint64_t k = row_keys_[slot];
+    return {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k >> 32)};
+  }
+  std::optional<std::size_t> find(std::uint32_t col, std::uint32_t row) const;
+
+  // Calls visit(slot, position) for every stored cell inside `range`, in row-major order; the
+  // position is the cell's index in the row-by-row expansion of the range. Stops when visit
+  // returns false.
+  template <class Visit>
+  void for_each_in(const CellRange& range, Visit&& visit) const;
+
+ private:
+  static std::uint64_t row_key(std::uint32_t col, std::uint32_t row) {
+    return std::uint64_t{row} << 32 | col;
+  }
+  std::size_t row_lower_bound(std::size_t from, std::uint64_t key) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(row_keys_.begin() + static_cast<std::ptrdiff_t>(from), row_keys_.end(),
+                         key) -
+        row_keys_.begin());
+  }
+
+  std::vector<std::uint64_t> row_keys_;     // row << 32 | col, ascending
+  std::vector<std::uint64_t> column_keys_;  // col << 32 | row, ascending
+  std::vector<std::uint32_t> column_slots_;  // slot of each entry of column_keys_
+  std::vector<std::uint32_t> row_starts_;   // first slot of each row, when rows are few enough
+};
+
+template <class Visit>
+void CellIndex::for_each_in(const CellRange& range, Visit&& visit) const {
+  const std::uint64_t width = range.width();
+  if (range.c0 == range.c1) {
+    // One column: the column order is the row-major order of the range.
+    const std::uint64_t first = std::uint64_t{range.c0} << 32 | range.r0;
+    const std::uint64_t last = std::uint64_t{range.c0} << 32 | range.r1;
+    auto it = std::lower_bound(column_keys_.begin(), column_keys_.end(), first);
+    for (; it != column_keys_.end() && *it <= last; ++it) {
+      const auto row = static_cast<std::uint32_t>(*it);
+      const std::size_t slot = column_slots_[static_cast<std::size_t>(it - column_keys_.begin())];
+      if (!visit(slot, std::uint64_t{row - range.r0})) return;
+    }
+    return;
+  }
+  std::size_t i = row_lower_bound(0, row_key(range.c0, range.r0));
+  while (i < row_keys_.size()) {
+    const std::uint64_t k = row_keys_[i];
+    const auto row = static_cast<std::uint32_t>(k >> 32);
+    const auto col = static_cast<std::uint32_t>(k);
+    if (row > range.r1) return;
+    if (col < range.c0) {
+      i = row_lower_bound(i, row_key(range.c0, row));
+    } else if (col > range.c1) {
+      if (row == range.r1) return;
+      i = row_lower_bound(i, row_key(range.c0, row + 1));
+    } else {
+      const std::uint64_t position = std::uint64_t{row - range.r0} * width + (col - range.c0);
+      if (!visit(i, position)) return;
+      ++i;
+    }
+  }
+}
+
+}  // namespace quillo

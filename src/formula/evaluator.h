@@ -1,0 +1,43 @@
+#pragma once
+// Evaluation of formula trees and cells within one recalculation.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "formula/eval_context.h"
+#include "formula/expr.h"
+#include "model/cell_value.h"
+
+namespace quillo {
+
+// Longest text a formula may produce; a longer result is "#VALUE!", decided before building it.
+inline constexpr std::size_t kMaxTextBytes = 1048576;
+
+// The value of a cell, evaluating its formula when needed. The reference stays valid for the
+// context's lifetime.
+const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_t row);
+const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot);
+
+// The value of a raw input that is not a formula.
+CellValue parse_literal_value(std::string_view raw);
+
+CellValue evaluate_expr(EvalContext& ctx, const Expr& expr);
+CellValue evaluate_binary(EvalContext& ctx, BinaryOp op, const Expr& lhs, const Expr& rhs);
+// The operator applied to two evaluated operands.
+CellValue apply_binary(BinaryOp op, const CellValue& a, const CellValue& b);
+
+using ArgList = std::span<const ExprPtr>;
+
+// Asks each function family in turn; "#NAME?" when none knows the name.
+CellValue call_function(EvalContext& ctx, std::string_view name, ArgList args);
+
+// Thrown (and caught inside the recalculation only) when a formula cell would be evaluated
+// too deep in the native stack: the recalculation evaluates it first and retries.
+struct DeferredCell {
+  std::uint32_t target;
+  std::vector<std::uint32_t> chain;
+};
+
+}  // namespace quillo

@@ -1,0 +1,202 @@
+// Sums, counts, averages, extremes, the median and the conditional aggregates.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formula/arguments.h"
+#include "formula/criteria.h"
+#include "formula/function_families.h"
+
+namespace quillo {
+
+namespace {
+
+CellValue error(FormulaError kind) { return CellValue::error(kind); }
+
+CellValue fn_sum(EvalContext& ctx, ArgList args) {
+  const auto numbers = numeric_argument_values(ctx, args);
+  if (!numbers) return error(numbers.error());
+  double sum = -0.0;
+  for (const double x : *numbers) sum += x;
+  return CellValue::number(sum);
+}
+
+CellValue fn_product(EvalContext& ctx, ArgList args) {
+  const auto numbers = numeric_argument_values(ctx, args);
+  if (!numbers) return error(numbers.error());
+  double product = 1;
+  for (const double x : *numbers) product *= x;
+  return CellValue::number(product);
+}
+
+CellValue fn_average(EvalContext& ctx, ArgList args) {
+  const auto numbers = numeric_argument_values(ctx, args);
+  if (!numbers) return error(numbers.error());
+  if (numbers->empty()) return error(FormulaError::DivZero);
+  double sum = -0.0;
+  for (const double x : *numbers) sum += x;
+  return CellValue::number(sum / static_cast<double>(numbers->size()));
+}
+
+// Negative NaN first, then -inf ... +inf, then NaN.
+bool total_less(double a, double b) {
+  const auto rank = [](double x) { return std::isnan(x) ? (std::signbit(x) ? 0 : 2) : 1; };
+  if (rank(a) != rank(b)) return rank(a) < rank(b);
+  return rank(a) == 1 && a < b;
+}
+
+CellValue fn_median(EvalContext& ctx, ArgList args) {
+  auto numbers = numeric_argument_values(ctx, args);
+  if (!numbers) return error(numbers.error());
+  if (numbers->empty()) return error(FormulaError::Num);
+  std::sort(numbers->begin(), numbers->end(), total_less);
+  const std::size_t n = numbers->size();
+  if (n % 2 == 1) return CellValue::number((*numbers)[n / 2]);
+  const double a = (*numbers)[n / 2 - 1];
+  const double b = (*numbers)[n / 2];
+  constexpr double kHalfMax = 8.988465674311579e307;
+  if (std::fabs(a) <= kHalfMax && std::fabs(b) <= kHalfMax) return CellValue::number((a + b) / 2);
+  return CellValue::number(a / 2 + b / 2);
+}
+
+template <bool kMax>
+CellValue fn_extreme(EvalContext& ctx, ArgList args) {
+  const auto numbers = numeric_argument_values(ctx, args);
+  if (!numbers) return error(numbers.error());
+  if (numbers->empty()) return CellValue::number(0);
+  double result = kMax ? -std::numeric_limits<double>::infinity()
+                       : std::numeric_limits<double>::infinity();
+  for (const double x : *numbers) result = kMax ? std::fmax(result, x) : std::fmin(result, x);
+  return CellValue::number(result);
+}
+
+enum class CountKind { Numbers, NonEmpty, Blank };
+
+template <CountKind kKind>
+CellValue fn_count(EvalContext& ctx, ArgList args) {
+  std::uint64_t count = 0;
+  for (const ExprPtr& arg : args) {
+    flatten_argument_values(
+        ctx, *arg,
+        [&](const CellValue& v) {
+          switch (kKind) {
+            case CountKind::Numbers: count += v.is_number(); break;
+            case CountKind::NonEmpty: count += !v.is_empty(); break;
+            case CountKind::Blank: count += v.is_empty(); break;
+          }
+        },
+        [&](std::uint64_t n) {
+          if (kKind == CountKind::Blank) count = n > UINT64_MAX - count ? UINT64_MAX : count + n;
+        });
+  }
+  return count_value(count);
+}
+
+struct SumCount {
+  double sum = 0;
+  std::uint64_t count = 0;
+};
+
+// Adds the numbers of `values` at the matching positions, in order.
+SumCount sum_matches(const std::vector<SparseList>& ranges, const std::vector<Criterion>& criteria,
+                     const SparseList& values) {
+  SumCount total;
+  for_each_criteria_match(ranges, criteria, &values,
+                          [&](const CellValue& v, std::uint64_t repeat) {
+                            if (const auto x = value_to_number(v)) {
+                              // Runs of empty cells add zeros, which leave the sum unchanged.
+                              total.sum += *x;
+                              total.count += repeat;
+                            }
+                          });
+  return total;
+}
+
+std::expected<SumCount, FormulaError> single_criterion_sum(EvalContext& ctx, ArgList args) {
+  std::vector<SparseList> ranges;
+  ranges.push_back(flatten_sparse(ctx, *args[0]));
+  std::vector<Criterion> criteria{Criterion(evaluate_expr(ctx, *args[1]))};
+  if (args.size() >= 3) return sum_matches(ranges, criteria, flatten_sparse(ctx, *args[2]));
+  return sum_matches(ranges, criteria, ranges[0]);
+}
+
+CellValue fn_sumif(EvalContext& ctx, ArgList args) {
+  if (args.size() < 2) return error(FormulaError::Error);
+  return CellValue::number(single_criterion_sum(ctx, args)->sum);
+}
+
+CellValue fn_averageif(EvalContext& ctx, ArgList args) {
+  if (args.size() < 2) return error(FormulaError::Error);
+  const SumCount total = *single_criterion_sum(ctx, args);
+  if (total.count == 0) return error(FormulaError::DivZero);
+  return CellValue::number(total.sum / static_cast<double>(total.count));
+}
+
+CellValue fn_countif(EvalContext& ctx, ArgList args) {
+  if (args.size() < 2) return error(FormulaError::Error);
+  std::vector<SparseList> ranges;
+  ranges.push_back(flatten_sparse(ctx, *args[0]));
+  std::vector<Criterion> criteria{Criterion(evaluate_expr(ctx, *args[1]))};
+  std::uint64_t count = 0;
+  for_each_criteria_match(ranges, criteria, nullptr,
+                          [&](const CellValue&, std::uint64_t repeat) { count += repeat; });
+  return count_value(count);
+}
+
+CellValue fn_countifs(EvalContext& ctx, ArgList args) {
+  const auto pairs = criteria_pairs_mask(ctx, args);
+  if (!pairs) return error(pairs.error());
+  std::uint64_t count = 0;
+  for_each_criteria_match(pairs->ranges, pairs->criteria, nullptr,
+                          [&](const CellValue&, std::uint64_t repeat) { count += repeat; });
+  return count_value(count);
+}
+
+std::expected<SumCount, FormulaError> multi_criteria_sum(EvalContext& ctx, ArgList args) {
+  const SparseList values = flatten_sparse(ctx, *args[0]);
+  const auto pairs = criteria_pairs_mask(ctx, args.subspan(1));
+  if (!pairs) return std::unexpected(pairs.error());
+  return sum_matches(pairs->ranges, pairs->criteria, values);
+}
+
+CellValue fn_sumifs(EvalContext& ctx, ArgList args) {
+  if (args.empty()) return error(FormulaError::Error);
+  const auto total = multi_criteria_sum(ctx, args);
+  if (!total) return error(total.error());
+  return CellValue::number(total->sum);
+}
+
+CellValue fn_averageifs(EvalContext& ctx, ArgList args) {
+  if (args.empty()) return error(FormulaError::Error);
+  const auto total = multi_criteria_sum(ctx, args);
+  if (!total) return error(total.error());
+  if (total->count == 0) return error(FormulaError::DivZero);
+  return CellValue::number(total->sum / static_cast<double>(total->count));
+}
+
+constexpr FunctionEntry kAggregateFunctions[] = {
+    {"SUM", fn_sum},
+    {"PRODUCT", fn_product},
+    {"AVERAGE", fn_average},
+    {"MEDIAN", fn_median},
+    {"MIN", fn_extreme<false>},
+    {"MAX", fn_extreme<true>},
+    {"COUNT", fn_count<CountKind::Numbers>},
+    {"COUNTA", fn_count<CountKind::NonEmpty>},
+    {"COUNTBLANK", fn_count<CountKind::Blank>},
+    {"SUMIF", fn_sumif},
+    {"COUNTIF", fn_countif},
+    {"AVERAGEIF", fn_averageif},
+    {"COUNTIFS", fn_countifs},
+    {"SUMIFS", fn_sumifs},
+    {"AVERAGEIFS", fn_averageifs},
+};
+
+}  // namespace
+
+FamilyResult call_aggregate_function(EvalContext& ctx, std::string_view name, ArgList args) {
+  return dispatch_function(kAggregateFunctions, ctx, name, args);
+}
+
+}  // namespace quillo

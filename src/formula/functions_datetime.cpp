@@ -1,0 +1,7 @@
+#include "formula/function_families.h"
+
+namespace quillo {
+
+FamilyResult call_datetime_function(EvalContext&, std::string_view, ArgList) { return std::nullopt; }
+
+}  // namespace quillo

@@ -1,0 +1,109 @@
+// Recalculation at sizes that would overflow a recursive evaluator or materialise whole-grid
+// ranges: these must finish, under the sanitizers, with the values of the plain definition.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formula/recalc.h"
+
+namespace quillo {
+namespace {
+
+std::string a1(std::uint32_t row) { return "A" + std::to_string(row + 1); }
+
+double number_at(const SheetValues& values, std::uint32_t col, std::uint32_t row) {
+  const CellValue* v = values.find(col, row);
+  EXPECT_TRUE(v && v->is_number());
+  return v && v->is_number() ? v->as_number() : -1;
+}
+
+TEST(Recalc, LongChainReferringUpwards) {
+  constexpr std::uint32_t kRows = 1000000;
+  SheetInputs inputs;
+  inputs[{0, 0}] = "1";
+  for (std::uint32_t r = 1; r < kRows; ++r) inputs[{0, r}] = "=" + a1(r - 1) + "+1";
+  const SheetValues values = evaluate_sheet(inputs);
+  EXPECT_EQ(values.size(), kRows);
+  EXPECT_EQ(number_at(values, 0, kRows - 1), kRows);
+}
+
+TEST(Recalc, LongChainReferringDownwards) {
+  // Row order meets the deepest dependency last, so the evaluation nests all the way down.
+  constexpr std::uint32_t kRows = 300000;
+  SheetInputs inputs;
+  inputs[{0, kRows - 1}] = "1";
+  for (std::uint32_t r = 0; r + 1 < kRows; ++r) inputs[{0, r}] = "=" + a1(r + 1) + "+1";
+  const SheetValues values = evaluate_sheet(inputs);
+  EXPECT_EQ(number_at(values, 0, 0), kRows);
+  EXPECT_EQ(number_at(values, 0, 1000), kRows - 1000);
+}
+
+TEST(Recalc, LongCycleClosesOnce) {
+  constexpr std::uint32_t kRows = 100000;
+  SheetInputs inputs;
+  for (std::uint32_t r = 0; r < kRows; ++r) inputs[{0, r}] = "=" + a1((r + 1) % kRows);
+  // One cell outside the loop catches it.
+  inputs[{1, 0}] = "=IFERROR(A1,7)";
+  const SheetValues values = evaluate_sheet(inputs);
+  for (std::uint32_t r : {0u, 1u, kRows / 2, kRows - 1}) {
+    const CellValue* v = values.find(0, r);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(*v, CellValue::error(FormulaError::Cycle)) << r;
+  }
+  EXPECT_EQ(number_at(values, 1, 0), 7);
+}
+
+TEST(Recalc, DeferredCellsKeepTheCycleSemantics) {
+  // A deep chain ending in a cell that reads the chain's start: the start closes the cycle
+  // exactly as a recursive evaluation would have it, and IFERROR turns it into a number.
+  constexpr std::uint32_t kRows = 5000;
+  SheetInputs inputs;
+  inputs[{0, 0}] = "=IFERROR(A2,0)+1";
+  for (std::uint32_t r = 1; r + 1 < kRows; ++r) inputs[{0, r}] = "=" + a1(r + 1) + "+1";
+  inputs[{0, kRows - 1}] = "=A1";
+  const SheetValues values = evaluate_sheet(inputs);
+  EXPECT_EQ(number_at(values, 0, 0), 1);
+  EXPECT_EQ(*values.find(0, kRows - 1), CellValue::error(FormulaError::Cycle));
+  EXPECT_EQ(*values.find(0, 1), CellValue::error(FormulaError::Cycle));
+}
+
+TEST(Recalc, WholeGridRangesOnASparseSheet) {
+  SheetInputs inputs;
+  inputs[{0, 0}] = "1";
+  inputs[{5, 100}] = "2";
+  inputs[{16383, 1048575}] = "TRUE";
+  // The formulas stand right of the grid, outside the ranges they read.
+  constexpr std::uint32_t kOut = 16384;
+  inputs[{kOut, 0}] = "=SUM(A1:XFD1048576)";
+  inputs[{kOut, 1}] = "=COUNTBLANK(A1:XFD1048576)";
+  inputs[{kOut, 2}] = "=AND(A1:XFD1048576)";
+  inputs[{kOut, 3}] = "=OR(A1:XFD1048576)";
+  inputs[{kOut, 4}] = "=COUNTBLANK(A1:A1048576)";
+  inputs[{kOut, 5}] = "=COUNTIF(A1:A1048576,\"\")";
+  inputs[{kOut, 6}] = "=COUNTA(A1:XFD1048576)";
+  const SheetValues values = evaluate_sheet(inputs);
+  EXPECT_EQ(number_at(values, kOut, 0), 4);
+  EXPECT_EQ(number_at(values, kOut, 1), 4294967295.0);  // counts stop at 2^32 - 1
+  EXPECT_EQ(*values.find(kOut, 2), CellValue::boolean(false));
+  EXPECT_EQ(*values.find(kOut, 3), CellValue::boolean(true));
+  EXPECT_EQ(number_at(values, kOut, 4), 1048575);
+  EXPECT_EQ(number_at(values, kOut, 5), 1048575);
+  EXPECT_EQ(number_at(values, kOut, 6), 3);
+}
+
+TEST(Recalc, FirstErrorInRowOrderOverTheWholeGrid) {
+  SheetInputs inputs;
+  inputs[{3, 5}] = "=1/0";       // D6
+  inputs[{1, 9}] = "=FOO()";     // B10
+  inputs[{0, 200}] = "=(1+";     // A201
+  inputs[{30, 30}] = "=SUM(A1:XFD1048576)";
+  inputs[{31, 30}] = "=AND(A1:XFD1048576)";
+  const SheetValues values = evaluate_sheet(inputs);
+  // The formulas themselves lie inside the range and read each other as cycles after D6.
+  EXPECT_EQ(*values.find(30, 30), CellValue::error(FormulaError::DivZero));
+  EXPECT_EQ(*values.find(31, 30), CellValue::error(FormulaError::DivZero));
+}
+
+}  // namespace
+}  // namespace quillo

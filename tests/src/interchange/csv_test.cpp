@@ -1,0 +1,183 @@
+#include "interchange/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quillo {
+namespace {
+
+ExportCell text_cell(std::string text) {
+  return ExportCell{std::move(text), std::nullopt, 0, 0};
+}
+
+TEST(CsvWriter, EscapesOnlyFieldsThatNeedIt) {
+  const struct {
+    std::string field;
+    std::string escaped;
+  } cases[] = {
+      {"plain", "plain"},           {"", ""},           {" lead and trail ", " lead and trail "},
+      {"a\"b", "\"a\"\"b\""},       {"1,5", "\"1,5\""}, {"two\nlines", "\"two\nlines\""},
+      {"cr\rhere", "\"cr\rhere\""}, {"\"", "\"\"\"\""}, {"é,ü", "\"é,ü\""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> row{c.field};
+    EXPECT_EQ(csv_escape_fields(row), std::vector<std::string>{c.escaped}) << c.field;
+  }
+}
+
+TEST(CsvWriter, EndsEveryLineWithLf) {
+  const std::vector<CsvRow> rows{{"a", "", "c"}, {"", "", ""}, {"x,y", "z", ""}};
+  EXPECT_EQ(write_csv(rows), "a,,c\n,,\n\"x,y\",z,\n");
+  EXPECT_EQ(write_csv(std::vector<CsvRow>{}), "");
+}
+
+TEST(CsvWriter, SnapshotExportMatchesRowsAndFillsAbsentCells) {
+  ExportSnapshot only_b2("S", 2, 2);
+  only_b2.place(1, 1, text_cell("v"));
+  EXPECT_EQ(*export_csv_text(only_b2), ",\n,v\n");
+
+  ExportSnapshot mixed("S", 3, 3);
+  mixed.place(0, 0, text_cell("a\"b"));
+  mixed.place(0, 2, ExportCell{"3", "=1+2", 0, 0});  // the result, never the formula
+  mixed.place(2, 1, text_cell("line\nbreak"));
+  const std::string direct = *export_csv_text(mixed);
+  EXPECT_EQ(direct, "\"a\"\"b\",,3\n,,\n,\"line\nbreak\",\n");
+  EXPECT_EQ(direct, write_csv(csv_rows_from_snapshot(mixed)));
+
+  EXPECT_EQ(*export_csv_text(ExportSnapshot("S", 1, 1)), "\n");
+}
+
+TEST(CsvWriter, RefusesHugeUsedAreaWithoutBuildingIt) {
+  ExportSnapshot far("Far & wide", 1048576, 16384);
+  far.place(1048575, 16383, text_cell("x"));
+  const auto result = export_csv_text(far);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "sheet Far & wide is too large to export as CSV (17179869184 cells)");
+
+  ExportSnapshot at_limit("S", 10'000, 1'000);  // exactly 10,000,000 slots is still written
+  EXPECT_TRUE(export_csv_text(at_limit).has_value());
+}
+
+TEST(CsvWriter, ExportReportsUnwritableDestination) {
+  ExportSnapshot s("S", 1, 1);
+  const auto result = export_csv("/nonexistent-dir/out.csv", s);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_FALSE(result.error().empty());
+  if (std::filesystem::exists("/dev/full")) {
+    const auto full = export_csv("/dev/full", s);  // every write fails with "no space"
+    EXPECT_FALSE(full.has_value());
+  }
+}
+
+std::vector<CsvField> fields_of(std::string_view text) {
+  return parse_csv(text).fields;
+}
+
+TEST(CsvReader, ReadsQuotesLineEndsAndEmptyFields) {
+  const struct {
+    std::string text;
+    std::vector<CsvField> fields;
+  } cases[] = {
+      {"x,\"1,5\",y", {{0, 0, "x"}, {1, 0, "1,5"}, {2, 0, "y"}}},
+      {"\"\"\"hi\"\"\"", {{0, 0, "\"hi\""}}},
+      {"ab\"c,d\"e", {{0, 0, "abc,de"}}},  // a quote opened mid-field
+      {"\"q\"tail", {{0, 0, "qtail"}}},    // text after a closing quote stays in the field
+      {"a,b\nc", {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}}},
+      {"a,b\nc\n", {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}}},  // no extra row
+      {"a,b\r\nc\r\n", {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}}},
+      {"a\rb", {{0, 0, "ab"}}},  // a lone CR ends nothing
+      {"\"a\r\nb\"", {{0, 0, "a\r\nb"}}},
+      {",,\"\",x", {{3, 0, "x"}}},  // empty and quoted-empty fields are not stored
+      {"a\n\n\nb", {{0, 0, "a"}, {0, 3, "b"}}},
+      {" , ", {{0, 0, " "}, {1, 0, " "}}},
+      {"\"open, never closed\nstill", {{0, 0, "open, never closed\nstill"}}},
+      {"é,\"ü\"\n", {{0, 0, "é"}, {1, 0, "ü"}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fields_of(c.text), c.fields) << c.text;
+  }
+}
+
+TEST(CsvReader, StopsStoringPastTheLimit) {
+  const auto parsed = parse_csv("a,b,c,d,e", 2);
+  EXPECT_TRUE(parsed.truncated);
+  EXPECT_EQ(parsed.fields.size(), 3u);
+  EXPECT_FALSE(parse_csv("a,b", 2).truncated);
+}
+
+std::string fields_at(std::initializer_list<std::pair<int, int>> cells) {
+  // Builds CSV text with "x" at each (column, row), the cells given in row-major order.
+  std::string text;
+  int row = 0, column = 0;
+  for (auto [c, r] : cells) {
+    while (row < r) text += '\n', ++row, column = 0;
+    while (column < c) text += ',', ++column;
+    text += 'x';
+  }
+  return text;
+}
+
+TEST(CsvImport, AppliesLimitsInOrder) {
+  std::string many;
+  for (int i = 0; i < 65'537; ++i) many += "x\n";
+  std::string at_limit;  // 256 rows of 256 fields: exactly 65,536 cells
+  for (int r = 0; r < 256; ++r) {
+    for (int c = 0; c < 256; ++c) at_limit += c == 0 ? "x" : ",x";
+    at_limit += '\n';
+  }
+
+  const struct {
+    std::string text;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {fields_at({{0, 0}, {999, 999}}), ""},
+      {fields_at({{0, 0}, {999, 1000}}),
+       "CSV dimensions require 1001000 cells, above the 1000000 import limit"},
+      {fields_at({{16'384, 0}}), "a cell is outside the supported workbook grid"},
+      {fields_at({{0, 1'048'576}}), "a cell is outside the supported workbook grid"},
+      {many, "more than 65536 populated cells"},
+      {at_limit, ""},
+      {"a\xff", "the file is not valid UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    const auto result = import_csv_text(c.text, "S");
+    if (c.error.empty()) {
+      EXPECT_TRUE(result.has_value()) << result.error();
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.error;
+      EXPECT_EQ(result.error(), c.error);
+    }
+  }
+}
+
+TEST(CsvImport, BuildsGridFromFields) {
+  const auto s = import_csv_text("a,,b\n\n,\"c,d\"\n", "Data");
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->name, "Data");
+  EXPECT_EQ(s->row_count(), 3u);
+  EXPECT_EQ(s->column_count(), 3u);
+  ASSERT_EQ(s->cell_count(), 3u);
+  EXPECT_EQ(*s->at(0, 0), text_cell("a"));
+  EXPECT_EQ(*s->at(0, 2), text_cell("b"));
+  EXPECT_EQ(*s->at(2, 1), text_cell("c,d"));
+
+  const auto empty = import_csv_text("", "E");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->row_count(), 1u);
+  EXPECT_EQ(empty->column_count(), 1u);
+  EXPECT_EQ(empty->cell_count(), 0u);
+}
+
+TEST(CsvImport, SheetNameFromFileName) {
+  EXPECT_EQ(csv_import_sheet_name("/tmp/sales 2024.csv"), "sales 2024");
+  EXPECT_EQ(csv_import_sheet_name("/tmp/archive.tar.csv"), "archive.tar");
+  EXPECT_EQ(csv_import_sheet_name("/tmp/"), "Imported");
+  EXPECT_EQ(csv_import_sheet_name("/tmp/\xff\xfe.csv"), "Imported");
+}
+
+}  // namespace
+}  // namespace quillo
