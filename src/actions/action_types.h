@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "doc/chart_kind.h"
 #include "model/currency.h"
 #include "model/number_format.h"
 
@@ -38,8 +39,6 @@ struct ImportedSheet {
   std::vector<CellWrite> cells;
   friend bool operator==(const ImportedSheet&, const ImportedSheet&) = default;
 };
-
-enum class ChartKind : std::uint8_t { Column, Line };
 
 // "column" or "line".
 std::string_view chart_kind_name(ChartKind kind);

@@ -1,0 +1,1 @@
+quillo_bench(crdt zarn_crdt)

@@ -1,0 +1,1 @@
+quillo_fuzzer(action_apply quillo_actions)

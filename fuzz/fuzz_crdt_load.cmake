@@ -1,0 +1,1 @@
+quillo_fuzzer(crdt_load zarn_crdt)

@@ -1,0 +1,99 @@
+// A change's hash: SHA-256 of its canonical bytes, which name actors by their bytes (never by a
+// document's local actor index), so every document computes the same hash for the same change.
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <variant>
+
+#include "runtime/crdt/doc_state.h"
+#include "runtime/crdt/scalar_codec.h"
+
+namespace zarn::crdt::detail {
+
+namespace {
+
+// Actors other than the change's author, in order of first reference.
+class ActorRefs {
+ public:
+  explicit ActorRefs(std::uint32_t author) : author_(author) {}
+  std::uint64_t ref(std::uint32_t actor) {
+    if (actor == author_) return 0;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      if (others[i] == actor) return i + 1;
+    }
+    others.push_back(actor);
+    return others.size();
+  }
+  std::vector<std::uint32_t> others;
+
+ private:
+  std::uint32_t author_;
+};
+
+}  // namespace
+
+ChangeHash hash_change(const DocState& doc, const Change& c) {
+  ActorRefs refs(c.actor);
+  ByteWriter body;
+  body.bytes.reserve(static_cast<std::size_t>(c.op_count) * 16);
+  const auto id = [&](OpId v) {
+    body.uvarint(v.counter == 0 ? 0 : refs.ref(v.actor));
+    body.uvarint(v.counter);
+  };
+  for (std::uint32_t i = 0; i < c.op_count; ++i) {
+    const Op& op = doc.ops[c.op_begin + i];
+    const std::uint8_t tag =
+        op.action == Action::Put ? static_cast<std::uint8_t>(scalar_tag(op.value)) : 0;
+    body.u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(op.action) | (op.insert << 2) |
+                                      (op.on_list << 3) | (tag << 4)));
+    id(op.obj);
+    if (op.on_list) {
+      id(op.elem);
+    } else {
+      const std::string& key = doc.keys[op.key];
+      body.uvarint(key.size());
+      body.text(key);
+    }
+    if (op.action == Action::Put) {
+      if (const auto* s = std::get_if<std::string>(&op.value)) {
+        body.uvarint(s->size());
+        body.text(*s);
+      } else if (const auto* d = std::get_if<double>(&op.value)) {
+        body.f64(*d);
+      } else if (tag_has_bits(static_cast<ScalarTag>(tag))) {
+        body.uvarint(scalar_bits(op.value));
+      }
+    }
+    body.uvarint(op.pred_count);
+    for (std::uint32_t p = 0; p < op.pred_count; ++p) id(doc.preds[op.pred_begin + p]);
+  }
+
+  ByteWriter head;
+  head.raw(doc.actors[c.actor].data(), doc.actors[c.actor].size());
+  head.uvarint(c.seq);
+  head.uvarint(c.start_op);
+  head.uvarint(c.op_count);
+  std::vector<ChangeHash> deps;
+  deps.reserve(c.dep_count);
+  for (std::uint32_t d = 0; d < c.dep_count; ++d) {
+    deps.push_back(doc.changes[doc.change_deps[c.dep_begin + d]].hash);
+  }
+  std::sort(deps.begin(), deps.end());
+  head.uvarint(deps.size());
+  for (const ChangeHash& h : deps) head.raw(h.data(), h.size());
+  head.uvarint(refs.others.size());
+  for (std::uint32_t a : refs.others) head.raw(doc.actors[a].data(), doc.actors[a].size());
+
+  ChangeHash out{};
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  unsigned int size = 0;
+  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+  EVP_DigestUpdate(ctx, head.bytes.data(), head.bytes.size());
+  EVP_DigestUpdate(ctx, body.bytes.data(), body.bytes.size());
+  EVP_DigestFinal_ex(ctx, out.data(), &size);
+  EVP_MD_CTX_free(ctx);
+  return out;
+}
+
+}  // namespace zarn::crdt::detail

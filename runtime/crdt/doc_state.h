@@ -1,0 +1,207 @@
+#pragma once
+// Internal state of a document: actors, the change log with its operations, and the object tree
+// that those operations build. Local writes, merges and loading all go through apply_op and
+// integrate_change, so a document converges however its changes arrived.
+
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/crdt/value.h"
+
+namespace zarn::crdt::detail {
+
+// Counters stay below 2^47 so that (counter, actor index) packs into one 64-bit key.
+constexpr std::uint64_t kMaxCounter = std::uint64_t{1} << 47;
+constexpr std::size_t kMaxActors = std::size_t{1} << 16;
+
+struct OpId {
+  std::uint64_t counter = 0;  // 0 names the root map, or the head of a list
+  std::uint32_t actor = 0;    // index into DocState::actors
+  friend bool operator==(OpId, OpId) = default;
+};
+inline std::uint64_t pack(OpId id) { return (id.counter << 16) | id.actor; }
+
+enum class Action : std::uint8_t { MakeMap = 0, MakeList = 1, Put = 2, Delete = 3 };
+
+struct Op {
+  OpId id;
+  OpId obj;
+  OpId elem;               // list ops: the element inserted after (insert) or acted on
+  std::uint32_t key = 0;   // map ops: interned key
+  Action action = Action::Put;
+  bool insert = false;     // creates a list element after `elem`
+  bool on_list = false;    // keyed by `elem` rather than `key`
+  std::uint32_t pred_begin = 0;
+  std::uint32_t pred_count = 0;
+  Scalar value;            // Put only
+};
+
+struct Change {
+  std::uint32_t actor = 0;
+  std::uint64_t seq = 0;
+  std::uint64_t start_op = 0;
+  std::uint32_t op_begin = 0;
+  std::uint32_t op_count = 0;
+  std::uint32_t dep_begin = 0;  // into DocState::change_deps (indices of changes)
+  std::uint32_t dep_count = 0;
+  ChangeHash hash{};
+  std::uint64_t max_op() const { return start_op + op_count - 1; }
+};
+
+// One operation at a key or element; `succ` counts the operations that superseded it.
+struct SlotOp {
+  OpId id;
+  std::uint32_t op = 0;
+  std::uint32_t succ = 0;
+};
+// The operations at one key or element. Superseded ones move to `dead` so that reads only walk
+// the live values, however often a key was overwritten.
+struct Slot {
+  std::vector<SlotOp> live;  // ascending by operation id
+  std::vector<SlotOp> dead;  // in the order they were superseded
+};
+
+struct MapEntry {
+  std::uint32_t key = 0;
+  Slot slot;
+};
+struct Element {
+  OpId id;
+  Slot slot;
+};
+
+struct Object {
+  OpId id;
+  ObjType type = ObjType::Map;
+  std::vector<MapEntry> entries;                          // maps, in creation order
+  std::unordered_map<std::uint32_t, std::uint32_t> index;  // key → entry, once a map is large
+  std::vector<Element> elements;                          // lists, in list order
+};
+
+struct HashOfChangeHash {
+  std::size_t operator()(const ChangeHash& h) const {
+    std::size_t v;
+    std::memcpy(&v, h.data(), sizeof v);
+    return v;
+  }
+};
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// What to do to take one mutation back (rollback, failed merge).
+struct Undo {
+  enum class Kind : std::uint8_t { SlotInsert, SuccInc, EntryAdd, ElementInsert, ObjectAdd, KeyAdd };
+  Kind kind;
+  std::uint32_t object = 0;
+  std::uint32_t pos = 0;  // map entry or list element
+  OpId id;
+};
+
+class DocState {
+ public:
+  explicit DocState(const ActorId& self);
+
+  // Actors.
+  std::vector<ActorId> actors;
+  std::vector<std::uint32_t> actor_rank;                  // position in byte order
+  std::vector<std::vector<std::uint32_t>> actor_changes;  // change indices, by sequence number
+  std::uint32_t self = 0;
+  std::optional<std::uint32_t> find_actor(const ActorId& actor) const;
+  std::uint32_t add_actor(const ActorId& actor);
+  void add_actors(std::span<const ActorId> more);
+  void truncate_actors(std::size_t count);
+  bool less(OpId a, OpId b) const {
+    return a.counter != b.counter ? a.counter < b.counter : actor_rank[a.actor] < actor_rank[b.actor];
+  }
+
+  // The change log, in causal order.
+  std::vector<Change> changes;
+  std::vector<std::uint32_t> change_deps;
+  std::unordered_map<ChangeHash, std::uint32_t, HashOfChangeHash> change_index;
+  std::vector<std::uint32_t> heads;      // change indices
+  std::vector<std::uint32_t> head_slot;  // per change: its position in heads, or kNotHead
+  static constexpr std::uint32_t kNotHead = UINT32_MAX;
+  void register_change(const Change& c);
+  std::vector<ChangeHash> head_hashes() const;
+
+  // Operations of all changes, then the pending local ones.
+  std::vector<Op> ops;
+  std::vector<OpId> preds;
+  std::uint32_t pending_begin = 0;
+  std::uint64_t max_op = 0;
+  std::uint64_t committed_max_op = 0;
+
+  // Interned map keys.
+  std::vector<std::string> keys;
+  std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> key_index;
+  std::optional<std::uint32_t> find_key(std::string_view key) const;
+  std::uint32_t intern_key(std::string_view key);
+
+  // Objects; index 0 is the root map.
+  std::vector<Object> objects;
+  std::unordered_map<std::uint64_t, std::uint32_t> object_index;
+  std::optional<std::uint32_t> find_object(OpId id) const;
+
+  std::vector<Undo> undo;
+  bool record_undo = true;
+
+  // Bounds the list and history scans of untrusted input (loading); merges of documents are
+  // unbounded.
+  std::uint64_t work = 0;
+  std::uint64_t work_limit = UINT64_MAX;
+
+  // Public ids.
+  ObjId public_id(OpId id) const;
+  std::optional<OpId> internal_id(const ObjId& id) const;
+
+  // Reading.
+  const MapEntry* find_entry(const Object& obj, std::uint32_t key) const;
+  MapEntry* find_entry(Object& obj, std::uint32_t key);
+  Value value_of(const SlotOp& s) const;
+
+  // Applies ops[index]; on failure nothing of it was applied.
+  std::expected<void, std::string> apply_op(std::uint32_t index);
+
+  // Validates and applies a change whose ops and deps are already appended; computes its hash
+  // unless `known` is given. On failure the caller restores the state (see Checkpoint).
+  std::expected<void, std::string> integrate_change(Change change,
+                                                    const ChangeHash* known = nullptr);
+
+  // Local writes.
+  std::uint32_t new_local_op(OpId obj, Action action);
+  std::optional<ChangeHash> commit();
+  std::size_t rollback();
+
+  // Snapshot of sizes, to take back a failed merge.
+  struct Checkpoint {
+    std::size_t undo, changes, change_deps, ops, preds, actors, keys;
+    std::vector<std::uint32_t> heads;
+    std::uint64_t max_op;
+  };
+  Checkpoint checkpoint() const;
+  void restore(const Checkpoint& cp);
+
+ private:
+  std::uint32_t add_entry(std::uint32_t object, std::uint32_t key);
+  void insert_live(Slot& slot, SlotOp s);
+  std::expected<void, std::string> check_preds(const Slot& slot, const Op& op);
+  void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);
+  void undo_to(std::size_t mark);
+};
+
+// Canonical bytes of a change, hashed with SHA-256 (change_hash.cpp).
+ChangeHash hash_change(const DocState& doc, const Change& change);
+
+// Random bytes for a new actor (actor_id.cpp).
+ActorId random_actor();
+
+}  // namespace zarn::crdt::detail

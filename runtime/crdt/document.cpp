@@ -1,0 +1,261 @@
+#include "runtime/crdt/document.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "runtime/crdt/doc_state.h"
+#include "runtime/crdt/merge.h"
+#include "runtime/crdt/save_form.h"
+
+namespace zarn::crdt {
+
+using detail::Action;
+using detail::DocState;
+using detail::Object;
+using detail::OpId;
+using detail::SlotOp;
+
+namespace {
+
+std::unexpected<Error> error(std::string message) { return std::unexpected(Error{std::move(message)}); }
+
+const char* type_name(ObjType t) { return t == ObjType::Map ? "map" : "list"; }
+
+// The object behind a public id, when it exists and has the expected type.
+std::expected<std::uint32_t, Error> resolve(const DocState& doc, const ObjId& id, ObjType type) {
+  auto internal = doc.internal_id(id);
+  auto index = internal ? doc.find_object(*internal) : std::nullopt;
+  if (!index) return error(fmt::format("unknown object {}", id.text()));
+  if (doc.objects[*index].type != type) {
+    return error(fmt::format("object {} is not a {}", id.text(), type_name(type)));
+  }
+  return *index;
+}
+
+const Object* lookup(const DocState& doc, const ObjId& id, ObjType type) {
+  auto index = resolve(doc, id, type);
+  return index ? &doc.objects[*index] : nullptr;
+}
+
+const std::vector<SlotOp>* live_at(const DocState& doc, const ObjId& map, std::string_view key) {
+  const Object* obj = lookup(doc, map, ObjType::Map);
+  if (obj == nullptr) return nullptr;
+  auto k = doc.find_key(key);
+  if (!k) return nullptr;
+  const detail::MapEntry* entry = doc.find_entry(*obj, *k);
+  if (entry == nullptr || entry->slot.live.empty()) return nullptr;
+  return &entry->slot.live;
+}
+
+// Position in `elements` of the index-th element that still has a value.
+std::optional<std::size_t> element_position(const Object& list, std::size_t index) {
+  for (std::size_t i = 0; i < list.elements.size(); ++i) {
+    if (list.elements[i].slot.live.empty()) continue;
+    if (index-- == 0) return i;
+  }
+  return std::nullopt;
+}
+
+void fatal_if_failed(const std::expected<void, std::string>& applied) {
+  if (!applied) {
+    std::fprintf(stderr, "expected a checked local write to apply: %s\n", applied.error().c_str());
+    std::abort();
+  }
+}
+
+// Appends and applies a local op whose target was checked by the caller.
+std::uint32_t local_op(DocState& doc, const Object& target, Action action,
+                       const std::vector<SlotOp>* supersedes, auto&& fill) {
+  const OpId obj = target.id;
+  const std::uint32_t index = doc.new_local_op(obj, action);
+  if (supersedes != nullptr) {
+    for (const SlotOp& s : *supersedes) doc.preds.push_back(s.id);
+    doc.ops[index].pred_count = static_cast<std::uint32_t>(supersedes->size());
+  }
+  fill(doc.ops[index]);
+  fatal_if_failed(doc.apply_op(index));
+  return index;
+}
+
+}  // namespace
+
+Document::Document() : Document(detail::random_actor()) {}
+Document::Document(const ActorId& actor) : state_(std::make_unique<DocState>(actor)) {}
+Document::Document(std::unique_ptr<DocState> state) : state_(std::move(state)) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+std::expected<Document, Error> Document::load(std::span<const std::uint8_t> bytes) {
+  auto state = detail::decode_document(bytes);
+  if (!state) return error(std::move(state.error()));
+  return Document(std::move(*state));
+}
+
+std::vector<std::uint8_t> Document::save() {
+  state_->commit();
+  const std::vector<std::uint8_t> body = detail::encode_body(*state_);
+  return detail::seal_body(body);
+}
+
+Document Document::fork() { return fork(detail::random_actor()); }
+
+Document Document::fork(const ActorId& actor) {
+  state_->commit();
+  auto copy = std::make_unique<DocState>(*state_);
+  auto existing = copy->find_actor(actor);
+  copy->self = existing ? *existing : copy->add_actor(actor);
+  return Document(std::move(copy));
+}
+
+std::expected<void, Error> Document::merge(const Document& other) {
+  if (&other == this) return {};
+  auto merged = detail::merge_into(*state_, *other.state_);
+  if (!merged) return error(std::move(merged.error()));
+  return {};
+}
+
+std::vector<ChangeHash> Document::heads() const { return state_->head_hashes(); }
+const ActorId& Document::actor() const { return state_->actors[state_->self]; }
+std::optional<ChangeHash> Document::commit() { return state_->commit(); }
+std::size_t Document::rollback() { return state_->rollback(); }
+std::size_t Document::pending_operations() const {
+  return state_->ops.size() - state_->pending_begin;
+}
+
+std::optional<ObjType> Document::object_type(const ObjId& obj) const {
+  auto internal = state_->internal_id(obj);
+  auto index = internal ? state_->find_object(*internal) : std::nullopt;
+  if (!index) return std::nullopt;
+  return state_->objects[*index].type;
+}
+
+std::optional<Value> Document::get(const ObjId& map, std::string_view key) const {
+  const auto* live = live_at(*state_, map, key);
+  if (live == nullptr) return std::nullopt;
+  return state_->value_of(live->back());
+}
+
+std::vector<Value> Document::get_all(const ObjId& map, std::string_view key) const {
+  std::vector<Value> out;
+  if (const auto* live = live_at(*state_, map, key)) {
+    out.reserve(live->size());
+    for (const SlotOp& s : *live) out.push_back(state_->value_of(s));
+  }
+  return out;
+}
+
+std::vector<std::string> Document::keys(const ObjId& map) const {
+  std::vector<std::string> out;
+  const Object* obj = lookup(*state_, map, ObjType::Map);
+  if (obj == nullptr) return out;
+  for (const detail::MapEntry& e : obj->entries) {
+    if (!e.slot.live.empty()) out.push_back(state_->keys[e.key]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::size_t Document::length(const ObjId& list) const {
+  const Object* obj = lookup(*state_, list, ObjType::List);
+  if (obj == nullptr) return 0;
+  return static_cast<std::size_t>(std::count_if(obj->elements.begin(), obj->elements.end(),
+                                                [](const auto& e) { return !e.slot.live.empty(); }));
+}
+
+std::optional<Value> Document::get(const ObjId& list, std::size_t index) const {
+  const Object* obj = lookup(*state_, list, ObjType::List);
+  if (obj == nullptr) return std::nullopt;
+  auto pos = element_position(*obj, index);
+  if (!pos) return std::nullopt;
+  return state_->value_of(obj->elements[*pos].slot.live.back());
+}
+
+namespace {
+
+std::expected<std::uint32_t, Error> put_op(DocState& doc, const ObjId& map, std::string_view key,
+                                           Action action, Scalar* value) {
+  auto index = resolve(doc, map, ObjType::Map);
+  if (!index) return std::unexpected(index.error());
+  const std::uint32_t k = doc.intern_key(key);
+  const detail::MapEntry* entry = doc.find_entry(doc.objects[*index], k);
+  const std::vector<SlotOp>* live = entry != nullptr ? &entry->slot.live : nullptr;
+  if (action == Action::Delete && (live == nullptr || live->empty())) return UINT32_MAX;
+  return local_op(doc, doc.objects[*index], action, live, [&](detail::Op& op) {
+    op.key = k;
+    if (value != nullptr) op.value = std::move(*value);
+  });
+}
+
+Action make_action(ObjType type) { return type == ObjType::Map ? Action::MakeMap : Action::MakeList; }
+
+std::expected<std::uint32_t, Error> insert_op(DocState& doc, const ObjId& list, std::size_t index,
+                                              Action action, Scalar* value) {
+  auto obj = resolve(doc, list, ObjType::List);
+  if (!obj) return std::unexpected(obj.error());
+  const Object& target = doc.objects[*obj];
+  OpId after{};
+  if (index > 0) {
+    auto pos = element_position(target, index - 1);
+    if (!pos) return error(fmt::format("index {} is past the end of list {}", index, list.text()));
+    after = target.elements[*pos].id;
+  }
+  return local_op(doc, target, action, nullptr, [&](detail::Op& op) {
+    op.on_list = true;
+    op.insert = true;
+    op.elem = after;
+    if (value != nullptr) op.value = std::move(*value);
+  });
+}
+
+}  // namespace
+
+std::expected<void, Error> Document::put(const ObjId& map, std::string_view key, Scalar value) {
+  auto op = put_op(*state_, map, key, Action::Put, &value);
+  if (!op) return std::unexpected(op.error());
+  return {};
+}
+
+std::expected<ObjId, Error> Document::put_object(const ObjId& map, std::string_view key,
+                                                 ObjType type) {
+  auto op = put_op(*state_, map, key, make_action(type), nullptr);
+  if (!op) return std::unexpected(op.error());
+  return state_->public_id(state_->ops[*op].id);
+}
+
+std::expected<void, Error> Document::delete_key(const ObjId& map, std::string_view key) {
+  auto op = put_op(*state_, map, key, Action::Delete, nullptr);
+  if (!op) return std::unexpected(op.error());
+  return {};
+}
+
+std::expected<void, Error> Document::insert(const ObjId& list, std::size_t index, Scalar value) {
+  auto op = insert_op(*state_, list, index, Action::Put, &value);
+  if (!op) return std::unexpected(op.error());
+  return {};
+}
+
+std::expected<ObjId, Error> Document::insert_object(const ObjId& list, std::size_t index,
+                                                    ObjType type) {
+  auto op = insert_op(*state_, list, index, make_action(type), nullptr);
+  if (!op) return std::unexpected(op.error());
+  return state_->public_id(state_->ops[*op].id);
+}
+
+std::expected<void, Error> Document::delete_index(const ObjId& list, std::size_t index) {
+  auto obj = resolve(*state_, list, ObjType::List);
+  if (!obj) return std::unexpected(obj.error());
+  const Object& target = state_->objects[*obj];
+  auto pos = element_position(target, index);
+  if (!pos) return error(fmt::format("index {} is past the end of list {}", index, list.text()));
+  const detail::Element& el = target.elements[*pos];
+  const OpId elem = el.id;
+  local_op(*state_, target, Action::Delete, &el.slot.live, [&](detail::Op& op) {
+    op.on_list = true;
+    op.elem = elem;
+  });
+  return {};
+}
+
+}  // namespace zarn::crdt

@@ -1,0 +1,95 @@
+#pragma once
+// A mergeable document: nested maps and lists of scalars, grouped into hashed changes that can be
+// forked, merged in any order, saved and loaded.
+//
+// Conflicts: a map key is a multi-value register. A put or delete supersedes only the values its
+// author had seen; concurrent puts all survive (get_all, ordered by operation id), and get answers
+// the one with the greatest (counter, actor) id. Lists keep concurrent insertions in a
+// deterministic order; deleted elements stay as tombstones. Objects that become unreachable keep
+// their history. Documents that hold the same changes read the same, whatever the arrival order.
+//
+// Every read is const and creates nothing. Writes apply at once and are visible to reads; they
+// become a change (with a hash, and part of the heads) on commit.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/crdt/value.h"
+
+namespace zarn::crdt {
+
+namespace detail {
+class DocState;
+}
+
+class Document {
+ public:
+  // An empty document with a random actor.
+  Document();
+  explicit Document(const ActorId& actor);
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  ~Document();
+
+  // Rebuilds a saved document (with a new random actor). The bytes are untrusted: anything
+  // malformed gives an error, never a crash.
+  static std::expected<Document, Error> load(std::span<const std::uint8_t> bytes);
+  // The whole history in the compact byte form (commits pending operations first).
+  std::vector<std::uint8_t> save();
+
+  // A private copy with the same history and a new actor (commits pending operations first).
+  Document fork();
+  Document fork(const ActorId& actor);
+
+  // Applies the other document's committed changes that this one lacks, in causal order, without
+  // creating a change of its own. Commits pending operations of this document first. On failure
+  // this document is left as it was.
+  std::expected<void, Error> merge(const Document& other);
+
+  // Sorted hashes of the committed changes that no other change depends on; empty for a document
+  // without changes.
+  std::vector<ChangeHash> heads() const;
+  const ActorId& actor() const;
+
+  // Groups the pending operations into one change; nothing when there are none.
+  std::optional<ChangeHash> commit();
+  // Undoes the pending operations; answers how many there were.
+  std::size_t rollback();
+  std::size_t pending_operations() const;
+
+  // Reads. An unknown object, a missing key or an index past the end reads as nothing.
+  std::optional<ObjType> object_type(const ObjId& obj) const;
+  // The current value: the greatest operation id among the concurrent ones.
+  std::optional<Value> get(const ObjId& map, std::string_view key) const;
+  // Every concurrent value, ascending by operation id (so the current one is last).
+  std::vector<Value> get_all(const ObjId& map, std::string_view key) const;
+  // Keys that hold a value, ascending in byte order.
+  std::vector<std::string> keys(const ObjId& map) const;
+  std::size_t length(const ObjId& list) const;
+  std::optional<Value> get(const ObjId& list, std::size_t index) const;
+
+  // Map writes. Errors: unknown object, or not a map.
+  std::expected<void, Error> put(const ObjId& map, std::string_view key, Scalar value);
+  std::expected<ObjId, Error> put_object(const ObjId& map, std::string_view key, ObjType type);
+  // Deleting a key without a value does nothing.
+  std::expected<void, Error> delete_key(const ObjId& map, std::string_view key);
+
+  // List writes. Errors: unknown object, not a list, or an index past the end (insert accepts
+  // index == length).
+  std::expected<void, Error> insert(const ObjId& list, std::size_t index, Scalar value);
+  std::expected<ObjId, Error> insert_object(const ObjId& list, std::size_t index, ObjType type);
+  std::expected<void, Error> delete_index(const ObjId& list, std::size_t index);
+
+ private:
+  explicit Document(std::unique_ptr<detail::DocState> state);
+  std::unique_ptr<detail::DocState> state_;
+};
+
+}  // namespace zarn::crdt

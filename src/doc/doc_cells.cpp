@@ -1,0 +1,105 @@
+#include "doc/doc_cells.h"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "doc/doc_containers.h"
+#include "doc/doc_values.h"
+#include "model/number_text.h"
+
+namespace quillo {
+
+using zarn::crdt::Document;
+using zarn::crdt::ObjId;
+
+std::string cell_key(std::uint32_t col, std::uint32_t row) {
+  return fmt::format("{},{}", col, row);
+}
+
+namespace {
+
+std::optional<std::uint32_t> parse_key_part(std::string_view part) {
+  if (!part.empty() && part.front() == '+') part.remove_prefix(1);
+  const auto value = parse_unsigned(part);
+  if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+std::optional<ObjId> lookup_cells_map(const Document& doc, std::size_t index) {
+  const auto sheet = doc_sheet_map(doc, index);
+  if (!sheet) return std::nullopt;
+  return doc_lookup_map(doc, *sheet, "cells");
+}
+
+}  // namespace
+
+std::optional<CellCoord> parse_cell_key(std::string_view key) {
+  const auto comma = key.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto col = parse_key_part(key.substr(0, comma));
+  const auto row = parse_key_part(key.substr(comma + 1));
+  if (!col || !row) return std::nullopt;
+  return CellCoord{*col, *row};
+}
+
+SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency default_currency) {
+  SheetContents contents;
+  const auto sheet = doc_sheet_map(doc, index);
+  if (!sheet) return contents;
+  contents.name = text_value(doc.get(*sheet, "name")).value_or(std::string());
+  const auto cells = doc_lookup_map(doc, *sheet, "cells");
+  if (!cells) return contents;
+  for (const auto& key : doc.keys(*cells)) {
+    const auto coord = parse_cell_key(key);
+    if (!coord) continue;
+    const auto cell = doc_lookup_map(doc, *cells, key);
+    if (!cell) continue;
+    if (auto raw = text_value(doc.get(*cell, "raw")); raw && !raw->empty()) {
+      contents.raw_inputs.emplace(*coord, std::move(*raw));
+    }
+    if (const auto fmt = text_value(doc.get(*cell, "fmt"))) {
+      const NumberFormat format = parse_number_format_key(*fmt, default_currency);
+      if (format.kind != FormatKind::General) contents.formats.emplace(*coord, format);
+    }
+  }
+  return contents;
+}
+
+void doc_write_cell_input(Document& doc, std::size_t index, std::uint32_t col, std::uint32_t row,
+                          std::string_view input) {
+  const auto cells = doc_cells_map(doc, index);
+  if (!cells) return;
+  const std::string key = cell_key(col, row);
+  if (!input.empty()) {
+    const ObjId cell = doc_map_entry_or_create(doc, *cells, key);
+    (void)doc.put(cell, "raw", std::string(input));
+    return;
+  }
+  const auto cell = doc_lookup_map(doc, *cells, key);
+  if (!cell) return;
+  if (doc.get(*cell, "fmt")) {
+    (void)doc.put(*cell, "raw", std::string());
+  } else {
+    (void)doc.delete_key(*cells, key);
+  }
+}
+
+void doc_write_cell_format(Document& doc, std::size_t index, std::uint32_t col, std::uint32_t row,
+                           const NumberFormat& format) {
+  const auto cells = doc_cells_map(doc, index);
+  if (!cells) return;
+  const ObjId cell = doc_map_entry_or_create(doc, *cells, cell_key(col, row));
+  (void)doc.put(cell, "fmt", number_format_key(format));
+}
+
+std::string doc_read_cell_input(const Document& doc, std::size_t index, std::uint32_t col,
+                                std::uint32_t row) {
+  const auto cells = lookup_cells_map(doc, index);
+  if (!cells) return {};
+  const auto cell = doc_lookup_map(doc, *cells, cell_key(col, row));
+  if (!cell) return {};
+  return text_value(doc.get(*cell, "raw")).value_or(std::string());
+}
+
+}  // namespace quillo

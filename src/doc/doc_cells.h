@@ -1,0 +1,42 @@
+#pragma once
+// Cells of a sheet in the workbook document: "cells" maps keys "{col},{row}" to {"raw", "fmt"}.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "doc/sheet_contents.h"
+#include "model/cell_address.h"
+#include "model/currency.h"
+#include "model/number_format.h"
+#include "runtime/crdt/document.h"
+
+namespace quillo {
+
+// "{col},{row}", column first, plain decimals.
+std::string cell_key(std::uint32_t col, std::uint32_t row);
+
+// Column and row of a key: two unsigned 32-bit decimals split at the first comma, each with an
+// optional leading "+"; nothing for anything else.
+std::optional<CellCoord> parse_cell_key(std::string_view key);
+
+// The sheet's name, non-empty inputs and formats other than General; empty for a missing sheet.
+SheetContents doc_read_sheet(const zarn::crdt::Document& doc, std::size_t index,
+                             Currency default_currency);
+
+// A non-empty input is put as "raw"; the empty input clears it (the entry stays while it has a
+// format, and goes otherwise).
+void doc_write_cell_input(zarn::crdt::Document& doc, std::size_t index, std::uint32_t col,
+                          std::uint32_t row, std::string_view input);
+
+// Always puts "fmt", General included.
+void doc_write_cell_format(zarn::crdt::Document& doc, std::size_t index, std::uint32_t col,
+                           std::uint32_t row, const NumberFormat& format);
+
+// The cell's "raw" text, or the empty text.
+std::string doc_read_cell_input(const zarn::crdt::Document& doc, std::size_t index,
+                                std::uint32_t col, std::uint32_t row);
+
+}  // namespace quillo

@@ -1,0 +1,197 @@
+#include "doc/doc_sheets.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "doc/annotations.h"
+#include "doc/doc_cells.h"
+#include "doc/doc_charts.h"
+#include "doc/doc_comments.h"
+#include "doc/doc_containers.h"
+#include "doc/doc_values.h"
+
+namespace quillo {
+
+using zarn::crdt::Document;
+using zarn::crdt::ObjId;
+using zarn::crdt::ObjType;
+
+namespace {
+
+// Copies are written through the layer's own readers and writers, so a copy holds what a
+// reader sees: canonical formats, valid charts and threads, replies in "comment_replies".
+struct SheetCopy {
+  SheetContents contents;
+  std::optional<std::uint32_t> color;
+  std::vector<ChartRecord> charts;
+  std::vector<CommentThread> threads;
+};
+
+SheetCopy read_sheet_copy(const Document& doc, std::size_t index) {
+  return {doc_read_sheet(doc, index, Currency::USD), doc_read_sheet_color(doc, index),
+          doc_read_charts(doc, index), doc_read_comments(doc, index)};
+}
+
+void write_sheet_copy(Document& doc, std::size_t index, const SheetCopy& copy) {
+  for (const auto& [cell, input] : copy.contents.raw_inputs) {
+    doc_write_cell_input(doc, index, cell.col, cell.row, input);
+  }
+  for (const auto& [cell, format] : copy.contents.formats) {
+    doc_write_cell_format(doc, index, cell.col, cell.row, format);
+  }
+  for (const auto& chart : copy.charts) doc_write_chart(doc, index, chart);
+  for (const auto& thread : copy.threads) doc_write_comment(doc, index, thread);
+  if (copy.color) doc_write_sheet_color(doc, index, copy.color);
+}
+
+ObjId insert_sheet_map(Document& doc, const ObjId& sheets, std::size_t position) {
+  auto created = doc.insert_object(sheets, position, ObjType::Map);
+  if (!created) doc_expectation_failed("insert_object at a freshly-verified index never fails");
+  return *created;
+}
+
+void put_new_object(Document& doc, const ObjId& map, std::string_view key) {
+  if (!doc.put_object(map, key, ObjType::Map)) {
+    doc_expectation_failed("put_object on a freshly-verified object never fails");
+  }
+}
+
+}  // namespace
+
+std::size_t doc_lookup_sheet_count(const Document& doc) {
+  const auto sheets = doc_lookup_sheets_list(doc);
+  return sheets ? doc.length(*sheets) : 0;
+}
+
+std::size_t doc_sheet_count(const Document& doc) {
+  return doc_lookup_sheet_count(doc);
+}
+
+bool doc_has_no_sheets(const Document& doc) {
+  return doc_sheet_count(doc) == 0;
+}
+
+std::vector<std::string> doc_sheet_names(const Document& doc) {
+  const std::size_t count = doc_sheet_count(doc);
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::optional<std::string> name;
+    if (const auto sheet = doc_sheet_map(doc, i)) name = text_value(doc.get(*sheet, "name"));
+    names.push_back(name && !name->empty() ? std::move(*name) : fmt::format("Sheet{}", i + 1));
+  }
+  return names;
+}
+
+std::optional<std::string> doc_sheet_identity(const Document& doc, std::size_t index) {
+  const auto sheet = doc_sheet_map(doc, index);
+  if (!sheet) return std::nullopt;
+  if (auto id = text_value(doc.get(*sheet, "resource_id"))) return id;
+  return sheet->text();
+}
+
+std::optional<std::size_t> doc_resolve_sheet_identity(const Document& doc,
+                                                      std::string_view identity) {
+  const std::size_t count = doc_lookup_sheet_count(doc);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (doc_sheet_identity(doc, i) == identity) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> doc_read_sheet_color(const Document& doc, std::size_t index) {
+  const auto sheet = doc_sheet_map(doc, index);
+  if (!sheet) return std::nullopt;
+  const auto number = number_value(doc.get(*sheet, "color"));
+  if (!number) return std::nullopt;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(*number));
+}
+
+std::vector<std::optional<std::uint32_t>> doc_sheet_colors(const Document& doc) {
+  const std::size_t count = doc_sheet_count(doc);
+  std::vector<std::optional<std::uint32_t>> colors;
+  colors.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) colors.push_back(doc_read_sheet_color(doc, i));
+  return colors;
+}
+
+std::size_t doc_read_active_sheet(const Document& doc) {
+  const std::size_t count = doc_sheet_count(doc);
+  const auto wb = doc_lookup_workbook_map(doc);
+  if (!wb || count == 0) return 0;
+  const auto active = number_value(doc.get(*wb, "active"));
+  if (!active || *active < 0) return 0;
+  return std::min(static_cast<std::size_t>(*active), count - 1);
+}
+
+std::size_t doc_insert_sheet_at(Document& doc, std::size_t position, std::string_view name,
+                                std::string_view identity) {
+  const ObjId sheets = doc_sheets_list(doc);
+  const std::size_t at = std::min(position, doc.length(sheets));
+  const ObjId sheet = insert_sheet_map(doc, sheets, at);
+  (void)doc.put(sheet, "resource_id", identity.empty() ? sheet.text() : std::string(identity));
+  (void)doc.put(sheet, "name", std::string(name));
+  for (const char* key : {"cells", "charts", "comments", "comment_replies"}) {
+    put_new_object(doc, sheet, key);
+  }
+  return at;
+}
+
+void doc_append_sheet(Document& doc, std::string_view name, std::string_view identity) {
+  const ObjId sheets = doc_sheets_list(doc);
+  doc_insert_sheet_at(doc, doc.length(sheets), name, identity);
+}
+
+void doc_append_sheet_without_identity(Document& doc, std::string_view name) {
+  doc_append_sheet(doc, name, {});
+}
+
+void doc_rename_sheet(Document& doc, std::size_t index, std::string_view name) {
+  if (const auto sheet = doc_sheet_map(doc, index))
+    (void)doc.put(*sheet, "name", std::string(name));
+}
+
+void doc_write_sheet_color(Document& doc, std::size_t index, std::optional<std::uint32_t> color) {
+  const auto sheet = doc_sheet_map(doc, index);
+  if (!sheet) return;
+  if (color) {
+    (void)doc.put(*sheet, "color", std::int64_t{*color});
+  } else {
+    (void)doc.delete_key(*sheet, "color");
+  }
+}
+
+bool doc_delete_sheet(Document& doc, std::size_t index) {
+  const auto sheets = doc_lookup_sheets_list(doc);
+  if (!sheets) return false;
+  const std::size_t count = doc.length(*sheets);
+  if (count < 2 || index >= count) return false;
+  return doc.delete_index(*sheets, index).has_value();
+}
+
+void doc_move_sheet(Document& doc, std::size_t from, std::size_t to) {
+  const std::size_t count = doc_sheet_count(doc);
+  if (from == to || from >= count || to >= count) return;
+  const SheetCopy copy = read_sheet_copy(doc, from);
+  const auto identity = doc_sheet_identity(doc, from);
+  const ObjId sheets = doc_sheets_list(doc);
+  (void)doc.delete_index(sheets, from);
+  const ObjId sheet = insert_sheet_map(doc, sheets, std::min(to, doc.length(sheets)));
+  if (identity) (void)doc.put(sheet, "resource_id", *identity);
+  (void)doc.put(sheet, "name", copy.contents.name);
+  put_new_object(doc, sheet, "cells");
+  write_sheet_copy(doc, to, copy);
+}
+
+std::optional<std::size_t> doc_duplicate_sheet(Document& doc, std::size_t index,
+                                               std::string_view new_identity) {
+  if (!doc_sheet_map(doc, index)) return std::nullopt;
+  const SheetCopy copy = read_sheet_copy(doc, index);
+  const std::string name = fmt::format("{} copy", copy.contents.name);
+  const std::size_t position = doc_insert_sheet_at(doc, index + 1, name, new_identity);
+  write_sheet_copy(doc, position, copy);
+  return position;
+}
+
+}  // namespace quillo

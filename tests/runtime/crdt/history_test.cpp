@@ -1,0 +1,133 @@
+// Changes, heads, actors, commit and rollback, fork and merge bookkeeping.
+
+#include <gtest/gtest.h>
+
+#include "doc_dump.h"
+#include "runtime/crdt/document.h"
+
+namespace zarn::crdt {
+namespace {
+
+using testing::dump;
+
+ActorId actor(std::uint8_t n) {
+  ActorId a{};
+  a[15] = n;
+  return a;
+}
+
+TEST(History, HeadsFollowCommitsAndMerges) {
+  Document a(actor(1));
+  EXPECT_TRUE(a.heads().empty());
+  EXPECT_FALSE(a.commit());
+  ASSERT_TRUE(a.put(ObjId::root(), "x", std::int64_t{1}));
+  EXPECT_TRUE(a.heads().empty());  // pending writes are not a change yet
+  const auto first = a.commit();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(a.heads(), std::vector<ChangeHash>{*first});
+
+  Document b = a.fork(actor(2));
+  EXPECT_EQ(b.heads(), a.heads());
+  ASSERT_TRUE(a.put(ObjId::root(), "x", std::int64_t{2}));
+  const auto ha = *a.commit();
+  ASSERT_TRUE(b.put(ObjId::root(), "y", std::int64_t{3}));
+  const auto hb = *b.commit();
+  ASSERT_TRUE(a.merge(b));
+  auto both = std::vector<ChangeHash>{ha, hb};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(a.heads(), both);
+  EXPECT_EQ(a.pending_operations(), 0u);  // merging makes no change of its own
+
+  // Idempotent, and a new commit depends on both heads.
+  ASSERT_TRUE(a.merge(b));
+  EXPECT_EQ(a.heads(), both);
+  ASSERT_TRUE(a.put(ObjId::root(), "z", true));
+  const auto joined = *a.commit();
+  EXPECT_EQ(a.heads(), std::vector<ChangeHash>{joined});
+  ASSERT_TRUE(b.merge(a));
+  EXPECT_EQ(b.heads(), a.heads());
+}
+
+TEST(History, SameOperationsGiveTheSameHashOnlyFromTheSameAuthor) {
+  Document a(actor(1)), b(actor(1)), c(actor(2));
+  for (Document* d : {&a, &b, &c}) ASSERT_TRUE(d->put(ObjId::root(), "k", std::string("v")));
+  EXPECT_EQ(*a.commit(), *b.commit());
+  EXPECT_NE(a.heads(), (Document(actor(3)).heads()));
+  EXPECT_NE(a.heads().front(), *c.commit());
+}
+
+TEST(History, ActorsAreRandomAndForksGetTheirOwn) {
+  Document a, b;
+  EXPECT_NE(a.actor(), b.actor());
+  Document f = a.fork();
+  EXPECT_NE(f.actor(), a.actor());
+  auto loaded = Document::load(a.save());
+  ASSERT_TRUE(loaded);
+  EXPECT_NE(loaded->actor(), a.actor());
+}
+
+TEST(History, RollbackUndoesEveryPendingWrite) {
+  Document d(actor(1));
+  auto m = *d.put_object(ObjId::root(), "m", ObjType::Map);
+  auto list = *d.put_object(m, "l", ObjType::List);
+  ASSERT_TRUE(d.insert(list, 0, std::string("a")));
+  ASSERT_TRUE(d.put(m, "k", std::int64_t{1}));
+  d.commit();
+  const std::string before = dump(d);
+  const auto heads = d.heads();
+  const auto saved = d.save();
+
+  ASSERT_TRUE(d.put(m, "k", std::int64_t{2}));
+  ASSERT_TRUE(d.delete_key(m, "l"));
+  ASSERT_TRUE(d.insert(list, 0, std::string("b")));
+  ASSERT_TRUE(d.delete_index(list, 1));
+  auto fresh = *d.put_object(m, "new key", ObjType::Map);
+  ASSERT_TRUE(d.put(fresh, "x", Null{}));
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(d.put(m, "many " + std::to_string(i), true));
+  EXPECT_EQ(d.rollback(), 46u);
+  EXPECT_EQ(dump(d), before);
+  EXPECT_EQ(d.heads(), heads);
+  EXPECT_FALSE(d.object_type(fresh));
+  EXPECT_EQ(d.save(), saved);
+
+  ASSERT_TRUE(d.put(m, "k", std::int64_t{3}));
+  d.commit();
+  EXPECT_EQ(std::get<std::int64_t>(*d.get(m, "k")), 3);
+  auto loaded = Document::load(d.save());
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(dump(*loaded), dump(d));
+}
+
+TEST(History, AFailedMergeLeavesTheTargetUnchanged) {
+  // Two documents that wrongly share an actor make different changes with the same sequence
+  // numbers; merging them must fail without touching the target.
+  Document base(actor(1));
+  ASSERT_TRUE(base.put(ObjId::root(), "k", std::int64_t{0}));
+  base.commit();
+  Document a = base.fork(actor(5));
+  Document b = base.fork(actor(6));
+  ASSERT_TRUE(b.put(ObjId::root(), "from b", std::int64_t{1}));
+  b.commit();
+  Document clash = base.fork(actor(5));
+  ASSERT_TRUE(a.put(ObjId::root(), "k", std::int64_t{1}));
+  a.commit();
+  ASSERT_TRUE(clash.merge(b));  // a good change first, so the failure comes part-way
+  ASSERT_TRUE(clash.put(ObjId::root(), "k", std::int64_t{2}));
+  clash.commit();
+
+  const std::string before = dump(a);
+  const auto heads = a.heads();
+  const auto bytes = a.save();
+  auto merged = a.merge(clash);
+  ASSERT_FALSE(merged);
+  EXPECT_NE(merged.error().message.find("duplicate change"), std::string::npos)
+      << merged.error().message;
+  EXPECT_EQ(dump(a), before);
+  EXPECT_EQ(a.heads(), heads);
+  EXPECT_EQ(a.save(), bytes);
+  ASSERT_TRUE(a.merge(b));  // still usable
+  EXPECT_EQ(std::get<std::int64_t>(*a.get(ObjId::root(), "from b")), 1);
+}
+
+}  // namespace
+}  // namespace zarn::crdt

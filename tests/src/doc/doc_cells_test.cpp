@@ -1,0 +1,107 @@
+#include "doc/doc_cells.h"
+
+#include <gtest/gtest.h>
+
+#include "doc_fixture.h"
+
+namespace quillo::testing {
+namespace {
+
+TEST(CellKeys, ParseAcceptsPlainPaddedAndPlusSigned) {
+  struct Case {
+    std::string_view key;
+    std::optional<CellCoord> want;
+  };
+  const Case cases[] = {{"3,4", CellCoord{3, 4}},
+                        {"+3,4", CellCoord{3, 4}},
+                        {"03,4", CellCoord{3, 4}},
+                        {"0,+0", CellCoord{0, 0}},
+                        {"4294967295,0", CellCoord{4294967295u, 0}},
+                        {"3,4,5", std::nullopt},
+                        {"3", std::nullopt},
+                        {"-1,2", std::nullopt},
+                        {"a,b", std::nullopt},
+                        {",4", std::nullopt},
+                        {"3,", std::nullopt},
+                        {"+,4", std::nullopt},
+                        {"++3,4", std::nullopt},
+                        {" 3,4", std::nullopt},
+                        {"4294967296,0", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(parse_cell_key(c.key), c.want) << c.key;
+  EXPECT_EQ(cell_key(1, 2), "1,2");
+}
+
+TEST(CellKeys, ReaderSkipsUnparsableKeysAndNonMapEntries) {
+  Document doc = workbook_with_sheets({kSheetA});
+  const ObjId cells = *doc_cells_map(doc, 0);
+  for (const char* key : {"3,4", "3,4,5", "3", "-1,2", "a,b", "+5,6"}) {
+    const ObjId cell = raw_map(doc, cells, key);
+    (void)doc.put(cell, "raw", std::string(key));
+  }
+  (void)doc.put(cells, "7,7", std::string("not a map"));
+  const SheetContents sheet = doc_read_sheet(doc, 0, Currency::USD);
+  EXPECT_EQ(sheet.raw_inputs.size(), 2u);
+  EXPECT_EQ(sheet.raw_inputs.at(CellCoord{3, 4}), "3,4");
+  EXPECT_EQ(sheet.raw_inputs.at(CellCoord{5, 6}), "+5,6");
+}
+
+TEST(CellWrites, ClearingKeepsFormattedEntriesAndRemovesBareOnes) {
+  Document doc = workbook_with_sheets({kSheetA});
+  doc_write_cell_input(doc, 0, 0, 0, "plain");
+  doc_write_cell_input(doc, 0, 1, 0, "42");
+  doc_write_cell_format(doc, 0, 1, 0, NumberFormat::of(FormatKind::Percent));
+  doc.commit();
+  const ObjId cells = *doc_cells_map(doc, 0);
+
+  doc_write_cell_input(doc, 0, 0, 0, "");
+  doc_write_cell_input(doc, 0, 1, 0, "");
+  EXPECT_FALSE(doc.get(cells, "0,0")) << "an unformatted cell goes entirely";
+  const ObjId formatted = *doc_lookup_map(doc, cells, "1,0");
+  EXPECT_EQ(doc.get(formatted, "raw"), zarn::crdt::Value(std::string()));
+  EXPECT_EQ(doc.get(formatted, "fmt"), zarn::crdt::Value(std::string("percent")));
+  doc.commit();
+
+  const auto heads = doc.heads();
+  doc_write_cell_input(doc, 0, 9, 9, "");
+  EXPECT_EQ(doc.pending_operations(), 0u) << "clearing a missing cell writes nothing";
+  EXPECT_EQ(doc.heads(), heads);
+
+  const SheetContents sheet = doc_read_sheet(doc, 0, Currency::USD);
+  EXPECT_TRUE(sheet.raw_inputs.empty());
+  EXPECT_EQ(sheet.formats.at(CellCoord{1, 0}), NumberFormat::of(FormatKind::Percent));
+}
+
+TEST(CellWrites, GeneralIsStoredButReadsAsAbsent) {
+  Document doc = workbook_with_sheets({kSheetA});
+  doc_write_cell_format(doc, 0, 2, 3, NumberFormat{});
+  const ObjId cell = *doc_lookup_map(doc, *doc_cells_map(doc, 0), "2,3");
+  EXPECT_EQ(doc.get(cell, "fmt"), zarn::crdt::Value(std::string("general")));
+  const SheetContents sheet = doc_read_sheet(doc, 0, Currency::USD);
+  EXPECT_TRUE(sheet.formats.empty());
+  EXPECT_TRUE(sheet.raw_inputs.empty());
+}
+
+TEST(CellWrites, ReaderAppliesTheDefaultCurrencyToLegacyCurrencyFormats) {
+  Document doc = workbook_with_sheets({kSheetA});
+  const ObjId cell = raw_map(doc, *doc_cells_map(doc, 0), "0,0");
+  (void)doc.put(cell, "fmt", std::string("currency"));
+  (void)doc.put(cell, "raw", std::int64_t{5});  // not text: no input
+  const SheetContents sheet = doc_read_sheet(doc, 0, Currency::EUR);
+  EXPECT_TRUE(sheet.raw_inputs.empty());
+  EXPECT_EQ(sheet.formats.at(CellCoord{0, 0}), NumberFormat::of_currency(Currency::EUR));
+  EXPECT_EQ(doc_read_cell_input(doc, 0, 0, 0), "");
+}
+
+TEST(CellWrites, ValueOfAnotherKindIsReplacedByACellMap) {
+  Document doc = workbook_with_sheets({kSheetA});
+  const ObjId cells = *doc_cells_map(doc, 0);
+  (void)doc.put(cells, "0,0", std::string("stray"));
+  doc_write_cell_input(doc, 0, 0, 0, "=1+1");
+  EXPECT_EQ(doc_read_cell_input(doc, 0, 0, 0), "=1+1");
+  doc_write_cell_input(doc, 0, 5, 5, "x");  // a missing sheet index writes nothing
+  doc_write_cell_input(doc, 3, 0, 0, "x");
+  EXPECT_EQ(doc_read_sheet(doc, 3, Currency::USD).raw_inputs.size(), 0u);
+}
+
+}  // namespace
+}  // namespace quillo::testing

@@ -1,0 +1,118 @@
+#include "doc/doc_sheets.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/doc_cells.h"
+#include "doc/doc_charts.h"
+#include "doc/doc_comments.h"
+#include "doc_fixture.h"
+
+namespace quillo::testing {
+namespace {
+
+std::vector<std::string> identities(const Document& doc) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < doc_sheet_count(doc); ++i) ids.push_back(*doc_sheet_identity(doc, i));
+  return ids;
+}
+
+TEST(Sheets, NewSheetHoldsItsContainers) {
+  Document doc;
+  doc_append_sheet(doc, " Spaced ", kSheetA);
+  const ObjId sheet = sheet_map(doc, 0);
+  EXPECT_EQ(doc.keys(sheet), (std::vector<std::string>{"cells", "charts", "comment_replies",
+                                                       "comments", "name", "resource_id"}));
+  EXPECT_EQ(doc_read_sheet(doc, 0, Currency::USD).name, " Spaced ");
+}
+
+TEST(Sheets, InsertClampsDeleteKeepsTheLastSheet) {
+  Document doc = workbook_with_sheets({kSheetA});
+  EXPECT_FALSE(doc_delete_sheet(doc, 0));
+  EXPECT_EQ(doc.pending_operations(), 0u);
+  EXPECT_EQ(doc_insert_sheet_at(doc, 99, "end", kSheetB), 1u);
+  EXPECT_EQ(doc_insert_sheet_at(doc, 0, "front", "c"), 0u);
+  EXPECT_EQ(identities(doc),
+            (std::vector<std::string>{"c", std::string(kSheetA), std::string(kSheetB)}));
+  EXPECT_FALSE(doc_delete_sheet(doc, 3));
+  EXPECT_TRUE(doc_delete_sheet(doc, 0));
+  EXPECT_EQ(identities(doc),
+            (std::vector<std::string>{std::string(kSheetA), std::string(kSheetB)}));
+}
+
+TEST(Sheets, ColorIsCutToThirtyTwoBitsAndDeletable) {
+  Document doc = workbook_with_sheets({kSheetA, kSheetB});
+  doc_write_sheet_color(doc, 0, 3);
+  (void)doc.put(sheet_map(doc, 1), "color", std::int64_t{(std::int64_t{1} << 32) + 4});
+  EXPECT_EQ(doc_sheet_colors(doc), (std::vector<std::optional<std::uint32_t>>{3u, 4u}));
+  doc_write_sheet_color(doc, 0, std::nullopt);
+  EXPECT_EQ(doc_read_sheet_color(doc, 0), std::nullopt);
+}
+
+// A sheet with one of everything, to see what a move or a duplicate carries.
+void fill_sheet(Document& doc, std::size_t index) {
+  doc_write_cell_input(doc, index, 0, 0, "=B1*2");
+  doc_write_cell_format(doc, index, 1, 0, NumberFormat::of_date(DateStyle::EU));
+  doc_write_cell_format(doc, index, 2, 0, NumberFormat{});  // General: not copied
+  const ObjId cell = raw_map(doc, *doc_cells_map(doc, index), "3,0");
+  (void)doc.put(cell, "fmt", std::string("currency"));  // legacy text, copied as currency:USD
+  doc_write_chart(doc, index, {"chart-1", "Sales", ChartKind::Line, 0, 0, 1, 4});
+  doc_write_comment(doc, index,
+                    {"thread-1", "ann", "look", {{"reply-1", "bob", "ok"}}, 0, 0, 0, 0, true});
+  doc_write_sheet_color(doc, index, 2);
+}
+
+TEST(Sheets, DuplicateCopiesEverythingReadableRightAfterTheSource) {
+  Document doc = workbook_with_sheets({kSheetA, kSheetB});
+  fill_sheet(doc, 0);
+  EXPECT_EQ(doc_duplicate_sheet(doc, 0, "dup"), 1u);
+  EXPECT_EQ(identities(doc),
+            (std::vector<std::string>{std::string(kSheetA), "dup", std::string(kSheetB)}));
+  const SheetContents copy = doc_read_sheet(doc, 1, Currency::USD);
+  EXPECT_EQ(copy.name, "S1 copy");
+  EXPECT_EQ(copy.raw_inputs.at(CellCoord{0, 0}), "=B1*2");
+  EXPECT_EQ(copy.formats.size(), 2u);
+  const ObjId cells = *doc_cells_map(doc, 1);
+  EXPECT_FALSE(doc.get(cells, "2,0"));
+  EXPECT_EQ(doc.get(*doc_lookup_map(doc, cells, "3,0"), "fmt"),
+            zarn::crdt::Value(std::string("currency:USD")));
+  EXPECT_EQ(doc_read_charts(doc, 1), doc_read_charts(doc, 0));
+  EXPECT_EQ(doc_read_comments(doc, 1), doc_read_comments(doc, 0));
+  EXPECT_EQ(doc_read_sheet_color(doc, 1), 2u);
+  EXPECT_EQ(doc_duplicate_sheet(doc, 7, "none"), std::nullopt);
+}
+
+TEST(Sheets, DuplicateOfAnUnnamedSheetIsNamedCopy) {
+  Document doc = workbook_with_sheets({kSheetA});
+  (void)doc.delete_key(sheet_map(doc, 0), "name");
+  doc_duplicate_sheet(doc, 0, "dup");
+  EXPECT_EQ(doc_read_sheet(doc, 1, Currency::USD).name, " copy");
+  EXPECT_EQ(doc_sheet_names(doc)[0], "Sheet1");
+}
+
+TEST(Sheets, MoveReplacesTheEntryWithACopyAtTheTarget) {
+  Document doc = workbook_with_sheets({kSheetA, kSheetB, "c"});
+  fill_sheet(doc, 2);
+  const auto charts = doc_read_charts(doc, 2);
+  const auto threads = doc_read_comments(doc, 2);
+  const ObjId old_map = sheet_map(doc, 2);
+  doc_move_sheet(doc, 2, 0);
+  EXPECT_EQ(identities(doc),
+            (std::vector<std::string>{"c", std::string(kSheetA), std::string(kSheetB)}));
+  EXPECT_NE(sheet_map(doc, 0), old_map);
+  EXPECT_EQ(doc_read_sheet(doc, 0, Currency::USD).name, "S3");
+  EXPECT_EQ(doc_read_sheet(doc, 0, Currency::USD).raw_inputs.at(CellCoord{0, 0}), "=B1*2");
+  EXPECT_EQ(doc_read_charts(doc, 0), charts);
+  EXPECT_EQ(doc_read_comments(doc, 0), threads);
+  EXPECT_EQ(doc_read_sheet_color(doc, 0), 2u);
+
+  doc.commit();
+  doc_move_sheet(doc, 1, 1);
+  doc_move_sheet(doc, 0, 3);
+  EXPECT_EQ(doc.pending_operations(), 0u);
+  doc_move_sheet(doc, 0, 2);
+  EXPECT_EQ(identities(doc),
+            (std::vector<std::string>{std::string(kSheetA), std::string(kSheetB), "c"}));
+}
+
+}  // namespace
+}  // namespace quillo::testing
