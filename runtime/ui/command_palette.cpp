@@ -18,6 +18,31 @@ std::string haystack_of(const CommandEntry& e) {
 
 }  // namespace
 
+CommandEntry CommandEntry::from_flat_action(const actions::FlatAction& flat) {
+  CommandEntry entry;
+  entry.id = flat.name();
+  entry.title = flat.action.title();
+  entry.subtitle = flat.target.title;
+  entry.target = flat.target.address;
+  if (const auto& input = flat.action.input()) {
+    entry.argument = CommandArgument{input->name, input->label, input->hint, std::nullopt};
+  }
+  entry.destructive = flat.action.is_destructive();
+  entry.action = flat.action;
+  return entry;
+}
+
+actions::ActionArgs Invocation::action_args() const {
+  actions::ActionArgs args;
+  if (entry.argument && argument) args.set_text(entry.argument->name, *argument);
+  return args;
+}
+
+std::optional<actions::EncodedAction> Invocation::encoded_action() const {
+  if (!entry.action) return std::nullopt;
+  return entry.action->invoke(action_args());
+}
+
 CommandPalette::CommandPalette(std::vector<CommandEntry> entries) {
   for (auto& e : entries) push(std::move(e));
 }

@@ -2,12 +2,16 @@
 // The command palette: a filterable list of commands in the order they were pushed. A
 // command may take one text argument, edited in a second step (or opened directly on it).
 // Activating a command leaves a pending invocation for the owner to run.
+// Entries are usually made from the flattened resource tree of the action framework.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/actions/encoded_action.h"
+#include "runtime/actions/params.h"
+#include "runtime/actions/resource.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/frame_maps.h"
 #include "runtime/ui/line_edit.h"
@@ -29,12 +33,23 @@ struct CommandEntry {
   std::string target;    // address of the resource the action belongs to
   std::optional<CommandArgument> argument;
   bool destructive = false;
-  friend bool operator==(const CommandEntry&, const CommandEntry&) = default;
+  // The spec the entry runs, as it was when the entry was made: a palette left open runs
+  // what it showed, even after the resource tree has been rebuilt.
+  std::optional<actions::ActionSpec> action;
+
+  // The entry of one flattened action: its name, title, input and destructive mark, with the
+  // title of the resource that offers it as the subtitle.
+  static CommandEntry from_flat_action(const actions::FlatAction& flat);
 };
 
 struct Invocation {
   CommandEntry entry;
   std::optional<std::string> argument;  // the edited text for commands with an argument
+
+  // The edited text under the argument's name; empty for commands without an argument.
+  actions::ActionArgs action_args() const;
+  // The entry's action invoked with those arguments; none for an entry made without one.
+  std::optional<actions::EncodedAction> encoded_action() const;
 };
 
 // Keys the palette answers while open, for the host's key hints and bindings.

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/actions/registry.h"
 #include "runtime/ui/state.h"
 #include "runtime/ui/tokens.h"
 #include "runtime/ui/widget.h"
@@ -25,11 +26,18 @@ namespace zarn::ui::app {
 // The running application as hooks see it.
 class App {
  public:
+  // Decoders of the action kinds the application applies to its document.
+  using ActionRegistry = actions::ActionRegistry<crdt::Document>;
+
   explicit App(std::string application_id) : application_id_(std::move(application_id)) {}
   const std::string& application_id() const { return application_id_; }
 
+  ActionRegistry& action_registry_mut() { return action_registry_; }
+  const ActionRegistry& action_registry() const { return action_registry_; }
+
  private:
   std::string application_id_;
+  ActionRegistry action_registry_;
 };
 
 }  // namespace zarn::ui::app
@@ -63,7 +71,8 @@ struct LaunchConfig {
   std::array<std::optional<std::string>, 2> optional_entries{};
   std::function<std::unique_ptr<widget::Widget>()> factory;
   std::function<ScreenshotOutcome(const ScreenshotRequest&)> screenshot;
-  // Registers the application's action kinds; called before anything is decoded.
+  // Registers the application's action kinds through App::action_registry_mut; called before
+  // anything is decoded.
   std::function<bool(app::App&)> register_actions;
   std::function<WindowSize()> window_size;
   std::function<bool()> option_enabled;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "runtime/actions/address.h"
 #include "runtime/ui/search_text.h"
 #include "runtime/ui/utf8.h"
 
@@ -30,8 +31,17 @@ std::optional<std::string_view> SearchResult::action_address() const {
   return a.substr(kActionAddressPrefix.size());
 }
 
+SearchCatalog::SearchCatalog(std::string name)
+    : SearchCatalog(std::move(name), &SearchCatalog::resource_of_action_address) {}
+
 SearchCatalog::SearchCatalog(std::string name, ResourceOfAction resource_of_action)
     : name_(std::move(name)), resource_of_action_(std::move(resource_of_action)) {}
+
+std::optional<std::string> SearchCatalog::resource_of_action_address(std::string_view encoded) {
+  auto address = actions::ActionAddress::decode(encoded);
+  if (!address) return std::nullopt;
+  return std::move(address->resource);
+}
 
 void SearchCatalog::remove_postings(std::uint64_t id, const Entry& entry) {
   for (const auto& token : entry.tokens) {

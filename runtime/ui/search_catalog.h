@@ -72,7 +72,13 @@ class SearchCatalog {
   // When set, an upsert is accepted only when that resource address equals the key.
   using ResourceOfAction = std::function<std::optional<std::string>(std::string_view)>;
 
-  explicit SearchCatalog(std::string name, ResourceOfAction resource_of_action = {});
+  // Keys are checked against the action framework's addresses (resource_of_action_address).
+  explicit SearchCatalog(std::string name);
+  // Keys are checked with `resource_of_action`; an empty function checks nothing.
+  SearchCatalog(std::string name, ResourceOfAction resource_of_action);
+
+  // The resource part of an encoded action address; none when the text does not decode.
+  static std::optional<std::string> resource_of_action_address(std::string_view encoded);
   SearchCatalog(const SearchCatalog&) = delete;
   SearchCatalog& operator=(const SearchCatalog&) = delete;
 

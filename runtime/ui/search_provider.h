@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/actions/address.h"
+#include "runtime/actions/resource.h"
 #include "runtime/ui/search_catalog.h"
 
 namespace zarn::ui::search::provider {
@@ -30,6 +32,16 @@ class SearchProvider {
                                                    std::size_t limit) const = 0;
   virtual SearchPage query_page(std::string_view query, std::optional<SearchCursor> cursor,
                                 std::size_t page_size) const = 0;
+  // The resource an action address of one of the provider's results acts on, when the
+  // provider still knows it; by default none.
+  virtual std::optional<actions::Resource> resolve(
+      const actions::ActionAddress& /*address*/) const {
+    return std::nullopt;
+  }
+
+  // What picking `result` reaches: `resolve` of its action address. None for a result that
+  // runs no action or whose address does not decode.
+  std::optional<actions::Resource> resolve_result(const SearchResult& result) const;
 };
 
 }  // namespace zarn::ui::search::provider

@@ -1,6 +1,7 @@
 #include "runtime/ui/widget.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zarn::ui::widget {
 
@@ -25,6 +26,34 @@ std::set<std::string> Widget::subtree_operation_namespaces() {
     all.insert(theirs.begin(), theirs.end());
   });
   return all;
+}
+
+std::vector<actions::Resource> Widget::root_resource(state::State& state) {
+  std::vector<actions::Resource> roots;
+  for_each_child([&](Widget& child) {
+    auto theirs = child.root_resource(state);
+    roots.insert(roots.end(), std::make_move_iterator(theirs.begin()),
+                 std::make_move_iterator(theirs.end()));
+  });
+  return roots;
+}
+
+std::optional<actions::Resource> Widget::resolve_resource(state::State& state,
+                                                          std::string_view address) {
+  std::vector<actions::Resource> roots = root_resource(state);
+  // Depth first in listing order, on an explicit stack so deep trees cannot exhaust the call
+  // stack; the first resource with the address wins.
+  std::vector<const actions::Resource*> stack;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(&*it);
+  while (!stack.empty()) {
+    const actions::Resource* resource = stack.back();
+    stack.pop_back();
+    if (resource->address == address) return *resource;
+    for (auto it = resource->children.rbegin(); it != resource->children.rend(); ++it) {
+      stack.push_back(&*it);
+    }
+  }
+  return std::nullopt;
 }
 
 void Widget::damage_rects(std::vector<Rect>& out) const {

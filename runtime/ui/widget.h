@@ -2,6 +2,7 @@
 // The interface every widget implements, with a default for each operation, so an
 // application overrides only what it does. All operations run on the UI thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/actions/resource.h"
 #include "runtime/ui/a11y.h"
 #include "runtime/ui/clock.h"
 #include "runtime/ui/command_palette.h"
@@ -40,6 +42,15 @@ struct PaintCtx {
   const tokens::Theme& theme;
   const presence::PresenceCtx& presence;
   const permission::PermissionContext& permissions;
+};
+
+// One page of a widget's action resources, as a client asks for them a page at a time.
+struct ResourcePage {
+  std::vector<actions::Resource> resources;
+  std::uint64_t next_start = 0;  // where the following page starts; 0 when none follows
+  std::uint64_t total = 0;       // resources over all pages
+  std::uint64_t revision = 0;    // of the resources the page was cut from
+  bool last = true;              // no page follows this one
 };
 
 class Widget {
@@ -86,6 +97,16 @@ class Widget {
   }
   virtual bool has_control_action_bindings() const;
   virtual std::optional<std::string> active_sheet_title() const { return std::nullopt; }
+
+  // Resources. The roots of the widget's action tree (by default its children's roots, in
+  // child order); one page of the resources it offers as its own (by default none); and the
+  // resource at an address (by default the first with that address in the roots' trees).
+  virtual std::vector<actions::Resource> root_resource(state::State& state);
+  virtual ResourcePage action_resource(std::uint64_t /*start*/, std::uint64_t /*count*/) {
+    return {};
+  }
+  virtual std::optional<actions::Resource> resolve_resource(state::State& state,
+                                                            std::string_view address);
 
   // Search.
   virtual std::vector<std::shared_ptr<search::provider::SearchProvider>> search_provider() const {

@@ -194,6 +194,50 @@ TEST_F(LaunchShot, DefaultSizeAndFailures) {
   EXPECT_EQ(run(refusing, args({"--screenshot", "--output", out.c_str()})), 1);
 }
 
+// What a decoder rebuilds: an action that counts its applications on the document.
+class CountEdit final : public actions::TypedAction<crdt::Document> {
+ public:
+  std::string debug_text() const override { return "CountEdit"; }
+  std::expected<void, actions::ActionError> apply(crdt::Document& doc) override {
+    doc.edits += 1;
+    return {};
+  }
+  bool is_transient() const override { return false; }
+};
+
+TEST_F(LaunchShot, TheRegistryHookRegistersDecodersBeforeTheScreenshot) {
+  std::vector<std::string> order;
+  LaunchConfig config = config_with(nullptr);
+  config.register_actions = [&order](app::App& app) {
+    order.push_back("register");
+    auto& registry = app.action_registry_mut();
+    registry.register_decoder(
+        "quillo.action",
+        [](std::span<const std::uint8_t> payload) -> app::App::ActionRegistry::Decoded {
+          if (payload.empty())
+            return std::unexpected(actions::ActionError::decode("quillo.action", "empty"));
+          return std::make_unique<CountEdit>();
+        });
+    // The application's decoder answers for its kind; every other kind stays unknown.
+    const app::App& seen = app;
+    crdt::Document doc;
+    auto decoded = seen.action_registry().decode({"quillo.action", actions::bytes_of("{}")});
+    if (!decoded || !(*decoded)->apply(doc) || doc.edits != 1) return false;
+    auto refused = seen.action_registry().decode({"quillo.action", {}});
+    auto unknown = seen.action_registry().decode({"other.action", actions::bytes_of("{}")});
+    return !refused && refused.error().kind() == actions::ActionError::Kind::Decode && !unknown &&
+           unknown.error() == actions::ActionError::unknown_type("other.action");
+  };
+  auto shoot = config.screenshot;
+  config.screenshot = [&order, shoot](const ScreenshotRequest& r) {
+    order.push_back("screenshot");
+    return shoot(r);
+  };
+  fs::path out = dir_ / "registered.png";
+  EXPECT_EQ(run(config, args({"--screenshot", "--output", out.c_str(), "--size", "64x64"})), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"register", "screenshot"}));
+}
+
 TEST(WidgetDefaults, AnswerTheQuietDefaults) {
   ProbeApp app;
   state::State state(state::no_document());

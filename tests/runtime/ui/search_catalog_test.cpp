@@ -121,8 +121,8 @@ TEST_F(CatalogTest, PagesWalkTheResultsAndGoStaleOnChange) {
   EXPECT_EQ(catalog.query_page("total", old, 3).results.front().title, "T1");  // starts over
 }
 
-TEST(SearchCatalog, WithoutAResolverAnyActionAddressIsAccepted) {
-  SearchCatalog catalog("Quillo");
+TEST(SearchCatalog, WithAnEmptyResolverAnyActionAddressIsAccepted) {
+  SearchCatalog catalog("Quillo", {});
   EXPECT_EQ(catalog.name(), "Quillo");
   EXPECT_EQ(catalog.upsert("quillo.sheet:s1", "Budget", result_for("anything", "Budget")),
             UpsertOutcome::Stored);
