@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/crdt/flat_index.h"
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
@@ -80,9 +81,9 @@ struct Element {
 struct Object {
   OpId id;
   ObjType type = ObjType::Map;
-  std::vector<MapEntry> entries;                          // maps, in creation order
-  std::unordered_map<std::uint32_t, std::uint32_t> index;  // key → entry, once a map is large
-  std::vector<Element> elements;                          // lists, in list order
+  std::vector<MapEntry> entries;  // maps, in creation order
+  FlatIndex index;                // key → entry, once a map is large
+  std::vector<Element> elements;  // lists, in list order
 };
 
 struct HashOfChangeHash {
@@ -92,10 +93,11 @@ struct HashOfChangeHash {
     return v;
   }
 };
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+inline std::uint32_t key_hash(std::string_view s) {
+  const std::uint64_t h = std::hash<std::string_view>{}(s);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+inline std::uint32_t id_hash(OpId id) { return mix_hash(pack(id)); }
 
 // What to do to take one mutation back (rollback, failed merge).
 struct Undo {
@@ -142,13 +144,13 @@ class DocState {
 
   // Interned map keys.
   std::vector<std::string> keys;
-  std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> key_index;
+  FlatIndex key_index;
   std::optional<std::uint32_t> find_key(std::string_view key) const;
   std::uint32_t intern_key(std::string_view key);
 
   // Objects; index 0 is the root map.
   std::vector<Object> objects;
-  std::unordered_map<std::uint64_t, std::uint32_t> object_index;
+  FlatIndex object_index;
   std::optional<std::uint32_t> find_object(OpId id) const;
 
   std::vector<Undo> undo;
@@ -196,6 +198,7 @@ class DocState {
   std::expected<void, std::string> check_preds(const Slot& slot, const Op& op);
   void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);
   void undo_to(std::size_t mark);
+  void pop_key();
 };
 
 // Canonical bytes of a change, hashed with SHA-256 (change_hash.cpp).
