@@ -367,14 +367,17 @@ std::expected<void, std::string> DocState::integrate_change(Change c, const Chan
     return std::unexpected(fmt::format("change {} of actor {} repeats a dependency", c.seq, who()));
   }
   for (std::uint32_t dep : deps) min_start = std::max(min_start, changes[dep].max_op() + 1);
-  if (c.start_op < min_start || c.start_op >= kMaxCounter || c.op_count > kMaxCounter - c.start_op) {
+  if (c.start_op < min_start || c.start_op >= kMaxCounter ||
+      c.op_count > kMaxCounter - c.start_op) {
     return std::unexpected(
         fmt::format("change {} of actor {} has impossible operation counters", c.seq, who()));
   }
-  for (std::uint32_t i = 0; i < c.op_count; ++i) ops[c.op_begin + i].id = OpId{c.start_op + i, c.actor};
+  for (std::uint32_t i = 0; i < c.op_count; ++i)
+    ops[c.op_begin + i].id = OpId{c.start_op + i, c.actor};
   c.hash = known != nullptr ? *known : hash_change(*this, c);
   if (change_index.contains(c.hash)) {
-    return std::unexpected(fmt::format("duplicate change {}", hex_text(c.hash.data(), c.hash.size())));
+    return std::unexpected(
+        fmt::format("duplicate change {}", hex_text(c.hash.data(), c.hash.size())));
   }
   for (std::uint32_t i = 0; i < c.op_count; ++i) {
     auto applied = apply_op(c.op_begin + i);
@@ -425,8 +428,9 @@ std::size_t DocState::rollback() {
 }
 
 DocState::Checkpoint DocState::checkpoint() const {
-  return Checkpoint{undo.size(), changes.size(), change_deps.size(), ops.size(), preds.size(),
-                    actors.size(), keys.size(), heads, max_op};
+  return Checkpoint{undo.size(), changes.size(), change_deps.size(),
+                    ops.size(),  preds.size(),   actors.size(),
+                    keys.size(), heads,          max_op};
 }
 
 void DocState::restore(const Checkpoint& cp) {

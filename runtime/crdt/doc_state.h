@@ -27,21 +27,23 @@ struct OpId {
   std::uint32_t actor = 0;    // index into DocState::actors
   friend bool operator==(OpId, OpId) = default;
 };
-inline std::uint64_t pack(OpId id) { return (id.counter << 16) | id.actor; }
+inline std::uint64_t pack(OpId id) {
+  return (id.counter << 16) | id.actor;
+}
 
 enum class Action : std::uint8_t { MakeMap = 0, MakeList = 1, Put = 2, Delete = 3 };
 
 struct Op {
   OpId id;
   OpId obj;
-  OpId elem;               // list ops: the element inserted after (insert) or acted on
-  std::uint32_t key = 0;   // map ops: interned key
+  OpId elem;              // list ops: the element inserted after (insert) or acted on
+  std::uint32_t key = 0;  // map ops: interned key
   Action action = Action::Put;
-  bool insert = false;     // creates a list element after `elem`
-  bool on_list = false;    // keyed by `elem` rather than `key`
+  bool insert = false;   // creates a list element after `elem`
+  bool on_list = false;  // keyed by `elem` rather than `key`
   std::uint32_t pred_begin = 0;
   std::uint32_t pred_count = 0;
-  Scalar value;            // Put only
+  Scalar value;  // Put only
 };
 
 struct Change {
@@ -97,11 +99,20 @@ inline std::uint32_t key_hash(std::string_view s) {
   const std::uint64_t h = std::hash<std::string_view>{}(s);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
-inline std::uint32_t id_hash(OpId id) { return mix_hash(pack(id)); }
+inline std::uint32_t id_hash(OpId id) {
+  return mix_hash(pack(id));
+}
 
 // What to do to take one mutation back (rollback, failed merge).
 struct Undo {
-  enum class Kind : std::uint8_t { SlotInsert, SuccInc, EntryAdd, ElementInsert, ObjectAdd, KeyAdd };
+  enum class Kind : std::uint8_t {
+    SlotInsert,
+    SuccInc,
+    EntryAdd,
+    ElementInsert,
+    ObjectAdd,
+    KeyAdd
+  };
   Kind kind;
   std::uint32_t object = 0;
   std::uint32_t pos = 0;  // map entry or list element
@@ -122,7 +133,8 @@ class DocState {
   void add_actors(std::span<const ActorId> more);
   void truncate_actors(std::size_t count);
   bool less(OpId a, OpId b) const {
-    return a.counter != b.counter ? a.counter < b.counter : actor_rank[a.actor] < actor_rank[b.actor];
+    return a.counter != b.counter ? a.counter < b.counter
+                                  : actor_rank[a.actor] < actor_rank[b.actor];
   }
 
   // The change log, in causal order.

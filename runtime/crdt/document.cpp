@@ -18,9 +18,13 @@ using detail::SlotOp;
 
 namespace {
 
-std::unexpected<Error> error(std::string message) { return std::unexpected(Error{std::move(message)}); }
+std::unexpected<Error> error(std::string message) {
+  return std::unexpected(Error{std::move(message)});
+}
 
-const char* type_name(ObjType t) { return t == ObjType::Map ? "map" : "list"; }
+const char* type_name(ObjType t) {
+  return t == ObjType::Map ? "map" : "list";
+}
 
 // The object behind a public id, when it exists and has the expected type.
 std::expected<std::uint32_t, Error> resolve(const DocState& doc, const ObjId& id, ObjType type) {
@@ -99,7 +103,9 @@ std::vector<std::uint8_t> Document::save() {
   return detail::seal_body(body);
 }
 
-Document Document::fork() { return fork(detail::random_actor()); }
+Document Document::fork() {
+  return fork(detail::random_actor());
+}
 
 Document Document::fork(const ActorId& actor) {
   state_->commit();
@@ -116,10 +122,18 @@ std::expected<void, Error> Document::merge(const Document& other) {
   return {};
 }
 
-std::vector<ChangeHash> Document::heads() const { return state_->head_hashes(); }
-const ActorId& Document::actor() const { return state_->actors[state_->self]; }
-std::optional<ChangeHash> Document::commit() { return state_->commit(); }
-std::size_t Document::rollback() { return state_->rollback(); }
+std::vector<ChangeHash> Document::heads() const {
+  return state_->head_hashes();
+}
+const ActorId& Document::actor() const {
+  return state_->actors[state_->self];
+}
+std::optional<ChangeHash> Document::commit() {
+  return state_->commit();
+}
+std::size_t Document::rollback() {
+  return state_->rollback();
+}
 std::size_t Document::pending_operations() const {
   return state_->ops.size() - state_->pending_begin;
 }
@@ -160,8 +174,9 @@ std::vector<std::string> Document::keys(const ObjId& map) const {
 std::size_t Document::length(const ObjId& list) const {
   const Object* obj = lookup(*state_, list, ObjType::List);
   if (obj == nullptr) return 0;
-  return static_cast<std::size_t>(std::count_if(obj->elements.begin(), obj->elements.end(),
-                                                [](const auto& e) { return !e.slot.live.empty(); }));
+  return static_cast<std::size_t>(
+      std::count_if(obj->elements.begin(), obj->elements.end(),
+                    [](const auto& e) { return !e.slot.live.empty(); }));
 }
 
 std::optional<Value> Document::get(const ObjId& list, std::size_t index) const {
@@ -188,7 +203,9 @@ std::expected<std::uint32_t, Error> put_op(DocState& doc, const ObjId& map, std:
   });
 }
 
-Action make_action(ObjType type) { return type == ObjType::Map ? Action::MakeMap : Action::MakeList; }
+Action make_action(ObjType type) {
+  return type == ObjType::Map ? Action::MakeMap : Action::MakeList;
+}
 
 std::expected<std::uint32_t, Error> insert_op(DocState& doc, const ObjId& list, std::size_t index,
                                               Action action, Scalar* value) {
