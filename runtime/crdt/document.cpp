@@ -1,7 +1,10 @@
 #include "runtime/crdt/document.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include <fmt/core.h>
 #include <fmt/format.h>
 
 #include "runtime/crdt/doc_state.h"
@@ -63,7 +66,7 @@ std::optional<std::size_t> element_position(const Object& list, std::size_t inde
 
 void fatal_if_failed(const std::expected<void, std::string>& applied) {
   if (!applied) {
-    std::fprintf(stderr, "expected a checked local write to apply: %s\n", applied.error().c_str());
+    fmt::print(stderr, "expected a checked local write to apply: {}\n", applied.error());
     std::abort();
   }
 }
