@@ -196,10 +196,15 @@ std::expected<std::uint32_t, Error> put_op(DocState& doc, const ObjId& map, std:
                                            Action action, Scalar* value) {
   auto index = resolve(doc, map, ObjType::Map);
   if (!index) return std::unexpected(index.error());
+  if (action == Action::Delete) {
+    // Deleting what is not there writes nothing (and interns no key).
+    auto known = doc.find_key(key);
+    const detail::MapEntry* entry = known ? doc.find_entry(doc.objects[*index], *known) : nullptr;
+    if (entry == nullptr || entry->slot.live.empty()) return UINT32_MAX;
+  }
   const std::uint32_t k = doc.intern_key(key);
   const detail::MapEntry* entry = doc.find_entry(doc.objects[*index], k);
   const std::vector<SlotOp>* live = entry != nullptr ? &entry->slot.live : nullptr;
-  if (action == Action::Delete && (live == nullptr || live->empty())) return UINT32_MAX;
   return local_op(doc, doc.objects[*index], action, live, [&](detail::Op& op) {
     op.key = k;
     if (value != nullptr) op.value = std::move(*value);

@@ -208,6 +208,14 @@ TEST(LoadErrors, CraftedBodiesGiveErrors) {
          c.col[detail::kObjCtrColumn].svarint(0);
        },
        "impossible object reference"},
+      {"object that was never made",
+       [](Crafted& c) {
+         c.changes[0].start = 5;
+         c.col[detail::kObjColumn].bytes = {detail::kObjExplicit};
+         c.col[detail::kObjActorColumn].uvarint(0);
+         c.col[detail::kObjCtrColumn].svarint(2);
+       },
+       "targets an unknown object"},
       {"object reference without history",
        [](Crafted& c) { c.col[detail::kObjColumn].bytes = {detail::kObjSameAsLast}; },
        "without a previous object"},
