@@ -25,7 +25,9 @@ std::string cell_raw(int col, int row) {
   return fmt::format("{}", row * kColumns + col);
 }
 
-std::string cell_key(int col, int row) { return fmt::format("{},{}", col, row); }
+std::string cell_key(int col, int row) {
+  return fmt::format("{},{}", col, row);
+}
 
 // wb.sheets[0].cells, committed.
 ObjId make_sheet(Document& doc) {

@@ -19,7 +19,9 @@ using namespace zarn::crdt;
 
 void check(bool ok, const char* expectation) {
   if (!ok) {
-    std::fprintf(stderr, "expected %s\n", expectation);
+    std::fputs("expected ", stderr);
+    std::fputs(expectation, stderr);
+    std::fputs("\n", stderr);
     std::abort();
   }
 }

@@ -19,7 +19,7 @@ DocState::DocState(const ActorId& self_actor) {
   actor_changes.emplace_back();
   self = 0;
   objects.push_back(Object{OpId{}, ObjType::Map, {}, {}, {}});
-  object_index.emplace(pack(OpId{}), 0);
+  object_index.insert(id_hash(OpId{}), 0);
 }
 
 std::optional<std::uint32_t> DocState::find_actor(const ActorId& actor) const {
@@ -67,25 +67,23 @@ std::vector<ChangeHash> DocState::head_hashes() const {
 }
 
 std::optional<std::uint32_t> DocState::find_key(std::string_view key) const {
-  auto it = key_index.find(key);
-  if (it == key_index.end()) return std::nullopt;
-  return it->second;
+  return key_index.find(key_hash(key), [&](std::uint32_t k) { return keys[k] == key; });
 }
 
 std::uint32_t DocState::intern_key(std::string_view key) {
-  auto it = key_index.find(key);
-  if (it != key_index.end()) return it->second;
+  const std::uint32_t hash = key_hash(key);
+  if (auto found = key_index.find(hash, [&](std::uint32_t k) { return keys[k] == key; })) {
+    return *found;
+  }
   auto k = static_cast<std::uint32_t>(keys.size());
   keys.emplace_back(key);
-  key_index.emplace(keys.back(), k);
+  key_index.insert(hash, k);
   if (record_undo) undo.push_back({Undo::Kind::KeyAdd, 0, k, {}});
   return k;
 }
 
 std::optional<std::uint32_t> DocState::find_object(OpId id) const {
-  auto it = object_index.find(pack(id));
-  if (it == object_index.end()) return std::nullopt;
-  return it->second;
+  return object_index.find(id_hash(id), [&](std::uint32_t o) { return objects[o].id == id; });
 }
 
 ObjId DocState::public_id(OpId id) const {
@@ -102,8 +100,9 @@ std::optional<OpId> DocState::internal_id(const ObjId& id) const {
 
 const MapEntry* DocState::find_entry(const Object& obj, std::uint32_t key) const {
   if (!obj.index.empty()) {
-    auto it = obj.index.find(key);
-    return it == obj.index.end() ? nullptr : &obj.entries[it->second];
+    auto found =
+        obj.index.find(mix_hash(key), [&](std::uint32_t e) { return obj.entries[e].key == key; });
+    return found ? &obj.entries[*found] : nullptr;
   }
   for (const MapEntry& e : obj.entries) {
     if (e.key == key) return &e;
@@ -120,10 +119,12 @@ std::uint32_t DocState::add_entry(std::uint32_t object, std::uint32_t key) {
   auto pos = static_cast<std::uint32_t>(obj.entries.size());
   obj.entries.push_back(MapEntry{key, {}});
   if (!obj.index.empty()) {
-    obj.index.emplace(key, pos);
+    obj.index.insert(mix_hash(key), pos);
   } else if (obj.entries.size() > kIndexThreshold) {
     obj.index.reserve(obj.entries.size() * 2);
-    for (std::uint32_t i = 0; i < obj.entries.size(); ++i) obj.index.emplace(obj.entries[i].key, i);
+    for (std::uint32_t i = 0; i < obj.entries.size(); ++i) {
+      obj.index.insert(mix_hash(obj.entries[i].key), i);
+    }
   }
   if (record_undo) undo.push_back({Undo::Kind::EntryAdd, object, pos, {}});
   return pos;
@@ -267,10 +268,15 @@ std::expected<void, std::string> DocState::apply_op(std::uint32_t index) {
     const ObjType type = op.action == Action::MakeMap ? ObjType::Map : ObjType::List;
     const OpId id = op.id;
     objects.push_back(Object{id, type, {}, {}, {}});
-    object_index.emplace(pack(id), static_cast<std::uint32_t>(objects.size() - 1));
+    object_index.insert(id_hash(id), static_cast<std::uint32_t>(objects.size() - 1));
     if (record_undo) undo.push_back({Undo::Kind::ObjectAdd, 0, 0, id});
   }
   return {};
+}
+
+void DocState::pop_key() {
+  key_index.erase(key_hash(keys.back()), static_cast<std::uint32_t>(keys.size() - 1));
+  keys.pop_back();
 }
 
 void DocState::undo_to(std::size_t mark) {
@@ -279,16 +285,18 @@ void DocState::undo_to(std::size_t mark) {
     undo.pop_back();
     switch (u.kind) {
       case Undo::Kind::KeyAdd:
-        key_index.erase(keys.back());
-        keys.pop_back();
+        pop_key();
         break;
       case Undo::Kind::ObjectAdd:
-        object_index.erase(pack(u.id));
+        object_index.erase(id_hash(u.id), static_cast<std::uint32_t>(objects.size() - 1));
         objects.pop_back();
         break;
       case Undo::Kind::EntryAdd: {
         Object& obj = objects[u.object];
-        if (!obj.index.empty()) obj.index.erase(obj.entries.back().key);
+        if (!obj.index.empty()) {
+          obj.index.erase(mix_hash(obj.entries.back().key),
+                          static_cast<std::uint32_t>(obj.entries.size() - 1));
+        }
         obj.entries.pop_back();
         break;
       }
@@ -359,14 +367,17 @@ std::expected<void, std::string> DocState::integrate_change(Change c, const Chan
     return std::unexpected(fmt::format("change {} of actor {} repeats a dependency", c.seq, who()));
   }
   for (std::uint32_t dep : deps) min_start = std::max(min_start, changes[dep].max_op() + 1);
-  if (c.start_op < min_start || c.start_op >= kMaxCounter || c.op_count > kMaxCounter - c.start_op) {
+  if (c.start_op < min_start || c.start_op >= kMaxCounter ||
+      c.op_count > kMaxCounter - c.start_op) {
     return std::unexpected(
         fmt::format("change {} of actor {} has impossible operation counters", c.seq, who()));
   }
-  for (std::uint32_t i = 0; i < c.op_count; ++i) ops[c.op_begin + i].id = OpId{c.start_op + i, c.actor};
+  for (std::uint32_t i = 0; i < c.op_count; ++i)
+    ops[c.op_begin + i].id = OpId{c.start_op + i, c.actor};
   c.hash = known != nullptr ? *known : hash_change(*this, c);
   if (change_index.contains(c.hash)) {
-    return std::unexpected(fmt::format("duplicate change {}", hex_text(c.hash.data(), c.hash.size())));
+    return std::unexpected(
+        fmt::format("duplicate change {}", hex_text(c.hash.data(), c.hash.size())));
   }
   for (std::uint32_t i = 0; i < c.op_count; ++i) {
     auto applied = apply_op(c.op_begin + i);
@@ -417,8 +428,9 @@ std::size_t DocState::rollback() {
 }
 
 DocState::Checkpoint DocState::checkpoint() const {
-  return Checkpoint{undo.size(), changes.size(), change_deps.size(), ops.size(), preds.size(),
-                    actors.size(), keys.size(), heads, max_op};
+  return Checkpoint{undo.size(), changes.size(), change_deps.size(),
+                    ops.size(),  preds.size(),   actors.size(),
+                    keys.size(), heads,          max_op};
 }
 
 void DocState::restore(const Checkpoint& cp) {
@@ -432,10 +444,7 @@ void DocState::restore(const Checkpoint& cp) {
   change_deps.resize(cp.change_deps);
   ops.resize(cp.ops);
   preds.resize(cp.preds);
-  while (keys.size() > cp.keys) {
-    key_index.erase(keys.back());
-    keys.pop_back();
-  }
+  while (keys.size() > cp.keys) pop_key();
   truncate_actors(cp.actors);
   heads = cp.heads;
   head_slot.resize(changes.size());

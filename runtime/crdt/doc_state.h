@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/crdt/flat_index.h"
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
@@ -26,21 +27,23 @@ struct OpId {
   std::uint32_t actor = 0;    // index into DocState::actors
   friend bool operator==(OpId, OpId) = default;
 };
-inline std::uint64_t pack(OpId id) { return (id.counter << 16) | id.actor; }
+inline std::uint64_t pack(OpId id) {
+  return (id.counter << 16) | id.actor;
+}
 
 enum class Action : std::uint8_t { MakeMap = 0, MakeList = 1, Put = 2, Delete = 3 };
 
 struct Op {
   OpId id;
   OpId obj;
-  OpId elem;               // list ops: the element inserted after (insert) or acted on
-  std::uint32_t key = 0;   // map ops: interned key
+  OpId elem;              // list ops: the element inserted after (insert) or acted on
+  std::uint32_t key = 0;  // map ops: interned key
   Action action = Action::Put;
-  bool insert = false;     // creates a list element after `elem`
-  bool on_list = false;    // keyed by `elem` rather than `key`
+  bool insert = false;   // creates a list element after `elem`
+  bool on_list = false;  // keyed by `elem` rather than `key`
   std::uint32_t pred_begin = 0;
   std::uint32_t pred_count = 0;
-  Scalar value;            // Put only
+  Scalar value;  // Put only
 };
 
 struct Change {
@@ -80,9 +83,9 @@ struct Element {
 struct Object {
   OpId id;
   ObjType type = ObjType::Map;
-  std::vector<MapEntry> entries;                          // maps, in creation order
-  std::unordered_map<std::uint32_t, std::uint32_t> index;  // key → entry, once a map is large
-  std::vector<Element> elements;                          // lists, in list order
+  std::vector<MapEntry> entries;  // maps, in creation order
+  FlatIndex index;                // key → entry, once a map is large
+  std::vector<Element> elements;  // lists, in list order
 };
 
 struct HashOfChangeHash {
@@ -92,14 +95,24 @@ struct HashOfChangeHash {
     return v;
   }
 };
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+inline std::uint32_t key_hash(std::string_view s) {
+  const std::uint64_t h = std::hash<std::string_view>{}(s);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+inline std::uint32_t id_hash(OpId id) {
+  return mix_hash(pack(id));
+}
 
 // What to do to take one mutation back (rollback, failed merge).
 struct Undo {
-  enum class Kind : std::uint8_t { SlotInsert, SuccInc, EntryAdd, ElementInsert, ObjectAdd, KeyAdd };
+  enum class Kind : std::uint8_t {
+    SlotInsert,
+    SuccInc,
+    EntryAdd,
+    ElementInsert,
+    ObjectAdd,
+    KeyAdd
+  };
   Kind kind;
   std::uint32_t object = 0;
   std::uint32_t pos = 0;  // map entry or list element
@@ -120,7 +133,8 @@ class DocState {
   void add_actors(std::span<const ActorId> more);
   void truncate_actors(std::size_t count);
   bool less(OpId a, OpId b) const {
-    return a.counter != b.counter ? a.counter < b.counter : actor_rank[a.actor] < actor_rank[b.actor];
+    return a.counter != b.counter ? a.counter < b.counter
+                                  : actor_rank[a.actor] < actor_rank[b.actor];
   }
 
   // The change log, in causal order.
@@ -142,13 +156,13 @@ class DocState {
 
   // Interned map keys.
   std::vector<std::string> keys;
-  std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> key_index;
+  FlatIndex key_index;
   std::optional<std::uint32_t> find_key(std::string_view key) const;
   std::uint32_t intern_key(std::string_view key);
 
   // Objects; index 0 is the root map.
   std::vector<Object> objects;
-  std::unordered_map<std::uint64_t, std::uint32_t> object_index;
+  FlatIndex object_index;
   std::optional<std::uint32_t> find_object(OpId id) const;
 
   std::vector<Undo> undo;
@@ -196,6 +210,7 @@ class DocState {
   std::expected<void, std::string> check_preds(const Slot& slot, const Op& op);
   void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);
   void undo_to(std::size_t mark);
+  void pop_key();
 };
 
 // Canonical bytes of a change, hashed with SHA-256 (change_hash.cpp).

@@ -1,7 +1,10 @@
 #include "runtime/crdt/document.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include <fmt/core.h>
 #include <fmt/format.h>
 
 #include "runtime/crdt/doc_state.h"
@@ -18,9 +21,13 @@ using detail::SlotOp;
 
 namespace {
 
-std::unexpected<Error> error(std::string message) { return std::unexpected(Error{std::move(message)}); }
+std::unexpected<Error> error(std::string message) {
+  return std::unexpected(Error{std::move(message)});
+}
 
-const char* type_name(ObjType t) { return t == ObjType::Map ? "map" : "list"; }
+const char* type_name(ObjType t) {
+  return t == ObjType::Map ? "map" : "list";
+}
 
 // The object behind a public id, when it exists and has the expected type.
 std::expected<std::uint32_t, Error> resolve(const DocState& doc, const ObjId& id, ObjType type) {
@@ -59,7 +66,7 @@ std::optional<std::size_t> element_position(const Object& list, std::size_t inde
 
 void fatal_if_failed(const std::expected<void, std::string>& applied) {
   if (!applied) {
-    std::fprintf(stderr, "expected a checked local write to apply: %s\n", applied.error().c_str());
+    fmt::print(stderr, "expected a checked local write to apply: {}\n", applied.error());
     std::abort();
   }
 }
@@ -99,7 +106,9 @@ std::vector<std::uint8_t> Document::save() {
   return detail::seal_body(body);
 }
 
-Document Document::fork() { return fork(detail::random_actor()); }
+Document Document::fork() {
+  return fork(detail::random_actor());
+}
 
 Document Document::fork(const ActorId& actor) {
   state_->commit();
@@ -116,10 +125,18 @@ std::expected<void, Error> Document::merge(const Document& other) {
   return {};
 }
 
-std::vector<ChangeHash> Document::heads() const { return state_->head_hashes(); }
-const ActorId& Document::actor() const { return state_->actors[state_->self]; }
-std::optional<ChangeHash> Document::commit() { return state_->commit(); }
-std::size_t Document::rollback() { return state_->rollback(); }
+std::vector<ChangeHash> Document::heads() const {
+  return state_->head_hashes();
+}
+const ActorId& Document::actor() const {
+  return state_->actors[state_->self];
+}
+std::optional<ChangeHash> Document::commit() {
+  return state_->commit();
+}
+std::size_t Document::rollback() {
+  return state_->rollback();
+}
 std::size_t Document::pending_operations() const {
   return state_->ops.size() - state_->pending_begin;
 }
@@ -160,8 +177,9 @@ std::vector<std::string> Document::keys(const ObjId& map) const {
 std::size_t Document::length(const ObjId& list) const {
   const Object* obj = lookup(*state_, list, ObjType::List);
   if (obj == nullptr) return 0;
-  return static_cast<std::size_t>(std::count_if(obj->elements.begin(), obj->elements.end(),
-                                                [](const auto& e) { return !e.slot.live.empty(); }));
+  return static_cast<std::size_t>(
+      std::count_if(obj->elements.begin(), obj->elements.end(),
+                    [](const auto& e) { return !e.slot.live.empty(); }));
 }
 
 std::optional<Value> Document::get(const ObjId& list, std::size_t index) const {
@@ -178,17 +196,24 @@ std::expected<std::uint32_t, Error> put_op(DocState& doc, const ObjId& map, std:
                                            Action action, Scalar* value) {
   auto index = resolve(doc, map, ObjType::Map);
   if (!index) return std::unexpected(index.error());
+  if (action == Action::Delete) {
+    // Deleting what is not there writes nothing (and interns no key).
+    auto known = doc.find_key(key);
+    const detail::MapEntry* entry = known ? doc.find_entry(doc.objects[*index], *known) : nullptr;
+    if (entry == nullptr || entry->slot.live.empty()) return UINT32_MAX;
+  }
   const std::uint32_t k = doc.intern_key(key);
   const detail::MapEntry* entry = doc.find_entry(doc.objects[*index], k);
   const std::vector<SlotOp>* live = entry != nullptr ? &entry->slot.live : nullptr;
-  if (action == Action::Delete && (live == nullptr || live->empty())) return UINT32_MAX;
   return local_op(doc, doc.objects[*index], action, live, [&](detail::Op& op) {
     op.key = k;
     if (value != nullptr) op.value = std::move(*value);
   });
 }
 
-Action make_action(ObjType type) { return type == ObjType::Map ? Action::MakeMap : Action::MakeList; }
+Action make_action(ObjType type) {
+  return type == ObjType::Map ? Action::MakeMap : Action::MakeList;
+}
 
 std::expected<std::uint32_t, Error> insert_op(DocState& doc, const ObjId& list, std::size_t index,
                                               Action action, Scalar* value) {

@@ -31,7 +31,8 @@ class DocState;
 
 class Document {
  public:
-  // An empty document with a random actor.
+  // An empty document with a random actor, or with a given one (for reproducible tests; two
+  // documents must never write under the same actor).
   Document();
   explicit Document(const ActorId& actor);
   Document(Document&&) noexcept;
@@ -44,7 +45,8 @@ class Document {
   // The whole history in the compact byte form (commits pending operations first).
   std::vector<std::uint8_t> save();
 
-  // A private copy with the same history and a new actor (commits pending operations first).
+  // A private copy with the same history and a new random actor, or the given one, which must not
+  // have written to this history (commits pending operations first).
   Document fork();
   Document fork(const ActorId& actor);
 

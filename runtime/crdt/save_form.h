@@ -47,9 +47,9 @@ enum Column : std::uint8_t {
 // How an operation names its object, relative to the ones before it.
 enum ObjCode : std::uint8_t {
   kObjRoot = 0,
-  kObjSameAsLast = 1,      // the object of the previous op
-  kObjSameAsEarlier = 2,   // the object used before that one
-  kObjMadeByLast = 3,      // the object the previous op created
+  kObjSameAsLast = 1,     // the object of the previous op
+  kObjSameAsEarlier = 2,  // the object used before that one
+  kObjMadeByLast = 3,     // the object the previous op created
   kObjExplicit = 4,
 };
 

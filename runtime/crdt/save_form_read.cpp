@@ -17,11 +17,22 @@ namespace zarn::crdt::detail {
 
 namespace {
 
-constexpr const char* kColumnNames[kColumnCount] = {
-    "action", "object",     "object actor", "object counter", "key",
-    "key length", "key text", "element actor", "element counter", "integer",
-    "float",  "text length", "text",        "predecessor count", "predecessor actor",
-    "predecessor counter"};
+constexpr const char* kColumnNames[kColumnCount] = {"action",
+                                                    "object",
+                                                    "object actor",
+                                                    "object counter",
+                                                    "key",
+                                                    "key length",
+                                                    "key text",
+                                                    "element actor",
+                                                    "element counter",
+                                                    "integer",
+                                                    "float",
+                                                    "text length",
+                                                    "text",
+                                                    "predecessor count",
+                                                    "predecessor actor",
+                                                    "predecessor counter"};
 
 // Decompressed bodies may be at most this many times their compressed size (plus a floor).
 constexpr std::uint64_t kMaxExpansion = 1024;
@@ -61,7 +72,8 @@ class BodyDecoder {
       if (auto ok = read_change(i, cols); !ok) return std::unexpected(ok.error());
     }
     for (int k = 0; k < kColumnCount; ++k) {
-      if (!cols[k].at_end()) return fail(fmt::format("the {} column has trailing bytes", kColumnNames[k]));
+      if (!cols[k].at_end())
+        return fail(fmt::format("the {} column has trailing bytes", kColumnNames[k]));
     }
     doc_->record_undo = true;
     doc_->work_limit = UINT64_MAX;
@@ -97,7 +109,8 @@ class BodyDecoder {
   std::expected<void, std::string> read_changes(ByteReader& r) {
     const std::uint64_t count = r.uvarint();
     // Every change takes at least five bytes.
-    if (!r.ok() || count > r.remaining() / 5) return fail("the document has an impossible change count");
+    if (!r.ok() || count > r.remaining() / 5)
+      return fail("the document has an impossible change count");
     changes_.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
       RawChange c{};
@@ -107,7 +120,8 @@ class BodyDecoder {
       c.op_count = r.uvarint();
       const std::uint64_t deps = r.uvarint();
       if (!r.ok()) return fail("the change list is truncated");
-      if (c.actor >= actor_count_) return fail(fmt::format("change {} names an unknown actor", i + 1));
+      if (c.actor >= actor_count_)
+        return fail(fmt::format("change {} names an unknown actor", i + 1));
       if (c.op_count == 0 || c.op_count > body_.size() - total_ops_) {
         return fail(fmt::format("change {} has an impossible operation count", i + 1));
       }
@@ -250,7 +264,8 @@ class BodyDecoder {
       }
 
       const std::uint64_t pred_count = cols[kPredCountColumn].uvarint();
-      if (pred_count > cols[kPredActorColumn].remaining()) return bad("impossible predecessor count");
+      if (pred_count > cols[kPredActorColumn].remaining())
+        return bad("impossible predecessor count");
       op.pred_begin = static_cast<std::uint32_t>(doc_->preds.size());
       op.pred_count = static_cast<std::uint32_t>(pred_count);
       for (std::uint64_t p = 0; p < pred_count; ++p) {
@@ -300,7 +315,8 @@ Result decode_document(std::span<const std::uint8_t> bytes) {
   for (int i = 0; i < 4; ++i) length |= std::uint64_t{bytes[13 + i]} << (8 * i);
   const auto frame = bytes.subspan(kHeaderSize);
   if (length > frame.size() * kMaxExpansion + kExpansionFloor) {
-    return std::unexpected(fmt::format("the document claims an impossible size of {} bytes", length));
+    return std::unexpected(
+        fmt::format("the document claims an impossible size of {} bytes", length));
   }
   const unsigned long long content = ZSTD_getFrameContentSize(frame.data(), frame.size());
   if (content == ZSTD_CONTENTSIZE_ERROR || content == ZSTD_CONTENTSIZE_UNKNOWN) {

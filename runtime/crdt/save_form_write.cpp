@@ -47,7 +47,8 @@ std::vector<std::uint8_t> encode_body(const DocState& doc) {
     out.uvarint(c.start_op);
     out.uvarint(c.op_count);
     out.uvarint(c.dep_count);
-    for (std::uint32_t d = 0; d < c.dep_count; ++d) out.uvarint(i - doc.change_deps[c.dep_begin + d]);
+    for (std::uint32_t d = 0; d < c.dep_count; ++d)
+      out.uvarint(i - doc.change_deps[c.dep_begin + d]);
   }
 
   ByteWriter col[kColumnCount];

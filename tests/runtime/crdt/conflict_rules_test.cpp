@@ -20,7 +20,9 @@ ActorId actor(std::uint8_t n) {
   return a;
 }
 
-std::string text_of(const std::optional<Value>& v) { return v ? scalar_text(*v) : "none"; }
+std::string text_of(const std::optional<Value>& v) {
+  return v ? scalar_text(*v) : "none";
+}
 
 std::string all_text(const std::vector<Value>& values) {
   std::string out;
@@ -176,7 +178,9 @@ TEST(ConflictRules, WritesCheckTheirTarget) {
       {"insert past the end", [&](Document& x) { return x.insert(list, 1, Null{}).has_value(); }},
       {"delete past the end", [&](Document& x) { return x.delete_index(list, 0).has_value(); }},
       {"unknown object",
-       [&](Document& x) { return x.put(ObjId{7, actor(9)}, "k", Null{}).has_value(); }},
+       [&](Document& x) {
+         return x.put(ObjId{7, actor(9)}, "k", Null{}).has_value();
+       }},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(c.write(d)) << c.name;
@@ -188,9 +192,9 @@ TEST(ConflictRules, WritesCheckTheirTarget) {
 
 TEST(ConflictRules, EveryScalarKindRoundTrips) {
   Document d(actor(1));
-  const std::vector<Scalar> values = {Null{},      std::string("text"), std::int64_t{-5},
-                                      std::uint64_t{UINT64_MAX}, 2.5,   true,
-                                      false,       Counter{-3},          Timestamp{1700000000000}};
+  const std::vector<Scalar> values = {
+      Null{}, std::string("text"), std::int64_t{-5},        std::uint64_t{UINT64_MAX}, 2.5, true,
+      false,  Counter{-3},         Timestamp{1700000000000}};
   for (std::size_t i = 0; i < values.size(); ++i) {
     ASSERT_TRUE(d.put(ObjId::root(), std::to_string(i), values[i]));
   }

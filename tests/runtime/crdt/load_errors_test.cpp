@@ -55,7 +55,11 @@ TEST(LoadErrors, DamagedFilesGiveErrors) {
   };
   const Case cases[] = {
       {"empty", [](Bytes& b) { b.clear(); }, "truncated"},
-      {"other bytes", [](Bytes& b) { b.assign({'P', 'K', 3, 4, 0, 0}); }, "not a document"},
+      {"other bytes",
+       [](Bytes& b) {
+         b.assign({'P', 'K', 3, 4, 0, 0});
+       },
+       "not a document"},
       {"header only", [](Bytes& b) { b.erase(b.begin() + 10, b.end()); }, "truncated"},
       {"unknown version", [](Bytes& b) { b[4] = 2; }, "unsupported document version 2"},
       {"flipped body bit", [](Bytes& b) { b[b.size() / 2] ^= 0x10; }, "checksum"},
@@ -93,7 +97,8 @@ TEST(LoadErrors, DamagedFilesGiveErrors) {
   }
   // Every truncation fails cleanly.
   for (std::size_t n = 0; n < good.size(); ++n) {
-    EXPECT_NE(load_error(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))), "loaded");
+    EXPECT_NE(load_error(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))),
+              "loaded");
   }
 }
 
@@ -164,12 +169,24 @@ TEST(LoadErrors, CraftedBodiesGiveErrors) {
       {"first change has a dependency", [](Crafted& c) { c.changes[0].backs = {1}; },
        "impossible dependency count"},
       {"dependency on itself",
-       [&](Crafted& c) { second_change(c, {0, 2, 2, 1, {0}}); }, "missing dependency"},
+       [&](Crafted& c) {
+         second_change(c, {0, 2, 2, 1, {0}});
+       },
+       "missing dependency"},
       {"duplicate (actor, sequence)",
-       [&](Crafted& c) { second_change(c, {0, 1, 2, 1, {1}}); }, "duplicate change 1 of actor"},
-      {"sequence gap", [&](Crafted& c) { second_change(c, {0, 3, 2, 1, {1}}); },
+       [&](Crafted& c) {
+         second_change(c, {0, 1, 2, 1, {1}});
+       },
+       "duplicate change 1 of actor"},
+      {"sequence gap",
+       [&](Crafted& c) {
+         second_change(c, {0, 3, 2, 1, {1}});
+       },
        "missing its predecessor"},
-      {"reused counters", [&](Crafted& c) { second_change(c, {0, 2, 1, 1, {1}}); },
+      {"reused counters",
+       [&](Crafted& c) {
+         second_change(c, {0, 2, 1, 1, {1}});
+       },
        "impossible operation counters"},
       {"repeated dependency",
        [&](Crafted& c) {
@@ -191,6 +208,14 @@ TEST(LoadErrors, CraftedBodiesGiveErrors) {
          c.col[detail::kObjCtrColumn].svarint(0);
        },
        "impossible object reference"},
+      {"object that was never made",
+       [](Crafted& c) {
+         c.changes[0].start = 5;
+         c.col[detail::kObjColumn].bytes = {detail::kObjExplicit};
+         c.col[detail::kObjActorColumn].uvarint(0);
+         c.col[detail::kObjCtrColumn].svarint(2);
+       },
+       "targets an unknown object"},
       {"object reference without history",
        [](Crafted& c) { c.col[detail::kObjColumn].bytes = {detail::kObjSameAsLast}; },
        "without a previous object"},
@@ -206,7 +231,8 @@ TEST(LoadErrors, CraftedBodiesGiveErrors) {
          c.col[detail::kElemActorColumn].uvarint(0);
        },
        "list operation on a map"},
-      {"unknown scalar tag", [](Crafted& c) { c.col[detail::kActionColumn].bytes = {2 | (12 << 4)}; },
+      {"unknown scalar tag",
+       [](Crafted& c) { c.col[detail::kActionColumn].bytes = {2 | (12 << 4)}; },
        "malformed operation"},
       {"key past its column", [](Crafted& c) { c.col[detail::kKeyLenColumn].bytes = {50}; },
        "truncated key"},
