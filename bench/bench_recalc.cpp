@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <malloc.h>
 #include <atomic>
+
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -28,19 +30,17 @@ void note_allocation(std::int64_t bytes) {
 
 }  // namespace
 
-// Each block carries its size in front, so frees can be counted exactly.
-void* operator new(std::size_t size) {
-  auto* block = static_cast<std::size_t*>(std::malloc(size + 16));
-  if (!block) throw std::bad_alloc();
-  *block = size;
-  note_allocation(static_cast<std::int64_t>(size));
-  return reinterpret_cast<char*>(block) + 16;
+// Counted by the allocator's own block sizes, so frees are counted exactly.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  note_allocation(static_cast<std::int64_t>(malloc_usable_size(p)));
+  return p;
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   if (!p) return;
-  auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - 16);
-  g_live.fetch_sub(static_cast<std::int64_t>(*block), std::memory_order_relaxed);
-  std::free(block);
+  g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
   operator delete(p);
