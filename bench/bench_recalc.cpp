@@ -195,12 +195,16 @@ SheetInputs realistic_sheet(unsigned seed) {
   std::mt19937 random(seed);
   for (std::uint32_t r = 0; r < kRows; ++r) {
     const std::uint32_t n = r + 1;
-    inputs[{0, r}] = fmt::format("{}", random() % 1000);
-    inputs[{1, r}] = fmt::format("{}.{}", random() % 100, random() % 100);
-    inputs[{2, r}] = fmt::format("{}", random() % 50);
-    inputs[{3, r}] = fmt::format("name {}", random() % 5000);
-    inputs[{4, r}] = fmt::format("{}", 1 + random() % 28);
-    inputs[{5, r}] = fmt::format("{}", random() % 12 + 1);
+    // Drawn one by one, in this order, so the peer script can generate the same sheet.
+    const std::uint32_t a = random() % 1000, b1 = random() % 100, b2 = random() % 100;
+    const std::uint32_t c = random() % 50, d = random() % 5000, e = 1 + random() % 28;
+    const std::uint32_t f = random() % 12 + 1;
+    inputs[{0, r}] = fmt::format("{}", a);
+    inputs[{1, r}] = fmt::format("{}.{}", b1, b2);
+    inputs[{2, r}] = fmt::format("{}", c);
+    inputs[{3, r}] = fmt::format("name {}", d);
+    inputs[{4, r}] = fmt::format("{}", e);
+    inputs[{5, r}] = fmt::format("{}", f);
     inputs[{6, r}] = fmt::format("=A{0}*B{0}+C{0}", n);
     inputs[{7, r}] = fmt::format("=SUM(A{0}:C{0})+G{0}", n);
     inputs[{8, r}] = fmt::format("=IF(G{0}>H{0}/2,TEXT(G{0},\"0.00\"),D{0}&\" low\")", n);
