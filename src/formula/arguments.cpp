@@ -4,13 +4,18 @@
 
 namespace quillo {
 
-std::optional<CellRange> expr_cell_range(const Expr& expr) {
+std::optional<CellRange> expr_cell_range(const Expr& expr, CellCoord origin) {
   if (const auto* range = expr.as<RangeExpr>()) {
-    return CellRange{std::min(range->c0, range->c1), std::min(range->r0, range->r1),
-                     std::max(range->c0, range->c1), std::max(range->r0, range->r1)};
+    const CellCoord a = resolve_reference(
+        CellRefExpr{range->c0, range->r0, static_cast<std::uint8_t>(range->relative & 3)}, origin);
+    const CellCoord b = resolve_reference(
+        CellRefExpr{range->c1, range->r1, static_cast<std::uint8_t>(range->relative >> 2)}, origin);
+    return CellRange{std::min(a.col, b.col), std::min(a.row, b.row), std::max(a.col, b.col),
+                     std::max(a.row, b.row)};
   }
   if (const auto* ref = expr.as<CellRefExpr>()) {
-    return CellRange{ref->col, ref->row, ref->col, ref->row};
+    const CellCoord cell = resolve_reference(*ref, origin);
+    return CellRange{cell.col, cell.row, cell.col, cell.row};
   }
   return std::nullopt;
 }

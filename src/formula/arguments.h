@@ -13,8 +13,18 @@
 
 namespace quillo {
 
-// The normalised rectangle of a range or a single reference; nothing for other expressions.
-std::optional<CellRange> expr_cell_range(const Expr& expr);
+// The cell a reference names from the formula of the cell `origin`.
+inline CellCoord resolve_reference(const CellRefExpr& ref, CellCoord origin) {
+  return {(ref.relative & kRelativeCol) ? origin.col + ref.col : ref.col,
+          (ref.relative & kRelativeRow) ? origin.row + ref.row : ref.row};
+}
+
+// The normalised rectangle of a range or a single reference, resolved from the formula of the
+// cell `origin`; nothing for other expressions.
+std::optional<CellRange> expr_cell_range(const Expr& expr, CellCoord origin);
+inline std::optional<CellRange> expr_cell_range(const EvalContext& ctx, const Expr& expr) {
+  return expr_cell_range(expr, ctx.origin);
+}
 
 // Streams the stored cells of `range` in row-major order, evaluating each:
 // on_value(position, value) for each, where position counts cells of the row-by-row expansion.
@@ -31,7 +41,7 @@ template <class OnValue, class OnEmpties>
 void flatten_argument_values(EvalContext& ctx, const Expr& arg, OnValue&& on_value,
                              OnEmpties&& on_empties) {
   if (arg.kind() == Expr::Kind::Range) {
-    const CellRange range = *expr_cell_range(arg);
+    const CellRange range = *expr_cell_range(ctx, arg);
     std::uint64_t next = 0;
     walk_range_values(ctx, range, [&](std::uint64_t position, const CellValue& value) {
       if (position > next) on_empties(position - next);

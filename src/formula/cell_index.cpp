@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "formula/key_sort.h"
+
 namespace quillo {
 
 namespace {
@@ -9,22 +11,29 @@ namespace {
 constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
 }  // namespace
 
-CellIndex::CellIndex(std::span<const CellCoord> keys) {
-  row_keys_.reserve(keys.size());
-  for (const CellCoord& key : keys) row_keys_.push_back(row_key(key.col, key.row));
-  std::sort(row_keys_.begin(), row_keys_.end());
+CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order) {
+  std::vector<KeyedSlot> items(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    items[i] = {row_key(keys[i].col, keys[i].row), static_cast<std::uint32_t>(i)};
+  }
+  sort_keyed_slots(items);
+  row_keys_.resize(items.size());
+  if (order) order->resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    row_keys_[i] = items[i].key;
+    if (order) (*order)[i] = items[i].payload;
+  }
 
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_column(row_keys_.size());
   for (std::size_t i = 0; i < row_keys_.size(); ++i) {
     const std::uint64_t k = row_keys_[i];
-    by_column[i] = {(k << 32) | (k >> 32), static_cast<std::uint32_t>(i)};
+    items[i] = {(k << 32) | (k >> 32), static_cast<std::uint32_t>(i)};
   }
-  std::sort(by_column.begin(), by_column.end());
-  column_keys_.reserve(by_column.size());
-  column_slots_.reserve(by_column.size());
-  for (const auto& [k, slot] : by_column) {
-    column_keys_.push_back(k);
-    column_slots_.push_back(slot);
+  sort_keyed_slots(items);
+  column_keys_.resize(items.size());
+  column_slots_.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    column_keys_[i] = items[i].key;
+    column_slots_[i] = items[i].payload;
   }
 
   if (!row_keys_.empty() && (row_keys_.back() >> 32) < kMaxRowTable) {

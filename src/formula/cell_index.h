@@ -16,8 +16,9 @@ namespace quillo {
 class CellIndex {
  public:
   CellIndex() = default;
-  // The keys in any order, each at most once. Slot i of the index is the i-th key in row order.
-  explicit CellIndex(std::span<const CellCoord> keys);
+  // The keys in any order, each at most once. Slot i of the index is the i-th key in row order;
+  // `order`, when given, receives for each slot the position of its key in `keys`.
+  explicit CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order = nullptr);
 
   std::size_t size() const { return row_keys_.size(); }
   CellCoord key(std::size_t slot) const {

@@ -3,12 +3,16 @@
 // under evaluation. One context belongs to one thread for one recalculation.
 
 #include <cstdint>
+#include <expected>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formula/cell_index.h"
-#include "formula/stack_budget.h"
+#include "formula/expr.h"
+#include "formula/range_caches.h"
 #include "model/cell_value.h"
 
 namespace quillo {
@@ -23,13 +27,26 @@ class EvalContext {
 
   const CellIndex& index() const { return index_; }
   std::string_view input(std::size_t slot) const { return inputs_[slot]; }
+  bool is_formula(std::size_t slot) const {
+    return !inputs_[slot].empty() && inputs_[slot].front() == '=';
+  }
   CellValue& value(std::size_t slot) { return values_[slot]; }
   CellState& state(std::size_t slot) { return states_[slot]; }
 
-  // The native stack this recalculation may use.
-  StackBudget stack;
+  // Levels of formula cells, operators and calls on the native stack now.
+  std::uint32_t depth = 0;
+  // The depth at which the formula under evaluation began.
+  std::uint32_t formula_base = 0;
+  // The cell whose formula is under evaluation: relative references resolve against it.
+  CellCoord origin{};
   // Slots of the formula cells being evaluated natively, outermost first.
   std::vector<std::uint32_t> native_chain;
+
+  // Trees by formula shape, each parsed once per recalculation (map nodes never move).
+  std::unordered_map<std::string, std::expected<ExprPtr, FormulaError>> trees;
+  std::string shape_key;  // scratch
+  // Running sums and lookup indexes over ranges whose cells are final.
+  RangeCaches ranges;
 
   std::vector<CellValue> take_values() { return std::move(values_); }
 

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "formula/arguments.h"
+#include "formula/formula_shape.h"
 #include "formula/function_families.h"
+#include "formula/nesting.h"
 #include "formula/parser.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
@@ -11,20 +14,39 @@ namespace quillo {
 
 namespace {
 
-// Formula cells nest natively within this much stack; deeper ones go to the explicit stack, so
-// each formula keeps the rest of the stack for its own nesting.
-constexpr std::size_t kDeferBytes = 512 * 1024;
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
 
 const CellValue kEmpty;
 const CellValue kCycle = CellValue::error(FormulaError::Cycle);
 
-// Marks a formula cell under evaluation; when unwound by a deferral it is pending again.
+// Marks a formula cell under evaluation; when unwound by a deferral it is pending again. Its
+// formula's references resolve against the cell and its nesting is counted from here.
 struct FormulaFrame {
-  FormulaFrame(EvalContext& c, std::size_t s) : ctx(c), slot(s) {
+  FormulaFrame(EvalContext& c, std::size_t s)
+      : ctx(c), slot(s), origin(c.origin), formula_base(c.formula_base) {
     ctx.state(slot) = CellState::InProgress;
     ctx.native_chain.push_back(static_cast<std::uint32_t>(slot));
+    ctx.origin = ctx.index().key(slot);
+    ctx.formula_base = ++ctx.depth;
   }
   ~FormulaFrame() {
+    --ctx.depth;
+    ctx.formula_base = formula_base;
+    ctx.origin = origin;
     ctx.native_chain.pop_back();
     if (ctx.state(slot) == CellState::InProgress) ctx.state(slot) = CellState::Pending;
   }
@@ -32,10 +54,35 @@ struct FormulaFrame {
   FormulaFrame& operator=(const FormulaFrame&) = delete;
   EvalContext& ctx;
   std::size_t slot;
+  CellCoord origin;
+  std::uint32_t formula_base;
 };
 
+// One level of operator or call nesting.
+struct NestingLevel {
+  explicit NestingLevel(EvalContext& c) : ctx(c) { ++ctx.depth; }
+  ~NestingLevel() { --ctx.depth; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  bool too_deep() const { return ctx.depth - ctx.formula_base > kMaxFormulaNesting; }
+  EvalContext& ctx;
+};
+
+// The tree of the formula of the cell at ctx.origin; formulas of one shape share one tree.
+const std::expected<ExprPtr, FormulaError>* formula_tree(
+    EvalContext& ctx, std::string_view text, std::expected<ExprPtr, FormulaError>& own) {
+  if (!formula_shape_key(text, ctx.origin, ctx.shape_key)) {
+    own = parse_formula_at(text, ctx.origin);
+    return &own;
+  }
+  auto [it, added] = ctx.trees.try_emplace(ctx.shape_key);
+  if (added) it->second = parse_formula_at(text, ctx.origin);
+  return &it->second;
+}
+
 [[gnu::noinline]] CellValue evaluate_formula(EvalContext& ctx, std::string_view text) {
-  auto tree = parse_formula(text);
+  std::expected<ExprPtr, FormulaError> own;
+  const auto& tree = *formula_tree(ctx, text, own);
   if (!tree) return CellValue::error(tree.error());
   return evaluate_expr(ctx, **tree);
 }
@@ -59,6 +106,8 @@ struct FormulaFrame {
 }
 
 [[gnu::noinline]] CellValue evaluate_binary_chain(EvalContext& ctx, const BinaryExpr& top) {
+  if (top.lhs->kind() != Expr::Kind::Binary)
+    return evaluate_binary(ctx, top.op, *top.lhs, *top.rhs);
   // A left-leaning chain (a long sum) is folded from its leftmost operand without recursion.
   std::vector<const BinaryExpr*> spine{&top};
   while (const auto* inner = spine.back()->lhs->as<BinaryExpr>()) spine.push_back(inner);
@@ -112,7 +161,7 @@ const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
   }
   const std::string_view raw = ctx.input(slot);
   if (!raw.empty() && raw.front() == '=') {
-    if (!ctx.native_chain.empty() && ctx.stack.used() > kDeferBytes) {
+    if (!ctx.native_chain.empty() && ctx.depth >= kMaxCellNesting) {
       throw DeferredCell{static_cast<std::uint32_t>(slot), ctx.native_chain};
     }
     CellValue result;
@@ -143,8 +192,12 @@ CellValue parse_literal_value(std::string_view raw) {
       return CellValue::number(*x / 100);
     }
   }
-  // Upper-casing never shortens a text, so only short texts can spell TRUE or FALSE.
-  if (trimmed.size() <= 20) {
+  // Upper-casing never shortens a text, so only short texts can spell TRUE or FALSE; ASCII
+  // texts need no Unicode case mapping.
+  if (trimmed.size() <= 5 && is_ascii(trimmed)) {
+    if (equals_ignoring_ascii_case(trimmed, "TRUE")) return CellValue::boolean(true);
+    if (equals_ignoring_ascii_case(trimmed, "FALSE")) return CellValue::boolean(false);
+  } else if (trimmed.size() <= 20 && !is_ascii(trimmed)) {
     const std::string upper = to_upper_full(trimmed);
     if (upper == "TRUE") return CellValue::boolean(true);
     if (upper == "FALSE") return CellValue::boolean(false);
@@ -153,8 +206,6 @@ CellValue parse_literal_value(std::string_view raw) {
 }
 
 CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {
-  // Nesting deeper than the stack allows answers "#ERROR!" rather than overflowing.
-  if (ctx.stack.exhausted()) return CellValue::error(FormulaError::Error);
   switch (expr.kind()) {
     case Expr::Kind::Number:
       return CellValue::number(expr.as<NumberExpr>()->value);
@@ -163,16 +214,22 @@ CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {
     case Expr::Kind::Bool:
       return CellValue::boolean(expr.as<BoolExpr>()->value);
     case Expr::Kind::CellRef: {
-      const auto* ref = expr.as<CellRefExpr>();
-      return evaluate_cell(ctx, ref->col, ref->row);
+      const CellCoord cell = resolve_reference(*expr.as<CellRefExpr>(), ctx.origin);
+      return evaluate_cell(ctx, cell.col, cell.row);
     }
     case Expr::Kind::Range:
       return CellValue::error(FormulaError::Value);
     case Expr::Kind::Unary:
       return evaluate_unary_chain(ctx, expr);
-    case Expr::Kind::Binary:
+    case Expr::Kind::Binary: {
+      // Nesting deeper than the fixed limit answers "#ERROR!" rather than overflowing.
+      const NestingLevel level(ctx);
+      if (level.too_deep()) return CellValue::error(FormulaError::Error);
       return evaluate_binary_chain(ctx, *expr.as<BinaryExpr>());
+    }
     case Expr::Kind::Function: {
+      const NestingLevel level(ctx);
+      if (level.too_deep()) return CellValue::error(FormulaError::Error);
       const auto* call = expr.as<FunctionExpr>();
       return call_function(ctx, call->name, call->args);
     }

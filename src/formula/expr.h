@@ -23,13 +23,24 @@ struct TextExpr {
 struct BoolExpr {
   bool value = false;
 };
+// Parts of a reference. A relative part holds its offset from the formula's own cell (wrapping
+// unsigned arithmetic), so one tree serves every cell whose formula has the same shape; trees
+// parsed without a cell hold absolute parts only.
+enum RelativePart : std::uint8_t {
+  kRelativeCol = 1,
+  kRelativeRow = 2,
+  kRelativeCol1 = 4,  // second corner of a range
+  kRelativeRow1 = 8,
+};
 struct CellRefExpr {
   std::uint32_t col = 0;
   std::uint32_t row = 0;
+  std::uint8_t relative = 0;
 };
 // The corners as written, not normalised: B2:A1 keeps B2 first.
 struct RangeExpr {
   std::uint32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  std::uint8_t relative = 0;
 };
 struct UnaryExpr {
   char op = '-';  // '+' or '-'

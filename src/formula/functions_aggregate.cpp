@@ -7,6 +7,7 @@
 #include "formula/arguments.h"
 #include "formula/criteria.h"
 #include "formula/function_families.h"
+#include "formula/running_sum.h"
 
 namespace quillo {
 
@@ -17,6 +18,10 @@ CellValue error(FormulaError kind) {
 }
 
 CellValue fn_sum(EvalContext& ctx, ArgList args) {
+  if (args.size() == 1 && args[0]->kind() == Expr::Kind::Range) {
+    const CellRange range = *expr_cell_range(ctx, *args[0]);
+    if (range.height() >= kMinRunningSumRows) return sum_range(ctx, range);
+  }
   const auto numbers = numeric_argument_values(ctx, args);
   if (!numbers) return error(numbers.error());
   double sum = -0.0;

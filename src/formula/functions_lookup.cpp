@@ -7,6 +7,7 @@
 
 #include "formula/arguments.h"
 #include "formula/function_families.h"
+#include "formula/range_caches.h"
 #include "model/number_text.h"
 
 namespace quillo {
@@ -34,11 +35,38 @@ bool passes(Walk walk, const CellValue& key, const CellValue& cell) {
   return false;
 }
 
+// The exact-match index of `line`, built from the second exact lookup on when every stored cell
+// of the line is final already (a literal, or a formula evaluated before): then evaluating the
+// whole line changes nothing that a walk stopping at the match would see or leave behind.
+const ExactIndex* exact_index(EvalContext& ctx, const CellRange& line) {
+  LineIndex& entry = ctx.ranges.exact_lines[line];
+  if (entry.index) return entry.index.get();
+  if (++entry.lookups < 2) return nullptr;
+  if (entry.blocker && ctx.state(*entry.blocker) != CellState::Done) return nullptr;
+  entry.blocker.reset();
+  ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t) {
+    if (ctx.is_formula(slot) && ctx.state(slot) != CellState::Done) entry.blocker = slot;
+    return !entry.blocker;
+  });
+  if (entry.blocker) return nullptr;
+  auto index = std::make_unique<ExactIndex>();
+  ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t position) {
+    index->add(position, evaluate_slot(ctx, slot));
+    return true;
+  });
+  entry.index = std::move(index);
+  return entry.index.get();
+}
+
 // The offset along `line` (a one-row or one-column range) that the walk finds: the first equal
 // cell for an exact walk, else the last cell before the first one that breaks the order.
 std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
                                        const CellValue& key, Walk walk) {
   const bool empty_passes = passes(walk, key, kEmpty);
+  // A key equal to an empty cell may match a gap, which the index does not hold.
+  if (walk == Walk::Exact && empty_passes) {
+    if (const ExactIndex* index = exact_index(ctx, line)) return index->find(key);
+  }
   std::optional<std::uint64_t> found;
   std::uint64_t next = 0;
   bool stopped = false;
@@ -76,7 +104,7 @@ CellValue lookup_in_table(EvalContext& ctx, ArgList args, bool vertical) {
   if (args.size() < 3) return error(FormulaError::Error);
   CellValue key = evaluate_expr(ctx, *args[0]);
   if (key.is_error()) return key;
-  const auto table = expr_cell_range(*args[1]);
+  const auto table = expr_cell_range(ctx, *args[1]);
   if (!table) return error(FormulaError::Ref);
   const auto index = value_to_number(evaluate_expr(ctx, *args[2]));
   if (!index) return error(FormulaError::Value);
@@ -116,7 +144,7 @@ std::optional<std::int64_t> whole_number_arg(EvalContext& ctx, ArgList args, std
 
 CellValue fn_index(EvalContext& ctx, ArgList args) {
   if (args.empty()) return error(FormulaError::Ref);
-  const auto range = expr_cell_range(*args[0]);
+  const auto range = expr_cell_range(ctx, *args[0]);
   if (!range) return error(FormulaError::Ref);
   const auto row_arg = whole_number_arg(ctx, args, 1);
   const auto col_arg = whole_number_arg(ctx, args, 2);
@@ -140,7 +168,7 @@ CellValue fn_index(EvalContext& ctx, ArgList args) {
 CellValue fn_match(EvalContext& ctx, ArgList args) {
   if (args.size() < 2) return error(FormulaError::Error);
   const CellValue key = evaluate_expr(ctx, *args[0]);
-  const auto range = expr_cell_range(*args[1]);
+  const auto range = expr_cell_range(ctx, *args[1]);
   if (!range) return error(FormulaError::NotAvailable);
   const CellRange line =
       range->r0 == range->r1 ? *range : CellRange{range->c0, range->r0, range->c0, range->r1};

@@ -86,9 +86,21 @@ std::optional<BinaryOp> infix_operator(const Token& token) {
   }
 }
 
+// Which parts of a reference that parse_cell_reference accepted are relative: a part is
+// absolute when written with "$".
+std::uint8_t relative_parts(std::string_view ident) {
+  std::uint8_t parts = 0;
+  if (ident.front() != '$') parts |= kRelativeCol;
+  std::size_t i = ident.front() == '$' ? 1 : 0;
+  while (i < ident.size() && ident[i] != '$' && (ident[i] < '0' || ident[i] > '9')) ++i;
+  if (i < ident.size() && ident[i] != '$') parts |= kRelativeRow;
+  return parts;
+}
+
 class Parser {
  public:
-  explicit Parser(const std::vector<Token>& tokens) : tokens_(tokens) {}
+  Parser(const std::vector<Token>& tokens, const CellCoord* origin)
+      : tokens_(tokens), origin_(origin) {}
 
   std::expected<ExprPtr, FormulaError> run() {
     bool expect_operand = true;
@@ -215,13 +227,25 @@ class Parser {
       const auto first = parse_cell_reference(token.text);
       const auto last = parse_cell_reference(second->text);
       if (!first || !last) return FormulaError::Ref;
-      push_atom(make_expr(RangeExpr{first->col, first->row, last->col, last->row}), expect_operand);
+      const CellRefExpr a = reference(*first, token.text);
+      const CellRefExpr b = reference(*last, second->text);
+      push_atom(make_expr(RangeExpr{a.col, a.row, b.col, b.row,
+                                    static_cast<std::uint8_t>(a.relative | b.relative << 2)}),
+                expect_operand);
       return std::nullopt;
     }
     const auto cell = parse_cell_reference(token.text);
     if (!cell) return FormulaError::Name;
-    push_atom(make_expr(CellRefExpr{cell->col, cell->row}), expect_operand);
+    push_atom(make_expr(reference(*cell, token.text)), expect_operand);
     return std::nullopt;
+  }
+
+  // Relative parts become offsets from the origin when the tree is parsed for a cell.
+  CellRefExpr reference(CellCoord cell, std::string_view ident) const {
+    if (!origin_) return CellRefExpr{cell.col, cell.row, 0};
+    const std::uint8_t parts = relative_parts(ident);
+    return CellRefExpr{(parts & kRelativeCol) ? cell.col - origin_->col : cell.col,
+                       (parts & kRelativeRow) ? cell.row - origin_->row : cell.row, parts};
   }
 
   void push_atom(ExprPtr atom, bool& expect_operand) {
@@ -262,6 +286,7 @@ class Parser {
   }
 
   const std::vector<Token>& tokens_;
+  const CellCoord* origin_;
   std::size_t next_ = 0;
   std::vector<ExprPtr> operands_;
   std::vector<Pending> pending_;
@@ -270,11 +295,23 @@ class Parser {
 
 }  // namespace
 
-std::expected<ExprPtr, FormulaError> parse_formula(std::string_view text) {
+namespace {
+
+std::expected<ExprPtr, FormulaError> parse(std::string_view text, const CellCoord* origin) {
   auto tokens = tokenize_formula(text);
   if (!tokens) return std::unexpected(tokens.error());
   if (tokens->empty()) return std::unexpected(FormulaError::Error);
-  return Parser(*tokens).run();
+  return Parser(*tokens, origin).run();
+}
+
+}  // namespace
+
+std::expected<ExprPtr, FormulaError> parse_formula(std::string_view text) {
+  return parse(text, nullptr);
+}
+
+std::expected<ExprPtr, FormulaError> parse_formula_at(std::string_view text, CellCoord origin) {
+  return parse(text, &origin);
 }
 
 }  // namespace quillo

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "formula/eval_context.h"
+#include "formula/evaluation_stack.h"
 #include "formula/evaluator.h"
 
 namespace quillo {
@@ -34,22 +35,35 @@ void evaluate_root(EvalContext& ctx, std::size_t root) {
   }
 }
 
+void evaluate_rows(EvalContext& ctx) {
+  const std::size_t count = ctx.index().size();
+  // Row order: a sheet whose formulas refer upwards or leftwards never nests at all.
+  constexpr std::size_t kAhead = 16;  // inputs are scattered over the heap
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    if (slot + kAhead < count) __builtin_prefetch(ctx.input(slot + kAhead).data());
+    evaluate_root(ctx, slot);
+  }
+}
+
 }  // namespace
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
   std::vector<CellCoord> keys;
+  std::vector<std::string_view> raw;
   keys.reserve(inputs.size());
-  for (const auto& entry : inputs) keys.push_back(entry.first);
-  CellIndex index(keys);
-
-  std::vector<std::string_view> texts(index.size());
-  for (std::size_t slot = 0; slot < index.size(); ++slot) {
-    texts[slot] = inputs.find(index.key(slot))->second;
+  raw.reserve(inputs.size());
+  for (const auto& [cell, text] : inputs) {
+    keys.push_back(cell);
+    raw.push_back(text);
   }
+  std::vector<std::uint32_t> order;
+  CellIndex index(keys, &order);
+  std::vector<std::string_view> texts(index.size());
+  for (std::size_t slot = 0; slot < index.size(); ++slot) texts[slot] = raw[order[slot]];
 
   EvalContext ctx(index, texts);
-  // Row order: a sheet whose formulas refer upwards or leftwards never nests at all.
-  for (std::size_t slot = 0; slot < index.size(); ++slot) evaluate_root(ctx, slot);
+  run_on_evaluation_stack([](void* context) { evaluate_rows(*static_cast<EvalContext*>(context)); },
+                          &ctx);
   return SheetValues(std::move(index), ctx.take_values());
 }
 

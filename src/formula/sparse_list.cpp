@@ -6,7 +6,8 @@ namespace quillo {
 
 SparseList flatten_sparse(EvalContext& ctx, const Expr& arg) {
   SparseList list;
-  if (const auto range = arg.kind() == Expr::Kind::Range ? expr_cell_range(arg) : std::nullopt) {
+  if (const auto range =
+          arg.kind() == Expr::Kind::Range ? expr_cell_range(ctx, arg) : std::nullopt) {
     list.length_ = range->cell_count();
     walk_range_values(ctx, *range, [&](std::uint64_t position, const CellValue& value) {
       list.positions_.push_back(position);

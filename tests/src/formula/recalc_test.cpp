@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 
 #include "formula/recalc.h"
@@ -159,6 +161,53 @@ TEST(Recalc, DeepFormulasEvaluateOrAnswerError) {
   for (int i = 0; i < 16000; ++i) sum += "+1";
   EXPECT_EQ(evaluate_one(sum), CellValue::number(16001));
   EXPECT_EQ(evaluate_one("=" + std::string(16001, '-') + "1"), CellValue::number(-1));
+}
+
+// Runs `body` on a thread with a small stack, as a worker might have.
+template <class Body>
+void on_small_thread(Body body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* b) -> void* {
+                  (*static_cast<Body*>(b))();
+                  return nullptr;
+                },
+                &body),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST(Recalc, NestingLimitIsAPropertyOfTheFormula) {
+  // 1,024 levels of calls or operators evaluate and one more is "#ERROR!", whichever thread
+  // recalculates and however small its stack.
+  const struct {
+    const char* open;
+    const char* close;
+    double value;
+  } shapes[] = {{"SUM(", ")", 1}, {"1+(", ")", 1025}, {"ABS(-", ")", 1}, {"IF(TRUE,", ")", 1}};
+  const auto check = [&] {
+    for (const auto& shape : shapes) {
+      EXPECT_EQ(evaluate_one("=" + nest(shape.open, "1", shape.close, 1024)),
+                CellValue::number(shape.value))
+          << shape.open;
+      EXPECT_EQ(evaluate_one("=" + nest(shape.open, "1", shape.close, 1025)),
+                CellValue::error(FormulaError::Error))
+          << shape.open;
+    }
+    // A chain of cells each nested close to the limit.
+    SheetInputs inputs;
+    inputs[{0, 40}] = "1";
+    for (std::uint32_t r = 0; r < 40; ++r)
+      inputs[{0, r}] = "=" + nest("SUM(", a1(r + 1), ")", 1000);
+    EXPECT_EQ(number_at(evaluate_sheet(inputs), 0, 0), 1);
+  };
+  check();
+  on_small_thread(check);
 }
 
 TEST(Recalc, DeepFormulasAlongAChain) {

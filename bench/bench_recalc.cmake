@@ -1,0 +1,1 @@
+quillo_bench(recalc quillo_formula dep::fmt)

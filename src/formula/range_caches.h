@@ -1,0 +1,63 @@
+#pragma once
+// What one recalculation remembers about ranges whose cells have all reached their final
+// values: running sums (so running totals are linear) and exact-match indexes of lookup lines.
+// Nothing is remembered about a range while one of its cells is still under evaluation.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "formula/cell_range.h"
+#include "model/cell_value.h"
+
+namespace quillo {
+
+struct CellRangeHash {
+  std::size_t operator()(const CellRange& r) const noexcept {
+    std::uint64_t x = (std::uint64_t{r.c0} << 32 | r.r0) * 0x9E3779B97F4A7C15ull;
+    x ^= (std::uint64_t{r.c1} << 32 | r.r1) + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2);
+    return static_cast<std::size_t>(x ^ (x >> 29));
+  }
+};
+struct CellRangeEqual {
+  bool operator()(const CellRange& a, const CellRange& b) const noexcept {
+    return a.c0 == b.c0 && a.r0 == b.r0 && a.c1 == b.c1 && a.r1 == b.r1;
+  }
+};
+template <class Value>
+using RangeMap = std::unordered_map<CellRange, Value, CellRangeHash, CellRangeEqual>;
+
+// SUM of the rows top..last of some columns, added in row-major order from -0.
+struct RunningSum {
+  std::uint32_t last = 0;
+  double sum = -0.0;
+  std::optional<FormulaError> error;  // the first error met
+};
+
+// The first stored cell of a line equal (as lookups compare) to a key.
+class ExactIndex {
+ public:
+  void add(std::uint64_t position, const CellValue& value);
+  // Stored cells only: the caller handles keys that equal an empty cell.
+  std::optional<std::uint64_t> find(const CellValue& key) const;
+
+ private:
+  std::unordered_map<double, std::uint64_t> numbers_;               // cells with a number
+  std::unordered_map<std::string, std::uint64_t> texts_no_number_;  // folded, cells without one
+  std::unordered_map<std::string, std::uint64_t> texts_;            // folded, every cell
+};
+
+struct LineIndex {
+  std::unique_ptr<ExactIndex> index;
+  std::uint32_t lookups = 0;
+  std::optional<std::size_t> blocker;  // a formula cell of the line that was not final yet
+};
+
+struct RangeCaches {
+  RangeMap<RunningSum> running_sums;  // keyed by the range with r1 = top row
+  RangeMap<LineIndex> exact_lines;
+};
+
+}  // namespace quillo

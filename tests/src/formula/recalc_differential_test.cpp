@@ -1,0 +1,490 @@
+// Random sheets through the recalculation and through a plain recursive evaluator kept here:
+// formulas parsed per cell with absolute references, ranges expanded cell by cell, lookups
+// and sums walked in full. Shared trees, running sums, lookup indexes, sparse range walks and
+// deferred chains must not change a single value.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formula/criteria.h"
+#include "formula/parser.h"
+#include "formula/recalc.h"
+#include "model/cell_address.h"
+#include "model/number_text.h"
+#include "model/unicode.h"
+
+namespace quillo {
+namespace {
+
+// ---- The reference evaluator ----------------------------------------------------------------
+
+class Reference {
+ public:
+  explicit Reference(const SheetInputs& inputs) : inputs_(inputs) {}
+
+  // Every stored cell, visited in row-major order as the recalculation does.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue> evaluate_all() {
+    std::set<std::pair<std::uint32_t, std::uint32_t>> keys;  // (row, col)
+    for (const auto& [cell, raw] : inputs_) keys.insert({cell.row, cell.col});
+    std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue> out;
+    for (const auto& [row, col] : keys) out[{row, col}] = cell(col, row);
+    return out;
+  }
+
+ private:
+  using Key = std::pair<std::uint32_t, std::uint32_t>;
+
+  CellValue cell(std::uint32_t col, std::uint32_t row) {
+    const Key key{row, col};
+    if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
+    if (in_progress_.contains(key)) return CellValue::error(FormulaError::Cycle);
+    const auto input = inputs_.find(CellCoord{col, row});
+    if (input == inputs_.end() || input->second.empty()) return {};
+    const std::string& raw = input->second;
+    CellValue value;
+    if (raw.front() == '=') {
+      in_progress_.insert(key);
+      const auto tree = parse_formula(std::string_view(raw).substr(1));
+      value = tree ? expr(**tree) : CellValue::error(tree.error());
+      in_progress_.erase(key);
+    } else {
+      value = literal(raw);
+    }
+    cache_[key] = value;
+    return value;
+  }
+
+  static CellValue literal(const std::string& raw) {
+    const std::string_view trimmed = trim_white_space(raw);
+    if (trimmed.empty()) return {};
+    if (const auto x = parse_decimal(trimmed)) return CellValue::number(*x);
+    if (trimmed.back() == '%') {
+      if (const auto x = parse_decimal(trim_white_space(trimmed.substr(0, trimmed.size() - 1)))) {
+        return CellValue::number(*x / 100);
+      }
+    }
+    const std::string upper = to_upper_full(trimmed);
+    if (upper == "TRUE") return CellValue::boolean(true);
+    if (upper == "FALSE") return CellValue::boolean(false);
+    return CellValue::text(raw);
+  }
+
+  struct Rect {
+    std::uint32_t c0, r0, c1, r1;
+  };
+  static std::optional<Rect> rect(const Expr& e) {
+    if (const auto* r = e.as<RangeExpr>()) {
+      return Rect{std::min(r->c0, r->c1), std::min(r->r0, r->r1), std::max(r->c0, r->c1),
+                  std::max(r->r0, r->r1)};
+    }
+    if (const auto* c = e.as<CellRefExpr>()) return Rect{c->col, c->row, c->col, c->row};
+    return std::nullopt;
+  }
+
+  std::vector<CellValue> flatten(const Expr& arg) {
+    std::vector<CellValue> values;
+    if (arg.kind() == Expr::Kind::Range) {
+      const Rect r = *rect(arg);
+      for (std::uint32_t row = r.r0; row <= r.r1; ++row) {
+        for (std::uint32_t col = r.c0; col <= r.c1; ++col) values.push_back(cell(col, row));
+      }
+    } else {
+      values.push_back(expr(arg));
+    }
+    return values;
+  }
+
+  CellValue expr(const Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Number:
+        return CellValue::number(e.as<NumberExpr>()->value);
+      case Expr::Kind::Text:
+        return CellValue::text(e.as<TextExpr>()->value);
+      case Expr::Kind::Bool:
+        return CellValue::boolean(e.as<BoolExpr>()->value);
+      case Expr::Kind::CellRef:
+        return cell(e.as<CellRefExpr>()->col, e.as<CellRefExpr>()->row);
+      case Expr::Kind::Range:
+        return CellValue::error(FormulaError::Value);
+      case Expr::Kind::Unary: {
+        const auto* u = e.as<UnaryExpr>();
+        const CellValue v = expr(*u->operand);
+        if (v.is_error()) return v;
+        const auto x = value_to_number(v);
+        if (!x) return CellValue::error(FormulaError::Value);
+        return CellValue::number(u->op == '-' ? -*x : *x);
+      }
+      case Expr::Kind::Binary: {
+        const auto* b = e.as<BinaryExpr>();
+        const CellValue l = expr(*b->lhs);
+        const CellValue r = expr(*b->rhs);
+        return apply_binary(b->op, l, r);
+      }
+      case Expr::Kind::Function:
+        return call(*e.as<FunctionExpr>());
+    }
+    return CellValue::error(FormulaError::Error);
+  }
+
+  static CellValue numbers_or_error(const std::vector<CellValue>& values,
+                                    std::vector<double>& numbers) {
+    for (const CellValue& v : values) {
+      if (v.is_error()) return v;  // the first one, after the whole argument was evaluated
+      if (v.is_number()) numbers.push_back(v.as_number());
+      if (v.is_bool()) numbers.push_back(v.as_bool() ? 1 : 0);
+    }
+    return {};
+  }
+
+  CellValue call(const FunctionExpr& f) {
+    const auto& a = f.args;
+    const std::string& n = f.name;
+    std::vector<CellValue> all;
+    const auto flatten_all = [&] {
+      for (const auto& arg : a) {
+        for (CellValue& v : flatten(*arg)) all.push_back(std::move(v));
+      }
+    };
+    if (n == "SUM") {
+      // The first error ends the call once its argument is flattened.
+      double sum = -0.0;
+      for (const auto& arg : a) {
+        std::vector<double> numbers;
+        if (CellValue e = numbers_or_error(flatten(*arg), numbers); e.is_error()) return e;
+        for (const double x : numbers) sum += x;
+      }
+      return CellValue::number(sum);
+    }
+    if (n == "COUNT" || n == "COUNTA" || n == "COUNTBLANK") {
+      flatten_all();
+      double count = 0;
+      for (const CellValue& v : all) {
+        count += n == "COUNT" ? v.is_number() : (n == "COUNTA" ? !v.is_empty() : v.is_empty());
+      }
+      return CellValue::number(count);
+    }
+    if (n == "AND" || n == "OR") {
+      bool any_true = false, any_false = false;
+      for (const auto& arg : a) {
+        for (const CellValue& v : flatten(*arg)) {
+          if (v.is_error()) return v;
+          if (const auto x = value_to_number(v)) (*x != 0 ? any_true : any_false) = true;
+        }
+      }
+      return CellValue::boolean(n == "AND" ? !any_false : any_true);
+    }
+    if (n == "IF") {
+      if (a.size() < 2) return CellValue::error(FormulaError::Error);
+      const CellValue c = expr(*a[0]);
+      if (c.is_error()) return c;
+      if (value_to_bool(c)) return expr(*a[1]);
+      return a.size() > 2 ? expr(*a[2]) : CellValue::boolean(false);
+    }
+    if (n == "IFERROR") {
+      if (a.size() < 2) return CellValue::error(FormulaError::Error);
+      const CellValue v = expr(*a[0]);
+      return v.is_error() ? expr(*a[1]) : v;
+    }
+    if (n == "ABS") {
+      const CellValue v = a.empty() ? CellValue::error(FormulaError::Error) : expr(*a[0]);
+      if (v.is_error()) return v;
+      const auto x = value_to_number(v);
+      return x ? CellValue::number(std::fabs(*x)) : CellValue::error(FormulaError::Value);
+    }
+    if (n == "COUNTIF" || n == "SUMIF") {
+      if (a.size() < 2) return CellValue::error(FormulaError::Error);
+      const std::vector<CellValue> range = flatten(*a[0]);
+      const CellValue criterion = expr(*a[1]);
+      const std::vector<CellValue> sums = a.size() >= 3 && n == "SUMIF" ? flatten(*a[2]) : range;
+      double total = 0;
+      for (std::size_t i = 0; i < std::min(range.size(), sums.size()); ++i) {
+        if (!criteria_matches(range[i], criterion)) continue;
+        if (n == "COUNTIF") {
+          ++total;
+        } else if (const auto x = value_to_number(sums[i])) {
+          total += *x;
+        }
+      }
+      return CellValue::number(total);
+    }
+    if (n == "MATCH") return match(a);
+    if (n == "VLOOKUP") return vlookup(a);
+    if (n == "INDEX") {
+      const auto r = a.empty() ? std::nullopt : rect(*a[0]);
+      if (!r) return CellValue::error(FormulaError::Ref);
+      const auto number = [&](std::size_t i) -> std::optional<std::int64_t> {
+        if (i >= a.size()) return std::nullopt;
+        const auto x = value_to_number(expr(*a[i]));
+        if (!x) return std::nullopt;
+        return saturating_cast<std::int64_t>(*x);
+      };
+      const auto row_arg = number(1);
+      const auto col_arg = number(2);
+      std::int64_t row = row_arg.value_or(0), col = 1;
+      if (col_arg) {
+        col = *col_arg;
+      } else if (r->r0 == r->r1) {
+        col = row;
+        row = 1;
+      }
+      if (row < 1 || col < 1) return CellValue::error(FormulaError::Value);
+      if (row > std::int64_t{r->r1} - r->r0 + 1 || col > std::int64_t{r->c1} - r->c0 + 1) {
+        return CellValue::error(FormulaError::Ref);
+      }
+      return cell(r->c0 + static_cast<std::uint32_t>(col - 1),
+                  r->r0 + static_cast<std::uint32_t>(row - 1));
+    }
+    return CellValue::error(FormulaError::Name);
+  }
+
+  // The walk of a lookup line: the 0-based position found, or nothing.
+  std::optional<std::uint32_t> walk(const std::vector<Key>& line, const CellValue& key, int type) {
+    std::optional<std::uint32_t> found;
+    for (std::uint32_t i = 0; i < line.size(); ++i) {
+      const CellValue v = cell(line[i].second, line[i].first);
+      if (type == 0) {
+        if (values_equal(key, v)) return i;
+        continue;
+      }
+      const bool in_order = type > 0 ? value_le_ignore_case(v, key) : value_le_ignore_case(key, v);
+      if (!in_order) break;
+      found = i;
+    }
+    return found;
+  }
+
+  CellValue match(const std::vector<ExprPtr>& a) {
+    if (a.size() < 2) return CellValue::error(FormulaError::Error);
+    const CellValue key = expr(*a[0]);
+    const auto r = rect(*a[1]);
+    if (!r) return CellValue::error(FormulaError::NotAvailable);
+    std::int64_t type = 1;
+    if (a.size() > 2) {
+      if (const auto x = value_to_number(expr(*a[2]))) type = saturating_cast<std::int64_t>(*x);
+    }
+    std::vector<Key> line;
+    if (r->r0 == r->r1) {
+      for (std::uint32_t c = r->c0; c <= r->c1; ++c) line.push_back({r->r0, c});
+    } else {
+      for (std::uint32_t row = r->r0; row <= r->r1; ++row) line.push_back({row, r->c0});
+    }
+    const auto found = walk(line, key, type == 0 ? 0 : (type > 0 ? 1 : -1));
+    if (!found) return CellValue::error(FormulaError::NotAvailable);
+    return CellValue::number(*found + 1.0);
+  }
+
+  CellValue vlookup(const std::vector<ExprPtr>& a) {
+    if (a.size() < 3) return CellValue::error(FormulaError::Error);
+    const CellValue key = expr(*a[0]);
+    if (key.is_error()) return key;
+    const auto r = rect(*a[1]);
+    if (!r) return CellValue::error(FormulaError::Ref);
+    const auto index = value_to_number(expr(*a[2]));
+    if (!index) return CellValue::error(FormulaError::Value);
+    const auto column = saturating_cast<std::int64_t>(*index);
+    if (column < 1) return CellValue::error(FormulaError::Value);
+    if (column > std::int64_t{r->c1} - r->c0 + 1) return CellValue::error(FormulaError::Ref);
+    int type = 1;
+    if (a.size() >= 4) {
+      const auto mode = value_to_number(expr(*a[3]));
+      if (mode && *mode == 0) type = 0;
+    }
+    std::vector<Key> line;
+    for (std::uint32_t row = r->r0; row <= r->r1; ++row) line.push_back({row, r->c0});
+    const auto found = walk(line, key, type);
+    if (!found) return CellValue::error(FormulaError::NotAvailable);
+    return cell(r->c0 + static_cast<std::uint32_t>(column - 1), r->r0 + *found);
+  }
+
+  const SheetInputs& inputs_;
+  std::map<Key, CellValue> cache_;
+  std::set<Key> in_progress_;
+};
+
+// ---- Random sheets --------------------------------------------------------------------------
+
+class SheetGenerator {
+ public:
+  SheetGenerator(unsigned seed, std::uint32_t cols, std::uint32_t rows)
+      : random_(seed), cols_(cols), rows_(rows) {}
+
+  SheetInputs sheet() {
+    SheetInputs inputs;
+    for (std::uint32_t r = 0; r < rows_; ++r) {
+      for (std::uint32_t c = 0; c < cols_; ++c) {
+        const int kind = pick(100);
+        if (kind < 28) continue;
+        inputs[{c, r}] = kind < 55 ? number() : kind < 65 ? text() : "=" + formula(3);
+      }
+    }
+    // Columns that repeat one shape down the rows: running totals, lookups into a fixed table,
+    // relative neighbours, so shared trees and range caches come into play.
+    const std::uint32_t c = cols_;
+    for (std::uint32_t r = 0; r < rows_; ++r) {
+      const std::string row = std::to_string(r + 1);
+      const std::string top = std::to_string(1 + pick(3));
+      inputs[{c, r}] = "=SUM($B$" + top + ":B" + row + ")";
+      inputs[{c + 1, r}] = "=SUM(A$1:" + cell(pick(cols_), r) + ")";
+      inputs[{c + 2, r}] = "=VLOOKUP(" + cell(pick(cols_), pick(rows_)) + ",$A$1:$C$" +
+                           std::to_string(rows_) + "," + std::to_string(1 + pick(3)) + "," +
+                           (pick(3) == 0 ? "TRUE" : "FALSE") + ")";
+      inputs[{c + 3, r}] = "=MATCH(" + operand() + ",$B$1:$B$" + std::to_string(rows_) + "," +
+                           std::to_string(static_cast<int>(pick(3)) - 1) + ")";
+      inputs[{c + 4, r}] = "=" + cell(c + 4, r == 0 ? 0 : r - 1) + "+" + cell(pick(cols_), r);
+    }
+    return inputs;
+  }
+
+  // A column where each cell reads the one below, deeper than cells nest natively, with
+  // formulas on the side that read into it (and close cycles through it).
+  SheetInputs deep_chain(std::uint32_t length) {
+    SheetInputs inputs = sheet();
+    const std::uint32_t c = cols_ + 6;
+    for (std::uint32_t r = 0; r < length; ++r) {
+      inputs[{c, r}] =
+          r + 1 == length ? number() : "=" + cell(c, r + 1) + "+" + std::to_string(pick(3));
+    }
+    for (std::uint32_t i = 0; i < 6; ++i) {
+      const std::uint32_t r = pick(length);
+      inputs[{c + 1, r}] = "=IFERROR(" + cell(c, pick(length)) + ",-1)";
+      inputs[{pick(cols_), pick(rows_)}] = "=" + cell(c, pick(length)) + "*2";
+    }
+    inputs[{c, length / 2}] = "=" + cell(c + 1, pick(length)) + "+" + cell(c, length / 2 + 1);
+    return inputs;
+  }
+
+ private:
+  std::uint32_t pick(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
+
+  std::string number() {
+    static const char* const kNumbers[] = {"0",   "1",   "2",  "-3",  "0.1", "0.2",  "1e3", "50%",
+                                           " 7 ", "2.5", "-0", "100", "3",   "1e16", "0.3", "12"};
+    return kNumbers[pick(std::size(kNumbers))];
+  }
+  std::string text() {
+    static const char* const kTexts[] = {"apple", "Apple", "pear", "TRUE", "false",
+                                         "#N/A",  "x",     "12 ",  " b",   "ab"};
+    return kTexts[pick(std::size(kTexts))];
+  }
+
+  std::string cell(std::uint32_t c, std::uint32_t r) {
+    std::string a = format_cell_address(c, r);
+    // Any mix of "$" marks: they change nothing for this cell but the shape of its formula.
+    switch (pick(4)) {
+      case 1:
+        return "$" + a;
+      case 2: {
+        const std::size_t digits = a.find_first_of("0123456789");
+        return a.substr(0, digits) + "$" + a.substr(digits);
+      }
+      default:
+        return a;
+    }
+  }
+
+  std::string range() {
+    std::uint32_t c0 = pick(cols_), c1 = pick(cols_), r0 = pick(rows_), r1 = pick(rows_);
+    if (pick(3) == 0) c1 = c0;  // a column
+    return cell(c0, r0) + ":" + cell(c1, r1);
+  }
+
+  std::string operand() {
+    switch (pick(6)) {
+      case 0:
+        return number();
+      case 1:
+        return "\"" + text() + "\"";
+      default:
+        return cell(pick(cols_ + 5), pick(rows_));
+    }
+  }
+
+  std::string formula(int depth) {
+    if (depth == 0) return operand();
+    const std::string x = formula(depth - 1);
+    const std::string y = formula(depth - 1);
+    static const char* const kOps[] = {"+", "-", "*", "/", "&", "=", "<", ">="};
+    switch (pick(18)) {
+      case 0:
+      case 1:
+        return x + kOps[pick(std::size(kOps))] + y;
+      case 2:
+        return "-" + x;
+      case 3:
+        return "SUM(" + range() + ")";
+      case 4:
+        return "SUM(" + range() + "," + x + ")";
+      case 5:
+        return std::string(pick(2) ? "COUNT(" : "COUNTBLANK(") + range() + ")";
+      case 6:
+        return std::string(pick(2) ? "AND(" : "OR(") + range() + ")";
+      case 7:
+        return "IF(" + x + "," + y + "," + formula(depth - 1) + ")";
+      case 8:
+        return "IFERROR(" + x + "," + y + ")";
+      case 9:
+        return "MATCH(" + x + "," + range() + "," + std::to_string(static_cast<int>(pick(3)) - 1) +
+               ")";
+      case 10:
+        return "VLOOKUP(" + x + "," + range() + "," + std::to_string(1 + pick(2)) +
+               (pick(2) ? ",FALSE)" : ")");
+      case 11:
+        return "INDEX(" + range() + "," + std::to_string(pick(4)) + ")";
+      case 12:
+        return "COUNTIF(" + range() + "," + x + ")";
+      case 13:
+        return "SUMIF(" + range() + "," + x + "," + range() + ")";
+      case 14:
+        return "ABS(" + x + ")";
+      case 15:
+        return "COUNTA(" + range() + ")";
+      case 16:
+        return "(" + x + ")";
+      default:
+        return x;
+    }
+  }
+
+  std::mt19937 random_;
+  std::uint32_t cols_, rows_;
+};
+
+void expect_same_values(const SheetInputs& inputs, unsigned seed) {
+  const SheetValues fast = evaluate_sheet(inputs);
+  Reference reference(inputs);
+  const auto expected = reference.evaluate_all();
+  ASSERT_EQ(fast.size(), expected.size());
+  for (const auto& [key, value] : expected) {
+    const CellValue* got = fast.find(key.second, key.first);
+    ASSERT_TRUE(got);
+    const std::string& raw = inputs.find(CellCoord{key.second, key.first})->second;
+    ASSERT_EQ(*got, value) << "seed " << seed << " at "
+                           << format_cell_address(key.second, key.first) << " " << raw << ": "
+                           << value_to_text(*got) << " vs " << value_to_text(value);
+  }
+}
+
+TEST(RecalcDifferential, RandomSheetsMatchThePlainEvaluation) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SheetGenerator generator(seed, 6, 36);
+    expect_same_values(generator.sheet(), seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RecalcDifferential, DeepChainsAndCyclesMatchThePlainEvaluation) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SheetGenerator generator(1000 + seed, 5, 20);
+    expect_same_values(generator.deep_chain(250), seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace quillo
