@@ -1,19 +1,11 @@
 #include "runtime/ui/portal.h"
 
-#include <pthread.h>
-
 #include <exception>
 #include <mutex>
-#include <thread>
+
+#include "runtime/ui/named_thread.h"
 
 namespace zarn::ui::portal {
-
-struct Channel {
-  std::mutex mutex;
-  std::optional<PickAnswer> answer;
-  bool sender_done = false;
-  bool delivered = false;
-};
 
 namespace {
 
@@ -32,12 +24,6 @@ std::shared_ptr<FileChooser>& chooser_slot() {
   return chooser;
 }
 
-void name_this_thread(const std::string& name) {
-  // Linux keeps 15 bytes of a thread name; a longer one is cut rather than refused.
-  std::string cut = name.substr(0, 15);
-  if (!cut.empty()) pthread_setname_np(pthread_self(), cut.c_str());
-}
-
 }  // namespace
 
 FileFilter FileFilter::all_files() {
@@ -50,39 +36,27 @@ void set_file_chooser(std::shared_ptr<FileChooser> chooser) {
   chooser_slot() = std::move(chooser);
 }
 
-Received PickReceiver::try_receive() {
-  std::lock_guard lock(channel_->mutex);
-  if (channel_->answer) {
-    PickAnswer answer = std::move(*channel_->answer);
-    channel_->answer.reset();
-    channel_->delivered = true;
-    return answer;
-  }
-  if (channel_->sender_done || channel_->delivered) return Disconnected{};
-  return Waiting{};
-}
-
 PickReceiver send(PickRequest request) {
-  auto channel = std::make_shared<Channel>();
+  auto channel = one_shot_channel<PickAnswer>();
   std::shared_ptr<FileChooser> chooser;
   {
     std::lock_guard lock(chooser_mutex());
     chooser = chooser_slot();
   }
-  std::thread([channel, chooser = std::move(chooser), request = std::move(request)] {
-    name_this_thread(request.thread_name);
-    PickAnswer answer = Failed{"file chooser failed"};
-    try {
-      answer = chooser->pick(request);
-    } catch (const std::exception& e) {
-      answer = Failed{e.what()};
-    } catch (...) {
-    }
-    std::lock_guard lock(channel->mutex);
-    channel->answer = std::move(answer);
-    channel->sender_done = true;
-  }).detach();
-  return PickReceiver(std::move(channel));
+  std::string thread_name = request.thread_name;
+  (void)start_detached_thread(std::move(thread_name),
+                              [sender = std::move(channel.sender), chooser = std::move(chooser),
+                               request = std::move(request)]() mutable {
+                                PickAnswer answer = Failed{"file chooser failed"};
+                                try {
+                                  answer = chooser->pick(request);
+                                } catch (const std::exception& e) {
+                                  answer = Failed{e.what()};
+                                } catch (...) {
+                                }
+                                (void)std::move(sender).send(std::move(answer));
+                              });
+  return PickReceiver(std::move(channel.receiver));
 }
 
 }  // namespace zarn::ui::portal

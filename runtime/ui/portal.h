@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/ui/one_shot.h"
+
 namespace zarn::ui::portal {
 
 class FileFilter {
@@ -50,9 +52,9 @@ struct Failed {
 };
 using PickAnswer = std::variant<Chosen, Cancelled, Failed>;
 
-struct Waiting {};
-struct Disconnected {};
-using Received = std::variant<Waiting, Disconnected, PickAnswer>;
+using Waiting = zarn::ui::Waiting;
+using Disconnected = zarn::ui::Disconnected;
+using Received = zarn::ui::Received<PickAnswer>;
 
 class FileChooser {
  public:
@@ -64,20 +66,19 @@ class FileChooser {
 // Installs the chooser that later requests use (null restores the unavailable one).
 void set_file_chooser(std::shared_ptr<FileChooser> chooser);
 
-struct Channel;
-
 // The receiving end of one request. Dropping it abandons the answer.
 class PickReceiver {
  public:
-  explicit PickReceiver(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
+  explicit PickReceiver(OneShotReceiver<PickAnswer> receiver) : receiver_(std::move(receiver)) {}
   // Never blocks: Waiting until the answer arrives, then the answer once, then Disconnected.
-  Received try_receive();
+  Received try_receive() { return receiver_.try_receive(); }
 
  private:
-  std::shared_ptr<Channel> channel_;
+  OneShotReceiver<PickAnswer> receiver_;
 };
 
-// Starts the request on its thread (detached at once).
+// Starts the request on its thread (detached at once). A thread that cannot be started
+// reads as Disconnected.
 PickReceiver send(PickRequest request);
 
 }  // namespace zarn::ui::portal

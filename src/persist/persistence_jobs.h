@@ -1,0 +1,66 @@
+#pragma once
+// What travels between the UI thread and the workbook load and save workers: each worker owns
+// its job and sends exactly one PersistenceResult on the job's channel.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/crdt/document.h"
+#include "runtime/ui/one_shot.h"
+
+namespace quillo {
+
+using Heads = std::vector<zarn::crdt::ChangeHash>;
+
+struct LoadedWorkbook {
+  zarn::crdt::Document document;
+  Heads heads;
+};
+
+// The normal first start: there is no workbook file yet.
+struct NoWorkbookFile {};
+
+// A workbook file that exists but could not be read or decoded. It has been moved aside (to
+// `set_aside`) so that no later save can replace it; the error is why that move failed.
+struct LoadFailure {
+  std::string message;
+  std::expected<std::filesystem::path, std::string> set_aside;
+};
+
+using LoadOutcome = std::variant<LoadedWorkbook, NoWorkbookFile, LoadFailure>;
+
+struct PersistenceResult {
+  struct Saved {
+    Heads heads;  // the job's heads, unchanged
+    std::expected<void, std::string> result;
+    std::uint64_t generation = 0;
+  };
+  struct Loaded {
+    LoadOutcome result;
+    std::uint64_t generation = 0;
+  };
+  std::variant<Saved, Loaded> message;
+};
+
+using PersistenceSender = zarn::ui::OneShotSender<PersistenceResult>;
+using PersistenceReceiver = zarn::ui::OneShotReceiver<PersistenceResult>;
+
+struct WorkbookLoadJob {
+  PersistenceSender sender;
+  std::filesystem::path path;
+  std::uint64_t generation = 0;
+};
+
+struct WorkbookSaveJob {
+  PersistenceSender sender;
+  std::filesystem::path path;
+  zarn::crdt::Document document;  // a fork of the running document
+  Heads heads;                    // the running document's heads at the fork
+  std::uint64_t generation = 0;
+};
+
+}  // namespace quillo

@@ -1,0 +1,40 @@
+#include "persist/persistence_workers.h"
+
+#include <fmt/format.h>
+
+#include "persist/workbook_load.h"
+#include "persist/workbook_save.h"
+#include "runtime/ui/named_thread.h"
+
+namespace quillo {
+
+std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
+    std::filesystem::path path, std::uint64_t generation) {
+  auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+  WorkbookLoadJob job{std::move(channel.sender), std::move(path), generation};
+  auto started = zarn::ui::start_detached_thread(
+      "quillo-persistence-load",
+      [job = std::move(job)]() mutable { run_workbook_load_job(std::move(job)); });
+  if (!started) {
+    return std::unexpected(
+        fmt::format("could not start workbook load worker: {}", started.error()));
+  }
+  return std::move(channel.receiver);
+}
+
+std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
+    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation) {
+  auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+  WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(fork), std::move(heads),
+                      generation};
+  auto started = zarn::ui::start_detached_thread(
+      "quillo-persistence-save",
+      [job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });
+  if (!started) {
+    return std::unexpected(
+        fmt::format("could not start workbook save worker: {}", started.error()));
+  }
+  return std::move(channel.receiver);
+}
+
+}  // namespace quillo

@@ -1,0 +1,22 @@
+#pragma once
+// Starting the workbook load and save workers: each on its own named, detached thread with a
+// channel of capacity one for its single result.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "persist/persistence_jobs.h"
+
+namespace quillo {
+
+// "could not start workbook load worker: {}" when the thread cannot be started.
+std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
+    std::filesystem::path path, std::uint64_t generation);
+
+// "could not start workbook save worker: {}" when the thread cannot be started.
+std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
+    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation);
+
+}  // namespace quillo

@@ -1,0 +1,103 @@
+#include "persist/workbook_load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "persist/unreadable_workbook.h"
+
+namespace quillo {
+
+namespace {
+
+struct ReadError {
+  int err = 0;
+  std::string text;
+};
+
+ReadError read_error(int err) {
+  return {err, std::generic_category().message(err)};
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The file is untrusted: its size is bounded before any buffer is sized, and a file that grows
+// while being read is cut off at the same bound.
+std::expected<std::vector<std::uint8_t>, ReadError> read_bounded(
+    const std::filesystem::path& path) {
+  // Non-blocking so that a FIFO planted at the path cannot stall the open.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return std::unexpected(read_error(errno));
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(read_error(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(read_error(EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(ReadError{EINVAL, "not a regular file"});
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxWorkbookFileBytes) {
+    return std::unexpected(read_error(EFBIG));
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (true) {
+    if (done == bytes.size()) {
+      if (bytes.size() >= kMaxWorkbookFileBytes + 1) return std::unexpected(read_error(EFBIG));
+      bytes.resize(std::min(kMaxWorkbookFileBytes + 1, bytes.size() + (std::size_t{64} << 10)));
+    }
+    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(read_error(errno));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done > kMaxWorkbookFileBytes) return std::unexpected(read_error(EFBIG));
+  bytes.resize(done);
+  return bytes;
+}
+
+LoadOutcome failure(const WorkbookLoadJob& job, std::string message) {
+  return LoadFailure{std::move(message), set_aside_unreadable_workbook(job.path, job.generation)};
+}
+
+LoadOutcome load_workbook(const WorkbookLoadJob& job) {
+  auto bytes = read_bounded(job.path);
+  if (!bytes) {
+    if (bytes.error().err == ENOENT) return NoWorkbookFile{};
+    return failure(job, fmt::format("could not read saved workbook: {}", bytes.error().text));
+  }
+  auto document = zarn::crdt::Document::load(*bytes);
+  if (!document) {
+    return failure(job,
+                   fmt::format("could not decode saved workbook: {}", document.error().message));
+  }
+  Heads heads = document->heads();
+  return LoadedWorkbook{std::move(*document), std::move(heads)};
+}
+
+}  // namespace
+
+void run_workbook_load_job(WorkbookLoadJob job) {
+  LoadOutcome outcome = load_workbook(job);
+  (void)std::move(job.sender)
+      .send(PersistenceResult{PersistenceResult::Loaded{std::move(outcome), job.generation}});
+}
+
+}  // namespace quillo

@@ -1,0 +1,21 @@
+#pragma once
+// The body of the thread "quillo-persistence-save": writes a fork of the running document
+// through an exclusive temporary file beside the workbook file, then renames it into place.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "persist/persistence_jobs.h"
+
+namespace quillo {
+
+// ".workbook.automerge-{pid}-{generation}.tmp" in `dir`.
+std::filesystem::path workbook_temp_path(const std::filesystem::path& dir, std::uint32_t pid,
+                                         std::uint64_t generation);
+
+// Sends exactly one Saved result carrying the job's heads. Failures are the system error's text
+// alone, or "workbook path has no parent directory"; the previous workbook file stays intact
+// and the temporary file is removed.
+void run_workbook_save_job(WorkbookSaveJob job);
+
+}  // namespace quillo

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "persist/unreadable_workbook.h"
+#include "persist/workbook_load.h"
+#include "persist/workbook_save.h"
+#include "persist_fixture.h"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+using zarn::crdt::Document;
+using zarn::crdt::ObjId;
+
+std::uint32_t pid() {
+  return static_cast<std::uint32_t>(::getpid());
+}
+
+Document sample_document(int cells) {
+  Document doc;
+  for (int i = 0; i < cells; ++i) {
+    EXPECT_TRUE(doc.put(ObjId::root(), fmt::format("{},0", i), std::string("value")));
+    doc.commit();
+  }
+  return doc;
+}
+
+class WorkbookFileTest : public testing::TempDirTest {
+ protected:
+  fs::path workbook() const { return root_ / "zarn" / "quillo" / "workbook.automerge"; }
+
+  // Runs a worker body on this thread and takes its one message.
+  static PersistenceResult::Saved save(fs::path path, Document doc, std::uint64_t generation) {
+    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    Heads heads = doc.heads();
+    run_workbook_save_job(WorkbookSaveJob{std::move(channel.sender), std::move(path),
+                                          std::move(doc), std::move(heads), generation});
+    auto got = channel.receiver.try_receive();
+    auto* result = std::get_if<PersistenceResult>(&got);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(std::holds_alternative<zarn::ui::Disconnected>(channel.receiver.try_receive()));
+    return std::get<PersistenceResult::Saved>(std::move(result->message));
+  }
+  static PersistenceResult::Loaded load(fs::path path, std::uint64_t generation) {
+    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    run_workbook_load_job(WorkbookLoadJob{std::move(channel.sender), std::move(path), generation});
+    auto got = channel.receiver.try_receive();
+    auto* result = std::get_if<PersistenceResult>(&got);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(std::holds_alternative<zarn::ui::Disconnected>(channel.receiver.try_receive()));
+    return std::get<PersistenceResult::Loaded>(std::move(result->message));
+  }
+  static const LoadFailure& failure_of(const PersistenceResult::Loaded& loaded) {
+    static const LoadFailure none{"(not a failure)", std::unexpected(std::string("-"))};
+    const auto* failure = std::get_if<LoadFailure>(&loaded.result);
+    EXPECT_TRUE(failure);
+    return failure ? *failure : none;
+  }
+};
+
+TEST_F(WorkbookFileTest, SaveCreatesDirectoriesAndLoadRestoresContentsAndHeads) {
+  Document doc = sample_document(3);
+  const Heads heads = doc.heads();
+  Document fork = doc.fork();
+
+  auto saved = save(workbook(), std::move(fork), 7);
+  ASSERT_TRUE(saved.result) << saved.result.error();
+  EXPECT_EQ(saved.heads, heads);
+  EXPECT_EQ(saved.generation, 7u);
+  EXPECT_EQ(names(workbook().parent_path()), std::vector<std::string>{"workbook.automerge"});
+
+  auto loaded = load(workbook(), 8);
+  EXPECT_EQ(loaded.generation, 8u);
+  auto* workbook_read = std::get_if<LoadedWorkbook>(&loaded.result);
+  ASSERT_TRUE(workbook_read);
+  EXPECT_EQ(workbook_read->heads, heads);
+  EXPECT_EQ(workbook_read->document.heads(), heads);
+  EXPECT_EQ(workbook_read->document.keys(ObjId::root()),
+            (std::vector<std::string>{"0,0", "1,0", "2,0"}));
+
+  // A later save replaces the file; the loaded history merges back without conflict.
+  Document more = sample_document(1);
+  ASSERT_TRUE(more.merge(workbook_read->document));
+  ASSERT_TRUE(save(workbook(), more.fork(), 9).result);
+  auto again = load(workbook(), 10);
+  ASSERT_TRUE(std::holds_alternative<LoadedWorkbook>(again.result));
+  EXPECT_EQ(std::get<LoadedWorkbook>(again.result).heads, more.heads());
+}
+
+TEST_F(WorkbookFileTest, EmptyDocumentRoundTripsWithEmptyHeads) {
+  ASSERT_TRUE(save(workbook(), Document(), 1).result);
+  auto loaded = load(workbook(), 2);
+  ASSERT_TRUE(std::holds_alternative<LoadedWorkbook>(loaded.result));
+  EXPECT_TRUE(std::get<LoadedWorkbook>(loaded.result).heads.empty());
+}
+
+TEST_F(WorkbookFileTest, StaleTemporaryWithTheSameNameIsReplaced) {
+  const fs::path dir = workbook().parent_path();
+  fs::create_directories(dir);
+  const fs::path temp = workbook_temp_path(dir, pid(), 4);
+  EXPECT_EQ(temp.filename().string(), fmt::format(".workbook.automerge-{}-4.tmp", pid()));
+  write(temp, "left over by a crash");
+
+  ASSERT_TRUE(save(workbook(), sample_document(1), 4).result);
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(names(dir), std::vector<std::string>{"workbook.automerge"});
+}
+
+TEST_F(WorkbookFileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporary) {
+  // The workbook path is a directory: the rename fails after the temporary was written.
+  const fs::path taken = root_ / "taken";
+  fs::create_directories(taken / "inner");
+  auto rename_failed = save(taken, sample_document(1), 3);
+  ASSERT_FALSE(rename_failed.result);
+  EXPECT_EQ(rename_failed.result.error(), "Is a directory");
+  EXPECT_EQ(names(root_), std::vector<std::string>{"taken"});
+
+  // The data directory is a file: creating the directories fails with the system's text alone.
+  write(root_ / "file", "not a directory");
+  auto mkdir_failed = save(root_ / "file" / "quillo" / "workbook.automerge", sample_document(1), 4);
+  ASSERT_FALSE(mkdir_failed.result);
+  EXPECT_EQ(mkdir_failed.result.error(), "Not a directory");
+  EXPECT_EQ(read(root_ / "file"), "not a directory");
+
+  auto no_parent = save(fs::path(), sample_document(1), 5);
+  EXPECT_EQ(no_parent.result.error(), "workbook path has no parent directory");
+}
+
+TEST_F(WorkbookFileTest, MissingFileIsTheNormalFirstStart) {
+  auto loaded = load(workbook(), 1);
+  EXPECT_TRUE(std::holds_alternative<NoWorkbookFile>(loaded.result));
+  EXPECT_FALSE(fs::exists(workbook().parent_path()));
+}
+
+TEST_F(WorkbookFileTest, UndecodableFileIsSetAsideUnchangedAndSurvivesTheNextSave) {
+  fs::create_directories(workbook().parent_path());
+  write(workbook(), "this is not a saved document");
+
+  auto loaded = load(workbook(), 1);
+  const LoadFailure& failure = failure_of(loaded);
+  EXPECT_TRUE(failure.message.starts_with("could not decode saved workbook: ")) << failure.message;
+  const fs::path aside =
+      workbook().parent_path() / fmt::format("workbook.automerge.unreadable-{}-1", pid());
+  ASSERT_TRUE(failure.set_aside) << failure.set_aside.error();
+  EXPECT_EQ(*failure.set_aside, aside);
+  EXPECT_FALSE(fs::exists(workbook()));
+  EXPECT_EQ(read(aside), "this is not a saved document");
+
+  // The next save writes a new file and leaves the unreadable one alone.
+  ASSERT_TRUE(save(workbook(), sample_document(1), 2).result);
+  EXPECT_EQ(read(aside), "this is not a saved document");
+  EXPECT_TRUE(std::holds_alternative<LoadedWorkbook>(load(workbook(), 3).result));
+}
+
+TEST_F(WorkbookFileTest, SettingAsideNeverReplacesAnEarlierUnreadableFile) {
+  // A later run with the same process id and generation meets the earlier unreadable file.
+  fs::create_directories(workbook().parent_path());
+  const fs::path first = unreadable_workbook_path(workbook(), pid(), 1);
+  write(first, "first");
+  write(fs::path(first.string() + ".1"), "second");
+  write(workbook(), "third");
+
+  auto aside = set_aside_unreadable_workbook(workbook(), 1);
+  ASSERT_TRUE(aside) << aside.error();
+  EXPECT_EQ(*aside, fs::path(first.string() + ".2"));
+  EXPECT_EQ(read(first), "first");
+  EXPECT_EQ(read(first.string() + ".1"), "second");
+  EXPECT_EQ(read(*aside), "third");
+
+  auto nothing = set_aside_unreadable_workbook(workbook(), 1);
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error(), "No such file or directory");
+}
+
+TEST_F(WorkbookFileTest, UnreadableFilesAreReportedAndSetAside) {
+  // A directory where the file should be, an oversized file (sparse, so cheap), and a FIFO that
+  // must not stall the worker.
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path&);
+    std::string message;
+  };
+  const Case cases[] = {
+      {"directory", [](const fs::path& p) { fs::create_directories(p); },
+       "could not read saved workbook: Is a directory"},
+      {"oversized",
+       [](const fs::path& p) {
+         write(p, "");
+         fs::resize_file(p, kMaxWorkbookFileBytes + 1);
+       },
+       "could not read saved workbook: File too large"},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "could not read saved workbook: not a regular file"},
+  };
+  std::uint64_t generation = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    fs::create_directories(dir);
+    c.make(dir / "workbook.automerge");
+    auto loaded = load(dir / "workbook.automerge", ++generation);
+    const LoadFailure& failure = failure_of(loaded);
+    EXPECT_EQ(failure.message, c.message);
+    EXPECT_TRUE(failure.set_aside);
+    EXPECT_EQ(names(dir), std::vector<std::string>{fmt::format(
+                              "workbook.automerge.unreadable-{}-{}", pid(), generation)});
+  }
+}
+
+TEST_F(WorkbookFileTest, PermissionDeniedIsAReadFailureNotAMissingFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  fs::create_directories(workbook().parent_path());
+  write(workbook(), "secret");
+  fs::permissions(workbook(), fs::perms::none);
+  auto loaded = load(workbook(), 1);
+  EXPECT_EQ(failure_of(loaded).message, "could not read saved workbook: Permission denied");
+}
+
+}  // namespace
+}  // namespace quillo
