@@ -1,11 +1,6 @@
 #include "interchange/interchange_start.h"
 
-#include <pthread.h>
-
-#include <exception>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -13,35 +8,21 @@
 #include "doc/doc_sheets.h"
 #include "interchange/interchange_worker.h"
 #include "interchange/sheets_for_export.h"
+#include "runtime/ui/named_thread.h"
 
 namespace quillo {
-
-namespace {
-
-void name_this_thread(std::string_view name) {
-  // Linux keeps 15 bytes of a thread name; a longer one is cut rather than refused.
-  const std::string cut(name.substr(0, 15));
-  pthread_setname_np(pthread_self(), cut.c_str());
-}
-
-}  // namespace
 
 std::expected<InterchangeReceiver, std::string> start_interchange_worker(
     std::filesystem::path path, std::vector<SheetContents> sheets, std::uint64_t generation,
     InterchangeDirection direction, InterchangeFormat format) {
-  auto channel = one_shot_channel<InterchangeResult>();
+  auto channel = zarn::ui::one_shot_channel<InterchangeResult>();
   InterchangeJob job{
       std::move(channel.sender), std::move(path), std::move(sheets), generation, direction, format};
-  try {
-    std::thread([job = std::move(job)]() mutable {
-      name_this_thread(kInterchangeThreadName);
-      run_interchange_job(std::move(job));
-    }).detach();
-  } catch (const std::system_error& e) {
-    return std::unexpected(
-        fmt::format("could not start spreadsheet worker: {}", e.code().message()));
-  } catch (const std::exception& e) {
-    return std::unexpected(fmt::format("could not start spreadsheet worker: {}", e.what()));
+  auto started = zarn::ui::start_detached_thread(
+      std::string(kInterchangeThreadName),
+      [job = std::move(job)]() mutable { run_interchange_job(std::move(job)); });
+  if (!started) {
+    return std::unexpected(fmt::format("could not start spreadsheet worker: {}", started.error()));
   }
   return std::move(channel.receiver);
 }

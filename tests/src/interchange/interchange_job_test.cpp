@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 namespace portal = zarn::ui::portal;
 
 // Polls as the frame loop would until the worker's message or a disconnection arrives.
-ChannelReceived<InterchangeResult> wait_for(InterchangeReceiver& receiver) {
+zarn::ui::Received<InterchangeResult> wait_for(InterchangeReceiver& receiver) {
   for (int i = 0; i < 2000; ++i) {
     auto received = receiver.try_receive();
-    if (!std::holds_alternative<ChannelWaiting>(received)) return received;
+    if (!std::holds_alternative<zarn::ui::Waiting>(received)) return received;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return ChannelWaiting{};
+  return zarn::ui::Waiting{};
 }
 
 zarn::crdt::Document workbook() {
@@ -57,29 +57,9 @@ TEST(InterchangeOperations, ImportAndExportVariantsMapOntoJobs) {
   EXPECT_EQ(interchange_extension(F::Xlsx), "xlsx");
 }
 
-TEST(InterchangeChannel, DeliversOneMessageThenReadsAsDisconnected) {
-  auto channel = one_shot_channel<int>();
-  EXPECT_TRUE(std::holds_alternative<ChannelWaiting>(channel.receiver.try_receive()));
-  ASSERT_TRUE(std::move(channel.sender).send(4));
-  auto received = channel.receiver.try_receive();
-  ASSERT_EQ(received.index(), 2u);
-  EXPECT_EQ(std::get<2>(received), 4);
-  EXPECT_TRUE(std::holds_alternative<ChannelDisconnected>(channel.receiver.try_receive()));
-
-  // A sender that goes away without a message.
-  auto silent = one_shot_channel<int>();
-  { auto gone = std::move(silent.sender); }
-  EXPECT_TRUE(std::holds_alternative<ChannelDisconnected>(silent.receiver.try_receive()));
-
-  // A receiver that went away hands the message back.
-  auto orphan = one_shot_channel<int>();
-  { auto gone = std::move(orphan.receiver); }
-  EXPECT_EQ(std::move(orphan.sender).send(9), std::unexpected(9));
-}
-
 TEST(InterchangeWorker, AnExportNobodyWaitsForLeavesNoTemporaryFile) {
   TempDir dir;
-  auto channel = one_shot_channel<InterchangeResult>();
+  auto channel = zarn::ui::one_shot_channel<InterchangeResult>();
   { auto gone = std::move(channel.receiver); }
   SheetContents sheet;
   sheet.raw_inputs.insert_or_assign(CellCoord{0, 0}, "1");
