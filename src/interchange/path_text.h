@@ -1,0 +1,13 @@
+#pragma once
+// How paths appear in messages.
+
+#include <filesystem>
+#include <string>
+
+namespace quillo {
+
+// The last component when there is one and it is valid UTF-8; otherwise the whole path with
+// every malformed byte shown as U+FFFD.
+std::string interchange_path_display(const std::filesystem::path& path);
+
+}  // namespace quillo
