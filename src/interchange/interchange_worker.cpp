@@ -13,7 +13,7 @@
 #include "interchange/csv.h"
 #include "interchange/ods_export.h"
 #include "interchange/ods_import.h"
-#include "interchange/path_text.h"
+#include "model/path_display.h"
 #include "interchange/sheet_snapshot.h"
 #include "interchange/xlsx_export.h"
 #include "interchange/xlsx_import.h"
@@ -83,7 +83,7 @@ std::expected<std::string, std::string> read_import_text(const std::filesystem::
     if (bytes.size() > kMaxImportFileBytes) {
       ::close(fd);
       return std::unexpected(fmt::format("{} is larger than the {} MiB import limit",
-                                         interchange_path_display(source),
+                                         path_file_name_display(source),
                                          kMaxImportFileBytes >> 20));
     }
   }
@@ -154,13 +154,13 @@ InterchangeOutcome run_export_job(const std::filesystem::path& destination,
 InterchangeOutcome run_import_job(const std::filesystem::path& source, InterchangeFormat format) {
   struct ::stat info {};
   if (::stat(source.c_str(), &info) != 0) {
-    return fmt::format("cannot inspect {}: {}", interchange_path_display(source),
+    return fmt::format("cannot inspect {}: {}", path_file_name_display(source),
                        errno_text(errno));
   }
   if (!S_ISREG(info.st_mode)) return std::string("the selected path is not a regular file");
   if (static_cast<std::uint64_t>(info.st_size) > kMaxImportFileBytes) {
     return fmt::format("{} is larger than the {} MiB import limit",
-                       interchange_path_display(source), kMaxImportFileBytes >> 20);
+                       path_file_name_display(source), kMaxImportFileBytes >> 20);
   }
 
   std::expected<std::vector<ExportSnapshot>, std::string> snapshots;

@@ -61,6 +61,22 @@ void utf8_append(std::string& out, char32_t code) {
   }
 }
 
+std::string utf8_lossy(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (const auto c = utf8_decode(text, pos)) {
+      out.append(text.substr(pos, c->length));
+      pos += c->length;
+    } else {
+      utf8_append(out, 0xFFFD);
+      ++pos;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // Length of the character at `pos`, treating a malformed byte as a character of its own.

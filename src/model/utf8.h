@@ -23,6 +23,9 @@ std::optional<Utf8Char> utf8_decode(std::string_view text, std::size_t pos);
 // Appends the UTF-8 form of `code`; surrogates and values past U+10FFFF append U+FFFD.
 void utf8_append(std::string& out, char32_t code);
 
+// `text` with every malformed byte replaced by U+FFFD.
+std::string utf8_lossy(std::string_view text);
+
 // Number of characters in valid UTF-8 text (each malformed byte counts as one).
 std::size_t utf8_char_count(std::string_view text);
 

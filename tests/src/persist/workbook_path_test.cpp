@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "persist/path_display.h"
+#include "model/path_display.h"
 #include "persist/persistence_schedule.h"
 #include "persist_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "persist/path_display.h"
+#include "model/path_display.h"
 
 #include <string_view>
 
@@ -7,22 +7,6 @@
 namespace quillo {
 
 namespace {
-
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    if (auto ch = utf8_decode(bytes, pos)) {
-      out.append(bytes.substr(pos, ch->length));
-      pos += ch->length;
-    } else {
-      utf8_append(out, U'\uFFFD');
-      ++pos;
-    }
-  }
-  return out;
-}
 
 // "a/b/", "a/b/." and "a/b" all end in "b"; "a/.." and "/" end in nothing nameable.
 std::string_view last_component(std::string_view text) {
@@ -46,7 +30,7 @@ std::string path_file_name_display(const std::filesystem::path& path) {
   const std::string& whole = path.native();
   const std::string_view last = last_component(whole);
   if (!last.empty() && is_valid_utf8(last)) return std::string(last);
-  return lossy_utf8(whole);
+  return utf8_lossy(whole);
 }
 
 }  // namespace quillo
