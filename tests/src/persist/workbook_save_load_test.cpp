@@ -209,13 +209,12 @@ TEST_F(WorkbookFileTest, UnreadableFilesAreReportedAndSetAside) {
   }
 }
 
-TEST_F(WorkbookFileTest, PermissionDeniedIsAReadFailureNotAMissingFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+TEST_F(WorkbookFileTest, AnUnopenablePathIsAReadFailureNotAMissingFile) {
+  // A regular file where a folder should be fails to open even for root, unlike permissions.
   fs::create_directories(workbook().parent_path());
-  write(workbook(), "secret");
-  fs::permissions(workbook(), fs::perms::none);
-  auto loaded = load(workbook(), 1);
-  EXPECT_EQ(failure_of(loaded).message, "could not read saved workbook: Permission denied");
+  write(workbook(), "not a folder");
+  auto loaded = load(workbook() / "workbook.automerge", 1);
+  EXPECT_EQ(failure_of(loaded).message, "could not read saved workbook: Not a directory");
 }
 
 }  // namespace
