@@ -115,7 +115,7 @@ CellValue lookup_in_table(EvalContext& ctx, ArgList args, bool vertical) {
   Walk walk = Walk::Ascending;
   if (args.size() >= 4) {
     const auto mode = value_to_number(evaluate_expr(ctx, *args[3]));
-    if (mode && *mode == 0) walk = Walk::Exact;
+    if (mode && saturating_cast<std::int64_t>(*mode) == 0) walk = Walk::Exact;
   }
   const CellRange line = vertical ? CellRange{table->c0, table->r0, table->c0, table->r1}
                                   : CellRange{table->c0, table->r0, table->c1, table->r0};

@@ -218,9 +218,10 @@ CellValue fn_substitute(EvalContext& ctx, ArgList args) {
   const std::string text = text_arg(ctx, args, 0);
   const std::string old_text = text_arg(ctx, args, 1);
   const std::string new_text = text_arg(ctx, args, 2);
+  // The instance is not evaluated when there is nothing to replace.
+  if (old_text.empty()) return CellValue::text(text);
   std::optional<std::int64_t> instance;
   if (args.size() >= 4) instance = count_arg(ctx, *args[3]);
-  if (old_text.empty()) return CellValue::text(text);
   std::vector<std::size_t> hits;
   for (std::size_t at = text.find(old_text); at != std::string::npos;
        at = text.find(old_text, at + old_text.size())) {
