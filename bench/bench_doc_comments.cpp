@@ -1,5 +1,5 @@
-// Comment threads with many replies: reading them must stay linear in the sheet's content,
-// whatever a workbook file holds.
+// Comment threads with many replies: reading them, and deleting the row that many threads sit
+// on. Both must stay linear in the sheet's content, whatever a workbook file holds.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "actions/sheet_rebuild.h"
 #include "doc/doc_comments.h"
 #include "doc/doc_containers.h"
 #include "doc/doc_sheets.h"
@@ -42,6 +43,34 @@ void BM_ReadThreadWithManyReplies(benchmark::State& state) {
   state.SetComplexityN(replies);
 }
 BENCHMARK(BM_ReadThreadWithManyReplies)->Range(1 << 10, 1 << 14)->Complexity();
+
+// Every thread sits on the deleted row and has one reply.
+void BM_DeleteRowUnderManyThreads(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  Document base;
+  doc_append_sheet(base, "S", "sheet");
+  for (int i = 0; i < threads; ++i) {
+    doc_write_comment(base, 0,
+                      {id_of("thread", i),
+                       "ann",
+                       "body",
+                       {{id_of("reply", i), "bob", "yes"}},
+                       static_cast<std::uint32_t>(i),
+                       0,
+                       static_cast<std::uint32_t>(i),
+                       0,
+                       false});
+  }
+  base.commit();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document doc = base.fork();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(rebuild_sheet_for_line_change(doc, 0, {LineAxis::Row, false, 0}));
+  }
+  state.SetComplexityN(threads);
+}
+BENCHMARK(BM_DeleteRowUnderManyThreads)->Range(1 << 10, 1 << 13)->Complexity();
 
 }  // namespace
 

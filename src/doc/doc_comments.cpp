@@ -144,15 +144,21 @@ void doc_set_comment_resolved(Document& doc, std::size_t index, std::string_view
 }
 
 void doc_delete_comment(Document& doc, std::size_t index, std::string_view thread_id) {
+  doc_delete_comments(doc, index, {std::string(thread_id)});
+}
+
+void doc_delete_comments(Document& doc, std::size_t index,
+                         const std::unordered_set<std::string>& thread_ids) {
+  if (thread_ids.empty()) return;
   for (const ObjId& map : doc_sheet_submap(doc, index, "comments")) {
-    (void)doc.delete_key(map, thread_id);
+    for (const auto& id : thread_ids) (void)doc.delete_key(map, id);
   }
   for (const ObjId& map : doc_sheet_submap(doc, index, "comment_replies")) {
     for (const auto& id : doc.keys(map)) {
       const auto entry = doc_lookup_map(doc, map, id);
-      if (entry && text_value(doc.get(*entry, "parent_id")) == thread_id) {
-        (void)doc.delete_key(map, id);
-      }
+      if (!entry) continue;
+      const auto parent = text_value(doc.get(*entry, "parent_id"));
+      if (parent && thread_ids.contains(*parent)) (void)doc.delete_key(map, id);
     }
   }
 }
