@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -94,18 +95,21 @@ void shift_annotations(Document& doc, std::size_t index, LineChange change,
     set_anchor(chart, {*first, *last});
     doc_write_chart(doc, index, chart);
   }
+  // Deleted together, so that the replies are walked once however many threads go.
+  std::unordered_set<std::string> deleted;
   for (auto& thread : threads) {
     const Anchor anchor = anchor_of(thread);
     const auto first = moved_cell(anchor.first, change);
     const auto last = moved_cell(anchor.last, change);
     if (!first && !last) {
-      doc_delete_comment(doc, index, thread.id);
+      deleted.insert(thread.id);
       continue;
     }
     // A thread that loses one corner's line keeps the single cell of the other corner.
     set_anchor(thread, {first.value_or(*last), last.value_or(*first)});
     doc_write_comment(doc, index, thread);
   }
+  doc_delete_comments(doc, index, deleted);
 }
 
 void shift_annotations(Document& doc, std::size_t index, LineChange change) {

@@ -46,11 +46,6 @@ std::optional<CommentThread> read_thread(const Document& doc, const ObjId& entry
   return thread;
 }
 
-bool has_reply(const CommentThread& thread, std::string_view reply_id) {
-  return std::any_of(thread.replies.begin(), thread.replies.end(),
-                     [&](const CommentReply& reply) { return reply.id == reply_id; });
-}
-
 // The thread entries of every concurrent "comments" map that holds the id as a map.
 std::vector<ObjId> thread_entries(const Document& doc, std::size_t index,
                                   std::string_view thread_id) {
@@ -77,6 +72,11 @@ std::vector<CommentThread> doc_read_comments(const Document& doc, std::size_t in
       }
     }
   }
+  // The legacy reply ids of each thread, so that spotting a copy stays one lookup per reply.
+  std::vector<std::unordered_set<std::string>> legacy_ids(threads.size());
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    for (const auto& reply : threads[i].replies) legacy_ids[i].insert(reply.id);
+  }
   std::unordered_set<std::string> taken;
   for (const ObjId& map : doc_sheet_submap(doc, index, "comment_replies")) {
     for (auto& id : doc.keys(map)) {
@@ -91,9 +91,9 @@ std::vector<CommentThread> doc_read_comments(const Document& doc, std::size_t in
       const auto thread = by_id.find(*parent);
       if (thread == by_id.end()) continue;
       // A legacy reply copied into "comment_replies" by an earlier rewrite is the same reply.
-      CommentThread& target = threads[thread->second];
-      if (has_reply(target, id)) continue;
-      target.replies.push_back({std::move(id), std::move(*author), std::move(*body)});
+      if (legacy_ids[thread->second].contains(id)) continue;
+      threads[thread->second].replies.push_back(
+          {std::move(id), std::move(*author), std::move(*body)});
     }
   }
   for (auto& thread : threads) {
@@ -144,15 +144,21 @@ void doc_set_comment_resolved(Document& doc, std::size_t index, std::string_view
 }
 
 void doc_delete_comment(Document& doc, std::size_t index, std::string_view thread_id) {
+  doc_delete_comments(doc, index, {std::string(thread_id)});
+}
+
+void doc_delete_comments(Document& doc, std::size_t index,
+                         const std::unordered_set<std::string>& thread_ids) {
+  if (thread_ids.empty()) return;
   for (const ObjId& map : doc_sheet_submap(doc, index, "comments")) {
-    (void)doc.delete_key(map, thread_id);
+    for (const auto& id : thread_ids) (void)doc.delete_key(map, id);
   }
   for (const ObjId& map : doc_sheet_submap(doc, index, "comment_replies")) {
     for (const auto& id : doc.keys(map)) {
       const auto entry = doc_lookup_map(doc, map, id);
-      if (entry && text_value(doc.get(*entry, "parent_id")) == thread_id) {
-        (void)doc.delete_key(map, id);
-      }
+      if (!entry) continue;
+      const auto parent = text_value(doc.get(*entry, "parent_id"));
+      if (parent && thread_ids.contains(*parent)) (void)doc.delete_key(map, id);
     }
   }
 }

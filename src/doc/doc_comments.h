@@ -5,7 +5,9 @@
 // After a merge, every concurrent "comments" and "comment_replies" map counts.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "doc/annotations.h"
@@ -26,5 +28,8 @@ void doc_set_comment_resolved(zarn::crdt::Document& doc, std::size_t index,
                               std::string_view thread_id, bool resolved);
 // Removes the thread and every reply that answers it.
 void doc_delete_comment(zarn::crdt::Document& doc, std::size_t index, std::string_view thread_id);
+// The same for several threads in one pass over the replies.
+void doc_delete_comments(zarn::crdt::Document& doc, std::size_t index,
+                         const std::unordered_set<std::string>& thread_ids);
 
 }  // namespace quillo

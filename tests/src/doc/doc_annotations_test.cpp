@@ -95,6 +95,15 @@ TEST(Comments, DeleteRemovesTheThreadAndItsReplies) {
   EXPECT_EQ(threads[0].id, "t2");
   EXPECT_EQ(doc.keys(doc_sheet_submap(doc, 0, "comment_replies").front()),
             std::vector<std::string>{"r2"});
+
+  doc_write_comment(doc, 0, {"t3", "ann", "hi", {{"r3", "b", "z"}}, 0, 0, 0, 0, false});
+  doc_write_comment(doc, 0, {"t4", "ann", "hi", {{"r4", "b", "w"}}, 0, 0, 0, 0, false});
+  doc_delete_comments(doc, 0, {"t2", "t4", "absent"});
+  EXPECT_EQ(
+      doc_read_comments(doc, 0),
+      (std::vector<CommentThread>{{"t3", "ann", "hi", {{"r3", "b", "z"}}, 0, 0, 0, 0, false}}));
+  EXPECT_EQ(doc.keys(doc_sheet_submap(doc, 0, "comment_replies").front()),
+            std::vector<std::string>{"r3"});
 }
 
 TEST(Comments, ConcurrentMapsAfterAMergeAllCount) {

@@ -1,0 +1,1 @@
+quillo_bench(doc_comments quillo_actions quillo_doc)
