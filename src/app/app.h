@@ -18,6 +18,7 @@
 #include "app/sheet_edit_hint.h"
 #include "app/workbook_search.h"
 #include "doc/annotations.h"
+#include "doc/sheet_contents.h"
 #include "grid/grid_types.h"
 #include "grid/grid_view.h"
 #include "grid/ui_metrics.h"
@@ -186,6 +187,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The last cell edit this object dispatched, so the next refresh re-derives that sheet alone.
   std::optional<SheetEditHint> edit_hint;
   Currency projection_currency = Currency::USD;  // what projected_sheets were read with
+  // The active sheet's inputs and stored formats as derived_sheet was derived from them, so a
+  // cell edit is applied to them instead of reading the whole sheet again.
+  std::optional<SheetContents> active_contents;
+  Currency active_contents_currency = Currency::USD;
 
   std::string status = "Ready";
   std::string status_summary;

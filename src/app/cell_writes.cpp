@@ -42,7 +42,7 @@ void QuilloApp::dispatch_cell_writes(Document& doc, const QuilloAction& action) 
   const auto* cells = action.get_if<QuilloAction::SetCells>();
   if (cells == nullptr) return;
   if (const auto index = doc_resolve_sheet_identity(doc, cells->sheet_id)) {
-    edit_hint = SheetEditHint{std::move(before), std::move(after), *index};
+    edit_hint = SheetEditHint{std::move(before), std::move(after), *index, cells->cells};
   }
 }
 

@@ -42,10 +42,32 @@ bool reproject_edited_sheet(QuilloApp& app, const zarn::crdt::Document& doc,
       app.projected_sheets[position].identity != *identity) {
     return false;
   }
+  if (sheet == active && derived_active) {
+    app.projected_sheets[position] = project_sheet(*identity, *derived_active);
+    return true;
+  }
   SheetDerivation derived = derive_sheet(doc, sheet, app.projection_currency);
   app.projected_sheets[position] = project_sheet(*identity, derived);
   if (sheet == active) derived_active = std::move(derived);
   return true;
+}
+
+// The active sheet after the shell's own cell edit, from what it was derived from before.
+std::optional<SheetDerivation> patched_active_sheet(QuilloApp& app, const Heads& heads,
+                                                    std::size_t active) {
+  const auto& hint = app.edit_hint;
+  if (!hint || hint->sheet != active || hint->after != heads) return std::nullopt;
+  if (!app.derived_sheet || app.derived_sheet_index != active ||
+      app.derived_sheet->heads != hint->before) {
+    return std::nullopt;
+  }
+  if (!app.active_contents || app.active_contents_currency != app.active_style_byte()) {
+    return std::nullopt;
+  }
+  SheetContents contents = std::move(*app.active_contents);
+  app.active_contents.reset();
+  return apply_cell_writes(std::move(contents), app.derived_sheet->formats, hint->writes,
+                           app.active_contents_currency);
 }
 
 // Names, colours, settings and every sheet's projection.
@@ -84,8 +106,11 @@ void QuilloApp::refresh_after_change(Document& doc) {
   // The workbook level derives the active sheet too; it is not derived a second time.
   std::optional<SheetDerivation> active;
   if (!workbook_heads || *workbook_heads != heads) {
-    const bool reprojected = only_edited_sheet_changed(*this, heads) &&
-                             reproject_edited_sheet(*this, doc, active, k);
+    bool reprojected = false;
+    if (only_edited_sheet_changed(*this, heads)) {
+      active = patched_active_sheet(*this, heads, k);
+      reprojected = reproject_edited_sheet(*this, doc, active, k);
+    }
     if (!reprojected) {
       active.reset();
       reproject_workbook(*this, doc, active, k);
@@ -95,15 +120,17 @@ void QuilloApp::refresh_after_change(Document& doc) {
   }
   edit_hint.reset();
 
-  if (!active) active = derive_sheet(doc, k, active_style_byte());
+  const Currency currency = active_style_byte();
+  if (!active) active = derive_sheet(doc, k, currency);
   charts = doc_read_charts(doc, k);
   comments = doc_read_comments(doc, k);
 
   CellMap<CellValue> values = value_map(active->values);
   derived_sheet = DerivedSheet{std::move(heads), active->formats, values};
   derived_sheet_index = k;
-  grid.set_sheet_data(std::move(active->contents.raw_inputs), std::move(active->formats),
-                      std::move(values));
+  grid.set_sheet_data(active->contents.raw_inputs, std::move(active->formats), std::move(values));
+  active_contents = std::move(active->contents);
+  active_contents_currency = currency;
   redraw_requested = true;
 }
 

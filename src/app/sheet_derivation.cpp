@@ -63,3 +63,60 @@ CellMap<CellValue> value_map(const SheetValues& values) {
 }
 
 }  // namespace quillo
+
+namespace quillo {
+
+SheetDerivation apply_cell_writes(SheetContents contents, const FormatMap& previous_formats,
+                                  const std::vector<CellWrite>& writes, Currency currency) {
+  bool stored_formats_changed = false;
+  for (const auto& write : writes) {
+    const CellCoord cell{write.col, write.row};
+    if (write.raw.empty()) {
+      contents.raw_inputs.erase(cell);
+    } else {
+      contents.raw_inputs.insert_or_assign(cell, write.raw);
+    }
+    if (!write.fmt) continue;
+    // The document holds the canonical text of the format, read back under the currency.
+    const NumberFormat format =
+        parse_number_format_key(number_format_key(parse_number_format(*write.fmt)), currency);
+    const auto old = contents.formats.find(cell);
+    if (format.kind == FormatKind::General) {
+      if (old != contents.formats.end()) {
+        contents.formats.erase(old);
+        stored_formats_changed = true;
+      }
+    } else if (old == contents.formats.end() || !(old->second == format)) {
+      contents.formats.insert_or_assign(cell, format);
+      stored_formats_changed = true;
+    }
+  }
+
+  SheetDerivation sheet;
+  sheet.values = evaluate_sheet(contents.raw_inputs);
+  if (stored_formats_changed) {
+    sheet.formats = formats_with_inferred(contents);
+  } else {
+    // Inference reads formulas and stored formats only, so other cells keep theirs.
+    sheet.formats = previous_formats;
+    const FormatLookup stored(contents.formats);
+    for (const auto& write : writes) {
+      const CellCoord cell{write.col, write.row};
+      sheet.formats.erase(cell);
+      if (const auto own = contents.formats.find(cell); own != contents.formats.end()) {
+        sheet.formats.emplace(cell, own->second);
+        continue;
+      }
+      const auto raw = contents.raw_inputs.find(cell);
+      if (raw == contents.raw_inputs.end() || raw->second.front() != '=') continue;
+      if (auto inferred =
+              infer_formula_result_format(std::string_view(raw->second).substr(1), stored)) {
+        sheet.formats.emplace(cell, *inferred);
+      }
+    }
+  }
+  sheet.contents = std::move(contents);
+  return sheet;
+}
+
+}  // namespace quillo

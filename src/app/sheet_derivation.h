@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "actions/action_types.h"
 #include "app/projection.h"
 #include "doc/sheet_contents.h"
 #include "formula/recalc.h"
@@ -29,6 +31,12 @@ SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
                              Currency currency);
 
 // Cells sorted by row, then column, each with the display text of its value.
+// The derivation after `writes` were applied to the sheet `previous` was derived from, without
+// reading the document: inputs and stored formats are patched as the document stores them, and
+// formats are inferred again only for the written cells unless a stored format changed.
+SheetDerivation apply_cell_writes(SheetContents contents, const FormatMap& previous_formats,
+                                  const std::vector<CellWrite>& writes, Currency currency);
+
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet);
 
 CellMap<CellValue> value_map(const SheetValues& values);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "actions/action_types.h"
 #include "runtime/crdt/value.h"
 
 namespace quillo {
@@ -13,6 +14,7 @@ struct SheetEditHint {
   std::vector<zarn::crdt::ChangeHash> before;
   std::vector<zarn::crdt::ChangeHash> after;
   std::size_t sheet = 0;
+  std::vector<CellWrite> writes;  // as the action carried them, in order
 };
 
 }  // namespace quillo

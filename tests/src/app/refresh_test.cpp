@@ -127,6 +127,32 @@ TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
   EXPECT_EQ(f.app.projected_sheets[1].cells[1].shown, "$8.00");
 }
 
+// Each typed edit patches the active sheet's inputs instead of reading them again; after every
+// step the view must equal what a full read of the document gives.
+TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
+  AppFixture f({"One", "Two"});
+  const std::vector<std::vector<GridEdit>> steps = {
+      {{0, 0, "$5"}, {1, 0, "=A1*2"}, {2, 0, "=B1+1"}},
+      {{0, 0, "7"}},                     // keeps the currency; B1 still inherits it
+      {{0, 0, "40%"}},                   // stored format changes: B1 now percent
+      {{1, 0, ""}},                      // clears a formula without a format
+      {{0, 0, ""}},                      // clears an input whose format stays
+      {{3, 3, "1"}, {3, 3, "=A1"}},      // the same cell twice: the last write wins
+      {{4, 4, "2024-03-05"}, {5, 4, "=E5+1"}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    f.type(steps[i]);
+    QuilloApp fresh;
+    fresh.refresh_after_change(f.doc);
+    EXPECT_EQ(f.app.projected_sheets, fresh.projected_sheets);
+    EXPECT_EQ(f.app.derived_sheet->values, fresh.derived_sheet->values);
+    EXPECT_EQ(f.app.derived_sheet->formats, fresh.derived_sheet->formats);
+    EXPECT_EQ(f.app.grid.raw_inputs, fresh.grid.raw_inputs);
+    EXPECT_EQ(f.app.grid.formats, fresh.grid.formats);
+  }
+}
+
 TEST(Refresh, TypedEditLeavesOtherSheetsProjectionsAlone) {
   AppFixture f({"One", "Two"});
   f.app.projected_sheets[0].name = "marker";
