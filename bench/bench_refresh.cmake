@@ -1,0 +1,1 @@
+quillo_bench(refresh quillo_app dep::fmt)

@@ -1,0 +1,97 @@
+#include "app/app.h"
+
+#include <utility>
+
+#include "model/conventions.h"
+#include "runtime/actions/fatal.h"
+
+namespace quillo {
+
+namespace widget = zarn::ui::widget;
+
+QuilloApp::QuilloApp()
+    : grid(init_grid()),
+      palette(std::vector<widget::command_palette::CommandEntry>{}),
+      metrics(default_ui_metrics()),
+      search(build_search_catalog({})) {}
+
+std::optional<widget::layout::NodeId> QuilloApp::build_layout(widget::LayoutCtx& ctx) {
+  scale = static_cast<double>(ctx.scale);
+  grid.set_zoom(scale);
+  auto node = ctx.tree.add_leaf();
+  if (!node) zarn::actions::fatal_stop("the layout tree takes the application's leaf");
+  ctx.nodes.bind(*node, this);
+  return *node;
+}
+
+void QuilloApp::layout_node(zarn::ui::Point parent_origin, widget::layout::NodeId node,
+                            const widget::layout::LayoutTree& tree) {
+  const auto at = tree.location(node);
+  const auto size = tree.size_of(node);
+  bounds_rect = {parent_origin.x + at.x, parent_origin.y + at.y,
+                 parent_origin.x + at.x + size.width, parent_origin.y + at.y + size.height};
+}
+
+void QuilloApp::set_reduced_motion(bool reduced) { reduced_motion = reduced; }
+
+std::optional<widget::command_palette::Invocation> QuilloApp::take_pending_invocation() {
+  return palette.take_pending_invocation();
+}
+
+std::vector<widget::command_palette::ControlActionBinding> QuilloApp::control_action_bindings()
+    const {
+  if (!palette.is_open()) return {};
+  return palette.control_action_bindings();
+}
+
+bool QuilloApp::has_control_action_bindings() const {
+  for (const auto& binding : control_action_bindings()) {
+    if (binding.action.has_value()) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> QuilloApp::active_sheet_title() const {
+  if (active_sheet >= sheet_names.size()) return std::nullopt;
+  return sheet_names[active_sheet];
+}
+
+std::vector<std::string> QuilloApp::handled_operation_namespaces() const {
+  return {"quillo.operation"};
+}
+
+std::set<std::string> QuilloApp::subtree_operation_namespaces() { return {"quillo.operation"}; }
+
+bool QuilloApp::needs_frame(zarn::ui::clock::Instant now) const {
+  if (reduced_motion) return false;
+  return bubble.needs_frame(now);
+}
+
+bool QuilloApp::needs_redraw() const { return redraw_requested || grid.needs_redraw; }
+
+void QuilloApp::damage_rects(std::vector<Rect>& out) const {
+  if (needs_redraw()) out.push_back(bounds_rect);
+}
+
+void QuilloApp::clear_redraw_flags() {
+  redraw_requested = false;
+  grid.needs_redraw = false;
+}
+
+std::optional<std::vector<zarn::crdt::ChangeHash>> QuilloApp::take_pending_request() {
+  return std::exchange(dispatch_state.first_heads, std::nullopt);
+}
+
+EffectiveConventions QuilloApp::active_merged_style() const {
+  return merge_style_bytes(user_locale, settings);
+}
+
+Currency QuilloApp::active_style_byte() const { return active_merged_style().currency; }
+
+std::string QuilloApp::projected_sheet_id_at(std::size_t index) const {
+  return index < projected_sheets.size() ? projected_sheets[index].identity : std::string();
+}
+
+std::unique_ptr<widget::Widget> quillo_app_factory() { return std::make_unique<QuilloApp>(); }
+
+}  // namespace quillo

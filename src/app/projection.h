@@ -1,0 +1,37 @@
+#pragma once
+// What the shell keeps of the workbook document between refreshes: every sheet's cells with
+// their shown texts, and the active sheet's recalculated values and formats. Drawing, events,
+// search and the status line read these, never the document.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/cell_map.h"
+#include "model/cell_value.h"
+#include "runtime/crdt/value.h"
+
+namespace quillo {
+
+struct ProjectedCell {
+  std::string raw;    // the stored input
+  std::string shown;  // the display text of its value
+  std::uint32_t col = 0;
+  std::uint32_t row = 0;
+  friend bool operator==(const ProjectedCell&, const ProjectedCell&) = default;
+};
+
+struct ProjectedSheet {
+  std::string identity;
+  std::string name;
+  std::vector<ProjectedCell> cells;  // by row, then column
+  friend bool operator==(const ProjectedSheet&, const ProjectedSheet&) = default;
+};
+
+struct DerivedSheet {
+  std::vector<zarn::crdt::ChangeHash> heads;  // the document heads it was derived from
+  FormatMap formats;                          // stored formats plus inferred ones
+  CellMap<CellValue> values;                  // recalculated values
+};
+
+}  // namespace quillo

@@ -1,0 +1,39 @@
+// Changing the active sheet: switching to another one, or appending a new one.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "actions/action_constructors.h"
+#include "app/app.h"
+#include "doc/doc_sheets.h"
+#include "grid/grid_editor.h"
+
+namespace quillo {
+
+void QuilloApp::switch_to_sheet(Document& doc, std::size_t index) {
+  // An open edit belongs to the sheet being left.
+  std::vector<GridEdit> edits;
+  commit_editor(grid, edits);
+  write_cell_inputs(doc, std::move(edits));
+
+  const std::size_t count = doc_sheet_count(doc);
+  active_sheet = count == 0 ? 0 : std::min(index, count - 1);
+  grid.select_cell(0, 0);
+  // With unchanged heads the refresh re-reads the active sheet alone.
+  refresh_after_change(doc);
+  status = index < sheet_names.size() ? fmt::format("Sheet: {}", sheet_names[index]) : std::string();
+}
+
+void QuilloApp::add_sheet(Document& doc) {
+  const std::size_t count = doc_sheet_count(doc);
+  const std::size_t number = count == std::numeric_limits<std::size_t>::max() ? count : count + 1;
+  dispatch_quillo_action(dispatch_state, doc, new_add_sheet_action(fmt::format("Sheet{}", number)));
+  active_sheet = count;
+  grid.select_cell(0, 0);
+  refresh_after_change(doc);
+  status = "Added sheet";
+}
+
+}  // namespace quillo

@@ -1,0 +1,122 @@
+#include "app/sheet_derivation.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "doc/doc_cells.h"
+#include "formula/format_inference.h"
+#include "model/display_text.h"
+
+namespace quillo {
+
+FormatMap formats_with_inferred(const SheetContents& contents) {
+  FormatMap formats = contents.formats;
+  const FormatLookup stored(contents.formats);
+  for (const auto& [cell, raw] : contents.raw_inputs) {
+    if (raw.empty() || raw.front() != '=') continue;
+    if (contents.formats.contains(cell)) continue;
+    if (auto inferred = infer_formula_result_format(std::string_view(raw).substr(1), stored)) {
+      formats.emplace(cell, *inferred);
+    }
+  }
+  return formats;
+}
+
+SheetDerivation derive_sheet(SheetContents contents) {
+  SheetDerivation sheet;
+  sheet.values = evaluate_sheet(contents.raw_inputs);
+  sheet.formats = formats_with_inferred(contents);
+  sheet.contents = std::move(contents);
+  return sheet;
+}
+
+SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
+                             Currency currency) {
+  return derive_sheet(doc_read_sheet(doc, index, currency));
+}
+
+ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet) {
+  ProjectedSheet out{std::move(identity), sheet.contents.name, {}};
+  out.cells.reserve(sheet.contents.raw_inputs.size());
+  for (const auto& [cell, raw] : sheet.contents.raw_inputs) {
+    std::string shown;
+    if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
+      const auto format = sheet.formats.find(cell);
+      shown = format_cell_value(*value,
+                                format == sheet.formats.end() ? NumberFormat{} : format->second);
+    }
+    out.cells.push_back({raw, std::move(shown), cell.col, cell.row});
+  }
+  std::stable_sort(out.cells.begin(), out.cells.end(),
+                   [](const ProjectedCell& a, const ProjectedCell& b) {
+                     return a.row != b.row ? a.row < b.row : a.col < b.col;
+                   });
+  return out;
+}
+
+CellMap<CellValue> value_map(const SheetValues& values) {
+  CellMap<CellValue> out;
+  out.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) out.emplace(values.key_at(i), values.value_at(i));
+  return out;
+}
+
+}  // namespace quillo
+
+namespace quillo {
+
+SheetDerivation apply_cell_writes(SheetContents contents, const FormatMap& previous_formats,
+                                  const std::vector<CellWrite>& writes, Currency currency) {
+  bool stored_formats_changed = false;
+  for (const auto& write : writes) {
+    const CellCoord cell{write.col, write.row};
+    if (write.raw.empty()) {
+      contents.raw_inputs.erase(cell);
+    } else {
+      contents.raw_inputs.insert_or_assign(cell, write.raw);
+    }
+    if (!write.fmt) continue;
+    // The document holds the canonical text of the format, read back under the currency.
+    const NumberFormat format =
+        parse_number_format_key(number_format_key(parse_number_format(*write.fmt)), currency);
+    const auto old = contents.formats.find(cell);
+    if (format.kind == FormatKind::General) {
+      if (old != contents.formats.end()) {
+        contents.formats.erase(old);
+        stored_formats_changed = true;
+      }
+    } else if (old == contents.formats.end() || !(old->second == format)) {
+      contents.formats.insert_or_assign(cell, format);
+      stored_formats_changed = true;
+    }
+  }
+
+  SheetDerivation sheet;
+  sheet.values = evaluate_sheet(contents.raw_inputs);
+  if (stored_formats_changed) {
+    sheet.formats = formats_with_inferred(contents);
+  } else {
+    // Inference reads formulas and stored formats only, so other cells keep theirs.
+    sheet.formats = previous_formats;
+    const FormatLookup stored(contents.formats);
+    for (const auto& write : writes) {
+      const CellCoord cell{write.col, write.row};
+      sheet.formats.erase(cell);
+      if (const auto own = contents.formats.find(cell); own != contents.formats.end()) {
+        sheet.formats.emplace(cell, own->second);
+        continue;
+      }
+      const auto raw = contents.raw_inputs.find(cell);
+      if (raw == contents.raw_inputs.end() || raw->second.front() != '=') continue;
+      if (auto inferred =
+              infer_formula_result_format(std::string_view(raw->second).substr(1), stored)) {
+        sheet.formats.emplace(cell, *inferred);
+      }
+    }
+  }
+  sheet.contents = std::move(contents);
+  return sheet;
+}
+
+}  // namespace quillo

@@ -1,0 +1,60 @@
+#pragma once
+// An application object over a document that holds named sheets, as the shell sees it once the
+// workbook is ready.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actions/action_constructors.h"
+#include "actions/typed_dispatch.h"
+#include "app/app.h"
+#include "doc/doc_cells.h"
+#include "doc/doc_sheets.h"
+#include "runtime/crdt/document.h"
+#include "runtime/ui/bound_dispatch.h"
+
+namespace quillo::testing {
+
+struct AppFixture {
+  zarn::crdt::Document doc;
+  QuilloApp app;
+
+  explicit AppFixture(std::initializer_list<std::string_view> sheets = {"Sheet1"}) {
+    for (auto name : sheets) dispatch(new_add_sheet_action(name));
+    app.refresh_after_change(doc);
+  }
+
+  void dispatch(const QuilloAction& action) {
+    dispatch_quillo_action(app.dispatch_state, doc, action);
+  }
+
+  // Types each text into its cell of the active sheet as the grid would hand it back.
+  void type(std::vector<GridEdit> edits) { app.write_cell_inputs(doc, std::move(edits)); }
+
+  std::string stored_raw(std::size_t sheet, std::uint32_t col, std::uint32_t row) const {
+    return doc_read_cell_input(doc, sheet, col, row);
+  }
+
+  const CellValue* value(std::uint32_t col, std::uint32_t row) const {
+    const auto found = app.derived_sheet->values.find({col, row});
+    return found == app.derived_sheet->values.end() ? nullptr : &found->second;
+  }
+};
+
+// Counts the typed actions that reach the toolkit's hooks.
+class DispatchCounter final : public zarn::ui::bound_dispatch::Follower {
+ public:
+  DispatchCounter() { zarn::ui::bound_dispatch::set_follower(this); }
+  ~DispatchCounter() override { zarn::ui::bound_dispatch::set_follower(nullptr); }
+  std::optional<zarn::ui::bound_dispatch::Heads> before(const zarn::crdt::Document&) override {
+    ++count;
+    return std::nullopt;
+  }
+  void report(const zarn::crdt::Document&, const zarn::ui::bound_dispatch::Heads&,
+              const zarn::ui::bound_dispatch::Heads&) override {}
+  int count = 0;
+};
+
+}  // namespace quillo::testing

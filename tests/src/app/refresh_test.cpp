@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include "app/sheet_derivation.h"
+#include "app_fixture.h"
+#include "doc/doc_settings.h"
+#include "grid/grid_editor.h"
+#include "model/cell_input.h"
+
+namespace quillo::testing {
+namespace {
+
+NumberFormat currency(Currency c) { return NumberFormat::of_currency(c); }
+NumberFormat format_of(const QuilloApp& app, std::uint32_t col, std::uint32_t row) {
+  const auto found = app.derived_sheet->formats.find({col, row});
+  return found == app.derived_sheet->formats.end() ? NumberFormat{} : found->second;
+}
+
+TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
+  AppFixture f({"Costs", "Notes"});
+  f.dispatch(new_set_cells_action(0, *doc_sheet_identity(f.doc, 0),
+                                  {{1, 0, "=A1*2", std::nullopt},
+                                   {0, 0, "5", currency(Currency::EUR)},
+                                   {0, 1, "hello", std::nullopt}}));
+  f.dispatch(new_set_cells_action(1, *doc_sheet_identity(f.doc, 1), {{2, 3, "=1/0", std::nullopt}}));
+  f.app.refresh_after_change(f.doc);
+
+  EXPECT_EQ(f.app.sheet_names, (std::vector<std::string>{"Costs", "Notes"}));
+  ASSERT_EQ(f.app.projected_sheets.size(), 2u);
+  EXPECT_EQ(f.app.projected_sheets[0].identity, *doc_sheet_identity(f.doc, 0));
+  EXPECT_EQ(f.app.projected_sheets[0].name, "Costs");
+  // Sorted by row, then column; B1 shows in the currency it inherits from A1.
+  EXPECT_EQ(f.app.projected_sheets[0].cells,
+            (std::vector<ProjectedCell>{{"5", "5,00 €", 0, 0}, {"=A1*2", "10,00 €", 1, 0},
+                                        {"hello", "hello", 0, 1}}));
+  EXPECT_EQ(f.app.projected_sheets[1].cells,
+            (std::vector<ProjectedCell>{{"=1/0", "#DIV/0!", 2, 3}}));
+
+  EXPECT_EQ(*f.value(1, 0), CellValue::number(10));
+  EXPECT_EQ(format_of(f.app, 1, 0), currency(Currency::EUR));
+  EXPECT_EQ(f.app.derived_sheet->heads, f.doc.heads());
+  EXPECT_EQ(f.app.workbook_heads, f.doc.heads());
+  EXPECT_EQ(f.app.grid.cell_display_value(1, 0), CellValue::number(10));
+  EXPECT_EQ(f.app.grid.cell_format_bytes(1, 0), currency(Currency::EUR));
+}
+
+TEST(Refresh, InferenceReadsStoredFormatsOnly) {
+  AppFixture f;
+  const auto id = *doc_sheet_identity(f.doc, 0);
+  f.dispatch(new_set_cells_action(0, id,
+                                  {{0, 0, "0.5", NumberFormat::of(FormatKind::Percent)},
+                                   {1, 0, "=A1", std::nullopt},
+                                   {2, 0, "=B1", std::nullopt},
+                                   {3, 0, "=A1", NumberFormat::of(FormatKind::Number)}}));
+  f.app.refresh_after_change(f.doc);
+  EXPECT_EQ(format_of(f.app, 1, 0).kind, FormatKind::Percent);  // inferred
+  EXPECT_EQ(format_of(f.app, 2, 0).kind, FormatKind::General);   // not inherited twice
+  EXPECT_EQ(format_of(f.app, 3, 0).kind, FormatKind::Number);    // explicit format kept
+  EXPECT_EQ(f.app.projected_sheets[0].cells[1].shown, "50.00%");
+  EXPECT_EQ(f.app.projected_sheets[0].cells[2].shown, "0.5");
+}
+
+TEST(Refresh, SecondRefreshWithoutChangeKeepsEverything) {
+  AppFixture f;
+  f.type({{0, 0, "7"}});
+  // Planting a marker in the projection shows that nothing is read again.
+  f.app.sheet_names = {"marker"};
+  f.app.redraw_requested = false;
+  f.app.refresh_after_change(f.doc);
+  EXPECT_EQ(f.app.sheet_names, std::vector<std::string>{"marker"});
+  EXPECT_FALSE(f.app.redraw_requested);
+}
+
+TEST(Refresh, ActiveSheetChangeAloneRereadsOnlyThatSheet) {
+  AppFixture f({"One", "Two"});
+  f.dispatch(new_set_cells_action(1, *doc_sheet_identity(f.doc, 1), {{0, 0, "2", std::nullopt}}));
+  f.app.refresh_after_change(f.doc);
+  f.app.sheet_names = {"marker"};
+  f.app.active_sheet = 1;
+  f.app.refresh_after_change(f.doc);
+  EXPECT_EQ(f.app.sheet_names, std::vector<std::string>{"marker"});
+  EXPECT_EQ(f.app.derived_sheet_index, 1u);
+  EXPECT_EQ(*f.value(0, 0), CellValue::number(2));
+}
+
+TEST(Refresh, ClampsTheActiveSheet) {
+  AppFixture f({"One", "Two"});
+  f.app.active_sheet = 9;
+  f.app.refresh_after_change(f.doc);
+  EXPECT_EQ(f.app.active_sheet, 1u);
+  EXPECT_EQ(f.app.derived_sheet_index, 1u);
+
+  AppFixture empty({});
+  empty.app.active_sheet = 3;
+  empty.app.refresh_after_change(empty.doc);
+  EXPECT_EQ(empty.app.active_sheet, 0u);
+  EXPECT_TRUE(empty.app.sheet_names.empty());
+  EXPECT_TRUE(empty.app.derived_sheet->values.empty());
+}
+
+TEST(Refresh, SettingsAndTabColoursFollowTheDocument) {
+  AppFixture f;
+  f.dispatch(QuilloAction::SetDocSettings{Currency::GBP, std::nullopt, TimeStyle::H12});
+  f.dispatch(QuilloAction::SetSheetColor{0, *doc_sheet_identity(f.doc, 0), 3u});
+  f.app.refresh_after_change(f.doc);
+  EXPECT_EQ(f.app.settings, (WorkbookConventions{Currency::GBP, std::nullopt, TimeStyle::H12}));
+  EXPECT_EQ(f.app.active_style_byte(), Currency::GBP);
+  EXPECT_EQ(f.app.tab_colors, (std::vector<std::optional<std::uint32_t>>{3u}));
+}
+
+// A typed edit re-derives only the edited sheet; the outcome must equal reading everything.
+TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
+  AppFixture f({"One", "Two", "Three"});
+  f.dispatch(new_set_cells_action(0, *doc_sheet_identity(f.doc, 0), {{0, 0, "1", std::nullopt}}));
+  f.dispatch(new_set_cells_action(2, *doc_sheet_identity(f.doc, 2), {{0, 0, "3", std::nullopt}}));
+  f.app.active_sheet = 1;
+  f.app.refresh_after_change(f.doc);
+  f.type({{0, 0, "$4"}, {1, 0, "=A1*2"}});
+  ASSERT_FALSE(f.app.edit_hint.has_value());
+
+  QuilloApp fresh;
+  fresh.active_sheet = 1;
+  fresh.refresh_after_change(f.doc);
+  EXPECT_EQ(f.app.projected_sheets, fresh.projected_sheets);
+  EXPECT_EQ(f.app.sheet_names, fresh.sheet_names);
+  EXPECT_EQ(f.app.derived_sheet->values, fresh.derived_sheet->values);
+  EXPECT_EQ(f.app.derived_sheet->formats, fresh.derived_sheet->formats);
+  EXPECT_EQ(f.app.projected_sheets[1].cells[1].shown, "$8.00");
+}
+
+// Each typed edit patches the active sheet's inputs instead of reading them again; after every
+// step the view must equal what a full read of the document gives.
+TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
+  AppFixture f({"One", "Two"});
+  const std::vector<std::vector<GridEdit>> steps = {
+      {{0, 0, "$5"}, {1, 0, "=A1*2"}, {2, 0, "=B1+1"}},
+      {{0, 0, "7"}},                     // keeps the currency; B1 still inherits it
+      {{0, 0, "40%"}},                   // stored format changes: B1 now percent
+      {{1, 0, ""}},                      // clears a formula without a format
+      {{0, 0, ""}},                      // clears an input whose format stays
+      {{3, 3, "1"}, {3, 3, "=A1"}},      // the same cell twice: the last write wins
+      {{4, 4, "2024-03-05"}, {5, 4, "=E5+1"}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    f.type(steps[i]);
+    QuilloApp fresh;
+    fresh.refresh_after_change(f.doc);
+    EXPECT_EQ(f.app.projected_sheets, fresh.projected_sheets);
+    EXPECT_EQ(f.app.derived_sheet->values, fresh.derived_sheet->values);
+    EXPECT_EQ(f.app.derived_sheet->formats, fresh.derived_sheet->formats);
+    EXPECT_EQ(f.app.grid.raw_inputs, fresh.grid.raw_inputs);
+    EXPECT_EQ(f.app.grid.formats, fresh.grid.formats);
+  }
+}
+
+TEST(Refresh, TypedEditLeavesOtherSheetsProjectionsAlone) {
+  AppFixture f({"One", "Two"});
+  f.app.projected_sheets[0].name = "marker";
+  f.app.active_sheet = 1;
+  f.type({{0, 0, "4"}});
+  EXPECT_EQ(f.app.projected_sheets[0].name, "marker");
+  EXPECT_EQ(f.app.projected_sheets[1].cells, (std::vector<ProjectedCell>{{"4", "4", 0, 0}}));
+}
+
+TEST(Refresh, ChangeMadeBehindTheEditIsNotMissed) {
+  AppFixture f({"One", "Two"});
+  // A merge that lands after the projection was read must not be hidden by the cell edit.
+  zarn::crdt::Document other = f.doc.fork();
+  dispatch_quillo_action(f.app.dispatch_state, other,
+                         QuilloAction::RenameSheet{1, *doc_sheet_identity(other, 1), "Renamed"});
+  ASSERT_TRUE(f.doc.merge(other).has_value());
+  f.type({{0, 0, "1"}});
+  EXPECT_EQ(f.app.sheet_names, (std::vector<std::string>{"One", "Renamed"}));
+}
+
+struct WriteCase {
+  const char* name;
+  std::optional<NumberFormat> existing;
+  std::string text;
+  std::string raw;
+  NumberFormat stored;
+};
+
+TEST(CellWrites, OneSetCellsActionWithParsedInputs) {
+  const std::vector<WriteCase> cases = {
+      {"percent input brings its format", std::nullopt, "12%", "0.12",
+       NumberFormat::of(FormatKind::Percent)},
+      {"plain number keeps a currency", currency(Currency::USD), "12", "12",
+       currency(Currency::USD)},
+      {"empty text clears the input, keeps the format", currency(Currency::EUR), "", "",
+       currency(Currency::EUR)},
+      {"formula as typed", std::nullopt, "=SUM(A1:A2)", "=SUM(A1:A2)", NumberFormat{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    const auto id = *doc_sheet_identity(f.doc, 0);
+    f.dispatch(new_set_cells_action(0, id, {{3, 3, "1", c.existing}}));
+    f.app.refresh_after_change(f.doc);
+    DispatchCounter counter;
+    f.type({{3, 3, c.text}, {0, 0, "x"}});
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(f.stored_raw(0, 3, 3), c.raw);
+    EXPECT_EQ(f.stored_raw(0, 0, 0), "x");
+    const auto contents = doc_read_sheet(f.doc, 0, Currency::USD);
+    const auto fmt = contents.formats.find({3, 3});
+    EXPECT_EQ(fmt == contents.formats.end() ? NumberFormat{} : fmt->second, c.stored);
+    EXPECT_EQ(f.app.grid.cell_raw_input(3, 3), c.raw);
+  }
+}
+
+TEST(CellWrites, EmptyListDispatchesAndRefreshesNothing) {
+  AppFixture f;
+  f.app.redraw_requested = false;
+  f.app.derived_sheet.reset();
+  DispatchCounter counter;
+  f.type({});
+  EXPECT_EQ(counter.count, 0);
+  EXPECT_FALSE(f.app.derived_sheet.has_value());
+}
+
+TEST(CellWrites, TypedCurrencyFollowsTheWorkbookSetting) {
+  AppFixture f;
+  f.dispatch(QuilloAction::SetDocSettings{Currency::CAD, std::nullopt, std::nullopt});
+  f.app.refresh_after_change(f.doc);
+  f.type({{0, 0, "$5"}});
+  EXPECT_EQ(f.app.active_cell_format(), currency(Currency::CAD));
+}
+
+TEST(SheetCommands, SwitchingCommitsTheOpenEditToTheSheetLeft) {
+  AppFixture f({"One", "Two"});
+  f.app.grid.select_cell(1, 1);
+  begin_edit(f.app.grid, std::string("42"));
+  f.app.switch_to_sheet(f.doc, 1);
+  EXPECT_EQ(f.stored_raw(0, 1, 1), "42");
+  EXPECT_EQ(f.stored_raw(1, 1, 1), "");
+  EXPECT_EQ(f.app.active_sheet, 1u);
+  EXPECT_EQ(f.app.status, "Sheet: Two");
+  EXPECT_EQ(f.app.grid.active_col, 0u);
+  EXPECT_EQ(f.app.grid.active_row, 0u);
+  EXPECT_FALSE(f.app.grid.editor.has_value());
+
+  f.app.switch_to_sheet(f.doc, 7);
+  EXPECT_EQ(f.app.active_sheet, 1u);
+  EXPECT_EQ(f.app.status, "");
+}
+
+TEST(SheetCommands, AddedSheetIsNamedByCountAndBecomesActive) {
+  AppFixture f({"Sheet1", "Sheet3"});
+  f.app.add_sheet(f.doc);
+  EXPECT_EQ(f.app.sheet_names, (std::vector<std::string>{"Sheet1", "Sheet3", "Sheet3"}));
+  EXPECT_EQ(f.app.active_sheet, 2u);
+  EXPECT_EQ(f.app.status, "Added sheet");
+}
+
+TEST(SheetCommands, ActiveCellFormatBeforeAnyRefreshIsGeneral) {
+  QuilloApp app;
+  EXPECT_EQ(app.active_cell_format(), NumberFormat{});
+}
+
+}  // namespace
+}  // namespace quillo::testing
