@@ -45,14 +45,14 @@ class CellIndex {
         row_keys_.begin());
   }
 
-  std::vector<std::uint64_t> row_keys_;      // row << 32 | col, ascending
+  std::vector<std::uint64_t> row_keys_;  // row << 32 | col, ascending
   // Built on first use: many sheets never walk a single column.
   void build_columns() const;
 
   mutable bool columns_built_ = false;
   mutable std::vector<std::uint64_t> column_keys_;   // col << 32 | row, ascending
   mutable std::vector<std::uint32_t> column_slots_;  // slot of each entry of column_keys_
-  std::vector<std::uint32_t> row_starts_;    // first slot of each row, when rows are few enough
+  std::vector<std::uint32_t> row_starts_;  // first slot of each row, when rows are few enough
 };
 
 template <class Visit>

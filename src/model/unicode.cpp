@@ -105,7 +105,9 @@ void map_run(std::string_view run, CaseMapping mapping, std::string& out) {
 
 std::string map_case(std::string_view text, CaseMapping mapping) {
   // Full case mapping takes ASCII letters to ASCII letters and leaves other ASCII alone.
-  if (is_all_ascii(text)) return mapping == CaseMapping::Upper ? ascii_upper(text) : ascii_lower(text);
+  if (is_all_ascii(text)) {
+    return mapping == CaseMapping::Upper ? ascii_upper(text) : ascii_lower(text);
+  }
   std::string out;
   out.reserve(text.size());
   std::size_t run_start = 0;
