@@ -55,9 +55,22 @@ struct LineIndex {
   std::optional<std::size_t> blocker;  // a formula cell of the line that was not final yet
 };
 
+// A range laid out by position for conditional aggregates (see criteria_index.h).
+class CriteriaTable;
+struct CriteriaTableDeleter {
+  void operator()(CriteriaTable* table) const;
+};
+struct CriteriaTableEntry {
+  std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table;
+  std::uint32_t uses = 0;
+  bool too_sparse = false;
+  std::optional<std::size_t> blocker;  // a formula cell of the range that was not final yet
+};
+
 struct RangeCaches {
   RangeMap<RunningSum> running_sums;  // keyed by the range with r1 = top row
   RangeMap<LineIndex> exact_lines;
+  RangeMap<CriteriaTableEntry> criteria_tables;
 };
 
 }  // namespace quillo

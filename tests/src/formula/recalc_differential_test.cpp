@@ -197,21 +197,36 @@ class Reference {
       const auto x = value_to_number(v);
       return x ? CellValue::number(std::fabs(*x)) : CellValue::error(FormulaError::Value);
     }
-    if (n == "COUNTIF" || n == "SUMIF") {
+    if (n == "COUNTIF" || n == "SUMIF" || n == "AVERAGEIF") {
       if (a.size() < 2) return CellValue::error(FormulaError::Error);
       const std::vector<CellValue> range = flatten(*a[0]);
       const CellValue criterion = expr(*a[1]);
-      const std::vector<CellValue> sums = a.size() >= 3 && n == "SUMIF" ? flatten(*a[2]) : range;
-      double total = 0;
-      for (std::size_t i = 0; i < std::min(range.size(), sums.size()); ++i) {
-        if (!criteria_matches(range[i], criterion)) continue;
-        if (n == "COUNTIF") {
-          ++total;
-        } else if (const auto x = value_to_number(sums[i])) {
-          total += *x;
+      const std::vector<CellValue> sums = a.size() >= 3 && n != "COUNTIF" ? flatten(*a[2]) : range;
+      std::vector<bool> mask;
+      for (const CellValue& v : range) mask.push_back(criteria_matches(v, criterion));
+      return masked_total(n, mask, n == "COUNTIF" ? nullptr : &sums);
+    }
+    if (n == "COUNTIFS" || n == "SUMIFS" || n == "AVERAGEIFS") {
+      const bool counting = n == "COUNTIFS";
+      if (!counting && a.empty()) return CellValue::error(FormulaError::Error);
+      const std::vector<CellValue> sums = counting ? std::vector<CellValue>{} : flatten(*a[0]);
+      std::optional<std::vector<bool>> mask;
+      for (std::size_t i = counting ? 0 : 1; i + 1 < a.size(); i += 2) {
+        const std::vector<CellValue> range = flatten(*a[i]);
+        const CellValue criterion = expr(*a[i + 1]);
+        if (criterion.is_error()) return criterion;
+        std::vector<bool> matches;
+        for (const CellValue& v : range) matches.push_back(criteria_matches(v, criterion));
+        if (mask) {
+          matches.resize(std::min(matches.size(), mask->size()));
+          for (std::size_t k = 0; k < matches.size(); ++k) matches[k] = matches[k] && (*mask)[k];
         }
+        mask = std::move(matches);
       }
-      return CellValue::number(total);
+      return masked_total(n == "COUNTIFS" ? "COUNTIF"
+                          : n == "SUMIFS" ? "SUMIF"
+                                          : "AVERAGEIF",
+                          mask.value_or(std::vector<bool>{}), counting ? nullptr : &sums);
     }
     if (n == "MATCH") return match(a);
     if (n == "VLOOKUP") return vlookup(a);
@@ -241,6 +256,27 @@ class Reference {
                   r->r0 + static_cast<std::uint32_t>(row - 1));
     }
     return CellValue::error(FormulaError::Name);
+  }
+
+  // COUNTIF, SUMIF or AVERAGEIF of the positions up to the shorter of `mask` and `sums`.
+  static CellValue masked_total(const std::string& name, const std::vector<bool>& mask,
+                                const std::vector<CellValue>* sums) {
+    double total = 0;
+    double count = 0;
+    const std::size_t length = sums ? std::min(mask.size(), sums->size()) : mask.size();
+    for (std::size_t i = 0; i < length; ++i) {
+      if (!mask[i]) continue;
+      if (!sums) {
+        ++count;
+      } else if (const auto x = value_to_number((*sums)[i])) {
+        total += *x;
+        ++count;
+      }
+    }
+    if (name == "COUNTIF") return CellValue::number(count);
+    if (name == "SUMIF") return CellValue::number(total);
+    if (count == 0) return CellValue::error(FormulaError::DivZero);
+    return CellValue::number(total / count);
   }
 
   // The walk of a lookup line: the 0-based position found, or nothing.
@@ -337,6 +373,31 @@ class SheetGenerator {
       inputs[{c + 3, r}] = "=MATCH(" + operand() + ",$B$1:$B$" + std::to_string(rows_) + "," +
                            std::to_string(static_cast<int>(pick(3)) - 1) + ")";
       inputs[{c + 4, r}] = "=" + cell(c + 4, r == 0 ? 0 : r - 1) + "+" + cell(pick(cols_), r);
+      // Conditional aggregates over ranges that many formulas share.
+      const std::string rows = std::to_string(rows_);
+      const std::string a = "$A$1:$A$" + rows, b = "$B$1:$B$" + rows, e = "$E$1:$E$" + rows;
+      switch (pick(6)) {
+        case 0:
+          inputs[{c + 5, r}] = "=COUNTIF(" + a + "," + criterion() + ")";
+          break;
+        case 1:
+          inputs[{c + 5, r}] = "=SUMIF(" + b + "," + criterion() + (pick(2) ? ")" : "," + e + ")");
+          break;
+        case 2:
+          inputs[{c + 5, r}] = "=AVERAGEIF(" + a + "," + criterion() + "," + b + ")";
+          break;
+        case 3:
+          inputs[{c + 5, r}] =
+              "=COUNTIFS(" + a + "," + criterion() + "," + b + "," + criterion() + ")";
+          break;
+        case 4:
+          inputs[{c + 5, r}] = "=SUMIFS(" + e + "," + a + "," + criterion() + "," + b + "," +
+                               criterion() + "," + "$C$1:$C$" + rows + "," + criterion() + ")";
+          break;
+        default:
+          inputs[{c + 5, r}] = "=AVERAGEIFS(" + b + "," + a + "," + criterion() + ")";
+          break;
+      }
     }
     return inputs;
   }
@@ -386,6 +447,18 @@ class SheetGenerator {
       default:
         return a;
     }
+  }
+
+  // Criteria of every kind: equality with numbers, texts, empties and errors, comparisons,
+  // tests that never match, error values (which end a COUNTIFS) and references.
+  std::string criterion() {
+    static const char* const kCriteria[] = {
+        "\"=\"",      "\"\"",      "\"<>\"",   "\">1\"",  "\"<=0.2\"", "\"<>apple\"",
+        "\"=Apple\"", "\"apple\"", "\"#N/A\"", "\"<x\"",  "\" 7 \"",   "\"TRUE\"",
+        "\"=0\"",     "\"<>3\"",   "2",        "0",       "TRUE",      "1/0",
+        "\">=\"&B2",  "\"12 \"",   "\"<1e3\"", "\"=-0\"", "\"nan\"",   "\"<>\"&A3"};
+    if (pick(4) == 0) return cell(pick(cols_), pick(rows_));
+    return kCriteria[pick(std::size(kCriteria))];
   }
 
   std::string range() {
@@ -443,7 +516,17 @@ class SheetGenerator {
       case 14:
         return "ABS(" + x + ")";
       case 15:
-        return "COUNTA(" + range() + ")";
+        switch (pick(4)) {
+          case 0:
+            return "COUNTIFS(" + range() + "," + criterion() + "," + range() + "," + x + ")";
+          case 1:
+            return "SUMIFS(" + range() + "," + range() + "," + criterion() + "," + range() + "," +
+                   criterion() + ")";
+          case 2:
+            return "AVERAGEIF(" + range() + "," + x + ")";
+          default:
+            return "COUNTA(" + range() + ")";
+        }
       case 16:
         return "(" + x + ")";
       default:
