@@ -229,7 +229,7 @@ class Reference {
                           mask.value_or(std::vector<bool>{}), counting ? nullptr : &sums);
     }
     if (n == "MATCH") return match(a);
-    if (n == "VLOOKUP") return vlookup(a);
+    if (n == "VLOOKUP" || n == "HLOOKUP") return table_lookup(a, n == "VLOOKUP");
     if (n == "INDEX") {
       const auto r = a.empty() ? std::nullopt : rect(*a[0]);
       if (!r) return CellValue::error(FormulaError::Ref);
@@ -315,7 +315,7 @@ class Reference {
     return CellValue::number(*found + 1.0);
   }
 
-  CellValue vlookup(const std::vector<ExprPtr>& a) {
+  CellValue table_lookup(const std::vector<ExprPtr>& a, bool vertical) {
     if (a.size() < 3) return CellValue::error(FormulaError::Error);
     const CellValue key = expr(*a[0]);
     if (key.is_error()) return key;
@@ -325,17 +325,23 @@ class Reference {
     if (!index) return CellValue::error(FormulaError::Value);
     const auto column = saturating_cast<std::int64_t>(*index);
     if (column < 1) return CellValue::error(FormulaError::Value);
-    if (column > std::int64_t{r->c1} - r->c0 + 1) return CellValue::error(FormulaError::Ref);
+    const std::int64_t span = vertical ? std::int64_t{r->c1} - r->c0 : std::int64_t{r->r1} - r->r0;
+    if (column > span + 1) return CellValue::error(FormulaError::Ref);
     int type = 1;
     if (a.size() >= 4) {
       const auto mode = value_to_number(expr(*a[3]));
       if (mode && *mode == 0) type = 0;
     }
     std::vector<Key> line;
-    for (std::uint32_t row = r->r0; row <= r->r1; ++row) line.push_back({row, r->c0});
+    if (vertical) {
+      for (std::uint32_t row = r->r0; row <= r->r1; ++row) line.push_back({row, r->c0});
+    } else {
+      for (std::uint32_t col = r->c0; col <= r->c1; ++col) line.push_back({r->r0, col});
+    }
     const auto found = walk(line, key, type);
     if (!found) return CellValue::error(FormulaError::NotAvailable);
-    return cell(r->c0 + static_cast<std::uint32_t>(column - 1), r->r0 + *found);
+    const auto offset = static_cast<std::uint32_t>(column - 1);
+    return vertical ? cell(r->c0 + offset, r->r0 + *found) : cell(r->c0 + *found, r->r0 + offset);
   }
 
   const SheetInputs& inputs_;
@@ -373,6 +379,41 @@ class SheetGenerator {
       inputs[{c + 3, r}] = "=MATCH(" + operand() + ",$B$1:$B$" + std::to_string(rows_) + "," +
                            std::to_string(static_cast<int>(pick(3)) - 1) + ")";
       inputs[{c + 4, r}] = "=" + cell(c + 4, r == 0 ? 0 : r - 1) + "+" + cell(pick(cols_), r);
+      // Approximate lookups of keys of every kind into lines that many formulas share: a
+      // column of numbers (mostly ascending, with gaps, NaN and numeric texts) and the mixed
+      // first rows and columns.
+      const std::uint32_t n = cols_ + 8;
+      switch (pick(8)) {
+        case 0:
+          break;  // a gap
+        case 1:
+          inputs[{n, r}] = pick(4) == 0 ? "nan" : (pick(2) ? " 5 " : "TRUE");
+          break;
+        default:
+          inputs[{n, r}] = std::to_string(static_cast<int>(r * 2) - static_cast<int>(pick(5)));
+          break;
+      }
+      const std::string letters = format_cell_address(n, 0).substr(0, 1);
+      const std::string numbers = "$" + letters + "$1:$" + letters + "$" + std::to_string(rows_);
+      const std::string key = pick(3) == 0 ? lookup_key() : operand();
+      switch (pick(5)) {
+        case 0:
+          inputs[{n + 1, r}] = "=VLOOKUP(" + key + "," + numbers + ",1,TRUE)";
+          break;
+        case 1:
+          inputs[{n + 1, r}] = "=MATCH(" + key + "," + numbers + "," + (pick(2) ? "1)" : "-1)");
+          break;
+        case 2:
+          inputs[{n + 1, r}] =
+              "=HLOOKUP(" + key + ",$A$1:$F$2," + std::to_string(1 + pick(2)) + ")";
+          break;
+        case 3:
+          inputs[{n + 1, r}] = "=MATCH(" + key + ",$A$1:$F$1," + (pick(2) ? "1)" : "-1)");
+          break;
+        default:
+          inputs[{n + 1, r}] = "=VLOOKUP(" + key + ",$A$1:$B$" + std::to_string(rows_) + ",2)";
+          break;
+      }
       // Conditional aggregates over ranges that many formulas share.
       const std::string rows = std::to_string(rows_);
       const std::string a = "$A$1:$A$" + rows, b = "$B$1:$B$" + rows, e = "$E$1:$E$" + rows;
@@ -459,6 +500,13 @@ class SheetGenerator {
         "\">=\"&B2",  "\"12 \"",   "\"<1e3\"", "\"=-0\"", "\"nan\"",   "\"<>\"&A3"};
     if (pick(4) == 0) return cell(pick(cols_), pick(rows_));
     return kCriteria[pick(std::size(kCriteria))];
+  }
+
+  std::string lookup_key() {
+    static const char* const kKeys[] = {"7",     "-1",      "40",        "1e300", "\"nan\"", "0",
+                                        "-0",    "\"5\"",   "\"apple\"", "TRUE",  "\"\"",    "71",
+                                        "\"Z\"", "\"12 \"", "1/0",       "2.5"};
+    return kKeys[pick(std::size(kKeys))];
   }
 
   std::string range() {
