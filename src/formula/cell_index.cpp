@@ -24,6 +24,16 @@ CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>
     if (order) (*order)[i] = items[i].payload;
   }
 
+  if (!row_keys_.empty() && (row_keys_.back() >> 32) < kMaxRowTable) {
+    const std::size_t rows = static_cast<std::size_t>(row_keys_.back() >> 32) + 1;
+    row_starts_.assign(rows + 1, 0);
+    for (const std::uint64_t k : row_keys_) ++row_starts_[static_cast<std::size_t>(k >> 32) + 1];
+    std::partial_sum(row_starts_.begin(), row_starts_.end(), row_starts_.begin());
+  }
+}
+
+void CellIndex::build_columns() const {
+  std::vector<KeyedSlot> items(row_keys_.size());
   for (std::size_t i = 0; i < row_keys_.size(); ++i) {
     const std::uint64_t k = row_keys_[i];
     items[i] = {(k << 32) | (k >> 32), static_cast<std::uint32_t>(i)};
@@ -35,13 +45,7 @@ CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>
     column_keys_[i] = items[i].key;
     column_slots_[i] = items[i].payload;
   }
-
-  if (!row_keys_.empty() && (row_keys_.back() >> 32) < kMaxRowTable) {
-    const std::size_t rows = static_cast<std::size_t>(row_keys_.back() >> 32) + 1;
-    row_starts_.assign(rows + 1, 0);
-    for (const std::uint64_t k : row_keys_) ++row_starts_[static_cast<std::size_t>(k >> 32) + 1];
-    std::partial_sum(row_starts_.begin(), row_starts_.end(), row_starts_.begin());
-  }
+  columns_built_ = true;
 }
 
 std::optional<std::size_t> CellIndex::find(std::uint32_t col, std::uint32_t row) const {

@@ -29,7 +29,8 @@ class CellIndex {
 
   // Calls visit(slot, position) for every stored cell inside `range`, in row-major order; the
   // position is the cell's index in the row-by-row expansion of the range. Stops when visit
-  // returns false.
+  // returns false. The first walk of one column builds the column order, so walks belong to
+  // the one thread of a recalculation; find() and key() never write.
   template <class Visit>
   void for_each_in(const CellRange& range, Visit&& visit) const;
 
@@ -44,10 +45,14 @@ class CellIndex {
         row_keys_.begin());
   }
 
-  std::vector<std::uint64_t> row_keys_;      // row << 32 | col, ascending
-  std::vector<std::uint64_t> column_keys_;   // col << 32 | row, ascending
-  std::vector<std::uint32_t> column_slots_;  // slot of each entry of column_keys_
-  std::vector<std::uint32_t> row_starts_;    // first slot of each row, when rows are few enough
+  std::vector<std::uint64_t> row_keys_;  // row << 32 | col, ascending
+  // Built on first use: many sheets never walk a single column.
+  void build_columns() const;
+
+  mutable bool columns_built_ = false;
+  mutable std::vector<std::uint64_t> column_keys_;   // col << 32 | row, ascending
+  mutable std::vector<std::uint32_t> column_slots_;  // slot of each entry of column_keys_
+  std::vector<std::uint32_t> row_starts_;  // first slot of each row, when rows are few enough
 };
 
 template <class Visit>
@@ -55,6 +60,7 @@ void CellIndex::for_each_in(const CellRange& range, Visit&& visit) const {
   const std::uint64_t width = range.width();
   if (range.c0 == range.c1) {
     // One column: the column order is the row-major order of the range.
+    if (!columns_built_) build_columns();
     const std::uint64_t first = std::uint64_t{range.c0} << 32 | range.r0;
     const std::uint64_t last = std::uint64_t{range.c0} << 32 | range.r1;
     auto it = std::lower_bound(column_keys_.begin(), column_keys_.end(), first);

@@ -1,6 +1,7 @@
 #include "formula/criteria.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "model/unicode.h"
@@ -35,11 +36,47 @@ Criterion::Criterion(const CellValue& criterion) {
   text_ = value_to_text(criterion);
 }
 
-bool Criterion::matches(const CellValue& value) const {
+std::optional<Criterion::Equality> Criterion::equality() const {
+  const auto usable = [](std::optional<double> x) {
+    return x && !std::isnan(*x) ? x : std::nullopt;
+  };
+  switch (test_) {
+    case Test::Plain:
+      if (number_) return Equality{usable(number_), text_, std::nullopt};
+      return Equality{std::nullopt, std::nullopt, text_};
+    case Test::Eq:
+      return Equality{usable(number_), std::nullopt, std::nullopt};
+    case Test::TextEq:
+      return Equality{std::nullopt, std::nullopt, text_};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Criterion::Comparison> Criterion::comparison() const {
+  switch (test_) {
+    case Test::Le:
+      return Comparison{Op::Le, *number_};
+    case Test::Ge:
+      return Comparison{Op::Ge, *number_};
+    case Test::Ne:
+      return Comparison{Op::Ne, *number_};
+    case Test::Lt:
+      return Comparison{Op::Lt, *number_};
+    case Test::Gt:
+      return Comparison{Op::Gt, *number_};
+    case Test::Eq:
+      return Comparison{Op::Eq, *number_};
+    default:
+      return std::nullopt;
+  }
+}
+
+bool Criterion::matches(const CellValue& value, std::optional<double> number) const {
   switch (test_) {
     case Test::Plain: {
       if (number_) {
-        if (const auto v = value_to_number(value)) return *v == *number_;
+        if (const auto v = number) return *v == *number_;
       }
       if (value.is_text()) return value.as_text() == text_;
       return value_to_text(value) == text_;
@@ -53,7 +90,7 @@ bool Criterion::matches(const CellValue& value) const {
     default:
       break;
   }
-  const auto v = value_to_number(value);
+  const auto v = number;
   if (!v) return false;
   const double x = *number_;
   switch (test_) {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/sparse_list.h"
@@ -16,7 +18,28 @@ namespace quillo {
 class Criterion {
  public:
   explicit Criterion(const CellValue& criterion);
-  bool matches(const CellValue& value) const;
+  bool matches(const CellValue& value) const { return matches(value, value_to_number(value)); }
+  // As above, with `number` the value's value_to_number, read once by the caller.
+  bool matches(const CellValue& value, std::optional<double> number) const;
+
+  // The values an equality test matches, for an index: those whose number equals `number`
+  // (never NaN), those without a number whose text is `text_without_number`, and any value
+  // whose text is `text_of_any`. Nothing for the other tests.
+  struct Equality {
+    std::optional<double> number;
+    std::optional<std::string_view> text_without_number;
+    std::optional<std::string_view> text_of_any;
+  };
+  std::optional<Equality> equality() const;
+
+  // A comparison with a number, which only values with a number can meet: the test is
+  // `number op operand`. Nothing for the other tests.
+  enum class Op : std::uint8_t { Le, Ge, Ne, Lt, Gt, Eq };
+  struct Comparison {
+    Op op;
+    double operand;
+  };
+  std::optional<Comparison> comparison() const;
 
  private:
   enum class Test : std::uint8_t { Plain, Le, Ge, Ne, Lt, Gt, Eq, TextEq, TextNe, Never };

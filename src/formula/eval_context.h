@@ -3,6 +3,7 @@
 // under evaluation. One context belongs to one thread for one recalculation.
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <span>
 #include <string>
@@ -16,6 +17,24 @@
 #include "model/cell_value.h"
 
 namespace quillo {
+
+// Shape keys are short and hashed once per formula cell: eight bytes at a time.
+struct ShapeKeyHash {
+  std::size_t operator()(std::string_view key) const noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, key.data() + i, 8);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, key.data() + i, key.size() - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
 
 enum class CellState : std::uint8_t { Pending, InProgress, Done };
 
@@ -43,7 +62,7 @@ class EvalContext {
   std::vector<std::uint32_t> native_chain;
 
   // Trees by formula shape, each parsed once per recalculation (map nodes never move).
-  std::unordered_map<std::string, std::expected<ExprPtr, FormulaError>> trees;
+  std::unordered_map<std::string, std::expected<ExprPtr, FormulaError>, ShapeKeyHash> trees;
   std::string shape_key;  // scratch
   // Running sums and lookup indexes over ranges whose cells are final.
   RangeCaches ranges;

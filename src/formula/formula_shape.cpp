@@ -1,5 +1,7 @@
 #include "formula/formula_shape.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "formula/tokenizer.h"
@@ -11,10 +13,10 @@ namespace {
 // Marks a reference in a key; it never stands for itself outside string literals.
 constexpr char kReferenceMark = '\x01';
 
-bool is_ascii_digit(char c) {
+constexpr bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
-bool is_ascii_letter(char c) {
+constexpr bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
@@ -41,75 +43,108 @@ bool read_reference(std::string_view ident, Reference& ref) {
   if (i < ident.size() && ident[i] == '$') ref.row_absolute = true, ++i;
   const std::size_t digits_start = i;
   std::uint64_t row = 0;
-  while (i < ident.size() && is_ascii_digit(ident[i])) {
+  // Eight digits cannot overflow; the bound is checked once after them.
+  const std::size_t digits_end = std::min(ident.size(), digits_start + 8);
+  while (i < digits_end && is_ascii_digit(ident[i])) {
     row = row * 10 + static_cast<std::uint64_t>(ident[i] - '0');
-    if (row > 1048576) return false;
     ++i;
   }
+  if (row > 1048576) return false;
   if (i == digits_start || i != ident.size() || row == 0) return false;
   ref.col = static_cast<std::uint32_t>(col - 1);
   ref.row = static_cast<std::uint32_t>(row - 1);
   return true;
 }
 
-void append_u32(std::string& key, std::uint32_t x) {
-  char bytes[4];
-  std::memcpy(bytes, &x, 4);
-  key.append(bytes, 4);
+// Bytes of an identifier: the characters of is_reference_char, as a table for the hot loop.
+constexpr auto kIdentifierBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = is_ascii_letter(static_cast<char>(c)) || is_ascii_digit(static_cast<char>(c)) ||
+               c == '$' || c == '.' || c == '_';
+  }
+  return table;
+}();
+bool is_identifier_byte(char c) {
+  return kIdentifierBytes[static_cast<unsigned char>(c)];
+}
+
+char* put_u32(char* out, std::uint32_t x) {
+  std::memcpy(out, &x, 4);
+  return out + 4;
 }
 
 }  // namespace
 
+// Runs once per formula cell of every recalculation, so it writes into a buffer sized for the
+// longest key (a reference of two characters becomes ten bytes) rather than appending.
 bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key) {
-  key.clear();
+  key.resize(text.size() * 5 + 8);
+  char* const begin = key.data();
+  char* out = begin;
+  const std::size_t n = text.size();
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < n) {
     const char c = text[pos];
     if (c == kReferenceMark) return false;
     if (c == '"') {
       const std::size_t close = scan_to_closing_quote(text, pos + 1);
-      if (close == text.size()) return false;
-      key.append(text.substr(pos, close + 1 - pos));
+      if (close == n) return false;
+      std::memcpy(out, text.data() + pos, close + 1 - pos);
+      out += close + 1 - pos;
       pos = close + 1;
       continue;
     }
     if (is_ascii_digit(c) || c == '.') {
       // The tokenizer's number, exponent included, so no letter of it is read as a name.
-      std::size_t end = scan_number_chars(text, pos);
-      if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+      std::size_t end = pos + 1;
+      while (end < n && (is_ascii_digit(text[end]) || text[end] == '.')) ++end;
+      if (end < n && (text[end] == 'e' || text[end] == 'E')) {
         std::size_t exponent = end + 1;
-        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-        const std::size_t digits_end = scan_digits(text, exponent);
+        if (exponent < n && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+        std::size_t digits_end = exponent;
+        while (digits_end < n && is_ascii_digit(text[digits_end])) ++digits_end;
         if (digits_end > exponent) end = digits_end;
       }
-      key.append(text.substr(pos, end - pos));
+      std::memcpy(out, text.data() + pos, end - pos);
+      out += end - pos;
       pos = end;
       continue;
     }
     if (is_ascii_letter(c) || c == '$' || c == '_') {
-      const std::size_t end = scan_identifier_chars(text, pos);
+      std::size_t end = pos + 1;
+      while (end < n && is_identifier_byte(text[end])) ++end;
       const std::string_view ident = text.substr(pos, end - pos);
       pos = end;
       Reference ref;
       // A name followed by "(" is a function, whatever it looks like.
-      const std::size_t next = skip_whitespace(text, pos);
-      if (next < text.size() && text[next] == '(') {
-        key.append(ident);
+      std::size_t next = pos;
+      if (next < n) {
+        const auto byte = static_cast<unsigned char>(text[next]);
+        if (byte >= 0x80 || byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+          next = skip_whitespace(text, pos);
+        }
+      }
+      if (next < n && text[next] == '(') {
+        std::memcpy(out, ident.data(), ident.size());
+        out += ident.size();
       } else if (read_reference(ident, ref)) {
-        key.push_back(kReferenceMark);
-        key.push_back(static_cast<char>(ref.col_absolute | ref.row_absolute << 1));
-        append_u32(key, ref.col_absolute ? ref.col : ref.col - origin.col);
-        append_u32(key, ref.row_absolute ? ref.row : ref.row - origin.row);
+        *out++ = kReferenceMark;
+        *out++ = static_cast<char>(ref.col_absolute | ref.row_absolute << 1);
+        out = put_u32(out, ref.col_absolute ? ref.col : ref.col - origin.col);
+        out = put_u32(out, ref.row_absolute ? ref.row : ref.row - origin.row);
       } else if (parse_cell_reference(ident)) {
         return false;  // a reference beyond the cheap cases: parsed on its own
       } else {
-        key.append(ident);
+        std::memcpy(out, ident.data(), ident.size());
+        out += ident.size();
       }
       continue;
     }
-    key.push_back(c);
+    *out++ = c;
     ++pos;
   }
+  key.resize(static_cast<std::size_t>(out - begin));
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "formula/arguments.h"
 #include "formula/criteria.h"
+#include "formula/criteria_index.h"
 #include "formula/function_families.h"
 #include "formula/running_sum.h"
 
@@ -125,7 +126,34 @@ SumCount sum_matches(const std::vector<SparseList>& ranges, const std::vector<Cr
   return total;
 }
 
+// The table of a range argument (see criteria_index.h); nothing for other arguments.
+const CriteriaTable* table_of(EvalContext& ctx, const Expr& arg) {
+  if (arg.kind() != Expr::Kind::Range) return nullptr;
+  return criteria_table(ctx, *expr_cell_range(ctx, arg));
+}
+
+// Tables for every argument `ranges` names (all of them, or nothing), asked for before any
+// criterion is evaluated: their cells are final, so the order of evaluation is unchanged.
+std::optional<std::vector<const CriteriaTable*>> tables_of(EvalContext& ctx, ArgList args,
+                                                           std::size_t first, std::size_t step) {
+  std::vector<const CriteriaTable*> tables;
+  for (std::size_t i = first; i < args.size(); i += step) {
+    const CriteriaTable* table = table_of(ctx, *args[i]);
+    if (!table) return std::nullopt;
+    tables.push_back(table);
+  }
+  return tables;
+}
+
 std::expected<SumCount, FormulaError> single_criterion_sum(EvalContext& ctx, ArgList args) {
+  if (const CriteriaTable* range = table_of(ctx, *args[0])) {
+    const CriteriaTable* sums = args.size() >= 3 ? table_of(ctx, *args[2]) : range;
+    if (sums) {
+      const CriteriaTotal total =
+          criteria_total({range}, {Criterion(evaluate_expr(ctx, *args[1]))}, sums);
+      return SumCount{total.sum, total.count};
+    }
+  }
   std::vector<SparseList> ranges;
   ranges.push_back(flatten_sparse(ctx, *args[0]));
   std::vector<Criterion> criteria{Criterion(evaluate_expr(ctx, *args[1]))};
@@ -147,6 +175,10 @@ CellValue fn_averageif(EvalContext& ctx, ArgList args) {
 
 CellValue fn_countif(EvalContext& ctx, ArgList args) {
   if (args.size() < 2) return error(FormulaError::Error);
+  if (const CriteriaTable* range = table_of(ctx, *args[0])) {
+    return count_value(
+        criteria_total({range}, {Criterion(evaluate_expr(ctx, *args[1]))}, nullptr).count);
+  }
   std::vector<SparseList> ranges;
   ranges.push_back(flatten_sparse(ctx, *args[0]));
   std::vector<Criterion> criteria{Criterion(evaluate_expr(ctx, *args[1]))};
@@ -156,7 +188,37 @@ CellValue fn_countif(EvalContext& ctx, ArgList args) {
   return count_value(count);
 }
 
+// The criteria of the (range, criterion) pairs of `args`, evaluated in order; the first error
+// criterion ends the list with that error.
+std::expected<std::vector<Criterion>, FormulaError> pair_criteria(EvalContext& ctx, ArgList args) {
+  std::vector<Criterion> criteria;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    const CellValue criterion = evaluate_expr(ctx, *args[i + 1]);
+    if (criterion.is_error()) return std::unexpected(criterion.as_error());
+    criteria.emplace_back(criterion);
+  }
+  return criteria;
+}
+
+// COUNTIFS, SUMIFS and AVERAGEIFS over tables, when every range of `pairs` has one (and `sums`
+// is given when `with_sums`); nothing otherwise.
+std::optional<std::expected<CriteriaTotal, FormulaError>> indexed_pairs(EvalContext& ctx,
+                                                                        ArgList pairs,
+                                                                        const Expr* sums) {
+  const CriteriaTable* sum_table = nullptr;
+  if (sums && !(sum_table = table_of(ctx, *sums))) return std::nullopt;
+  auto tables = tables_of(ctx, pairs.first(pairs.size() - pairs.size() % 2), 0, 2);
+  if (!tables) return std::nullopt;
+  const auto criteria = pair_criteria(ctx, pairs);
+  if (!criteria) return std::unexpected(criteria.error());
+  return criteria_total(*tables, *criteria, sum_table);
+}
+
 CellValue fn_countifs(EvalContext& ctx, ArgList args) {
+  if (auto indexed = indexed_pairs(ctx, args, nullptr)) {
+    if (!*indexed) return error(indexed->error());
+    return count_value((*indexed)->count);
+  }
   const auto pairs = criteria_pairs_mask(ctx, args);
   if (!pairs) return error(pairs.error());
   std::uint64_t count = 0;
@@ -166,6 +228,10 @@ CellValue fn_countifs(EvalContext& ctx, ArgList args) {
 }
 
 std::expected<SumCount, FormulaError> multi_criteria_sum(EvalContext& ctx, ArgList args) {
+  if (auto indexed = indexed_pairs(ctx, args.subspan(1), args[0].get())) {
+    if (!*indexed) return std::unexpected(indexed->error());
+    return SumCount{(*indexed)->sum, (*indexed)->count};
+  }
   const SparseList values = flatten_sparse(ctx, *args[0]);
   const auto pairs = criteria_pairs_mask(ctx, args.subspan(1));
   if (!pairs) return std::unexpected(pairs.error());

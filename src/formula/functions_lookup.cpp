@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "formula/arguments.h"
 #include "formula/function_families.h"
@@ -58,6 +60,27 @@ const ExactIndex* exact_index(EvalContext& ctx, const CellRange& line) {
   return entry.index.get();
 }
 
+// The ordered index of `line`, built on the same terms as the exact index.
+const OrderedIndex* ordered_index(EvalContext& ctx, const CellRange& line) {
+  OrderedLine& entry = ctx.ranges.ordered_lines[line];
+  if (entry.index) return entry.index.get();
+  if (++entry.lookups < 2) return nullptr;
+  if (entry.blocker && ctx.state(*entry.blocker) != CellState::Done) return nullptr;
+  entry.blocker.reset();
+  ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t) {
+    if (ctx.is_formula(slot) && ctx.state(slot) != CellState::Done) entry.blocker = slot;
+    return !entry.blocker;
+  });
+  if (entry.blocker) return nullptr;
+  std::vector<std::pair<std::uint64_t, const CellValue*>> stored;
+  ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t position) {
+    stored.emplace_back(position, &evaluate_slot(ctx, slot));
+    return true;
+  });
+  entry.index = std::make_unique<OrderedIndex>(stored, line.cell_count());
+  return entry.index.get();
+}
+
 // The offset along `line` (a one-row or one-column range) that the walk finds: the first equal
 // cell for an exact walk, else the last cell before the first one that breaks the order.
 std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
@@ -66,6 +89,14 @@ std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
   // A key equal to an empty cell may match a gap, which the index does not hold.
   if (walk == Walk::Exact && empty_passes) {
     if (const ExactIndex* index = exact_index(ctx, line)) return index->find(key);
+  }
+  if (walk != Walk::Exact) {
+    if (const OrderedIndex* index = ordered_index(ctx, line)) {
+      if (const auto stop = index->stop(key, walk == Walk::Ascending)) {
+        if (*stop == 0) return std::nullopt;
+        return *stop - 1;
+      }
+    }
   }
   std::optional<std::uint64_t> found;
   std::uint64_t next = 0;

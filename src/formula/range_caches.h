@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "formula/cell_range.h"
 #include "model/cell_value.h"
@@ -49,15 +51,62 @@ class ExactIndex {
   std::unordered_map<std::string, std::uint64_t> texts_;            // folded, every cell
 };
 
+// Where an approximate walk along a line stops: the first cell that is greater than the key
+// (ascending walks) or less than it (descending walks), as value_le_ignore_case orders them,
+// found among the cells at which the line's running maximum or minimum changes.
+class OrderedIndex {
+ public:
+  // The stored cells of a line of `length` cells, by position, ascending.
+  OrderedIndex(const std::vector<std::pair<std::uint64_t, const CellValue*>>& stored,
+               std::uint64_t length);
+  // The position of the first cell at which the walk stops (`length` when it passes them all);
+  // nothing when the index cannot tell, for a key with a number on a line with texts.
+  std::optional<std::uint64_t> stop(const CellValue& key, bool ascending) const;
+
+ private:
+  template <class T>
+  struct Record {
+    std::uint64_t position;
+    T value;
+  };
+  std::uint64_t length_ = 0;
+  // Cells compared as numbers: every cell has one (an empty cell reads as 0).
+  bool all_numbers_ = true;
+  std::uint64_t first_nan_ = 0;  // which no comparison passes; length_ when there is none
+  std::vector<Record<double>> number_maxima_, number_minima_;
+  // Cells compared as lower-cased texts, as every cell is against a key without a number.
+  std::vector<Record<std::string>> text_maxima_, text_minima_;
+};
+
+struct OrderedLine {
+  std::unique_ptr<OrderedIndex> index;
+  std::uint32_t lookups = 0;
+  std::optional<std::size_t> blocker;  // a formula cell of the line that was not final yet
+};
+
 struct LineIndex {
   std::unique_ptr<ExactIndex> index;
   std::uint32_t lookups = 0;
   std::optional<std::size_t> blocker;  // a formula cell of the line that was not final yet
 };
 
+// A range laid out by position for conditional aggregates (see criteria_index.h).
+class CriteriaTable;
+struct CriteriaTableDeleter {
+  void operator()(CriteriaTable* table) const;
+};
+struct CriteriaTableEntry {
+  std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table;
+  std::uint32_t uses = 0;
+  bool too_sparse = false;
+  std::optional<std::size_t> blocker;  // a formula cell of the range that was not final yet
+};
+
 struct RangeCaches {
   RangeMap<RunningSum> running_sums;  // keyed by the range with r1 = top row
   RangeMap<LineIndex> exact_lines;
+  RangeMap<OrderedLine> ordered_lines;
+  RangeMap<CriteriaTableEntry> criteria_tables;
 };
 
 }  // namespace quillo

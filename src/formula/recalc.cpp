@@ -14,8 +14,9 @@ namespace {
 // stack is evaluated first and the cells that were waiting for it are retried, so chains and
 // cycles of any length fit in a bounded native stack. A retried formula sees the same cells in
 // progress and the same values as a recursive evaluation would, so results are unchanged.
-void evaluate_root(EvalContext& ctx, std::size_t root) {
-  std::vector<std::uint32_t> stack{static_cast<std::uint32_t>(root)};
+// `stack` is scratch space, reused from root to root.
+void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t>& stack) {
+  stack.assign(1, static_cast<std::uint32_t>(root));
   while (!stack.empty()) {
     const std::uint32_t slot = stack.back();
     if (ctx.state(slot) == CellState::Done) {
@@ -39,9 +40,10 @@ void evaluate_rows(EvalContext& ctx) {
   const std::size_t count = ctx.index().size();
   // Row order: a sheet whose formulas refer upwards or leftwards never nests at all.
   constexpr std::size_t kAhead = 16;  // inputs are scattered over the heap
+  std::vector<std::uint32_t> stack;
   for (std::size_t slot = 0; slot < count; ++slot) {
     if (slot + kAhead < count) __builtin_prefetch(ctx.input(slot + kAhead).data());
-    evaluate_root(ctx, slot);
+    if (ctx.state(slot) != CellState::Done) evaluate_root(ctx, slot, stack);
   }
 }
 
@@ -49,17 +51,17 @@ void evaluate_rows(EvalContext& ctx) {
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
   std::vector<CellCoord> keys;
-  std::vector<std::string_view> raw;
+  std::vector<const std::string*> raw;
   keys.reserve(inputs.size());
   raw.reserve(inputs.size());
   for (const auto& [cell, text] : inputs) {
     keys.push_back(cell);
-    raw.push_back(text);
+    raw.push_back(&text);
   }
   std::vector<std::uint32_t> order;
   CellIndex index(keys, &order);
   std::vector<std::string_view> texts(index.size());
-  for (std::size_t slot = 0; slot < index.size(); ++slot) texts[slot] = raw[order[slot]];
+  for (std::size_t slot = 0; slot < index.size(); ++slot) texts[slot] = *raw[order[slot]];
 
   EvalContext ctx(index, texts);
   run_on_evaluation_stack([](void* context) { evaluate_rows(*static_cast<EvalContext*>(context)); },

@@ -42,6 +42,22 @@ std::optional<std::string> number_format(std::string_view format, double x, std:
   return text;
 }
 
+// What fmt's "{:0W}" writes (or "{}" for a width of 1), without its parsing for the common case.
+void append_padded(std::string& out, std::int64_t value, int width) {
+  if (value < 0) {
+    out += width == 1 ? fmt::format("{}", value) : fmt::format("{:0{}}", value, width);
+    return;
+  }
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = count; i < width; ++i) out += '0';
+  while (count > 0) out += digits[--count];
+}
+
 std::optional<std::string> date_format(std::string_view lower, double x, std::size_t max_bytes) {
   const DateParts date = date_parts_from_serial(x);
   const TimeOfDay time = time_of_day_from_serial(x);
@@ -60,34 +76,34 @@ std::optional<std::string> date_format(std::string_view lower, double x, std::si
     if (take("am/pm")) {
       out += time.hours < 12 ? "AM" : "PM";
     } else if (take("yyyy")) {
-      out += fmt::format("{:04}", date.year);
+      append_padded(out, date.year, 4);
       minutes = false;
     } else if (take("yy")) {
-      out += fmt::format("{:02}", ((date.year % 100) + 100) % 100);
+      append_padded(out, ((date.year % 100) + 100) % 100, 2);
       minutes = false;
     } else if (take("mmmm")) {
       out += month_name;
     } else if (take("mmm")) {
       out += month_name.substr(0, 3);
     } else if (take("hh")) {
-      out += fmt::format("{:02}", hour_shown);
+      append_padded(out, hour_shown, 2);
       minutes = true;
     } else if (take("h")) {
-      out += fmt::format("{}", hour_shown);
+      append_padded(out, hour_shown, 1);
       minutes = true;
     } else if (take("ss")) {
-      out += fmt::format("{:02}", time.seconds);
+      append_padded(out, time.seconds, 2);
     } else if (take("dd")) {
-      out += fmt::format("{:02}", date.day);
+      append_padded(out, date.day, 2);
       minutes = false;
     } else if (take("d")) {
-      out += fmt::format("{}", date.day);
+      append_padded(out, date.day, 1);
       minutes = false;
     } else if (take("mm")) {
-      out += fmt::format("{:02}", minutes ? time.minutes : date.month);
+      append_padded(out, minutes ? time.minutes : date.month, 2);
       minutes = false;
     } else if (take("m")) {
-      out += fmt::format("{}", minutes ? time.minutes : date.month);
+      append_padded(out, minutes ? time.minutes : date.month, 1);
       minutes = false;
     } else {
       if (lower[i] == ':') minutes = true;

@@ -17,7 +17,31 @@ bool is_alphabetic(char32_t code) {
   return u_hasBinaryProperty(static_cast<UChar32>(code), UCHAR_ALPHABETIC);
 }
 
+namespace {
+
+// ASCII answers without ICU: its white space is tab to carriage return and the blank.
+enum class Ascii { White, Other, NotAscii };
+Ascii ascii_kind(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return Ascii::NotAscii;
+  return byte == ' ' || (byte >= '\t' && byte <= '\r') ? Ascii::White : Ascii::Other;
+}
+
+bool is_all_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string_view trim_white_space(std::string_view text) {
+  // Most texts begin and end with a character that is plainly not white space.
+  if (text.empty()) return text;
+  if (ascii_kind(text.front()) == Ascii::Other && ascii_kind(text.back()) == Ascii::Other) {
+    return text;
+  }
   std::size_t begin = 0;
   while (begin < text.size()) {
     const auto c = utf8_decode(text, begin);
@@ -80,6 +104,10 @@ void map_run(std::string_view run, CaseMapping mapping, std::string& out) {
 }
 
 std::string map_case(std::string_view text, CaseMapping mapping) {
+  // Full case mapping takes ASCII letters to ASCII letters and leaves other ASCII alone.
+  if (is_all_ascii(text)) {
+    return mapping == CaseMapping::Upper ? ascii_upper(text) : ascii_lower(text);
+  }
   std::string out;
   out.reserve(text.size());
   std::size_t run_start = 0;

@@ -197,24 +197,39 @@ class Reference {
       const auto x = value_to_number(v);
       return x ? CellValue::number(std::fabs(*x)) : CellValue::error(FormulaError::Value);
     }
-    if (n == "COUNTIF" || n == "SUMIF") {
+    if (n == "COUNTIF" || n == "SUMIF" || n == "AVERAGEIF") {
       if (a.size() < 2) return CellValue::error(FormulaError::Error);
       const std::vector<CellValue> range = flatten(*a[0]);
       const CellValue criterion = expr(*a[1]);
-      const std::vector<CellValue> sums = a.size() >= 3 && n == "SUMIF" ? flatten(*a[2]) : range;
-      double total = 0;
-      for (std::size_t i = 0; i < std::min(range.size(), sums.size()); ++i) {
-        if (!criteria_matches(range[i], criterion)) continue;
-        if (n == "COUNTIF") {
-          ++total;
-        } else if (const auto x = value_to_number(sums[i])) {
-          total += *x;
+      const std::vector<CellValue> sums = a.size() >= 3 && n != "COUNTIF" ? flatten(*a[2]) : range;
+      std::vector<bool> mask;
+      for (const CellValue& v : range) mask.push_back(criteria_matches(v, criterion));
+      return masked_total(n, mask, n == "COUNTIF" ? nullptr : &sums);
+    }
+    if (n == "COUNTIFS" || n == "SUMIFS" || n == "AVERAGEIFS") {
+      const bool counting = n == "COUNTIFS";
+      if (!counting && a.empty()) return CellValue::error(FormulaError::Error);
+      const std::vector<CellValue> sums = counting ? std::vector<CellValue>{} : flatten(*a[0]);
+      std::optional<std::vector<bool>> mask;
+      for (std::size_t i = counting ? 0 : 1; i + 1 < a.size(); i += 2) {
+        const std::vector<CellValue> range = flatten(*a[i]);
+        const CellValue criterion = expr(*a[i + 1]);
+        if (criterion.is_error()) return criterion;
+        std::vector<bool> matches;
+        for (const CellValue& v : range) matches.push_back(criteria_matches(v, criterion));
+        if (mask) {
+          matches.resize(std::min(matches.size(), mask->size()));
+          for (std::size_t k = 0; k < matches.size(); ++k) matches[k] = matches[k] && (*mask)[k];
         }
+        mask = std::move(matches);
       }
-      return CellValue::number(total);
+      return masked_total(n == "COUNTIFS" ? "COUNTIF"
+                          : n == "SUMIFS" ? "SUMIF"
+                                          : "AVERAGEIF",
+                          mask.value_or(std::vector<bool>{}), counting ? nullptr : &sums);
     }
     if (n == "MATCH") return match(a);
-    if (n == "VLOOKUP") return vlookup(a);
+    if (n == "VLOOKUP" || n == "HLOOKUP") return table_lookup(a, n == "VLOOKUP");
     if (n == "INDEX") {
       const auto r = a.empty() ? std::nullopt : rect(*a[0]);
       if (!r) return CellValue::error(FormulaError::Ref);
@@ -241,6 +256,27 @@ class Reference {
                   r->r0 + static_cast<std::uint32_t>(row - 1));
     }
     return CellValue::error(FormulaError::Name);
+  }
+
+  // COUNTIF, SUMIF or AVERAGEIF of the positions up to the shorter of `mask` and `sums`.
+  static CellValue masked_total(const std::string& name, const std::vector<bool>& mask,
+                                const std::vector<CellValue>* sums) {
+    double total = 0;
+    double count = 0;
+    const std::size_t length = sums ? std::min(mask.size(), sums->size()) : mask.size();
+    for (std::size_t i = 0; i < length; ++i) {
+      if (!mask[i]) continue;
+      if (!sums) {
+        ++count;
+      } else if (const auto x = value_to_number((*sums)[i])) {
+        total += *x;
+        ++count;
+      }
+    }
+    if (name == "COUNTIF") return CellValue::number(count);
+    if (name == "SUMIF") return CellValue::number(total);
+    if (count == 0) return CellValue::error(FormulaError::DivZero);
+    return CellValue::number(total / count);
   }
 
   // The walk of a lookup line: the 0-based position found, or nothing.
@@ -279,7 +315,7 @@ class Reference {
     return CellValue::number(*found + 1.0);
   }
 
-  CellValue vlookup(const std::vector<ExprPtr>& a) {
+  CellValue table_lookup(const std::vector<ExprPtr>& a, bool vertical) {
     if (a.size() < 3) return CellValue::error(FormulaError::Error);
     const CellValue key = expr(*a[0]);
     if (key.is_error()) return key;
@@ -289,17 +325,23 @@ class Reference {
     if (!index) return CellValue::error(FormulaError::Value);
     const auto column = saturating_cast<std::int64_t>(*index);
     if (column < 1) return CellValue::error(FormulaError::Value);
-    if (column > std::int64_t{r->c1} - r->c0 + 1) return CellValue::error(FormulaError::Ref);
+    const std::int64_t span = vertical ? std::int64_t{r->c1} - r->c0 : std::int64_t{r->r1} - r->r0;
+    if (column > span + 1) return CellValue::error(FormulaError::Ref);
     int type = 1;
     if (a.size() >= 4) {
       const auto mode = value_to_number(expr(*a[3]));
       if (mode && *mode == 0) type = 0;
     }
     std::vector<Key> line;
-    for (std::uint32_t row = r->r0; row <= r->r1; ++row) line.push_back({row, r->c0});
+    if (vertical) {
+      for (std::uint32_t row = r->r0; row <= r->r1; ++row) line.push_back({row, r->c0});
+    } else {
+      for (std::uint32_t col = r->c0; col <= r->c1; ++col) line.push_back({r->r0, col});
+    }
     const auto found = walk(line, key, type);
     if (!found) return CellValue::error(FormulaError::NotAvailable);
-    return cell(r->c0 + static_cast<std::uint32_t>(column - 1), r->r0 + *found);
+    const auto offset = static_cast<std::uint32_t>(column - 1);
+    return vertical ? cell(r->c0 + offset, r->r0 + *found) : cell(r->c0 + *found, r->r0 + offset);
   }
 
   const SheetInputs& inputs_;
@@ -337,6 +379,66 @@ class SheetGenerator {
       inputs[{c + 3, r}] = "=MATCH(" + operand() + ",$B$1:$B$" + std::to_string(rows_) + "," +
                            std::to_string(static_cast<int>(pick(3)) - 1) + ")";
       inputs[{c + 4, r}] = "=" + cell(c + 4, r == 0 ? 0 : r - 1) + "+" + cell(pick(cols_), r);
+      // Approximate lookups of keys of every kind into lines that many formulas share: a
+      // column of numbers (mostly ascending, with gaps, NaN and numeric texts) and the mixed
+      // first rows and columns.
+      const std::uint32_t n = cols_ + 8;
+      switch (pick(8)) {
+        case 0:
+          break;  // a gap
+        case 1:
+          inputs[{n, r}] = pick(4) == 0 ? "nan" : (pick(2) ? " 5 " : "TRUE");
+          break;
+        default:
+          inputs[{n, r}] = std::to_string(static_cast<int>(r * 2) - static_cast<int>(pick(5)));
+          break;
+      }
+      const std::string letters = format_cell_address(n, 0).substr(0, 1);
+      const std::string numbers = "$" + letters + "$1:$" + letters + "$" + std::to_string(rows_);
+      const std::string key = pick(3) == 0 ? lookup_key() : operand();
+      switch (pick(5)) {
+        case 0:
+          inputs[{n + 1, r}] = "=VLOOKUP(" + key + "," + numbers + ",1,TRUE)";
+          break;
+        case 1:
+          inputs[{n + 1, r}] = "=MATCH(" + key + "," + numbers + "," + (pick(2) ? "1)" : "-1)");
+          break;
+        case 2:
+          inputs[{n + 1, r}] =
+              "=HLOOKUP(" + key + ",$A$1:$F$2," + std::to_string(1 + pick(2)) + ")";
+          break;
+        case 3:
+          inputs[{n + 1, r}] = "=MATCH(" + key + ",$A$1:$F$1," + (pick(2) ? "1)" : "-1)");
+          break;
+        default:
+          inputs[{n + 1, r}] = "=VLOOKUP(" + key + ",$A$1:$B$" + std::to_string(rows_) + ",2)";
+          break;
+      }
+      // Conditional aggregates over ranges that many formulas share.
+      const std::string rows = std::to_string(rows_);
+      const std::string a = "$A$1:$A$" + rows, b = "$B$1:$B$" + rows, e = "$E$1:$E$" + rows;
+      switch (pick(6)) {
+        case 0:
+          inputs[{c + 5, r}] = "=COUNTIF(" + a + "," + criterion() + ")";
+          break;
+        case 1:
+          inputs[{c + 5, r}] = "=SUMIF(" + b + "," + criterion() + (pick(2) ? ")" : "," + e + ")");
+          break;
+        case 2:
+          inputs[{c + 5, r}] = "=AVERAGEIF(" + a + "," + criterion() + "," + b + ")";
+          break;
+        case 3:
+          inputs[{c + 5, r}] =
+              "=COUNTIFS(" + a + "," + criterion() + "," + b + "," + criterion() + ")";
+          break;
+        case 4:
+          inputs[{c + 5, r}] = "=SUMIFS(" + e + "," + a + "," + criterion() + "," + b + "," +
+                               criterion() + "," + "$C$1:$C$" + rows + "," + criterion() + ")";
+          break;
+        default:
+          inputs[{c + 5, r}] = "=AVERAGEIFS(" + b + "," + a + "," + criterion() + ")";
+          break;
+      }
     }
     return inputs;
   }
@@ -386,6 +488,25 @@ class SheetGenerator {
       default:
         return a;
     }
+  }
+
+  // Criteria of every kind: equality with numbers, texts, empties and errors, comparisons,
+  // tests that never match, error values (which end a COUNTIFS) and references.
+  std::string criterion() {
+    static const char* const kCriteria[] = {
+        "\"=\"",      "\"\"",      "\"<>\"",   "\">1\"",  "\"<=0.2\"", "\"<>apple\"",
+        "\"=Apple\"", "\"apple\"", "\"#N/A\"", "\"<x\"",  "\" 7 \"",   "\"TRUE\"",
+        "\"=0\"",     "\"<>3\"",   "2",        "0",       "TRUE",      "1/0",
+        "\">=\"&B2",  "\"12 \"",   "\"<1e3\"", "\"=-0\"", "\"nan\"",   "\"<>\"&A3"};
+    if (pick(4) == 0) return cell(pick(cols_), pick(rows_));
+    return kCriteria[pick(std::size(kCriteria))];
+  }
+
+  std::string lookup_key() {
+    static const char* const kKeys[] = {"7",     "-1",      "40",        "1e300", "\"nan\"", "0",
+                                        "-0",    "\"5\"",   "\"apple\"", "TRUE",  "\"\"",    "71",
+                                        "\"Z\"", "\"12 \"", "1/0",       "2.5"};
+    return kKeys[pick(std::size(kKeys))];
   }
 
   std::string range() {
@@ -443,7 +564,17 @@ class SheetGenerator {
       case 14:
         return "ABS(" + x + ")";
       case 15:
-        return "COUNTA(" + range() + ")";
+        switch (pick(4)) {
+          case 0:
+            return "COUNTIFS(" + range() + "," + criterion() + "," + range() + "," + x + ")";
+          case 1:
+            return "SUMIFS(" + range() + "," + range() + "," + criterion() + "," + range() + "," +
+                   criterion() + ")";
+          case 2:
+            return "AVERAGEIF(" + range() + "," + x + ")";
+          default:
+            return "COUNTA(" + range() + ")";
+        }
       case 16:
         return "(" + x + ")";
       default:

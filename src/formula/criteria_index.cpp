@@ -1,0 +1,278 @@
+#include "formula/criteria_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formula/eval_context.h"
+#include "formula/evaluator.h"
+
+namespace quillo {
+
+namespace {
+
+const CellValue kEmpty;
+
+// Ranges longer than this are never laid out by position.
+constexpr std::uint64_t kMaxTablePositions = std::uint64_t{1} << 20;
+// Nor are ranges mostly made of empty cells, whose sparse walk is cheap already.
+bool dense_enough(std::uint64_t length, std::uint64_t stored) {
+  return length <= 2 * stored + 4096;
+}
+
+template <class Map, class Key>
+std::span<const std::uint32_t> positions_of(const Map& map, const Key& key) {
+  const auto it = map.find(key);
+  if (it == map.end()) return {};
+  return it->second;
+}
+
+}  // namespace
+
+void CriteriaTableDeleter::operator()(CriteriaTable* table) const {
+  delete table;
+}
+
+const CellValue& CriteriaTable::value(std::uint64_t position) const {
+  const CellValue* v = values_[position];
+  return v ? *v : kEmpty;
+}
+
+const CriteriaTable::EqualityIndex& CriteriaTable::equality_index() const {
+  if (index_) return *index_;
+  auto index = std::make_unique<EqualityIndex>();
+  for (std::size_t p = 0; p < values_.size(); ++p) {
+    if (!values_[p]) continue;
+    const auto position = static_cast<std::uint32_t>(p);
+    std::string text = value_to_text(*values_[p]);
+    if (has_number_[p]) {
+      const double x = numbers_[p];
+      if (!std::isnan(x)) index->numbers[x == 0 ? 0.0 : x].push_back(position);
+    } else {
+      index->texts_without_number[text].push_back(position);
+    }
+    index->texts[std::move(text)].push_back(position);
+  }
+  index_ = std::move(index);
+  return *index_;
+}
+
+CriteriaTable::EqualPositions CriteriaTable::equal_positions(
+    const Criterion::Equality& equality) const {
+  const EqualityIndex& index = equality_index();
+  EqualPositions found;
+  if (equality.number) {
+    const double x = *equality.number;
+    found.first = positions_of(index.numbers, x == 0 ? 0.0 : x);
+  }
+  if (equality.text_without_number) {
+    found.second =
+        positions_of(index.texts_without_number, std::string(*equality.text_without_number));
+  }
+  if (equality.text_of_any) {
+    found.second = positions_of(index.texts, std::string(*equality.text_of_any));
+  }
+  return found;
+}
+
+namespace {
+
+template <Criterion::Op kOp>
+bool compare(double v, double x) {
+  switch (kOp) {
+    case Criterion::Op::Le:
+      return v <= x;
+    case Criterion::Op::Ge:
+      return v >= x;
+    case Criterion::Op::Ne:
+      return v != x;
+    case Criterion::Op::Lt:
+      return v < x;
+    case Criterion::Op::Gt:
+      return v > x;
+    case Criterion::Op::Eq:
+      return v == x;
+  }
+  return false;
+}
+
+template <Criterion::Op kOp>
+void narrow_by_comparison(const double* numbers, const std::uint8_t* has_number, double x,
+                          std::vector<std::uint64_t>& mask, std::size_t length) {
+  for (std::size_t w = 0; w < mask.size(); ++w) {
+    if (mask[w] == 0) continue;
+    const std::size_t base = w * 64;
+    const std::size_t end = std::min<std::size_t>(64, length - base);
+    std::uint64_t bits = 0;
+    for (std::size_t b = 0; b < end; ++b) {
+      const bool hit = has_number[base + b] && compare<kOp>(numbers[base + b], x);
+      bits |= std::uint64_t{hit} << b;
+    }
+    mask[w] &= bits;
+  }
+}
+
+}  // namespace
+
+void CriteriaTable::narrow(const Criterion& criterion, std::vector<std::uint64_t>& mask,
+                           std::size_t length) const {
+  if (const auto comparison = criterion.comparison()) {
+    const double x = comparison->operand;
+    const double* n = numbers_.data();
+    const std::uint8_t* h = has_number_.data();
+    switch (comparison->op) {
+      case Criterion::Op::Le:
+        return narrow_by_comparison<Criterion::Op::Le>(n, h, x, mask, length);
+      case Criterion::Op::Ge:
+        return narrow_by_comparison<Criterion::Op::Ge>(n, h, x, mask, length);
+      case Criterion::Op::Ne:
+        return narrow_by_comparison<Criterion::Op::Ne>(n, h, x, mask, length);
+      case Criterion::Op::Lt:
+        return narrow_by_comparison<Criterion::Op::Lt>(n, h, x, mask, length);
+      case Criterion::Op::Gt:
+        return narrow_by_comparison<Criterion::Op::Gt>(n, h, x, mask, length);
+      case Criterion::Op::Eq:
+        return narrow_by_comparison<Criterion::Op::Eq>(n, h, x, mask, length);
+    }
+  }
+  for (std::size_t w = 0; w < mask.size(); ++w) {
+    for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t p = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (p >= length) break;
+      if (!criterion.matches(value(p), number(p))) mask[w] &= ~(std::uint64_t{1} << (p % 64));
+    }
+  }
+}
+
+class CriteriaTableBuilder {
+ public:
+  static std::unique_ptr<CriteriaTable, CriteriaTableDeleter> build(EvalContext& ctx,
+                                                                    const CellRange& range,
+                                                                    std::uint64_t stored) {
+    std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table(new CriteriaTable);
+    const auto length = static_cast<std::size_t>(range.cell_count());
+    table->values_.assign(length, nullptr);
+    // Empty cells read as the number 0.
+    table->numbers_.assign(length, 0.0);
+    table->has_number_.assign(length, 1);
+    table->stored_ = stored;
+    ctx.index().for_each_in(range, [&](std::size_t slot, std::uint64_t position) {
+      const CellValue& value = evaluate_slot(ctx, slot);
+      const auto p = static_cast<std::size_t>(position);
+      table->values_[p] = &value;
+      const auto x = value_to_number(value);
+      table->numbers_[p] = x.value_or(0.0);
+      table->has_number_[p] = x.has_value();
+      return true;
+    });
+    return table;
+  }
+};
+
+const CriteriaTable* criteria_table(EvalContext& ctx, const CellRange& range) {
+  CriteriaTableEntry& entry = ctx.ranges.criteria_tables[range];
+  if (entry.table) return entry.table.get();
+  if (entry.too_sparse) return nullptr;
+  // A range read by one formula only is walked as it is.
+  if (++entry.uses < 2) return nullptr;
+  const std::uint64_t length = range.cell_count();
+  if (length > kMaxTablePositions) {
+    entry.too_sparse = true;
+    return nullptr;
+  }
+  if (entry.blocker && ctx.state(*entry.blocker) != CellState::Done) return nullptr;
+  entry.blocker.reset();
+  std::uint64_t stored = 0;
+  ctx.index().for_each_in(range, [&](std::size_t slot, std::uint64_t) {
+    if (ctx.is_formula(slot) && ctx.state(slot) != CellState::Done) entry.blocker = slot;
+    ++stored;
+    return !entry.blocker;
+  });
+  if (entry.blocker) return nullptr;
+  if (!dense_enough(length, stored)) {
+    entry.too_sparse = true;
+    return nullptr;
+  }
+  entry.table = CriteriaTableBuilder::build(ctx, range, stored);
+  return entry.table.get();
+}
+
+CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
+                             const std::vector<Criterion>& criteria, const CriteriaTable* sums) {
+  CriteriaTotal total;
+  if (tables.empty()) return total;  // an empty mask selects nothing
+  std::uint64_t length = std::numeric_limits<std::uint64_t>::max();
+  for (const CriteriaTable* table : tables) length = std::min(length, table->length());
+  if (sums) length = std::min(length, sums->length());
+
+  // The equality criterion with the fewest matches that no empty cell meets drives the walk:
+  // no position outside its matches can match.
+  std::optional<std::size_t> driver;
+  CriteriaTable::EqualPositions driver_positions;
+  for (std::size_t j = 0; j < tables.size(); ++j) {
+    const auto equality = criteria[j].equality();
+    if (!equality || criteria[j].matches(kEmpty)) continue;
+    const auto positions = tables[j]->equal_positions(*equality);
+    if (!driver || positions.first.size() + positions.second.size() <
+                       driver_positions.first.size() + driver_positions.second.size()) {
+      driver = j;
+      driver_positions = positions;
+    }
+  }
+
+  const auto visit = [&](std::uint64_t p) {
+    for (std::size_t j = 0; j < tables.size(); ++j) {
+      if (j == driver) continue;
+      if (!criteria[j].matches(tables[j]->value(p), tables[j]->number(p))) return;
+    }
+    if (!sums) {
+      ++total.count;
+    } else if (const auto x = sums->number(p)) {
+      total.sum += *x;
+      ++total.count;
+    }
+  };
+
+  if (!driver) {
+    // Every position may match: the criteria are tested a word of positions at a time.
+    const auto n = static_cast<std::size_t>(length);
+    std::vector<std::uint64_t> mask((n + 63) / 64, ~std::uint64_t{0});
+    for (std::size_t j = 0; j < tables.size(); ++j) tables[j]->narrow(criteria[j], mask, n);
+    for (std::size_t w = 0; w < mask.size(); ++w) {
+      for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
+        const std::uint64_t p = w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+        if (p >= length) break;
+        if (!sums) {
+          ++total.count;
+        } else if (const auto x = sums->number(p)) {
+          total.sum += *x;
+          ++total.count;
+        }
+      }
+    }
+    return total;
+  }
+  auto [a, b] = driver_positions;
+  const auto below = [&](std::span<const std::uint32_t> list) {
+    return list.first(static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), length) -
+                                               list.begin()));
+  };
+  a = below(a);
+  b = below(b);
+  if (tables.size() == 1 && !sums) {
+    total.count = a.size() + b.size();
+    return total;
+  }
+  // The two lists merged, in position order.
+  std::size_t i = 0, k = 0;
+  while (i < a.size() || k < b.size()) {
+    if (k == b.size() || (i < a.size() && a[i] < b[k])) {
+      visit(a[i++]);
+    } else {
+      visit(b[k++]);
+    }
+  }
+  return total;
+}
+
+}  // namespace quillo

@@ -1,0 +1,79 @@
+#pragma once
+// Conditional counts and sums over ranges that many formulas share. A range whose cells have
+// all reached their final values is read once into a table by position (values and their
+// numbers), with an index of its values by equality built when first asked for. Evaluating
+// such a range again would change nothing, so formulas then test only the positions that
+// can match: those an equality criterion finds in the index, or every position of the table
+// without re-reading the cells. Matches are visited in position order, so sums are added in
+// the same order as the cell-by-cell walk.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formula/cell_range.h"
+#include "formula/criteria.h"
+#include "formula/range_caches.h"
+#include "model/cell_value.h"
+
+namespace quillo {
+
+class EvalContext;
+
+// One range's cells by position in its row-by-row expansion.
+class CriteriaTable {
+ public:
+  std::uint64_t length() const { return values_.size(); }
+  const CellValue& value(std::uint64_t position) const;
+  std::optional<double> number(std::uint64_t position) const {
+    return has_number_[position] ? std::optional<double>(numbers_[position]) : std::nullopt;
+  }
+  std::uint64_t stored() const { return stored_; }
+
+  // Positions of the stored values that `equality` selects: two disjoint lists, each
+  // ascending.
+  struct EqualPositions {
+    std::span<const std::uint32_t> first, second;
+  };
+  EqualPositions equal_positions(const Criterion::Equality& equality) const;
+
+  // Clears the bits of `mask` (one per position below `length`) where the value does not
+  // match `criterion`.
+  void narrow(const Criterion& criterion, std::vector<std::uint64_t>& mask,
+              std::size_t length) const;
+
+  friend class CriteriaTableBuilder;
+
+ private:
+  struct EqualityIndex {
+    std::unordered_map<double, std::vector<std::uint32_t>> numbers;  // -0 as 0, NaN left out
+    std::unordered_map<std::string, std::vector<std::uint32_t>> texts_without_number;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> texts;
+  };
+  const EqualityIndex& equality_index() const;
+
+  std::vector<const CellValue*> values_;  // nullptr where no cell is stored
+  std::vector<double> numbers_;
+  std::vector<std::uint8_t> has_number_;
+  std::uint64_t stored_ = 0;
+  mutable std::unique_ptr<EqualityIndex> index_;
+};
+
+// The table of `range`, from its second use on, when every stored cell of it is final and the
+// range is dense enough to lay out by position; nothing otherwise.
+const CriteriaTable* criteria_table(EvalContext& ctx, const CellRange& range);
+
+// Count and sum of the matches: positions below the shortest table where every table matches
+// its criterion; the sum adds value_to_number of `sums` there (and counts the numbers added).
+struct CriteriaTotal {
+  std::uint64_t count = 0;
+  double sum = 0;
+};
+CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
+                             const std::vector<Criterion>& criteria, const CriteriaTable* sums);
+
+}  // namespace quillo
