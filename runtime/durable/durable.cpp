@@ -1,5 +1,7 @@
 #include "runtime/durable/durable.h"
 
+#include "runtime/durable/unique_fd.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,25 +19,6 @@ Error errno_error(std::string_view what, const std::filesystem::path& path, int 
                std::error_code(err, std::generic_category())};
 }
 
-// Closes the descriptor on every path out of a function.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 std::filesystem::path parent_or_dot(const std::filesystem::path& path) {
   auto parent = path.parent_path();
@@ -62,7 +45,7 @@ std::atomic<unsigned long long> temp_counter{0};
 
 std::expected<void, Error> write_new_file_synced(const std::filesystem::path& path,
                                                  std::span<const std::byte> bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return std::unexpected(errno_error("create", path, errno));
   auto fail = [&](Error e) -> std::expected<void, Error> {
     ::close(fd.release());
@@ -80,7 +63,7 @@ std::expected<void, Error> write_new_file_synced(const std::filesystem::path& pa
 }
 
 std::expected<void, Error> sync_directory(const std::filesystem::path& dir) {
-  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(errno_error("open directory", dir, errno));
   if (::fsync(fd.get()) != 0) return std::unexpected(errno_error("sync directory", dir, errno));
   return {};

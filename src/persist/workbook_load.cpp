@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "persist/unreadable_workbook.h"
+#include "runtime/durable/unique_fd.h"
 
 namespace quillo {
 
@@ -25,26 +26,12 @@ ReadError read_error(int err) {
   return {err, std::generic_category().message(err)};
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The file is untrusted: its size is bounded before any buffer is sized, and a file that grows
 // while being read is cut off at the same bound.
 std::expected<std::vector<std::uint8_t>, ReadError> read_bounded(
     const std::filesystem::path& path) {
   // Non-blocking so that a FIFO planted at the path cannot stall the open.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  zarn::durable::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::unexpected(read_error(errno));
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(read_error(errno));
