@@ -40,17 +40,25 @@ bool passes(Walk walk, const CellValue& key, const CellValue& cell) {
 // The exact-match index of `line`, built from the second exact lookup on when every stored cell
 // of the line is final already (a literal, or a formula evaluated before): then evaluating the
 // whole line changes nothing that a walk stopping at the match would see or leave behind.
-const ExactIndex* exact_index(EvalContext& ctx, const CellRange& line) {
-  LineIndex& entry = ctx.ranges.exact_lines[line];
-  if (entry.index) return entry.index.get();
-  if (++entry.lookups < 2) return nullptr;
-  if (entry.blocker && ctx.state(*entry.blocker) != CellState::Done) return nullptr;
+// Whether an index of `line` may be built now: from its second lookup on, once every stored
+// formula of the line is evaluated. The first formula still pending is remembered, so later
+// lookups re-check it alone until it is done.
+template <class Entry>
+bool line_ready_for_index(EvalContext& ctx, const CellRange& line, Entry& entry) {
+  if (++entry.lookups < 2) return false;
+  if (entry.blocker && ctx.state(*entry.blocker) != CellState::Done) return false;
   entry.blocker.reset();
   ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t) {
     if (ctx.is_formula(slot) && ctx.state(slot) != CellState::Done) entry.blocker = slot;
     return !entry.blocker;
   });
-  if (entry.blocker) return nullptr;
+  return !entry.blocker;
+}
+
+const ExactIndex* exact_index(EvalContext& ctx, const CellRange& line) {
+  LineIndex& entry = ctx.ranges.exact_lines[line];
+  if (entry.index) return entry.index.get();
+  if (!line_ready_for_index(ctx, line, entry)) return nullptr;
   auto index = std::make_unique<ExactIndex>();
   ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t position) {
     index->add(position, evaluate_slot(ctx, slot));
@@ -64,14 +72,7 @@ const ExactIndex* exact_index(EvalContext& ctx, const CellRange& line) {
 const OrderedIndex* ordered_index(EvalContext& ctx, const CellRange& line) {
   OrderedLine& entry = ctx.ranges.ordered_lines[line];
   if (entry.index) return entry.index.get();
-  if (++entry.lookups < 2) return nullptr;
-  if (entry.blocker && ctx.state(*entry.blocker) != CellState::Done) return nullptr;
-  entry.blocker.reset();
-  ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t) {
-    if (ctx.is_formula(slot) && ctx.state(slot) != CellState::Done) entry.blocker = slot;
-    return !entry.blocker;
-  });
-  if (entry.blocker) return nullptr;
+  if (!line_ready_for_index(ctx, line, entry)) return nullptr;
   std::vector<std::pair<std::uint64_t, const CellValue*>> stored;
   ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t position) {
     stored.emplace_back(position, &evaluate_slot(ctx, slot));
