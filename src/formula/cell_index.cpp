@@ -11,17 +11,26 @@ namespace {
 constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
 }  // namespace
 
-CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order) {
-  std::vector<KeyedSlot> items(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    items[i] = {row_key(keys[i].col, keys[i].row), static_cast<std::uint32_t>(i)};
-  }
+CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order)
+    : CellIndex(
+          [&] {
+            std::vector<KeyedSlot> items(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+              items[i] = {row_key(keys[i].col, keys[i].row), static_cast<std::uint32_t>(i)};
+            }
+            return items;
+          }(),
+          order) {}
+
+CellIndex::CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* order) {
   sort_keyed_slots(items);
-  row_keys_.resize(items.size());
-  if (order) order->resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    row_keys_[i] = items[i].key;
-    if (order) (*order)[i] = items[i].payload;
+  // Filled by appending: zero-filling first would touch each large buffer twice.
+  row_keys_.reserve(items.size());
+  for (const KeyedSlot& item : items) row_keys_.push_back(item.key);
+  if (order) {
+    order->clear();
+    order->reserve(items.size());
+    for (const KeyedSlot& item : items) order->push_back(item.payload);
   }
 
   if (!row_keys_.empty() && (row_keys_.back() >> 32) < kMaxRowTable) {

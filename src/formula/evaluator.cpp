@@ -75,8 +75,11 @@ const std::expected<ExprPtr, FormulaError>* formula_tree(
     own = parse_formula_at(text, ctx.origin);
     return &own;
   }
+  if (ctx.last_tree && ctx.shape_key == ctx.last_shape) return ctx.last_tree;
   auto [it, added] = ctx.trees.try_emplace(ctx.shape_key);
   if (added) it->second = parse_formula_at(text, ctx.origin);
+  ctx.last_shape = ctx.shape_key;
+  ctx.last_tree = &it->second;
   return &it->second;
 }
 
@@ -244,6 +247,9 @@ CellValue evaluate_binary(EvalContext& ctx, BinaryOp op, const Expr& lhs, const 
 }
 
 CellValue apply_binary(BinaryOp op, const CellValue& a, const CellValue& b) {
+  if (a.is_number() && b.is_number() && op <= BinaryOp::Pow) {
+    return arithmetic(op, a.as_number(), b.as_number());
+  }
   if (a.is_error()) return a;
   if (b.is_error()) return b;
   switch (op) {

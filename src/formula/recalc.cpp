@@ -50,18 +50,24 @@ void evaluate_rows(EvalContext& ctx) {
 }  // namespace
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
-  std::vector<CellCoord> keys;
-  std::vector<const std::string*> raw;
-  keys.reserve(inputs.size());
+  // Keys and texts are read from the map's scattered nodes in one pass; the texts are then
+  // put in slot order from this dense copy.
+  std::vector<KeyedSlot> items;
+  std::vector<std::string_view> raw;
+  items.reserve(inputs.size());
   raw.reserve(inputs.size());
   for (const auto& [cell, text] : inputs) {
-    keys.push_back(cell);
-    raw.push_back(&text);
+    items.push_back(
+        {CellIndex::row_key(cell.col, cell.row), static_cast<std::uint32_t>(raw.size())});
+    raw.emplace_back(text);
   }
   std::vector<std::uint32_t> order;
-  CellIndex index(keys, &order);
-  std::vector<std::string_view> texts(index.size());
-  for (std::size_t slot = 0; slot < index.size(); ++slot) texts[slot] = *raw[order[slot]];
+  CellIndex index(std::move(items), &order);
+  std::vector<std::string_view> texts;
+  texts.reserve(index.size());
+  for (const std::uint32_t position : order) texts.push_back(raw[position]);
+  raw = {};
+  order = {};
 
   EvalContext ctx(index, texts);
   run_on_evaluation_stack([](void* context) { evaluate_rows(*static_cast<EvalContext*>(context)); },
