@@ -6,11 +6,6 @@
 
 namespace quillo {
 
-namespace {
-// Rows up to this bound get a direct table of row starts; beyond it lookups search.
-constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
-}  // namespace
-
 CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order)
     : CellIndex(
           [&] {
@@ -39,6 +34,14 @@ CellIndex::CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* o
     for (const std::uint64_t k : row_keys_) ++row_starts_[static_cast<std::size_t>(k >> 32) + 1];
     std::partial_sum(row_starts_.begin(), row_starts_.end(), row_starts_.begin());
   }
+}
+
+CellIndex CellIndex::from_rows(std::vector<std::uint64_t> row_keys,
+                               std::vector<std::uint32_t> row_starts) {
+  CellIndex index;
+  index.row_keys_ = std::move(row_keys);
+  index.row_starts_ = std::move(row_starts);
+  return index;
 }
 
 void CellIndex::build_columns() const {

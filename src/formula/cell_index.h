@@ -22,6 +22,13 @@ class CellIndex {
   explicit CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order = nullptr);
   // The same from row keys (`row_key`) already paired with their positions as payloads.
   explicit CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* order = nullptr);
+  // From row keys already ascending and the first slot of each row (one more entry than rows,
+  // the last one the key count), as built by a caller that placed the cells row by row.
+  static CellIndex from_rows(std::vector<std::uint64_t> row_keys,
+                             std::vector<std::uint32_t> row_starts);
+
+  // Rows below this bound get a direct table of row starts; beyond it lookups search.
+  static constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
 
   static std::uint64_t row_key(std::uint32_t col, std::uint32_t row) {
     return std::uint64_t{row} << 32 | col;

@@ -5,6 +5,7 @@
 #include "formula/eval_context.h"
 #include "formula/evaluation_stack.h"
 #include "formula/evaluator.h"
+#include "formula/input_index.h"
 
 namespace quillo {
 
@@ -50,24 +51,8 @@ void evaluate_rows(EvalContext& ctx) {
 }  // namespace
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
-  // Keys and texts are read from the map's scattered nodes in one pass; the texts are then
-  // put in slot order from this dense copy.
-  std::vector<KeyedSlot> items;
-  std::vector<std::string_view> raw;
-  items.reserve(inputs.size());
-  raw.reserve(inputs.size());
-  for (const auto& [cell, text] : inputs) {
-    items.push_back(
-        {CellIndex::row_key(cell.col, cell.row), static_cast<std::uint32_t>(raw.size())});
-    raw.emplace_back(text);
-  }
-  std::vector<std::uint32_t> order;
-  CellIndex index(std::move(items), &order);
   std::vector<std::string_view> texts;
-  texts.reserve(index.size());
-  for (const std::uint32_t position : order) texts.push_back(raw[position]);
-  raw = {};
-  order = {};
+  CellIndex index = index_inputs(inputs, texts);
 
   EvalContext ctx(index, texts);
   run_on_evaluation_stack([](void* context) { evaluate_rows(*static_cast<EvalContext*>(context)); },
