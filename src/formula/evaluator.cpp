@@ -75,11 +75,10 @@ const std::expected<ExprPtr, FormulaError>* formula_tree(
     own = parse_formula_at(text, ctx.origin);
     return &own;
   }
-  if (ctx.last_tree && ctx.shape_key == ctx.last_shape) return ctx.last_tree;
+  if (ctx.last_tree && ctx.last_tree->first == ctx.shape_key) return &ctx.last_tree->second;
   auto [it, added] = ctx.trees.try_emplace(ctx.shape_key);
   if (added) it->second = parse_formula_at(text, ctx.origin);
-  ctx.last_shape = ctx.shape_key;
-  ctx.last_tree = &it->second;
+  ctx.last_tree = &*it;
   return &it->second;
 }
 

@@ -28,18 +28,36 @@ CellIndex index_by_sorting(const SheetInputs& inputs, std::vector<std::string_vi
   return index;
 }
 
-// Puts the cells of one row, keys[first, last) with their texts, in column order.
+using RowScratch = std::vector<std::pair<std::uint64_t, std::string_view>>;
+
+// Puts the cells of one row, keys[first, last) with their texts, in column order: short rows
+// in place, long ones through `scratch`, which is reused from row to row.
 void sort_row(std::vector<std::uint64_t>& keys, std::vector<std::string_view>& texts,
-              std::size_t first, std::size_t last) {
+              std::size_t first, std::size_t last, RowScratch& scratch) {
+  constexpr std::size_t kInsertionMaximum = 32;
+  if (last - first <= kInsertionMaximum) {
+    for (std::size_t i = first + 1; i < last; ++i) {
+      const std::uint64_t key = keys[i];
+      const std::string_view text = texts[i];
+      std::size_t j = i;
+      for (; j > first && keys[j - 1] > key; --j) {
+        keys[j] = keys[j - 1];
+        texts[j] = texts[j - 1];
+      }
+      keys[j] = key;
+      texts[j] = text;
+    }
+    return;
+  }
   if (std::is_sorted(keys.begin() + static_cast<std::ptrdiff_t>(first),
                      keys.begin() + static_cast<std::ptrdiff_t>(last))) {
     return;
   }
-  std::vector<std::pair<std::uint64_t, std::string_view>> row;
-  row.reserve(last - first);
-  for (std::size_t i = first; i < last; ++i) row.emplace_back(keys[i], texts[i]);
-  std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = first; i < last; ++i) std::tie(keys[i], texts[i]) = row[i - first];
+  scratch.clear();
+  for (std::size_t i = first; i < last; ++i) scratch.emplace_back(keys[i], texts[i]);
+  std::sort(scratch.begin(), scratch.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = first; i < last; ++i) std::tie(keys[i], texts[i]) = scratch[i - first];
 }
 
 }  // namespace
@@ -79,8 +97,11 @@ CellIndex index_inputs(const SheetInputs& inputs, std::vector<std::string_view>&
   }
   std::move_backward(starts.begin(), starts.end() - 1, starts.end());
   starts[0] = 0;
+  RowScratch scratch;
   for (std::size_t row = 0; row < rows; ++row) {
-    if (starts[row + 1] - starts[row] > 1) sort_row(keys, texts, starts[row], starts[row + 1]);
+    if (starts[row + 1] - starts[row] > 1) {
+      sort_row(keys, texts, starts[row], starts[row + 1], scratch);
+    }
   }
   return CellIndex::from_rows(std::move(keys), std::move(starts));
 }
