@@ -62,20 +62,26 @@ void sort_row(std::vector<std::uint64_t>& keys, std::vector<std::string_view>& t
 
 }  // namespace
 
-// Counts the cells of each row, then places each cell after those of the rows above it: two
-// passes over the inputs and no sort of the whole sheet, which would need a copy of every key
-// and position besides. Cells of one row are ordered by column afterwards.
+// Counts the cells of each row, then places each cell after those of the rows above it: no
+// sort of the whole sheet, which would need a copy of every key and position besides. The map's
+// nodes are chained in no useful order, so it is walked once, keeping where each entry lies;
+// the placing pass then reads them independently of each other. Cells of one row are ordered
+// by column afterwards.
 CellIndex index_inputs(const SheetInputs& inputs, std::vector<std::string_view>& texts) {
+  std::vector<const SheetInputs::value_type*> entries;
+  entries.reserve(inputs.size());
   std::vector<std::uint32_t> starts;  // cells per row, at the entry after the row's own
-  for (const auto& [cell, text] : inputs) {
-    if (cell.row >= CellIndex::kMaxRowTable) return index_by_sorting(inputs, texts);
-    if (cell.row + std::size_t{2} > starts.size()) {
+  for (const auto& entry : inputs) {
+    const std::uint32_t row = entry.first.row;
+    if (row >= CellIndex::kMaxRowTable) return index_by_sorting(inputs, texts);
+    if (row + std::size_t{2} > starts.size()) {
       // Doubling, so rows met in ascending order cost no more than one table.
       starts.resize(
-          std::min<std::size_t>(std::max<std::size_t>(cell.row + std::size_t{2}, starts.size() * 2),
+          std::min<std::size_t>(std::max<std::size_t>(row + std::size_t{2}, starts.size() * 2),
                                 CellIndex::kMaxRowTable + 1));
     }
-    ++starts[cell.row + std::size_t{1}];
+    ++starts[row + std::size_t{1}];
+    entries.push_back(&entry);
   }
   if (starts.empty()) {
     texts.clear();
@@ -88,13 +94,17 @@ CellIndex index_inputs(const SheetInputs& inputs, std::vector<std::string_view>&
   std::partial_sum(starts.begin(), starts.end(), starts.begin());
 
   // Each row's start serves as its cursor and ends as the next row's start.
-  std::vector<std::uint64_t> keys(inputs.size());
-  texts.assign(inputs.size(), {});
-  for (const auto& [cell, text] : inputs) {
+  constexpr std::size_t kAhead = 8;
+  std::vector<std::uint64_t> keys(entries.size());
+  texts.assign(entries.size(), {});
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + kAhead < entries.size()) __builtin_prefetch(entries[i + kAhead]);
+    const auto& [cell, text] = *entries[i];
     const std::uint32_t slot = starts[cell.row]++;
     keys[slot] = CellIndex::row_key(cell.col, cell.row);
     texts[slot] = text;
   }
+  entries = {};
   std::move_backward(starts.begin(), starts.end() - 1, starts.end());
   starts[0] = 0;
   RowScratch scratch;
