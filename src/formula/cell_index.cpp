@@ -6,22 +6,26 @@
 
 namespace quillo {
 
-namespace {
-// Rows up to this bound get a direct table of row starts; beyond it lookups search.
-constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
-}  // namespace
+CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order)
+    : CellIndex(
+          [&] {
+            std::vector<KeyedSlot> items(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+              items[i] = {row_key(keys[i].col, keys[i].row), static_cast<std::uint32_t>(i)};
+            }
+            return items;
+          }(),
+          order) {}
 
-CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order) {
-  std::vector<KeyedSlot> items(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    items[i] = {row_key(keys[i].col, keys[i].row), static_cast<std::uint32_t>(i)};
-  }
+CellIndex::CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* order) {
   sort_keyed_slots(items);
-  row_keys_.resize(items.size());
-  if (order) order->resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    row_keys_[i] = items[i].key;
-    if (order) (*order)[i] = items[i].payload;
+  // Filled by appending: zero-filling first would touch each large buffer twice.
+  row_keys_.reserve(items.size());
+  for (const KeyedSlot& item : items) row_keys_.push_back(item.key);
+  if (order) {
+    order->clear();
+    order->reserve(items.size());
+    for (const KeyedSlot& item : items) order->push_back(item.payload);
   }
 
   if (!row_keys_.empty() && (row_keys_.back() >> 32) < kMaxRowTable) {
@@ -30,6 +34,14 @@ CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>
     for (const std::uint64_t k : row_keys_) ++row_starts_[static_cast<std::size_t>(k >> 32) + 1];
     std::partial_sum(row_starts_.begin(), row_starts_.end(), row_starts_.begin());
   }
+}
+
+CellIndex CellIndex::from_rows(std::vector<std::uint64_t> row_keys,
+                               std::vector<std::uint32_t> row_starts) {
+  CellIndex index;
+  index.row_keys_ = std::move(row_keys);
+  index.row_starts_ = std::move(row_starts);
+  return index;
 }
 
 void CellIndex::build_columns() const {

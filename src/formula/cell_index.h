@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formula/cell_range.h"
+#include "formula/key_sort.h"
 #include "formula/sheet_inputs.h"
 
 namespace quillo {
@@ -19,6 +20,19 @@ class CellIndex {
   // The keys in any order, each at most once. Slot i of the index is the i-th key in row order;
   // `order`, when given, receives for each slot the position of its key in `keys`.
   explicit CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order = nullptr);
+  // The same from row keys (`row_key`) already paired with their positions as payloads.
+  explicit CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* order = nullptr);
+  // From row keys already ascending and the first slot of each row (one more entry than rows,
+  // the last one the key count), as built by a caller that placed the cells row by row.
+  static CellIndex from_rows(std::vector<std::uint64_t> row_keys,
+                             std::vector<std::uint32_t> row_starts);
+
+  // Rows below this bound get a direct table of row starts; beyond it lookups search.
+  static constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
+
+  static std::uint64_t row_key(std::uint32_t col, std::uint32_t row) {
+    return std::uint64_t{row} << 32 | col;
+  }
 
   std::size_t size() const { return row_keys_.size(); }
   CellCoord key(std::size_t slot) const {
@@ -35,9 +49,6 @@ class CellIndex {
   void for_each_in(const CellRange& range, Visit&& visit) const;
 
  private:
-  static std::uint64_t row_key(std::uint32_t col, std::uint32_t row) {
-    return std::uint64_t{row} << 32 | col;
-  }
   std::size_t row_lower_bound(std::size_t from, std::uint64_t key) const {
     return static_cast<std::size_t>(
         std::lower_bound(row_keys_.begin() + static_cast<std::ptrdiff_t>(from), row_keys_.end(),

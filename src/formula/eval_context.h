@@ -64,6 +64,8 @@ class EvalContext {
   // Trees by formula shape, each parsed once per recalculation (map nodes never move).
   std::unordered_map<std::string, std::expected<ExprPtr, FormulaError>, ShapeKeyHash> trees;
   std::string shape_key;  // scratch
+  // The shape met last and its tree: runs of cells of one shape skip the hash lookup.
+  const std::pair<const std::string, std::expected<ExprPtr, FormulaError>>* last_tree = nullptr;
   // Running sums and lookup indexes over ranges whose cells are final.
   RangeCaches ranges;
 

@@ -75,8 +75,10 @@ const std::expected<ExprPtr, FormulaError>* formula_tree(
     own = parse_formula_at(text, ctx.origin);
     return &own;
   }
+  if (ctx.last_tree && ctx.last_tree->first == ctx.shape_key) return &ctx.last_tree->second;
   auto [it, added] = ctx.trees.try_emplace(ctx.shape_key);
   if (added) it->second = parse_formula_at(text, ctx.origin);
+  ctx.last_tree = &*it;
   return &it->second;
 }
 
@@ -244,6 +246,9 @@ CellValue evaluate_binary(EvalContext& ctx, BinaryOp op, const Expr& lhs, const 
 }
 
 CellValue apply_binary(BinaryOp op, const CellValue& a, const CellValue& b) {
+  if (a.is_number() && b.is_number() && op <= BinaryOp::Pow) {
+    return arithmetic(op, a.as_number(), b.as_number());
+  }
   if (a.is_error()) return a;
   if (b.is_error()) return b;
   switch (op) {

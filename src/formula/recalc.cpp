@@ -5,6 +5,7 @@
 #include "formula/eval_context.h"
 #include "formula/evaluation_stack.h"
 #include "formula/evaluator.h"
+#include "formula/input_index.h"
 
 namespace quillo {
 
@@ -50,18 +51,8 @@ void evaluate_rows(EvalContext& ctx) {
 }  // namespace
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
-  std::vector<CellCoord> keys;
-  std::vector<const std::string*> raw;
-  keys.reserve(inputs.size());
-  raw.reserve(inputs.size());
-  for (const auto& [cell, text] : inputs) {
-    keys.push_back(cell);
-    raw.push_back(&text);
-  }
-  std::vector<std::uint32_t> order;
-  CellIndex index(keys, &order);
-  std::vector<std::string_view> texts(index.size());
-  for (std::size_t slot = 0; slot < index.size(); ++slot) texts[slot] = *raw[order[slot]];
+  std::vector<std::string_view> texts;
+  CellIndex index = index_inputs(inputs, texts);
 
   EvalContext ctx(index, texts);
   run_on_evaluation_stack([](void* context) { evaluate_rows(*static_cast<EvalContext*>(context)); },
