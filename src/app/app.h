@@ -161,7 +161,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // is not touched, not even by a cut.
   void copy_or_cut_selection(bool cut);
   // Pastes the remembered block when the clipboard still holds its text, else the clipboard's
-  // text parsed like typed input; at most one action on the active sheet.
+  // text parsed like typed input; one action on the active sheet, plus one clearing the source
+  // sheet when a cut from another sheet is pasted.
   void paste_clipboard(Document& doc);
   // The two ways of paste_clipboard, at the selection's bounds.
   void paste_remembered_copy(Document& doc, const CellBounds& bounds);
