@@ -15,10 +15,12 @@
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
 #include "app/projection.h"
+#include "app/remembered_copy.h"
 #include "app/sheet_edit_hint.h"
 #include "app/workbook_search.h"
 #include "doc/annotations.h"
 #include "doc/sheet_contents.h"
+#include "fill/fill_source.h"
 #include "grid/grid_types.h"
 #include "grid/grid_view.h"
 #include "grid/ui_metrics.h"
@@ -154,6 +156,21 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
 
+  // ---- clipboard and fill commands ----
+  // Puts the selection's display texts on the clipboard and remembers the block; the document
+  // is not touched, not even by a cut.
+  void copy_or_cut_selection(bool cut);
+  // Pastes the remembered block when the clipboard still holds its text, else the clipboard's
+  // text parsed like typed input; one action on the active sheet, plus one clearing the source
+  // sheet when a cut from another sheet is pasted.
+  void paste_clipboard(Document& doc);
+  // The two ways of paste_clipboard, at the selection's bounds.
+  void paste_remembered_copy(Document& doc, const CellBounds& bounds);
+  void paste_plain_text(Document& doc, const CellBounds& bounds, std::string text);
+  // Carries out the grid's pending fill request, if any, as one action on the active sheet.
+  void finish_fill_drag(Document& doc);
+  FillSource fill_source_cell(std::uint32_t col, std::uint32_t row) const;
+
   // ---- the record ----
   GridView grid;
   zarn::ui::widget::command_palette::CommandPalette palette;
@@ -249,6 +266,9 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool screenshot_only = false;
   bool status_pinned = false;
   bool reduced_motion = false;
+
+  // Clipboard: the last copy or cut, none at start.
+  std::optional<RememberedCopy> remembered_copy;
 
  private:
   // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.

@@ -1,0 +1,98 @@
+// A finished fill-handle drag becomes one cell-writing action through the fill engine.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "actions/action_constructors.h"
+#include "actions/action_validation.h"
+#include "app/app.h"
+#include "app/fill_sources.h"
+#include "doc/doc_sheets.h"
+#include "fill/fill_series.h"
+
+namespace quillo {
+namespace {
+
+std::uint32_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint64_t span_length(std::uint32_t first, std::uint32_t last) {
+  return last < first ? 0 : std::uint64_t{last} - first + 1;
+}
+
+std::optional<NumberFormat> written_format(const NumberFormat& format) {
+  if (format.kind == FormatKind::General) return std::nullopt;
+  return format;
+}
+
+}  // namespace
+
+void QuilloApp::finish_fill_drag(Document& doc) {
+  const std::optional<FillRequest> request = std::exchange(grid.fill_request, std::nullopt);
+  if (!request) return;
+  const CellBounds& s = request->source;
+  const CellBounds& t = request->target;
+  const bool down = t.first_row > s.last_row;
+  const std::uint64_t lines =
+      down ? span_length(s.first_col, s.last_col) : span_length(s.first_row, s.last_row);
+  const std::uint64_t sources =
+      down ? span_length(s.first_row, s.last_row) : span_length(s.first_col, s.last_col);
+  const std::uint64_t count =
+      down ? span_length(t.first_row, t.last_row) : span_length(t.first_col, t.last_col);
+  if (lines == 0 || count == 0) return;
+  // Both sides are bounded before anything is read: a whole-column source or a long drag
+  // would otherwise list a million cells for an action that cannot carry them.
+  if (lines * count > kMaxCellsPerAction || lines * sources > kMaxCellsPerAction) {
+    status = "Fill refused: too many cells in one action";
+    redraw_requested = true;
+    return;
+  }
+
+  std::vector<CellInputEntry> writes;
+  writes.reserve(static_cast<std::size_t>(lines * count));
+  for (std::uint64_t line = 0; line < lines; ++line) {
+    if (down) {
+      const std::uint32_t col = saturating_add(s.first_col, line);
+      const auto block = collect_fill_sources_down(*this, col, s.first_row, s.last_row);
+      auto cells = fill_series(block, static_cast<std::size_t>(count), 0, 1);
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        writes.push_back({col, saturating_add(t.first_row, k), std::move(cells[k].raw),
+                          written_format(cells[k].format)});
+      }
+    } else {
+      const std::uint32_t row = saturating_add(s.first_row, line);
+      const auto block = collect_fill_sources_right(*this, row, s.first_col, s.last_col);
+      auto cells = fill_series(block, static_cast<std::size_t>(count), 1, 0);
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        writes.push_back({saturating_add(t.first_col, k), row, std::move(cells[k].raw),
+                          written_format(cells[k].format)});
+      }
+    }
+  }
+  if (writes.empty()) return;
+
+  const std::string sheet_id = doc_sheet_identity(doc, active_sheet).value_or(std::string());
+  const QuilloAction action = new_set_cells_action(active_sheet, sheet_id, std::move(writes));
+  redraw_requested = true;
+  // A refused fill leaves the selection alone rather than showing cells as filled.
+  if (const auto check = validate_quillo_action(action, doc); !check) {
+    status = fmt::format("Fill refused: {}", check.error().display_text());
+    return;
+  }
+  dispatch_cell_writes(doc, action);
+  refresh_after_change(doc);
+  grid.select_cell_range(s.first_col, s.first_row, t.last_col, t.last_row);
+  status = fmt::format("Filled {}", grid.selection_text());
+  redraw_requested = true;
+}
+
+}  // namespace quillo
