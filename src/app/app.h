@@ -15,6 +15,7 @@
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
 #include "app/projection.h"
+#include "app/selection_actions.h"
 #include "app/sheet_edit_hint.h"
 #include "app/workbook_search.h"
 #include "doc/annotations.h"
@@ -153,6 +154,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
 
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
+
+  // ---- selection actions and the action resource tree ----
+  // The selection's commands, read afresh from the grid and the active sheet.
+  SelectionActions selection_actions() const;
+  std::vector<zarn::actions::Resource> root_resource(zarn::ui::state::State& state) override;
+  // One page holding the workbook resource alone when asked from the start.
+  zarn::ui::widget::ResourcePage action_resource(std::uint64_t start,
+                                                 std::uint64_t count) override;
+  std::optional<zarn::actions::Resource> resolve_resource(zarn::ui::state::State& state,
+                                                          std::string_view address) override;
 
   // ---- the record ----
   GridView grid;
