@@ -16,6 +16,7 @@
 #include "actions/typed_dispatch.h"
 #include "app/projection.h"
 #include "app/remembered_copy.h"
+#include "app/selection_actions.h"
 #include "app/sheet_edit_hint.h"
 #include "app/workbook_search.h"
 #include "doc/annotations.h"
@@ -170,6 +171,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Carries out the grid's pending fill request, if any, as one action on the active sheet.
   void finish_fill_drag(Document& doc);
   FillSource fill_source_cell(std::uint32_t col, std::uint32_t row) const;
+
+  // ---- selection actions and the action resource tree ----
+  // The selection's commands, read afresh from the grid and the active sheet.
+  SelectionActions selection_actions() const;
+  std::vector<zarn::actions::Resource> root_resource(zarn::ui::state::State& state) override;
+  // One page holding the workbook resource alone when asked from the start.
+  zarn::ui::widget::ResourcePage action_resource(std::uint64_t start,
+                                                 std::uint64_t count) override;
+  std::optional<zarn::actions::Resource> resolve_resource(zarn::ui::state::State& state,
+                                                          std::string_view address) override;
 
   // ---- the record ----
   GridView grid;
