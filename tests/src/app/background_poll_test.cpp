@@ -106,6 +106,32 @@ TEST(BackgroundPoll, ADocumentWithHistoryImportsTheSavedSheetsAndSavesNext) {
   EXPECT_EQ(f.app.saved_heads, f.doc().heads());
 }
 
+TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSave) {
+  PollFixture f;
+  zarn::crdt::Document saved;
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Big"));
+  for (std::uint32_t row = 0; row <= 65'536; ++row) doc_write_cell_input(saved, 0, 0, row, "1");
+  saved.commit();
+  f.write_saved_workbook(saved);
+  dispatch_quillo_action(f.app.dispatch_state, f.doc(), new_add_sheet_action("Local"));
+
+  for (int i = 0; i < 20000 && !f.app.loaded; ++i) {
+    f.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(f.app.loaded);
+  EXPECT_EQ(f.app.status,
+            "Could not import saved workbook: the workbook contains more than 65536 populated "
+            "cells");
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Local"});
+  EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
+  // The running document is written on its own, once the retry wait is over; the unreadable
+  // copy stays.
+  EXPECT_FALSE(f.app.workbook_save_blocked);
+  EXPECT_TRUE(f.app.saved_heads.empty());
+}
+
 TEST(BackgroundPoll, ScreenshotRunsOpenTheSampleAndNeverSave) {
   PollFixture f;
   f.app.screenshot_only = true;
