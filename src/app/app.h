@@ -4,9 +4,12 @@
 // to each operation that needs it.
 
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +28,9 @@
 #include "grid/grid_types.h"
 #include "grid/grid_view.h"
 #include "grid/ui_metrics.h"
+#include "interchange/export_snapshot.h"
+#include "interchange/interchange_chooser.h"
+#include "interchange/interchange_job.h"
 #include "model/conventions.h"
 #include "model/locale.h"
 #include "model/number_format.h"
@@ -182,6 +188,23 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::optional<zarn::actions::Resource> resolve_resource(zarn::ui::state::State& state,
                                                           std::string_view address) override;
 
+  // ---- background poll ----
+  // Once per frame on the UI thread: loads the workbook on the first frame, takes the workers'
+  // results, refreshes the view and starts a save when the document changed.
+  void poll_background_work(zarn::ui::state::State& state) override;
+  void poll_persistence_workers(Document& doc);
+  void start_workbook_save(Document& doc);
+  // Refused while a job is in flight; on success the status names the job.
+  std::expected<void, std::string> start_interchange_job(Document& doc,
+                                                         InterchangeDirection direction,
+                                                         InterchangeFormat format,
+                                                         std::filesystem::path path);
+  // Records the outcome of the operation the lifecycle awaits; nothing when none is awaited.
+  void report_io_outcome(std::optional<std::string> error);
+  // One ImportSheets action, the last new sheet made active; answers the cells written.
+  std::expected<std::uint64_t, std::string> apply_imported_sheets(
+      Document& doc, std::span<const ExportSnapshot> snapshots);
+
   // ---- the record ----
   GridView grid;
   zarn::ui::widget::command_palette::CommandPalette palette;
@@ -191,7 +214,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
 
   // Background work in flight.
   std::optional<PersistenceReceiver> persistence_receiver;
-  std::optional<zarn::ui::portal::PickReceiver> chooser_request;
+  std::optional<ChooserRequest> chooser_request;
 
   // Hit lists.
   std::vector<ToolbarButtonHit> toolbar_buttons;
@@ -280,6 +303,15 @@ class QuilloApp final : public zarn::ui::widget::Widget {
 
   // Clipboard: the last copy or cut, none at start.
   std::optional<RememberedCopy> remembered_copy;
+
+  // Background poll: the interchange job in flight, and the saved workbook the load read.
+  std::optional<InterchangeReceiver> interchange_receiver;
+  std::optional<std::uint64_t> running_job;
+  std::optional<std::uint64_t> cancelled_generation;
+  StagedInterchange staged_interchange;
+  std::optional<std::filesystem::path> loading_workbook_path;
+  // An unreadable workbook file that could not be moved aside: no save may replace it.
+  bool workbook_save_blocked = false;
 
  private:
   // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.

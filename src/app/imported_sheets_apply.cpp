@@ -1,0 +1,17 @@
+// Imported grids join the workbook as new sheets through the ordinary typed dispatch.
+
+#include "app/app.h"
+#include "interchange/imported_sheets.h"
+
+namespace quillo {
+
+std::expected<std::uint64_t, std::string> QuilloApp::apply_imported_sheets(
+    Document& doc, std::span<const ExportSnapshot> snapshots) {
+  auto applied = dispatch_imported_sheets(dispatch_state, doc, snapshots, active_style_byte());
+  if (!applied) return std::unexpected(std::move(applied.error()));
+  if (applied->active_sheet) active_sheet = *applied->active_sheet;
+  refresh_after_change(doc);
+  return applied->cell_count;
+}
+
+}  // namespace quillo

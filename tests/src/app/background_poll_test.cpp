@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <variant>
+
+#include "actions/action_constructors.h"
+#include "actions/typed_dispatch.h"
+#include "doc/doc_cells.h"
+#include "poll_fixture.h"
+#include "runtime/ui/clock.h"
+#include "runtime/ui/one_shot.h"
+
+namespace quillo {
+namespace {
+
+using testing::PollFixture;
+
+bool has_unreadable_copy(const std::filesystem::path& workbook) {
+  for (const auto& entry : std::filesystem::directory_iterator(workbook.parent_path())) {
+    if (entry.path().filename().string().starts_with("workbook.automerge.unreadable-")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit) {
+  PollFixture f;
+  f.poll();
+  EXPECT_EQ(f.app.status, "Loading workbook…");
+  EXPECT_TRUE(std::holds_alternative<PendingLoad>(f.app.pending_persistence));
+  f.settle();
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
+  EXPECT_EQ(f.app.status, "Loading workbook…");
+  for (int i = 0; i < 3; ++i) f.poll();
+  EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
+
+  const std::uint64_t before = f.app.persistence_generation;
+  f.app.write_cell_inputs(f.doc(), {{0, 0, "42"}});
+  f.poll();
+  const auto* save = std::get_if<PendingSave>(&f.app.pending_persistence);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->generation, before + 1);
+  f.settle();
+  EXPECT_TRUE(std::filesystem::exists(f.home.workbook()));
+  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+  EXPECT_EQ(f.app.persistence_generation, before + 1);  // exactly one save
+}
+
+TEST(BackgroundPoll, ASavedWorkbookIsMergedAndNotRewritten) {
+  PollFixture f;
+  zarn::crdt::Document saved;
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Budget"));
+  doc_write_cell_input(saved, 0, 1, 2, "7");
+  saved.commit();
+  f.write_saved_workbook(saved);
+
+  f.settle();
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Budget"});
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 1, 2), "7");
+  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+  f.poll();
+  EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.pending_persistence));
+}
+
+TEST(BackgroundPoll, AnUnreadableWorkbookIsSetAsideAndABlankWorkbookOpens) {
+  PollFixture f;
+  std::filesystem::create_directories(f.home.workbook().parent_path());
+  std::ofstream(f.home.workbook()) << "not a workbook";
+
+  f.settle();
+  EXPECT_TRUE(f.app.status.starts_with("Could not load saved workbook: could not decode saved "
+                                       "workbook: "))
+      << f.app.status;
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
+  EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
+  EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
+  f.poll();
+  EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));  // not written until edited
+}
+
+TEST(BackgroundPoll, ADocumentWithHistoryImportsTheSavedSheetsAndSavesNext) {
+  PollFixture f;
+  zarn::crdt::Document saved;
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Budget"));
+  doc_write_cell_input(saved, 0, 0, 0, "Rent");
+  saved.commit();
+  f.write_saved_workbook(saved);
+  dispatch_quillo_action(f.app.dispatch_state, f.doc(), new_add_sheet_action("Local"));
+
+  for (int i = 0; i < 5000 && !f.app.loaded; ++i) {
+    f.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(f.app.loaded);
+  EXPECT_EQ(f.sheet_names(), (std::vector<std::string>{"Local", "Budget"}));
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 1, 0, 0), "Rent");
+  EXPECT_TRUE(f.app.saved_heads.empty());
+  // The frame that became ready also started the save.
+  EXPECT_TRUE(std::holds_alternative<PendingSave>(f.app.pending_persistence));
+  f.settle();
+  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+}
+
+TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSave) {
+  PollFixture f;
+  zarn::crdt::Document saved;
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Big"));
+  for (std::uint32_t row = 0; row <= 65'536; ++row) doc_write_cell_input(saved, 0, 0, row, "1");
+  saved.commit();
+  f.write_saved_workbook(saved);
+  dispatch_quillo_action(f.app.dispatch_state, f.doc(), new_add_sheet_action("Local"));
+
+  for (int i = 0; i < 20000 && !f.app.loaded; ++i) {
+    f.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(f.app.loaded);
+  EXPECT_EQ(f.app.status,
+            "Could not import saved workbook: the workbook contains more than 65536 populated "
+            "cells");
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Local"});
+  EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
+  // The running document is written on its own, once the retry wait is over; the unreadable
+  // copy stays.
+  EXPECT_FALSE(f.app.workbook_save_blocked);
+  EXPECT_TRUE(f.app.saved_heads.empty());
+}
+
+TEST(BackgroundPoll, ScreenshotRunsOpenTheSampleAndNeverSave) {
+  PollFixture f;
+  f.app.screenshot_only = true;
+  f.poll();
+  EXPECT_TRUE(f.app.loaded);
+  EXPECT_EQ(f.sheet_names(), (std::vector<std::string>{"Budget", "Sales"}));
+  f.app.write_cell_inputs(f.doc(), {{0, 0, "edited"}});
+  for (int i = 0; i < 3; ++i) f.poll();
+  EXPECT_FALSE(f.app.persistence_receiver.has_value());
+  EXPECT_EQ(f.app.persistence_generation, 0u);
+  EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
+}
+
+// A ready workbook with a hand-made job in flight whose result the test sends.
+struct InjectedResult : PollFixture {
+  zarn::ui::OneShotSender<PersistenceResult> sender{nullptr};
+
+  InjectedResult() { settle(); }
+
+  void expect(PendingPersistence pending) {
+    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    sender = std::move(channel.sender);
+    app.persistence_receiver.emplace(std::move(channel.receiver));
+    app.pending_persistence = std::move(pending);
+  }
+};
+
+TEST(BackgroundPoll, ResultsOfAnotherJobAreDropped) {
+  const Heads other_heads = {zarn::crdt::ChangeHash{}};
+  struct Case {
+    const char* name;
+    PendingPersistence pending;
+    PersistenceResult result;
+    std::string status;
+    bool stamped;
+  };
+  Case cases[] = {
+      {"older generation", PendingSave{5, {}},
+       PersistenceResult{PersistenceResult::Saved{{}, {}, 4}},
+       "Discarded a stale workbook persistence result; changes will be retried", true},
+      {"other heads", PendingSave{5, {}},
+       PersistenceResult{PersistenceResult::Saved{other_heads, {}, 5}},
+       "Discarded a stale workbook persistence result", false},
+      {"other kind", PendingSave{5, {}},
+       PersistenceResult{PersistenceResult::Loaded{NoWorkbookFile{}, 5}},
+       "Discarded a stale workbook persistence result", false},
+      {"nothing pending", PendingIdle{}, PersistenceResult{PersistenceResult::Saved{{}, {}, 5}},
+       "Ready", false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InjectedResult f;
+    f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
+    f.app.status = "Ready";
+    const Heads saved_before = f.app.saved_heads;
+    f.expect(c.pending);
+    ASSERT_TRUE(std::move(f.sender).send(std::move(c.result)).has_value());
+    f.app.poll_persistence_workers(f.doc());
+    EXPECT_EQ(f.app.status, c.status);
+    EXPECT_EQ(f.app.persistence_failure_stamp.has_value(), c.stamped);
+    EXPECT_EQ(f.app.saved_heads, saved_before);
+    EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.pending_persistence));
+    EXPECT_FALSE(f.app.persistence_receiver.has_value());
+  }
+}
+
+TEST(BackgroundPoll, DisconnectedWorkersAreReportedByTheJobThatWasPending) {
+  struct Case {
+    PendingPersistence pending;
+    std::string status;
+  };
+  const Case cases[] = {
+      {PendingLoad{1}, "Workbook load worker disconnected; opening a new workbook"},
+      {PendingSave{1, {}}, "Workbook save worker disconnected; changes will be retried"},
+      {PendingIdle{}, "Workbook persistence worker disconnected"},
+  };
+  for (const auto& c : cases) {
+    InjectedResult f;
+    f.expect(c.pending);
+    { auto gone = std::move(f.sender); }
+    f.app.poll_persistence_workers(f.doc());
+    EXPECT_EQ(f.app.status, c.status);
+    EXPECT_TRUE(f.app.persistence_failure_stamp.has_value());
+    EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.pending_persistence));
+    EXPECT_FALSE(f.app.persistence_receiver.has_value());
+  }
+}
+
+TEST(BackgroundPoll, ALoadThatNeverAnswersStillOpensAWorkbook) {
+  struct Case {
+    const char* name;
+    bool send_wrong_kind;
+  };
+  for (const Case c : {Case{"disconnected", false}, Case{"wrong kind", true}}) {
+    SCOPED_TRACE(c.name);
+    PollFixture f;
+    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    f.app.load_started = true;
+    f.app.persistence_receiver.emplace(std::move(channel.receiver));
+    f.app.pending_persistence = PendingLoad{1};
+    if (c.send_wrong_kind) {
+      ASSERT_TRUE(std::move(channel.sender)
+                      .send(PersistenceResult{PersistenceResult::Saved{{}, {}, 1}})
+                      .has_value());
+    } else {
+      auto gone = std::move(channel.sender);
+    }
+    f.poll();
+    EXPECT_TRUE(f.app.loaded);
+    EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
+  }
+}
+
+TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {
+  zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
+  zarn::ui::clock::ScopedClock use_clock(clock);
+  PollFixture f;
+  f.settle();
+
+  // A data directory that is a regular file cannot hold the workbook.
+  const auto blocked = f.home.root() / "not-a-directory";
+  std::ofstream(blocked) << "x";
+  f.home.point_at(blocked);
+  f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
+  f.settle();
+  EXPECT_TRUE(f.app.status.starts_with("Could not save workbook: ")) << f.app.status;
+  EXPECT_TRUE(f.app.status.ends_with("; changes will be retried"));
+  ASSERT_TRUE(f.app.persistence_failure_stamp.has_value());
+  const std::uint64_t failed_generation = f.app.persistence_generation;
+
+  f.home.point_at(f.home.root());
+  f.poll();
+  clock.advance(std::chrono::milliseconds(999));
+  f.poll();
+  EXPECT_EQ(f.app.persistence_generation, failed_generation);
+  EXPECT_NE(f.app.saved_heads, f.doc().heads());
+
+  clock.advance(std::chrono::milliseconds(1));
+  f.poll();
+  EXPECT_EQ(f.app.persistence_generation, failed_generation + 1);
+  f.settle();
+  EXPECT_EQ(f.app.status, "Workbook saved");
+  EXPECT_FALSE(f.app.persistence_failure_stamp.has_value());
+  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+
+  // An ordinary save is silent.
+  f.app.status = "Ready";
+  f.app.write_cell_inputs(f.doc(), {{0, 1, "2"}});
+  f.settle();
+  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+  EXPECT_EQ(f.app.status, "Ready");
+}
+
+TEST(BackgroundPoll, EditsDuringASaveGiveExactlyOneFurtherSave) {
+  PollFixture f;
+  f.settle();
+  f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
+  f.poll();
+  const std::uint64_t first = f.app.persistence_generation;
+  ASSERT_TRUE(std::holds_alternative<PendingSave>(f.app.pending_persistence));
+  f.app.write_cell_inputs(f.doc(), {{0, 1, "2"}});
+  f.app.write_cell_inputs(f.doc(), {{0, 2, "3"}});
+  f.settle();
+  for (int i = 0; i < 3; ++i) f.settle();
+  EXPECT_EQ(f.app.persistence_generation, first + 1);
+  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+}
+
+}  // namespace
+}  // namespace quillo

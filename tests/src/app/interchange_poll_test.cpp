@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <variant>
+
+#include "doc/doc_cells.h"
+#include "interchange/interchange_job.h"
+#include "poll_fixture.h"
+#include "runtime/ui/one_shot.h"
+#include "runtime/ui/portal.h"
+
+namespace quillo {
+namespace {
+
+namespace ops = zarn::ui::operation;
+
+ExportSnapshot grid(std::string name) {
+  return ExportSnapshot::from_cells(std::move(name), 2, 2,
+                                    {{0, 0, ExportCell{"Rent", std::nullopt, 0, 0}},
+                                     {1, 1, ExportCell{"12%", std::nullopt, 0, 0}}});
+}
+
+// A ready workbook whose interchange job in flight is answered by the test.
+struct Interchange : testing::PollFixture {
+  Interchange() {
+    app.screenshot_only = true;  // a ready workbook without touching the data directory
+    poll();
+  }
+
+  zarn::ui::OneShotSender<InterchangeResult> running(std::uint64_t generation) {
+    auto channel = zarn::ui::one_shot_channel<InterchangeResult>();
+    app.interchange_receiver.emplace(std::move(channel.receiver));
+    app.running_job = generation;
+    return std::move(channel.sender);
+  }
+
+  void deliver(std::uint64_t running_generation, InterchangeResult result) {
+    auto sender = running(running_generation);
+    ASSERT_TRUE(std::move(sender).send(std::move(result)).has_value());
+    poll();
+  }
+
+  void await(ops::OperationId id) {
+    app.awaiting_operation = true;
+    app.running_operation_id = id;
+  }
+};
+
+InterchangeResult imported(std::uint64_t generation, std::vector<ExportSnapshot> grids) {
+  return {InterchangeDirection::Import, InterchangeFormat::Csv, generation,
+          ImportRead{std::move(grids), "/tmp/in/Budget 2024.csv"}};
+}
+
+TEST(ImportedSheets, AddOneSheetPerGridAndActivateTheLast) {
+  Interchange f;
+  const auto sheets_before = f.sheet_names().size();
+  const std::vector<ExportSnapshot> grids = {grid("First"), grid("  ")};
+  const auto cells = f.app.apply_imported_sheets(f.doc(), grids);
+  ASSERT_TRUE(cells.has_value()) << cells.error();
+  EXPECT_EQ(*cells, 4u);
+  const auto names = f.sheet_names();
+  ASSERT_EQ(names.size(), sheets_before + 2);
+  EXPECT_EQ(names[sheets_before], "First");
+  EXPECT_EQ(names.back(), "Imported");
+  EXPECT_EQ(f.app.active_sheet, names.size() - 1);
+  EXPECT_EQ(f.app.active_sheet_title(), "Imported");  // the view was refreshed
+  EXPECT_EQ(doc_read_cell_input(f.doc(), sheets_before, 0, 0), "Rent");
+}
+
+TEST(InterchangeRouting, AResultIsAppliedAtOnceWhenNothingAwaitsIt) {
+  Interchange f;
+  f.deliver(3, imported(3, {grid("Budget 2024")}));
+  EXPECT_EQ(f.app.status, "Imported 2 cells from .csv Budget 2024.csv");
+  EXPECT_EQ(f.sheet_names().back(), "Budget 2024");
+  EXPECT_FALSE(f.app.running_job.has_value());
+  EXPECT_FALSE(f.app.interchange_receiver.has_value());
+}
+
+TEST(InterchangeRouting, StaleAndCancelledResultsChangeNothingAndLeaveNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> cancelled;
+    std::uint64_t running;
+  };
+  for (const Case c : {Case{"other generation", std::nullopt, 4}, Case{"cancelled", 3, 3}}) {
+    SCOPED_TRACE(c.name);
+    Interchange f;
+    const auto temporary = f.home.root() / ".out.csv.tmp";
+    std::ofstream(temporary) << "a";
+    f.app.cancelled_generation = c.cancelled;
+    f.app.status = "Ready";
+    const auto names = f.sheet_names();
+    f.deliver(c.running, {InterchangeDirection::Export, InterchangeFormat::Csv, 3,
+                          ExportWritten{temporary, f.home.root() / "out.csv"}});
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(std::filesystem::exists(f.home.root() / "out.csv"));
+    EXPECT_EQ(f.app.status, "Ready");
+    EXPECT_FALSE(f.app.running_job.has_value());
+    EXPECT_FALSE(f.app.cancelled_generation.has_value());
+    EXPECT_EQ(f.sheet_names(), names);
+  }
+}
+
+TEST(InterchangeRouting, AnAwaitedResultIsStagedUntilConfirmed) {
+  Interchange f;
+  const ops::OperationId id{1, 2};
+  f.await(id);
+  const auto names = f.sheet_names();
+  f.deliver(5, imported(5, {grid("Budget 2024")}));
+  EXPECT_EQ(f.app.status, "Spreadsheet import is ready to apply");
+  EXPECT_TRUE(std::holds_alternative<StagedImport>(f.app.staged_interchange));
+  EXPECT_EQ(f.sheet_names(), names);
+
+  f.app.confirm_requested = true;
+  f.app.confirmed_operation_id = id;
+  f.poll();
+  EXPECT_EQ(f.app.status, "Imported 2 cells from .csv Budget 2024.csv");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(f.app.staged_interchange));
+  ASSERT_TRUE(f.app.operation_outcome.has_value());
+  const auto* succeeded = std::get_if<ops::Succeeded>(&*f.app.operation_outcome);
+  ASSERT_NE(succeeded, nullptr);
+  EXPECT_EQ(succeeded->id, id);
+  EXPECT_FALSE(f.app.awaiting_operation);
+}
+
+TEST(InterchangeRouting, AFailedOrLostJobIsReportedToTheAwaitingOperation) {
+  {
+    Interchange f;
+    f.await({7, 7});
+    f.deliver(2, {InterchangeDirection::Import, InterchangeFormat::Xlsx, 2,
+                  std::string("the selected path is not a regular file")});
+    EXPECT_EQ(f.app.status,
+              "Spreadsheet .xlsx operation failed: the selected path is not a regular file");
+    const auto* failed = std::get_if<ops::FailedWith>(&*f.app.operation_outcome);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->code, "quillo.io_failed");
+    EXPECT_EQ(failed->message, f.app.status);
+  }
+  {
+    Interchange f;
+    f.await({7, 7});
+    { auto gone = f.running(2); }
+    f.poll();
+    EXPECT_EQ(f.app.status, "Spreadsheet worker disconnected");
+    EXPECT_FALSE(f.app.running_job.has_value());
+    EXPECT_TRUE(std::holds_alternative<ops::FailedWith>(*f.app.operation_outcome));
+  }
+}
+
+TEST(InterchangeRouting, ChooserAnswersEndTheAwaitedOperation) {
+  using namespace zarn::ui::portal;
+  struct Case {
+    const char* name;
+    std::optional<PickAnswer> answer;  // none: the chooser went away
+    std::string status;
+    std::string code;  // empty: cancelled
+  };
+  const Case cases[] = {
+      {"disconnected", std::nullopt, "File chooser disconnected before returning a selection",
+       "quillo.portal_disconnected"},
+      {"failed", PickAnswer{Failed{"no portal"}}, "File chooser unavailable: no portal",
+       "quillo.portal_failed"},
+      {"cancelled", PickAnswer{Cancelled{}}, "Ready", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Interchange f;
+    f.app.status = "Ready";
+    f.await({9, 9});
+    auto channel = zarn::ui::one_shot_channel<PickAnswer>();
+    f.app.chooser_request = ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
+                                           PickReceiver(std::move(channel.receiver))};
+    if (c.answer) {
+      ASSERT_TRUE(std::move(channel.sender).send(*c.answer).has_value());
+    } else {
+      auto gone = std::move(channel.sender);
+    }
+    f.poll();
+    EXPECT_FALSE(f.app.chooser_request.has_value());
+    EXPECT_EQ(f.app.status, c.status);
+    EXPECT_FALSE(f.app.awaiting_operation);
+    ASSERT_TRUE(f.app.operation_outcome.has_value());
+    if (c.code.empty()) {
+      EXPECT_TRUE(std::holds_alternative<ops::CancelledWith>(*f.app.operation_outcome));
+    } else {
+      const auto* failed = std::get_if<ops::FailedWith>(&*f.app.operation_outcome);
+      ASSERT_NE(failed, nullptr);
+      EXPECT_EQ(failed->code, c.code);
+    }
+  }
+}
+
+TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
+  Interchange f;
+  const auto source = f.home.root() / "data.csv";
+  std::ofstream(source) << "a,b\n1,2\n";
+  auto channel = zarn::ui::one_shot_channel<zarn::ui::portal::PickAnswer>();
+  f.app.chooser_request =
+      ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
+                     zarn::ui::portal::PickReceiver(std::move(channel.receiver))};
+  ASSERT_TRUE(std::move(channel.sender).send(zarn::ui::portal::Chosen{source}).has_value());
+  f.poll();
+  EXPECT_EQ(f.app.status, "Importing .csv…");
+  EXPECT_EQ(f.app.running_job, 1u);
+  const auto refused = f.app.start_interchange_job(f.doc(), InterchangeDirection::Import,
+                                                   InterchangeFormat::Csv, source);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "a spreadsheet import or export is already in progress");
+  for (int i = 0; i < 5000 && f.app.running_job; ++i) {
+    f.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(f.app.status, "Imported 4 cells from .csv data.csv");
+  EXPECT_EQ(f.sheet_names().back(), "data");
+}
+
+}  // namespace
+}  // namespace quillo
