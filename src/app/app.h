@@ -205,6 +205,11 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::expected<std::uint64_t, std::string> apply_imported_sheets(
       Document& doc, std::span<const ExportSnapshot> snapshots);
 
+  // ---- workbook search ----
+  // One provider sharing this object's catalogue, key set and cell addresses.
+  std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
+      const override;
+
   // ---- the record ----
   GridView grid;
   zarn::ui::widget::command_palette::CommandPalette palette;
