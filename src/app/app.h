@@ -205,6 +205,11 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::expected<std::uint64_t, std::string> apply_imported_sheets(
       Document& doc, std::span<const ExportSnapshot> snapshots);
 
+  // ---- command palette ----
+  // Closes the other popups and opens the palette on every action of a freshly built resource
+  // tree, "go-to-cell" first with the active cell's name as its argument.
+  void open_command_palette(Document& doc);
+
   // ---- the record ----
   GridView grid;
   zarn::ui::widget::command_palette::CommandPalette palette;
