@@ -210,6 +210,11 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
       const override;
 
+  // ---- command palette ----
+  // Closes the other popups and opens the palette on every action of a freshly built resource
+  // tree, "go-to-cell" first with the active cell's name as its argument.
+  void open_command_palette(Document& doc);
+
   // ---- the record ----
   GridView grid;
   zarn::ui::widget::command_palette::CommandPalette palette;
