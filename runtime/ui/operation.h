@@ -8,11 +8,13 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/actions/spec.h"
+
 namespace zarn::ui::operation {
 
-enum class OperationKind : std::uint8_t { Document = 0, Effect = 1, View = 2 };
-
-std::string_view operation_kind_name(OperationKind kind);  // "Document", "Effect", "View"
+// Operations are of the action framework's kinds.
+using zarn::actions::OperationKind;
+using zarn::actions::operation_kind_name;
 
 // Chosen by the host; applications only store and compare it.
 struct OperationId {
