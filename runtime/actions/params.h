@@ -1,5 +1,5 @@
 #pragma once
-// The arguments a caller passes when it invokes an action spec: named texts.
+// The arguments a caller passes when it invokes an ActionSpec: named texts.
 
 #include <optional>
 #include <string>

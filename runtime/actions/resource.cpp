@@ -5,8 +5,8 @@
 
 namespace zarn::actions {
 
-Resource& Resource::with_action(ActionSpec spec) {
-  actions.push_back(std::move(spec));
+Resource& Resource::with_action(ActionSpec action_spec) {
+  actions.push_back(std::move(action_spec));
   return *this;
 }
 
@@ -23,7 +23,8 @@ std::vector<FlatAction> flatten(const std::vector<Resource>& roots) {
   while (!stack.empty()) {
     const Resource* resource = stack.back();
     stack.pop_back();
-    for (const ActionSpec& spec : resource->actions) out.push_back({resource->target(), spec});
+    for (const ActionSpec& action_spec : resource->actions)
+      out.push_back({resource->target(), action_spec});
     for (auto it = resource->children.rbegin(); it != resource->children.rend(); ++it) {
       stack.push_back(&*it);
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/actions/action_spec.h"
 #include "runtime/actions/context.h"
-#include "runtime/actions/spec.h"
 
 namespace zarn::actions {
 
@@ -24,7 +24,7 @@ struct Resource {
         kind(std::move(kind_text)),
         title(std::move(title_text)) {}
 
-  Resource& with_action(ActionSpec spec);
+  Resource& with_action(ActionSpec action_spec);
   Resource& with_child(Resource child);
 
   ActionTarget target() const { return {address, kind, title}; }

@@ -33,7 +33,7 @@ struct CommandEntry {
   std::string target;    // address of the resource the action belongs to
   std::optional<CommandArgument> argument;
   bool destructive = false;
-  // The spec the entry runs, as it was when the entry was made: a palette left open runs
+  // The ActionSpec the entry runs, as it was when the entry was made: a palette left open runs
   // what it showed, even after the resource tree has been rebuilt.
   std::optional<actions::ActionSpec> action;
 

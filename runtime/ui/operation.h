@@ -8,13 +8,13 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/actions/spec.h"
+#include "runtime/actions/action_spec.h"
 
 namespace zarn::ui::operation {
 
 // Operations are of the action framework's kinds.
-using zarn::actions::OperationKind;
 using zarn::actions::operation_kind_name;
+using zarn::actions::OperationKind;
 
 // Chosen by the host; applications only store and compare it.
 struct OperationId {

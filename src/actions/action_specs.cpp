@@ -42,7 +42,8 @@ std::string trimmed(std::string_view text) {
   return std::string(trim_white_space(text));
 }
 
-// A spec whose one "value" input feeds `handler`; every value spec of the workbook is built so.
+// A ActionSpec whose one "value" input feeds `handler`; every value ActionSpec of the workbook is
+// built so.
 ActionSpec value_spec(std::string id, std::string title, OperationKind kind, std::string label,
                       std::string hint, TextHandlerFn handler) {
   auto derived =
@@ -53,10 +54,10 @@ ActionSpec value_spec(std::string id, std::string title, OperationKind kind, std
 
 ActionSpec document_value_spec(std::string id, std::string title, std::string label,
                                std::string hint, bool confirm, TextHandlerFn handler) {
-  ActionSpec spec = value_spec(std::move(id), std::move(title), OperationKind::Document,
-                               std::move(label), std::move(hint), std::move(handler));
-  spec.confirm(confirm).document_action(1);
-  return spec;
+  ActionSpec action_spec = value_spec(std::move(id), std::move(title), OperationKind::Document,
+                                      std::move(label), std::move(hint), std::move(handler));
+  action_spec.confirm(confirm).document_action(1);
+  return action_spec;
 }
 
 }  // namespace
@@ -141,31 +142,32 @@ EncodedAction reply_comment_handler(std::string_view sheet_id, std::string_view 
 
 ActionSpec quillo_action_spec(std::string id, std::string title, const QuilloAction& action) {
   const bool destructive = id == "delete";
-  ActionSpec spec(std::move(id), std::move(title), OperationKind::Document,
-                  zarn::actions::constant_handler(encode_quillo_action_payload(action)));
-  spec.document_action(1);
-  if (destructive) spec.destructive();
-  return spec;
+  ActionSpec action_spec(std::move(id), std::move(title), OperationKind::Document,
+                         zarn::actions::constant_handler(encode_quillo_action_payload(action)));
+  action_spec.document_action(1);
+  if (destructive) action_spec.destructive();
+  return action_spec;
 }
 
 ActionSpec quillo_operation_spec(std::string id, std::string title, OperationKind kind,
                                  const QuilloOperation& operation) {
-  ActionSpec spec(std::move(id), std::move(title), kind,
-                  zarn::actions::constant_handler(encode_quillo_operation_payload(operation)));
+  ActionSpec action_spec(
+      std::move(id), std::move(title), kind,
+      zarn::actions::constant_handler(encode_quillo_operation_payload(operation)));
   if (operation.get_if<operation::ExportCsv>() || operation.get_if<operation::ExportXlsx>() ||
       operation.get_if<operation::ExportOds>()) {
-    spec.destructive();
+    action_spec.destructive();
   }
-  return spec;
+  return action_spec;
 }
 
 ActionSpec encode_quillo_action_command(std::string id, std::string title,
                                         const QuilloAction& action) {
-  auto spec = build_encoded_action_spec(id, title, std::string(kActionKind), action);
-  // Text that cannot be encoded still gives a spec; invoking it is then refused on decoding.
-  ActionSpec out = spec ? std::move(*spec)
-                        : build_constant_action_spec(std::move(id), std::move(title),
-                                                     empty_quillo_action_payload(), false);
+  auto action_spec = build_encoded_action_spec(id, title, std::string(kActionKind), action);
+  // Text that cannot be encoded still gives an ActionSpec; invoking it is then refused on decoding.
+  ActionSpec out = action_spec ? std::move(*action_spec)
+                               : build_constant_action_spec(std::move(id), std::move(title),
+                                                            empty_quillo_action_payload(), false);
   out.document_action(1);
   return out;
 }
@@ -189,10 +191,10 @@ std::expected<ActionSpec, ActionError> build_encoded_operation_spec(
 
 ActionSpec build_constant_action_spec(std::string id, std::string title, EncodedAction action,
                                       bool confirm) {
-  ActionSpec spec(std::move(id), std::move(title), OperationKind::Document,
-                  zarn::actions::constant_handler(std::move(action)));
-  spec.confirm(confirm);
-  return spec;
+  ActionSpec action_spec(std::move(id), std::move(title), OperationKind::Document,
+                         zarn::actions::constant_handler(std::move(action)));
+  action_spec.confirm(confirm);
+  return action_spec;
 }
 
 ActionSpec build_path_operation_spec(std::string id, std::string title, std::string hint,
@@ -208,10 +210,10 @@ ActionSpec build_path_operation_spec(std::string id, std::string title, std::str
   }
   input.name = "path";
   auto derived = zarn::actions::derive_input(std::move(input), std::move(handler), std::move(hint));
-  ActionSpec spec(std::move(id), std::move(title), kind, std::move(derived.handler),
-                  std::move(derived.input));
-  spec.execution(Execution::Deferred).returns(Returns::Outcome);
-  return spec;
+  ActionSpec action_spec(std::move(id), std::move(title), kind, std::move(derived.handler),
+                         std::move(derived.input));
+  action_spec.execution(Execution::Deferred).returns(Returns::Outcome);
+  return action_spec;
 }
 
 ActionSpec build_go_to_cell_spec(std::string id, std::string title, std::string label,

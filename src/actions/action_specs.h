@@ -1,5 +1,5 @@
 #pragma once
-// The action specs the workbook offers and their handlers: each handler turns the caller's
+// The action action_specs the workbook offers and their handlers: each handler turns the caller's
 // arguments into an encoded QuilloAction ("quillo.action") or QuilloOperation
 // ("quillo.operation"). Handlers never touch the document and never fail: a value that cannot
 // be encoded becomes the "{}" payload, which the decoders refuse.
@@ -12,8 +12,8 @@
 
 #include "actions/action_types.h"
 #include "runtime/actions/action_error.h"
+#include "runtime/actions/action_spec.h"
 #include "runtime/actions/encoded_action.h"
-#include "runtime/actions/spec.h"
 
 namespace quillo {
 
@@ -50,12 +50,13 @@ EncodedAction edit_comment_handler(std::string_view sheet_id, std::string_view c
 EncodedAction reply_comment_handler(std::string_view sheet_id, std::string_view comment_id,
                                     std::uint64_t position, std::string_view text);
 
-// ---- Spec builders ---------------------------------------------------------------------------
-// `confirm` is passed on to the framework (whether a client asks before invoking).
+// ---- ActionSpec builders
+// --------------------------------------------------------------------------- `confirm` is passed
+// on to the framework (whether a client asks before invoking).
 
-// Constant Document spec of the action; destructive when the id is exactly "delete".
+// Constant Document ActionSpec of the action; destructive when the id is exactly "delete".
 ActionSpec quillo_action_spec(std::string id, std::string title, const QuilloAction& action);
-// Constant spec of the operation; destructive for the three exports.
+// Constant ActionSpec of the operation; destructive for the three exports.
 ActionSpec quillo_operation_spec(std::string id, std::string title, OperationKind kind,
                                  const QuilloOperation& operation);
 // A selection command: the action encoded once, marked as a document action.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/projection.h"
-#include "runtime/actions/spec.h"
+#include "runtime/actions/action_spec.h"
 
 namespace quillo {
 
@@ -15,14 +15,16 @@ namespace quillo {
 struct SelectionRangeContext {
   std::string sheet_id;
   std::string selection_text;  // "B2" or "B2:D5": the bounding range of the selection
-  std::vector<zarn::actions::ActionSpec> commands;  // without "go-to-cell" and "toggle-formula-view"
+  std::vector<zarn::actions::ActionSpec>
+      commands;  // without "go-to-cell" and "toggle-formula-view"
 };
 
 struct SelectionActions {
   std::vector<std::string> sheet_names;
   std::vector<ProjectedSheet> projected_sheets;
   std::vector<zarn::actions::ActionSpec> commands;
-  std::optional<SelectionRangeContext> range_context;  // none when the active sheet is not projected
+  std::optional<SelectionRangeContext>
+      range_context;  // none when the active sheet is not projected
 };
 
 // True unless the command only makes sense from the palette as a whole ("go-to-cell",

@@ -6,25 +6,26 @@
 namespace zarn::actions {
 namespace {
 
-ActionSpec spec(const char* id) {
+ActionSpec action_spec(const char* id) {
   return ActionSpec(id, id, OperationKind::View, constant_handler({"k", bytes_of(id)}));
 }
 
 TEST(Resource, FlattenListsOwnActionsBeforeChildrenInCallOrder) {
   Resource sheet("app.sheet:1", "app.sheet", "Budget");
-  sheet.with_action(spec("open")).with_child(Resource("app.chart:1:c", "app.chart", "Sales"));
-  sheet.children.back().with_action(spec("edit"));
-  sheet.with_action(spec("rename"));
+  sheet.with_action(action_spec("open"))
+      .with_child(Resource("app.chart:1:c", "app.chart", "Sales"));
+  sheet.children.back().with_action(action_spec("edit"));
+  sheet.with_action(action_spec("rename"));
 
   Resource root("app.workbook", "app.workbook", "Workbook");
-  root.with_action(spec("new-sheet")).with_child(std::move(sheet));
+  root.with_action(action_spec("new-sheet")).with_child(std::move(sheet));
   root.with_child(Resource("app.sheet:2", "app.sheet", "Empty"));
-  root.children.back().with_action(spec("delete"));
+  root.children.back().with_action(action_spec("delete"));
 
   std::vector<Resource> roots;
   roots.push_back(std::move(root));
   roots.push_back(Resource("other", "other", "Other"));
-  roots.back().with_action(spec("last"));
+  roots.back().with_action(action_spec("last"));
 
   const auto flat = flatten(roots);
   std::vector<std::string> seen;

@@ -29,19 +29,19 @@ ActionArgs value(std::string text) {
 }
 
 TEST(ActionSpecs, PathOperationsKeepTheTextUnlessBlank) {
-  const auto spec =
+  const auto action_spec =
       build_path_operation_spec("import-csv", "Import CSV", "path (omit…)", OperationKind::Effect,
                                 "quillo.operation", {"ignored", "Direct spreadsheet path"}, 0);
-  EXPECT_EQ(spec.input(), (ActionInput{"path", "Direct spreadsheet path", "path (omit…)"}));
-  EXPECT_EQ(spec.operation_kind(), OperationKind::Effect);
-  EXPECT_EQ(spec.policy().execution, zarn::actions::Execution::Deferred);
-  EXPECT_EQ(spec.policy().returns, zarn::actions::Returns::Outcome);
-  EXPECT_EQ(spec.document_action_flag(), 0);
+  EXPECT_EQ(action_spec.input(), (ActionInput{"path", "Direct spreadsheet path", "path (omit…)"}));
+  EXPECT_EQ(action_spec.operation_kind(), OperationKind::Effect);
+  EXPECT_EQ(action_spec.policy().execution, zarn::actions::Execution::Deferred);
+  EXPECT_EQ(action_spec.policy().returns, zarn::actions::Returns::Outcome);
+  EXPECT_EQ(action_spec.document_action_flag(), 0);
 
-  EXPECT_EQ(operation_of(spec.invoke({})), QuilloOperation(operation::ImportCsv{}));
-  EXPECT_EQ(operation_of(spec.invoke(ActionArgs().set_text("path", "   "))),
+  EXPECT_EQ(operation_of(action_spec.invoke({})), QuilloOperation(operation::ImportCsv{}));
+  EXPECT_EQ(operation_of(action_spec.invoke(ActionArgs().set_text("path", "   "))),
             QuilloOperation(operation::ImportCsv{}));
-  EXPECT_EQ(operation_of(spec.invoke(ActionArgs().set_text("path", " /a b.csv "))),
+  EXPECT_EQ(operation_of(action_spec.invoke(ActionArgs().set_text("path", " /a b.csv "))),
             QuilloOperation(operation::ImportCsv{" /a b.csv "}));
 
   const QuilloOperation by_variant[] = {operation::ImportCsv{"p"},  operation::ImportXlsx{"p"},
@@ -55,7 +55,7 @@ TEST(ActionSpecs, PathOperationsKeepTheTextUnlessBlank) {
 
 TEST(ActionSpecs, ValueHandlersReadTheirText) {
   struct Row {
-    ActionSpec spec;
+    ActionSpec action_spec;
     std::string text;
     QuilloAction expected;
   };
@@ -91,10 +91,11 @@ TEST(ActionSpecs, ValueHandlersReadTheirText) {
       {chart, "nonsense", action::PutChart{2, "S", "K", "", "invalid", 1, 1, 0, 0}},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(action_of(r.spec.invoke(value(r.text))), r.expected) << r.spec.id() << " " << r.text;
-    EXPECT_EQ(r.spec.operation_kind(), OperationKind::Document);
-    EXPECT_EQ(r.spec.document_action_flag(), 1);
-    EXPECT_FALSE(r.spec.is_destructive());
+    EXPECT_EQ(action_of(r.action_spec.invoke(value(r.text))), r.expected)
+        << r.action_spec.id() << " " << r.text;
+    EXPECT_EQ(r.action_spec.operation_kind(), OperationKind::Document);
+    EXPECT_EQ(r.action_spec.document_action_flag(), 1);
+    EXPECT_FALSE(r.action_spec.is_destructive());
   }
   EXPECT_EQ(rename.input(), (ActionInput{"value", "Name", "sheet name…"}));
   // Absent reads as the empty text.
@@ -102,11 +103,12 @@ TEST(ActionSpecs, ValueHandlersReadTheirText) {
 }
 
 TEST(ActionSpecs, NewSheetAndReplyDrawFreshIdentities) {
-  const auto spec = build_new_sheet_spec("new-sheet", "New sheet", "Name", "sheet name…", false, 3);
-  const auto blank = action_of(spec.invoke(value("  ")));
+  const auto action_spec =
+      build_new_sheet_spec("new-sheet", "New sheet", "Name", "sheet name…", false, 3);
+  const auto blank = action_of(action_spec.invoke(value("  ")));
   EXPECT_EQ(blank.get_if<action::AddSheet>()->name, "Sheet4");
   EXPECT_EQ(blank.get_if<action::AddSheet>()->new_sheet_id.size(), 36u);
-  const auto named = action_of(spec.invoke(value(" Plan ")));
+  const auto named = action_of(action_spec.invoke(value(" Plan ")));
   EXPECT_EQ(named.get_if<action::AddSheet>()->name, "Plan");
   EXPECT_NE(named.get_if<action::AddSheet>()->new_sheet_id,
             blank.get_if<action::AddSheet>()->new_sheet_id);

@@ -14,13 +14,13 @@ using zarn::actions::Resource;
 
 std::vector<std::string> ids_of(const Resource& resource) {
   std::vector<std::string> out;
-  for (const auto& spec : resource.actions) out.push_back(spec.id());
+  for (const auto& action_spec : resource.actions) out.push_back(action_spec.id());
   return out;
 }
 
 const zarn::actions::ActionSpec& action_named(const Resource& resource, std::string_view id) {
-  for (const auto& spec : resource.actions) {
-    if (spec.id() == id) return spec;
+  for (const auto& action_spec : resource.actions) {
+    if (action_spec.id() == id) return action_spec;
   }
   ADD_FAILURE() << resource.address << " has no " << id;
   return resource.actions.front();
@@ -44,8 +44,7 @@ struct TreeFixture : ::testing::Test {
   std::string comment_id;
 
   void SetUp() override {
-    const auto chart =
-        new_put_chart_action(0, budget, "Spend", ChartKind::Line, 1, 0, 2, 3);
+    const auto chart = new_put_chart_action(0, budget, "Spend", ChartKind::Line, 1, 0, 2, 3);
     chart_id = chart.get_if<action::PutChart>()->chart_id;
     f.dispatch(chart);
     const auto comment = new_put_comment_action(0, budget, 2, 4, 3, 5, "Ann", "Check this");
@@ -66,7 +65,8 @@ TEST_F(TreeFixture, TreeHasTheWorkbookItsSheetsAndTheirAnnotations) {
             std::tuple("quillo.workbook", "quillo.workbook", "Workbook"));
 
   std::vector<std::string> expected;
-  for (const auto& spec : f.app.selection_actions().commands) expected.push_back(spec.id());
+  for (const auto& action_spec : f.app.selection_actions().commands)
+    expected.push_back(action_spec.id());
   for (const char* id : {"import-csv", "import-xlsx", "import-ods", "export-csv", "export-xlsx",
                          "export-ods", "commands", "new-sheet"}) {
     expected.push_back(id);
@@ -74,9 +74,9 @@ TEST_F(TreeFixture, TreeHasTheWorkbookItsSheetsAndTheirAnnotations) {
   EXPECT_EQ(ids_of(workbook), expected);
   const auto& export_ods = action_named(workbook, "export-ods");
   EXPECT_EQ(export_ods.title(), "Export OpenDocument spreadsheet");
-  EXPECT_EQ(*export_ods.input(), (zarn::actions::ActionInput{
-                                     "path", "Direct spreadsheet path",
-                                     "path (omit to use the system file picker)"}));
+  EXPECT_EQ(*export_ods.input(),
+            (zarn::actions::ActionInput{"path", "Direct spreadsheet path",
+                                        "path (omit to use the system file picker)"}));
   EXPECT_EQ(export_ods.operation_kind(), zarn::actions::OperationKind::Effect);
   ActionArgs path;
   path.set_text("path", "/tmp/out.ods");
@@ -126,12 +126,14 @@ TEST_F(TreeFixture, TreeHasTheWorkbookItsSheetsAndTheirAnnotations) {
             QuilloAction(action::SetCommentResolved{0, budget, comment_id, false}));
 
   for (const Resource* r : {&sheet, &chart, &thread}) {
-    for (const auto& spec : r->actions) {
-      EXPECT_EQ(spec.is_destructive(), spec.id() == "delete") << r->address << " " << spec.id();
+    for (const auto& action_spec : r->actions) {
+      EXPECT_EQ(action_spec.is_destructive(), action_spec.id() == "delete")
+          << r->address << " " << action_spec.id();
     }
   }
-  for (const auto& spec : range.actions) {
-    EXPECT_EQ(spec.is_destructive(), spec.id().starts_with("delete-")) << spec.id();
+  for (const auto& action_spec : range.actions) {
+    EXPECT_EQ(action_spec.is_destructive(), action_spec.id().starts_with("delete-"))
+        << action_spec.id();
   }
 }
 
@@ -154,13 +156,13 @@ TEST_F(TreeFixture, ResolvesTheAddressesItAccepts) {
   EXPECT_EQ(invoked_operation(*cell, "open"), QuilloOperation(operation::RevealCell{budget, 3, 4}));
   EXPECT_TRUE(resolve("quillo.cell:" + second + ":16383:1048575"));
 
-  for (const std::string& refused : std::vector<std::string>
-       {"quillo.cell:" + budget + ":16384:0", "quillo.cell:" + budget + ":0:1048576",
-        "quillo.cell:" + budget + ":3", "quillo.cell:" + budget + ":3:4:5",
-        "quillo.cell:" + budget + ":-1:4", "quillo.cell:" + budget + ":+3:4",
-        "quillo.cell:" + budget + ":3:", "quillo.cell:nobody:3:4",
-        "quillo.chart:" + budget + ":" + chart_id, "quillo.comment:" + budget + ":" + comment_id,
-        "quillo.sheet:nobody", "quillo.range:" + budget + ":A1", "", "quillo.workbook:"}) {
+  for (const std::string& refused : std::vector<std::string>{
+           "quillo.cell:" + budget + ":16384:0", "quillo.cell:" + budget + ":0:1048576",
+           "quillo.cell:" + budget + ":3", "quillo.cell:" + budget + ":3:4:5",
+           "quillo.cell:" + budget + ":-1:4", "quillo.cell:" + budget + ":+3:4",
+           "quillo.cell:" + budget + ":3:", "quillo.cell:nobody:3:4",
+           "quillo.chart:" + budget + ":" + chart_id, "quillo.comment:" + budget + ":" + comment_id,
+           "quillo.sheet:nobody", "quillo.range:" + budget + ":A1", "", "quillo.workbook:"}) {
     EXPECT_FALSE(resolve(refused)) << refused;
   }
 
@@ -191,9 +193,8 @@ TEST_F(TreeFixture, InvokingARangeCommandAppliesIt) {
   const auto rebuilt = root_action_resource(f.app, f.doc);
   const auto& children = rebuilt[0].children[0].children;
   ASSERT_EQ(children.size(), 4u);
-  const auto added = std::ranges::find_if(children, [&](const Resource& r) {
-    return r.kind == "quillo.comment" && r.title == "A1";
-  });
+  const auto added = std::ranges::find_if(
+      children, [&](const Resource& r) { return r.kind == "quillo.comment" && r.title == "A1"; });
   EXPECT_NE(added, children.end());
 }
 

@@ -14,22 +14,22 @@ using testing::AppFixture;
 using zarn::actions::ActionArgs;
 using zarn::actions::ActionSpec;
 
-std::vector<std::string> ids_of(const std::vector<ActionSpec>& specs) {
+std::vector<std::string> ids_of(const std::vector<ActionSpec>& action_specs) {
   std::vector<std::string> out;
-  for (const auto& spec : specs) out.push_back(spec.id());
+  for (const auto& action_spec : action_specs) out.push_back(action_spec.id());
   return out;
 }
 
-const ActionSpec& find(const std::vector<ActionSpec>& specs, std::string_view id) {
-  for (const auto& spec : specs) {
-    if (spec.id() == id) return spec;
+const ActionSpec& find(const std::vector<ActionSpec>& action_specs, std::string_view id) {
+  for (const auto& action_spec : action_specs) {
+    if (action_spec.id() == id) return action_spec;
   }
   ADD_FAILURE() << "no command " << id;
-  return specs.front();
+  return action_specs.front();
 }
 
-QuilloAction listed_action(const std::vector<ActionSpec>& specs, std::string_view id) {
-  const auto encoded = find(specs, id).invoke(ActionArgs());
+QuilloAction listed_action(const std::vector<ActionSpec>& action_specs, std::string_view id) {
+  const auto encoded = find(action_specs, id).invoke(ActionArgs());
   EXPECT_EQ(encoded.kind, "quillo.action");
   auto action = read_quillo_action(encoded.payload);
   EXPECT_TRUE(action.has_value()) << id;
@@ -62,7 +62,8 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
   const auto* put = chart.get_if<action::PutChart>();
   ASSERT_TRUE(put);
   EXPECT_TRUE(is_uuid_text(put->chart_id));
-  EXPECT_EQ(*put, (action::PutChart{0, sid, put->chart_id, "Selection chart", "column", 1, 4, 1, 4}));
+  EXPECT_EQ(*put,
+            (action::PutChart{0, sid, put->chart_id, "Selection chart", "column", 1, 4, 1, 4}));
   const auto line = listed_action(listed.commands, "insert-line-chart");
   EXPECT_EQ(line.get_if<action::PutChart>()->kind, "line");
   EXPECT_NE(line.get_if<action::PutChart>()->chart_id, put->chart_id);
@@ -82,15 +83,18 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
             QuilloAction(action::InsertColumn{0, sid, 1}));
   EXPECT_EQ(listed_action(listed.commands, "delete-column-active"),
             QuilloAction(action::DeleteColumn{0, sid, 1}));
-  const std::string currency = number_format_key(NumberFormat::of_currency(f.app.active_style_byte()));
+  const std::string currency =
+      number_format_key(NumberFormat::of_currency(f.app.active_style_byte()));
   EXPECT_EQ(listed_action(listed.commands, "format-currency"),
             QuilloAction(action::SetFormats{0, sid, {{1, 4, currency}}}));
   EXPECT_EQ(listed_action(listed.commands, "format-percent"),
             QuilloAction(action::SetFormats{0, sid, {{1, 4, "percent"}}}));
   EXPECT_EQ(listed_action(listed.commands, "clear-format"),
             QuilloAction(action::SetFormats{0, sid, {{1, 4, "general"}}}));
-  EXPECT_EQ(listed_action(listed.commands, "fill-down"), QuilloAction(action::SetCells{0, sid, {}}));
-  EXPECT_EQ(listed_action(listed.commands, "fill-right"), QuilloAction(action::SetCells{0, sid, {}}));
+  EXPECT_EQ(listed_action(listed.commands, "fill-down"),
+            QuilloAction(action::SetCells{0, sid, {}}));
+  EXPECT_EQ(listed_action(listed.commands, "fill-right"),
+            QuilloAction(action::SetCells{0, sid, {}}));
   EXPECT_EQ(listed_action(listed.commands, "autosum-active"),
             QuilloAction(action::SetCell{0, sid, 1, 4, "=SUM(B2:B4)", std::nullopt}));
 
@@ -110,11 +114,15 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
   EXPECT_EQ(read_quillo_operation(toggle.invoke(ActionArgs()).payload).value(),
             QuilloOperation(operation::ToggleFormulaView{}));
 
-  for (const ActionSpec& spec : listed.commands) {
-    const bool is_action = spec.id() != "go-to-cell" && spec.id() != "toggle-formula-view";
-    EXPECT_EQ(spec.is_destructive(), spec.id().starts_with("delete-")) << spec.id();
-    EXPECT_EQ(spec.document_action_flag(), is_action ? 1 : 0) << spec.id();
-    if (is_action) EXPECT_EQ(spec.operation_kind(), zarn::actions::OperationKind::Document) << spec.id();
+  for (const ActionSpec& action_spec : listed.commands) {
+    const bool is_action =
+        action_spec.id() != "go-to-cell" && action_spec.id() != "toggle-formula-view";
+    EXPECT_EQ(action_spec.is_destructive(), action_spec.id().starts_with("delete-"))
+        << action_spec.id();
+    EXPECT_EQ(action_spec.document_action_flag(), is_action ? 1 : 0) << action_spec.id();
+    if (is_action)
+      EXPECT_EQ(action_spec.operation_kind(), zarn::actions::OperationKind::Document)
+          << action_spec.id();
   }
 
   ASSERT_TRUE(listed.range_context);
@@ -143,13 +151,13 @@ TEST(SelectionActions, RangeSelectionFillsSumsAndFormatsTheBoundingRange) {
   EXPECT_EQ(listed_action(listed.commands, "sum-selection"),
             QuilloAction(action::SetCells{
                 0, sid, {write(1, 3, "=SUM(B1:B3)"), write(2, 3, "=SUM(C1:C3)")}}));
-  EXPECT_EQ(listed_action(listed.commands, "fill-down"),
-            QuilloAction(action::SetCells{0, sid,
-                                          {write(1, 1, "=A2"), write(1, 2, "=A3"),
-                                           write(2, 1, "7"), write(2, 2, "7")}}));
+  EXPECT_EQ(
+      listed_action(listed.commands, "fill-down"),
+      QuilloAction(action::SetCells{
+          0, sid, {write(1, 1, "=A2"), write(1, 2, "=A3"), write(2, 1, "7"), write(2, 2, "7")}}));
   EXPECT_EQ(listed_action(listed.commands, "fill-right"),
-            QuilloAction(action::SetCells{
-                0, sid, {write(2, 0, "=B1"), write(2, 1, ""), write(2, 2, "")}}));
+            QuilloAction(
+                action::SetCells{0, sid, {write(2, 0, "=B1"), write(2, 1, ""), write(2, 2, "")}}));
   const std::vector<FormatWrite> percent = {{1, 0, "percent"}, {2, 0, "percent"},
                                             {1, 1, "percent"}, {2, 1, "percent"},
                                             {1, 2, "percent"}, {2, 2, "percent"}};
@@ -186,7 +194,7 @@ TEST(SelectionActions, AutoSumRunsOverNumbersAndFormulasDirectlyAbove) {
       {{{1, 2, " inf "}, {1, 3, "NaN"}}, 4, "=SUM(B3:B4)"},
       {{{1, 0, "2"}, {1, 1, "abc"}, {1, 2, "4"}, {1, 3, "5"}}, 4, "=SUM(B3:B4)"},
       {{{1, 0, "2"}, {1, 1, "3"}}, 2, "=SUM(B1:B2)"},  // the run reaches row 1
-      {{}, 0, std::nullopt},                             // nothing above the first row
+      {{}, 0, std::nullopt},                           // nothing above the first row
   };
   for (const Case& c : cases) {
     AppFixture f;
@@ -233,8 +241,8 @@ TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
   f.app.grid.select_cell(4, 9);
   f.app.refresh_after_change(f.doc);
   for (std::string_view id : {"sum-selection", "insert-column-chart"}) {
-    ASSERT_TRUE(quillo_action_invocation(f.app.dispatch_state, f.doc,
-                                         listed_action(listed.commands, id)))
+    ASSERT_TRUE(
+        quillo_action_invocation(f.app.dispatch_state, f.doc, listed_action(listed.commands, id)))
         << id;
   }
   EXPECT_EQ(f.stored_raw(0, 0, 2), "=SUM(A1:A2)");

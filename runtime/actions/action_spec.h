@@ -1,5 +1,5 @@
 #pragma once
-// An action spec: what a resource offers, with an optional text input and the handler
+// an ActionSpec: what a resource offers, with an optional text input and the handler
 // that turns the caller's arguments into an encoded action.
 
 #include <cstdint>
@@ -20,12 +20,12 @@ enum class OperationKind : std::uint8_t { Document, Effect, View };
 // "Document", "Effect" or "View".
 std::string_view operation_kind_name(OperationKind kind);
 
-// How a client runs the spec: at once, or as work that finishes later.
+// How a client runs the ActionSpec: at once, or as work that finishes later.
 enum class Execution : std::uint8_t { Immediate, Deferred };
 // What a client should expect back: nothing, or an outcome it reports when the work ends.
 enum class Returns : std::uint8_t { Nothing, Outcome };
 
-// Derived from the operation kind when a spec is made; execution and returns may be changed.
+// Derived from the operation kind when an ActionSpec is made; execution and returns may be changed.
 struct ActionPolicy {
   bool mutates_document = false;
   bool leaves_process = false;
@@ -50,7 +50,7 @@ struct InputDescriptor {
 };
 
 using ActionHandlerFn = std::function<EncodedAction(const ActionArgs&)>;
-// Shared: copies of a spec (and of the flattened list) call the same handler.
+// Shared: copies of an ActionSpec (and of the flattened list) call the same handler.
 using ActionHandler = std::shared_ptr<const ActionHandlerFn>;
 // A handler of one text input; the input's absence reads as the empty text.
 using TextHandlerFn = std::function<EncodedAction(std::string_view)>;
@@ -64,8 +64,8 @@ struct DerivedInput {
   ActionHandler handler;
 };
 
-// The input of a spec from its descriptor and hint, with a handler that reads that input's text
-// from the arguments and passes it to `text_handler`.
+// The input of an ActionSpec from its descriptor and hint, with a handler that reads that input's
+// text from the arguments and passes it to `text_handler`.
 DerivedInput derive_input(InputDescriptor descriptor, TextHandlerFn text_handler, std::string hint);
 
 // Hands an operation back under `operation_type`, so a handler can never answer another kind.
@@ -76,7 +76,7 @@ class ActionSpec {
   ActionSpec(std::string id, std::string title, OperationKind kind, ActionHandler handler,
              std::optional<ActionInput> input = std::nullopt);
 
-  // Builder marks; each returns the spec so calls chain.
+  // Builder marks; each returns the ActionSpec so calls chain.
   ActionSpec& destructive();
   ActionSpec& execution(Execution value);
   ActionSpec& returns(Returns value);

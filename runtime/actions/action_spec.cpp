@@ -1,4 +1,4 @@
-#include "runtime/actions/spec.h"
+#include "runtime/actions/action_spec.h"
 
 #include <utility>
 
@@ -56,7 +56,7 @@ ActionSpec::ActionSpec(std::string id, std::string title, OperationKind kind, Ac
       handler_(std::move(handler)),
       kind_(kind),
       policy_(policy_for(kind)) {
-  if (!handler_) fatal_stop("an action spec has a handler");
+  if (!handler_) fatal_stop("an ActionSpec has a handler");
 }
 
 ActionSpec& ActionSpec::destructive() {

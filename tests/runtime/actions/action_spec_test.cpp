@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "runtime/actions/action_spec.h"
 #include "runtime/actions/params.h"
-#include "runtime/actions/spec.h"
 
 namespace zarn::actions {
 namespace {
@@ -45,18 +45,18 @@ TEST(ActionSpec, PolicyFollowsTheOperationKind) {
 TEST(ActionSpec, DerivedInputReadsItsOwnArgument) {
   auto [input, handler] = derive_input({"value", "Name"}, echo, "sheet name…");
   EXPECT_EQ(input, (ActionInput{"value", "Name", "sheet name…"}));
-  const ActionSpec spec("rename", "Rename", OperationKind::Document, handler, input);
+  const ActionSpec action_spec("rename", "Rename", OperationKind::Document, handler, input);
 
   ActionArgs args;
-  EXPECT_EQ(spec.invoke(args).payload_text(), "");  // absent reads as the empty text
+  EXPECT_EQ(action_spec.invoke(args).payload_text(), "");  // absent reads as the empty text
   args.set_text("other", "ignored");
-  EXPECT_EQ(spec.invoke(args).payload_text(), "");
+  EXPECT_EQ(action_spec.invoke(args).payload_text(), "");
   args.set_text("value", "Budget");
-  EXPECT_EQ(spec.invoke(args).payload_text(), "Budget");
+  EXPECT_EQ(action_spec.invoke(args).payload_text(), "Budget");
 
   // Copies share the handler.
-  const ActionSpec copy = spec;
-  EXPECT_EQ(copy.invoke(args), spec.invoke(args));
+  const ActionSpec copy = action_spec;
+  EXPECT_EQ(copy.invoke(args), action_spec.invoke(args));
 }
 
 TEST(ActionSpec, EnforceOperationTypeHandsBackTheGivenType) {
