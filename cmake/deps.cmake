@@ -42,6 +42,13 @@ function(quillo_library target)
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
 
+# A folder of headers only: an INTERFACE target with the same include paths.
+function(quillo_header_library target)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} INTERFACE ${ARGN})
+endfunction()
+
 # A test folder: one executable of every .cpp in it, each test a CTest test.
 function(quillo_test target)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,5 +1,5 @@
 #pragma once
-// an ActionSpec: what a resource offers, with an optional text input and the handler
+// An ActionSpec: what a resource offers, with an optional text input and the handler
 // that turns the caller's arguments into an encoded action.
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <exception>
 #include <mutex>
 
-#include "runtime/ui/named_thread.h"
+#include "runtime/base/named_thread.h"
 
 namespace zarn::ui::portal {
 
@@ -37,25 +37,25 @@ void set_file_chooser(std::shared_ptr<FileChooser> chooser) {
 }
 
 PickReceiver send(PickRequest request) {
-  auto channel = one_shot_channel<PickAnswer>();
+  auto channel = base::one_shot_channel<PickAnswer>();
   std::shared_ptr<FileChooser> chooser;
   {
     std::lock_guard lock(chooser_mutex());
     chooser = chooser_slot();
   }
   std::string thread_name = request.thread_name;
-  (void)start_detached_thread(std::move(thread_name),
-                              [sender = std::move(channel.sender), chooser = std::move(chooser),
+  (void)base::start_detached_thread(
+      std::move(thread_name), [sender = std::move(channel.sender), chooser = std::move(chooser),
                                request = std::move(request)]() mutable {
-                                PickAnswer answer = Failed{"file chooser failed"};
-                                try {
-                                  answer = chooser->pick(request);
-                                } catch (const std::exception& e) {
-                                  answer = Failed{e.what()};
-                                } catch (...) {
-                                }
-                                (void)std::move(sender).send(std::move(answer));
-                              });
+        PickAnswer answer = Failed{"file chooser failed"};
+        try {
+          answer = chooser->pick(request);
+        } catch (const std::exception& e) {
+          answer = Failed{e.what()};
+        } catch (...) {
+        }
+        (void)std::move(sender).send(std::move(answer));
+      });
   return PickReceiver(std::move(channel.receiver));
 }
 

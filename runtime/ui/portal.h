@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/ui/one_shot.h"
+#include "runtime/base/one_shot.h"
 
 namespace zarn::ui::portal {
 
@@ -52,9 +52,9 @@ struct Failed {
 };
 using PickAnswer = std::variant<Chosen, Cancelled, Failed>;
 
-using Waiting = zarn::ui::Waiting;
-using Disconnected = zarn::ui::Disconnected;
-using Received = zarn::ui::Received<PickAnswer>;
+using Waiting = zarn::base::Waiting;
+using Disconnected = zarn::base::Disconnected;
+using Received = zarn::base::Received<PickAnswer>;
 
 class FileChooser {
  public:
@@ -69,12 +69,13 @@ void set_file_chooser(std::shared_ptr<FileChooser> chooser);
 // The receiving end of one request. Dropping it abandons the answer.
 class PickReceiver {
  public:
-  explicit PickReceiver(OneShotReceiver<PickAnswer> receiver) : receiver_(std::move(receiver)) {}
+  explicit PickReceiver(base::OneShotReceiver<PickAnswer> receiver)
+      : receiver_(std::move(receiver)) {}
   // Never blocks: Waiting until the answer arrives, then the answer once, then Disconnected.
   Received try_receive() { return receiver_.try_receive(); }
 
  private:
-  OneShotReceiver<PickAnswer> receiver_;
+  base::OneShotReceiver<PickAnswer> receiver_;
 };
 
 // Starts the request on its thread (detached at once). A thread that cannot be started

@@ -42,7 +42,7 @@ std::string trimmed(std::string_view text) {
   return std::string(trim_white_space(text));
 }
 
-// A ActionSpec whose one "value" input feeds `handler`; every value ActionSpec of the workbook is
+// An ActionSpec whose one "value" input feeds `handler`; every value spec of the workbook is
 // built so.
 ActionSpec value_spec(std::string id, std::string title, OperationKind kind, std::string label,
                       std::string hint, TextHandlerFn handler) {

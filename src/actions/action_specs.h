@@ -1,5 +1,5 @@
 #pragma once
-// The action action_specs the workbook offers and their handlers: each handler turns the caller's
+// The action specs the workbook offers and their handlers: each handler turns the caller's
 // arguments into an encoded QuilloAction ("quillo.action") or QuilloOperation
 // ("quillo.operation"). Handlers never touch the document and never fail: a value that cannot
 // be encoded becomes the "{}" payload, which the decoders refuse.
@@ -50,9 +50,8 @@ EncodedAction edit_comment_handler(std::string_view sheet_id, std::string_view c
 EncodedAction reply_comment_handler(std::string_view sheet_id, std::string_view comment_id,
                                     std::uint64_t position, std::string_view text);
 
-// ---- ActionSpec builders
-// --------------------------------------------------------------------------- `confirm` is passed
-// on to the framework (whether a client asks before invoking).
+// ---- ActionSpec builders ---------------------------------------------------------------------
+// `confirm` is passed on to the framework (whether a client asks before invoking).
 
 // Constant Document ActionSpec of the action; destructive when the id is exactly "delete".
 ActionSpec quillo_action_spec(std::string id, std::string title, const QuilloAction& action);

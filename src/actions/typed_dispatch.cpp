@@ -9,11 +9,11 @@
 #include "actions/action_json_reader.h"
 #include "runtime/actions/executor.h"
 #include "runtime/actions/transport.h"
-#include "runtime/ui/bound_dispatch.h"
+#include "runtime/base/bound_dispatch.h"
 
 namespace quillo {
 
-namespace bound_dispatch = zarn::ui::bound_dispatch;
+namespace bound_dispatch = zarn::base::bound_dispatch;
 using zarn::actions::ActionError;
 using zarn::crdt::Document;
 

@@ -56,10 +56,10 @@ void start_chosen_job(QuilloApp& app, zarn::crdt::Document& doc, InterchangeDire
 void take_chooser_answer(QuilloApp& app, zarn::crdt::Document& doc) {
   if (!app.chooser_request) return;
   auto received = app.chooser_request->receiver.try_receive();
-  if (std::holds_alternative<zarn::ui::Waiting>(received)) return;
+  if (std::holds_alternative<zarn::base::Waiting>(received)) return;
   const ChooserRequest request = std::move(*app.chooser_request);
   app.chooser_request.reset();
-  if (std::holds_alternative<zarn::ui::Disconnected>(received)) {
+  if (std::holds_alternative<zarn::base::Disconnected>(received)) {
     app.status = "File chooser disconnected before returning a selection";
     if (std::exchange(app.awaiting_operation, false)) {
       app.operation_outcome =
@@ -119,9 +119,9 @@ void stage_result(QuilloApp& app, InterchangeResult result) {
 void take_interchange_result(QuilloApp& app, zarn::crdt::Document& doc) {
   if (!app.interchange_receiver) return;
   auto received = app.interchange_receiver->try_receive();
-  if (std::holds_alternative<zarn::ui::Waiting>(received)) return;
+  if (std::holds_alternative<zarn::base::Waiting>(received)) return;
   app.interchange_receiver.reset();
-  if (std::holds_alternative<zarn::ui::Disconnected>(received)) {
+  if (std::holds_alternative<zarn::base::Disconnected>(received)) {
     app.running_job.reset();
     app.status = "Spreadsheet worker disconnected";
     app.report_io_outcome(app.status);

@@ -90,9 +90,9 @@ void take_save_outcome(QuilloApp& app, PersistenceResult::Saved saved) {
 void QuilloApp::poll_persistence_workers(Document& doc) {
   if (!persistence_receiver) return;
   auto received = persistence_receiver->try_receive();
-  if (std::holds_alternative<zarn::ui::Waiting>(received)) return;
+  if (std::holds_alternative<zarn::base::Waiting>(received)) return;
   persistence_receiver.reset();
-  if (std::holds_alternative<zarn::ui::Disconnected>(received)) {
+  if (std::holds_alternative<zarn::base::Disconnected>(received)) {
     note_failure(*this, std::string(persistence_disconnected_status(pending_persistence)));
     pending_persistence = PendingIdle{};
     if (!loaded) build_sample_workbook(*this, doc, std::nullopt);

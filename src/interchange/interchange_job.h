@@ -13,7 +13,7 @@
 #include "actions/action_types.h"
 #include "doc/sheet_contents.h"
 #include "interchange/export_snapshot.h"
-#include "runtime/ui/one_shot.h"
+#include "runtime/base/one_shot.h"
 
 namespace quillo {
 
@@ -59,8 +59,8 @@ struct InterchangeResult {
   InterchangeOutcome outcome;
 };
 
-using InterchangeSender = zarn::ui::OneShotSender<InterchangeResult>;
-using InterchangeReceiver = zarn::ui::OneShotReceiver<InterchangeResult>;
+using InterchangeSender = zarn::base::OneShotSender<InterchangeResult>;
+using InterchangeReceiver = zarn::base::OneShotReceiver<InterchangeResult>;
 
 // The owned input of the worker.
 struct InterchangeJob {

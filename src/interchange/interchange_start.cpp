@@ -8,17 +8,17 @@
 #include "doc/doc_sheets.h"
 #include "interchange/interchange_worker.h"
 #include "interchange/sheets_for_export.h"
-#include "runtime/ui/named_thread.h"
+#include "runtime/base/named_thread.h"
 
 namespace quillo {
 
 std::expected<InterchangeReceiver, std::string> start_interchange_worker(
     std::filesystem::path path, std::vector<SheetContents> sheets, std::uint64_t generation,
     InterchangeDirection direction, InterchangeFormat format) {
-  auto channel = zarn::ui::one_shot_channel<InterchangeResult>();
+  auto channel = zarn::base::one_shot_channel<InterchangeResult>();
   InterchangeJob job{
       std::move(channel.sender), std::move(path), std::move(sheets), generation, direction, format};
-  auto started = zarn::ui::start_detached_thread(
+  auto started = zarn::base::start_detached_thread(
       std::string(kInterchangeThreadName),
       [job = std::move(job)]() mutable { run_interchange_job(std::move(job)); });
   if (!started) {

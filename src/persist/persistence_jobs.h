@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/base/one_shot.h"
 #include "runtime/crdt/document.h"
-#include "runtime/ui/one_shot.h"
 
 namespace quillo {
 
@@ -46,8 +46,8 @@ struct PersistenceResult {
   std::variant<Saved, Loaded> message;
 };
 
-using PersistenceSender = zarn::ui::OneShotSender<PersistenceResult>;
-using PersistenceReceiver = zarn::ui::OneShotReceiver<PersistenceResult>;
+using PersistenceSender = zarn::base::OneShotSender<PersistenceResult>;
+using PersistenceReceiver = zarn::base::OneShotReceiver<PersistenceResult>;
 
 struct WorkbookLoadJob {
   PersistenceSender sender;

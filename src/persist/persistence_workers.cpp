@@ -4,15 +4,15 @@
 
 #include "persist/workbook_load.h"
 #include "persist/workbook_save.h"
-#include "runtime/ui/named_thread.h"
+#include "runtime/base/named_thread.h"
 
 namespace quillo {
 
 std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
     std::filesystem::path path, std::uint64_t generation) {
-  auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+  auto channel = zarn::base::one_shot_channel<PersistenceResult>();
   WorkbookLoadJob job{std::move(channel.sender), std::move(path), generation};
-  auto started = zarn::ui::start_detached_thread(
+  auto started = zarn::base::start_detached_thread(
       "quillo-persistence-load",
       [job = std::move(job)]() mutable { run_workbook_load_job(std::move(job)); });
   if (!started) {
@@ -24,10 +24,10 @@ std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
 
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
     std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation) {
-  auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+  auto channel = zarn::base::one_shot_channel<PersistenceResult>();
   WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(fork), std::move(heads),
                       generation};
-  auto started = zarn::ui::start_detached_thread(
+  auto started = zarn::base::start_detached_thread(
       "quillo-persistence-save",
       [job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });
   if (!started) {

@@ -14,7 +14,7 @@ using event::NamedKey;
 
 const event::Modifiers kNone{};
 
-// A ActionSpec whose handler writes "{tag}:{input text}" as the payload, so tests see both which
+// An ActionSpec whose handler writes "{tag}:{input text}" as the payload, so tests see both which
 // handler ran and which argument it read.
 ActionSpec text_spec(std::string id, std::string title, OperationKind kind, std::string tag,
                      std::string label, std::string hint) {

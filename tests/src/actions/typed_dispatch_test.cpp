@@ -10,18 +10,18 @@
 #include "doc/doc_cells.h"
 #include "runtime/actions/executor.h"
 #include "runtime/actions/transport.h"
-#include "runtime/ui/bound_dispatch.h"
+#include "runtime/base/bound_dispatch.h"
 #include "workbook_fixture.h"
 
 namespace quillo::testing {
 namespace {
 
-namespace bound_dispatch = zarn::ui::bound_dispatch;
+namespace bound_dispatch = zarn::base::bound_dispatch;
 using A = QuilloAction;
 using bound_dispatch::Heads;
 using zarn::crdt::Document;
 
-// Records the toolkit's hooks in the order they are called.
+// Records the calls of the follower hooks in order.
 class RecordingFollower final : public bound_dispatch::Follower {
  public:
   explicit RecordingFollower(std::optional<Heads> answer) : answer_(std::move(answer)) {

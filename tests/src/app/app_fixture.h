@@ -12,8 +12,8 @@
 #include "app/app.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
+#include "runtime/base/bound_dispatch.h"
 #include "runtime/crdt/document.h"
-#include "runtime/ui/bound_dispatch.h"
 
 namespace quillo::testing {
 
@@ -43,17 +43,17 @@ struct AppFixture {
   }
 };
 
-// Counts the typed actions that reach the toolkit's hooks.
-class DispatchCounter final : public zarn::ui::bound_dispatch::Follower {
+// Counts the typed actions that reach the follower hooks.
+class DispatchCounter final : public zarn::base::bound_dispatch::Follower {
  public:
-  DispatchCounter() { zarn::ui::bound_dispatch::set_follower(this); }
-  ~DispatchCounter() override { zarn::ui::bound_dispatch::set_follower(nullptr); }
-  std::optional<zarn::ui::bound_dispatch::Heads> before(const zarn::crdt::Document&) override {
+  DispatchCounter() { zarn::base::bound_dispatch::set_follower(this); }
+  ~DispatchCounter() override { zarn::base::bound_dispatch::set_follower(nullptr); }
+  std::optional<zarn::base::bound_dispatch::Heads> before(const zarn::crdt::Document&) override {
     ++count;
     return std::nullopt;
   }
-  void report(const zarn::crdt::Document&, const zarn::ui::bound_dispatch::Heads&,
-              const zarn::ui::bound_dispatch::Heads&) override {}
+  void report(const zarn::crdt::Document&, const zarn::base::bound_dispatch::Heads&,
+              const zarn::base::bound_dispatch::Heads&) override {}
   int count = 0;
 };
 

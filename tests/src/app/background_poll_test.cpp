@@ -9,8 +9,8 @@
 #include "actions/typed_dispatch.h"
 #include "doc/doc_cells.h"
 #include "poll_fixture.h"
+#include "runtime/base/one_shot.h"
 #include "runtime/ui/clock.h"
-#include "runtime/ui/one_shot.h"
 
 namespace quillo {
 namespace {
@@ -147,12 +147,12 @@ TEST(BackgroundPoll, ScreenshotRunsOpenTheSampleAndNeverSave) {
 
 // A ready workbook with a hand-made job in flight whose result the test sends.
 struct InjectedResult : PollFixture {
-  zarn::ui::OneShotSender<PersistenceResult> sender{nullptr};
+  zarn::base::OneShotSender<PersistenceResult> sender{nullptr};
 
   InjectedResult() { settle(); }
 
   void expect(PendingPersistence pending) {
-    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     sender = std::move(channel.sender);
     app.persistence_receiver.emplace(std::move(channel.receiver));
     app.pending_persistence = std::move(pending);
@@ -228,7 +228,7 @@ TEST(BackgroundPoll, ALoadThatNeverAnswersStillOpensAWorkbook) {
   for (const Case c : {Case{"disconnected", false}, Case{"wrong kind", true}}) {
     SCOPED_TRACE(c.name);
     PollFixture f;
-    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     f.app.load_started = true;
     f.app.persistence_receiver.emplace(std::move(channel.receiver));
     f.app.pending_persistence = PendingLoad{1};

@@ -8,7 +8,7 @@
 #include "doc/doc_cells.h"
 #include "interchange/interchange_job.h"
 #include "poll_fixture.h"
-#include "runtime/ui/one_shot.h"
+#include "runtime/base/one_shot.h"
 #include "runtime/ui/portal.h"
 
 namespace quillo {
@@ -29,8 +29,8 @@ struct Interchange : testing::PollFixture {
     poll();
   }
 
-  zarn::ui::OneShotSender<InterchangeResult> running(std::uint64_t generation) {
-    auto channel = zarn::ui::one_shot_channel<InterchangeResult>();
+  zarn::base::OneShotSender<InterchangeResult> running(std::uint64_t generation) {
+    auto channel = zarn::base::one_shot_channel<InterchangeResult>();
     app.interchange_receiver.emplace(std::move(channel.receiver));
     app.running_job = generation;
     return std::move(channel.sender);
@@ -169,7 +169,7 @@ TEST(InterchangeRouting, ChooserAnswersEndTheAwaitedOperation) {
     Interchange f;
     f.app.status = "Ready";
     f.await({9, 9});
-    auto channel = zarn::ui::one_shot_channel<PickAnswer>();
+    auto channel = zarn::base::one_shot_channel<PickAnswer>();
     f.app.chooser_request = ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
                                            PickReceiver(std::move(channel.receiver))};
     if (c.answer) {
@@ -196,7 +196,7 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
   Interchange f;
   const auto source = f.home.root() / "data.csv";
   std::ofstream(source) << "a,b\n1,2\n";
-  auto channel = zarn::ui::one_shot_channel<zarn::ui::portal::PickAnswer>();
+  auto channel = zarn::base::one_shot_channel<zarn::ui::portal::PickAnswer>();
   f.app.chooser_request =
       ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
                      zarn::ui::portal::PickReceiver(std::move(channel.receiver))};

@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 namespace portal = zarn::ui::portal;
 
 // Polls as the frame loop would until the worker's message or a disconnection arrives.
-zarn::ui::Received<InterchangeResult> wait_for(InterchangeReceiver& receiver) {
+zarn::base::Received<InterchangeResult> wait_for(InterchangeReceiver& receiver) {
   for (int i = 0; i < 2000; ++i) {
     auto received = receiver.try_receive();
-    if (!std::holds_alternative<zarn::ui::Waiting>(received)) return received;
+    if (!std::holds_alternative<zarn::base::Waiting>(received)) return received;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return zarn::ui::Waiting{};
+  return zarn::base::Waiting{};
 }
 
 zarn::crdt::Document workbook() {
@@ -59,7 +59,7 @@ TEST(InterchangeOperations, ImportAndExportVariantsMapOntoJobs) {
 
 TEST(InterchangeWorker, AnExportNobodyWaitsForLeavesNoTemporaryFile) {
   TempDir dir;
-  auto channel = zarn::ui::one_shot_channel<InterchangeResult>();
+  auto channel = zarn::base::one_shot_channel<InterchangeResult>();
   { auto gone = std::move(channel.receiver); }
   SheetContents sheet;
   sheet.raw_inputs.insert_or_assign(CellCoord{0, 0}, "1");

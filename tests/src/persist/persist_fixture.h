@@ -84,14 +84,14 @@ class TempDirTest : public ::testing::Test {
 };
 
 // Polls like the UI thread does until the worker answers or closes its channel.
-inline zarn::ui::Received<PersistenceResult> wait_for(PersistenceReceiver& receiver) {
+inline zarn::base::Received<PersistenceResult> wait_for(PersistenceReceiver& receiver) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     auto got = receiver.try_receive();
-    if (!std::holds_alternative<zarn::ui::Waiting>(got)) return got;
+    if (!std::holds_alternative<zarn::base::Waiting>(got)) return got;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return zarn::ui::Waiting{};
+  return zarn::base::Waiting{};
 }
 
 }  // namespace quillo::testing

@@ -31,7 +31,7 @@ TEST_F(PersistenceWorkersTest, SaveThenLoadWorkersEachSendExactlyOneResult) {
   EXPECT_EQ(match_persistence_result(PendingSave{1, heads}, saved_result), ResultMatch::Matches);
   const auto& saved_message = std::get<PersistenceResult::Saved>(saved_result.message);
   EXPECT_TRUE(saved_message.result);
-  EXPECT_TRUE(std::holds_alternative<zarn::ui::Disconnected>(save_receiver->try_receive()));
+  EXPECT_TRUE(std::holds_alternative<zarn::base::Disconnected>(save_receiver->try_receive()));
 
   auto load_receiver = start_workbook_load_worker(workbook(), 2);
   ASSERT_TRUE(load_receiver);
@@ -42,7 +42,7 @@ TEST_F(PersistenceWorkersTest, SaveThenLoadWorkersEachSendExactlyOneResult) {
   EXPECT_EQ(loaded_message.generation, 2u);
   ASSERT_TRUE(std::holds_alternative<LoadedWorkbook>(loaded_message.result));
   EXPECT_EQ(std::get<LoadedWorkbook>(loaded_message.result).heads, heads);
-  EXPECT_TRUE(std::holds_alternative<zarn::ui::Disconnected>(load_receiver->try_receive()));
+  EXPECT_TRUE(std::holds_alternative<zarn::base::Disconnected>(load_receiver->try_receive()));
 }
 
 TEST_F(PersistenceWorkersTest, SaveFinishesWhenTheReceiverIsAlreadyGone) {

@@ -33,23 +33,23 @@ class WorkbookFileTest : public testing::TempDirTest {
 
   // Runs a worker body on this thread and takes its one message.
   static PersistenceResult::Saved save(fs::path path, Document doc, std::uint64_t generation) {
-    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     Heads heads = doc.heads();
     run_workbook_save_job(WorkbookSaveJob{std::move(channel.sender), std::move(path),
                                           std::move(doc), std::move(heads), generation});
     auto got = channel.receiver.try_receive();
     auto* result = std::get_if<PersistenceResult>(&got);
     EXPECT_TRUE(result);
-    EXPECT_TRUE(std::holds_alternative<zarn::ui::Disconnected>(channel.receiver.try_receive()));
+    EXPECT_TRUE(std::holds_alternative<zarn::base::Disconnected>(channel.receiver.try_receive()));
     return std::get<PersistenceResult::Saved>(std::move(result->message));
   }
   static PersistenceResult::Loaded load(fs::path path, std::uint64_t generation) {
-    auto channel = zarn::ui::one_shot_channel<PersistenceResult>();
+    auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     run_workbook_load_job(WorkbookLoadJob{std::move(channel.sender), std::move(path), generation});
     auto got = channel.receiver.try_receive();
     auto* result = std::get_if<PersistenceResult>(&got);
     EXPECT_TRUE(result);
-    EXPECT_TRUE(std::holds_alternative<zarn::ui::Disconnected>(channel.receiver.try_receive()));
+    EXPECT_TRUE(std::holds_alternative<zarn::base::Disconnected>(channel.receiver.try_receive()));
     return std::get<PersistenceResult::Loaded>(std::move(result->message));
   }
   static const LoadFailure& failure_of(const PersistenceResult::Loaded& loaded) {

@@ -1,4 +1,4 @@
-#include "runtime/ui/one_shot.h"
+#include "runtime/base/one_shot.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "runtime/ui/named_thread.h"
+#include "runtime/base/named_thread.h"
 
-namespace zarn::ui {
+namespace zarn::base {
 namespace {
 
 template <class T>
@@ -64,4 +64,4 @@ TEST(NamedThread, NameIsCutToFifteenBytesAndTheBodyRunsDetached) {
 }
 
 }  // namespace
-}  // namespace zarn::ui
+}  // namespace zarn::base

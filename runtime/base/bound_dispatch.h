@@ -1,9 +1,7 @@
 #pragma once
-// The toolkit's hooks around a typed action: before it, the toolkit may answer the heads it
-// records as those before the action (when it follows the action); after it, it is told the
-// heads that follow. Nothing follows actions by default. UI thread only.
-//
-// Header-only, so that a program can call the hooks without linking the window toolkit.
+// Hooks around a typed action: before it, a follower may answer the heads it records as those
+// before the action (when it follows the action); after it, it is told the heads that follow.
+// Nothing follows actions by default. UI thread only.
 
 #include <optional>
 #include <vector>
@@ -14,7 +12,7 @@ namespace zarn::crdt {
 class Document;
 }
 
-namespace zarn::ui::bound_dispatch {
+namespace zarn::base::bound_dispatch {
 
 using Heads = std::vector<crdt::ChangeHash>;
 
@@ -49,4 +47,4 @@ inline void report_typed_action(const crdt::Document& document, const Heads& bef
   if (Follower* follower = detail::current_follower()) follower->report(document, before, after);
 }
 
-}  // namespace zarn::ui::bound_dispatch
+}  // namespace zarn::base::bound_dispatch

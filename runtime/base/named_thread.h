@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-namespace zarn::ui {
+namespace zarn::base {
 
 inline constexpr std::size_t kThreadNameBytes = 15;
 
@@ -38,4 +38,4 @@ std::expected<void, std::string> start_detached_thread(std::string name, Body bo
   return {};
 }
 
-}  // namespace zarn::ui
+}  // namespace zarn::base

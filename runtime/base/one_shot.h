@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-namespace zarn::ui {
+namespace zarn::base {
 
 struct Waiting {};
 struct Disconnected {};
@@ -127,4 +127,4 @@ OneShotChannel<T> one_shot_channel() {
   return {OneShotSender<T>(state), OneShotReceiver<T>(state)};
 }
 
-}  // namespace zarn::ui
+}  // namespace zarn::base
