@@ -71,7 +71,7 @@ void BM_TypedEditWithRefresh(benchmark::State& state) {
     w.app.write_cell_inputs(w.doc, {{0, row, fmt::format("{}", edit % 1000)}});
     ++edit;
   }
-  state.counters["cells"] = benchmark::Counter(w.app.derived_sheet->values.size());
+  state.counters["cells"] = benchmark::Counter(w.app.projection().derived_sheet()->values.size());
 }
 BENCHMARK(BM_TypedEditWithRefresh)->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -106,7 +106,8 @@ BENCHMARK(BM_StageInferFormats)->Unit(benchmark::kMillisecond);
 
 void BM_StageProjectAndHandOver(benchmark::State& state) {
   Workbook& w = mixed_workbook();
-  const auto derived = quillo::derive_sheet(quillo::doc_read_sheet(w.doc, 0, quillo::Currency::USD));
+  const auto derived =
+      quillo::derive_sheet(quillo::doc_read_sheet(w.doc, 0, quillo::Currency::USD));
   for (auto _ : state) {
     benchmark::DoNotOptimize(quillo::project_sheet("id", derived));
     benchmark::DoNotOptimize(quillo::value_map(derived.values));

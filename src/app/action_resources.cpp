@@ -44,8 +44,8 @@ Resource chart_resource(std::string_view s, std::size_t i, const ChartRecord& ch
   out.with_action(build_edit_chart_spec("edit", "Edit chart", "Title | type | source range",
                                         fmt::format("Current: {}", current), false, std::string(s),
                                         chart.id, i));
-  out.with_action(quillo_action_spec("delete", "Delete chart", action::DeleteChart{i, std::string(s),
-                                                                                   chart.id}));
+  out.with_action(quillo_action_spec("delete", "Delete chart",
+                                     action::DeleteChart{i, std::string(s), chart.id}));
   return out;
 }
 
@@ -72,8 +72,8 @@ Resource sheet_resource(const SelectionActions& selection, const zarn::crdt::Doc
   const std::string title =
       trim_white_space(sheet.name).empty() ? fmt::format("Sheet{}", i + 1) : sheet.name;
   Resource out(sheet_resource_id(s), "quillo.sheet", title);
-  out.with_action(quillo_operation_spec("open", "Open sheet", OperationKind::View,
-                                        operation::RevealSheet{s}));
+  out.with_action(
+      quillo_operation_spec("open", "Open sheet", OperationKind::View, operation::RevealSheet{s}));
   if (const auto& range = selection.range_context; range && range->sheet_id == s) {
     Resource child(fmt::format("{}{}:{}", kRangePrefix, s, range->selection_text), "quillo.range",
                    range->selection_text);
@@ -141,8 +141,8 @@ std::pair<std::string, std::string> sheet_open_address(std::string_view sheet_id
   return {sheet_resource_id(sheet_id), "open"};
 }
 
-std::pair<std::string, std::string> cell_open_address(std::string_view sheet_id,
-                                                      std::uint32_t col, std::uint32_t row) {
+std::pair<std::string, std::string> cell_open_address(std::string_view sheet_id, std::uint32_t col,
+                                                      std::uint32_t row) {
   return {cell_resource_id(sheet_id, col, row), "open"};
 }
 

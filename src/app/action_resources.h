@@ -25,8 +25,8 @@ std::string cell_resource_id(std::string_view sheet_id, std::uint32_t col, std::
 
 // (resource address, "open"): the "open" action of a sheet or cell resource.
 std::pair<std::string, std::string> sheet_open_address(std::string_view sheet_id);
-std::pair<std::string, std::string> cell_open_address(std::string_view sheet_id,
-                                                      std::uint32_t col, std::uint32_t row);
+std::pair<std::string, std::string> cell_open_address(std::string_view sheet_id, std::uint32_t col,
+                                                      std::uint32_t row);
 
 // The workbook resource with the selection's commands and its own actions, without children.
 zarn::actions::Resource build_workbook_resource(const SelectionActions& selection);

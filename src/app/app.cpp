@@ -12,12 +12,12 @@ namespace widget = zarn::ui::widget;
 QuilloApp::QuilloApp()
     : grid(init_grid()),
       palette(std::vector<widget::command_palette::CommandEntry>{}),
-      metrics(default_ui_metrics()),
-      search(build_search_catalog({})) {}
+      search_(build_search_catalog({})),
+      metrics_(default_ui_metrics()) {}
 
 std::optional<widget::layout::NodeId> QuilloApp::build_layout(widget::LayoutCtx& ctx) {
-  scale = static_cast<double>(ctx.scale);
-  grid.set_zoom(scale);
+  scale_ = static_cast<double>(ctx.scale);
+  grid.set_zoom(scale_);
   auto node = ctx.tree.add_leaf();
   if (!node) zarn::actions::fatal_stop("the layout tree takes the application's leaf");
   ctx.nodes.bind(*node, this);
@@ -28,11 +28,13 @@ void QuilloApp::layout_node(zarn::ui::Point parent_origin, widget::layout::NodeI
                             const widget::layout::LayoutTree& tree) {
   const auto at = tree.location(node);
   const auto size = tree.size_of(node);
-  bounds_rect = {parent_origin.x + at.x, parent_origin.y + at.y,
-                 parent_origin.x + at.x + size.width, parent_origin.y + at.y + size.height};
+  chrome_.set_bounds({parent_origin.x + at.x, parent_origin.y + at.y,
+                      parent_origin.x + at.x + size.width, parent_origin.y + at.y + size.height});
 }
 
-void QuilloApp::set_reduced_motion(bool reduced) { reduced_motion = reduced; }
+void QuilloApp::set_reduced_motion(bool reduced) {
+  reduced_motion_ = reduced;
+}
 
 std::optional<widget::command_palette::Invocation> QuilloApp::take_pending_invocation() {
   return palette.take_pending_invocation();
@@ -52,46 +54,49 @@ bool QuilloApp::has_control_action_bindings() const {
 }
 
 std::optional<std::string> QuilloApp::active_sheet_title() const {
-  if (active_sheet >= sheet_names.size()) return std::nullopt;
-  return sheet_names[active_sheet];
+  return projection_.active_sheet_title();
 }
 
 std::vector<std::string> QuilloApp::handled_operation_namespaces() const {
   return {"quillo.operation"};
 }
 
-std::set<std::string> QuilloApp::subtree_operation_namespaces() { return {"quillo.operation"}; }
-
-bool QuilloApp::needs_frame(zarn::ui::clock::Instant now) const {
-  if (reduced_motion) return false;
-  return bubble.needs_frame(now);
+std::set<std::string> QuilloApp::subtree_operation_namespaces() {
+  return {"quillo.operation"};
 }
 
-bool QuilloApp::needs_redraw() const { return redraw_requested || grid.needs_redraw; }
+bool QuilloApp::needs_frame(zarn::ui::clock::Instant now) const {
+  if (reduced_motion_) return false;
+  return status_.needs_frame(now);
+}
+
+bool QuilloApp::needs_redraw() const {
+  return redraw_requested_ || grid.needs_redraw;
+}
 
 void QuilloApp::damage_rects(std::vector<Rect>& out) const {
-  if (needs_redraw()) out.push_back(bounds_rect);
+  if (needs_redraw()) out.push_back(chrome_.bounds());
 }
 
 void QuilloApp::clear_redraw_flags() {
-  redraw_requested = false;
+  redraw_requested_ = false;
   grid.needs_redraw = false;
 }
 
 std::optional<std::vector<zarn::crdt::ChangeHash>> QuilloApp::take_pending_request() {
-  return std::exchange(dispatch_state.first_heads, std::nullopt);
+  return std::exchange(dispatch_state_.first_heads, std::nullopt);
 }
 
 EffectiveConventions QuilloApp::active_merged_style() const {
-  return merge_style_bytes(user_locale, settings);
+  return projection_.conventions();
 }
 
-Currency QuilloApp::active_style_byte() const { return active_merged_style().currency; }
-
-std::string QuilloApp::projected_sheet_id_at(std::size_t index) const {
-  return index < projected_sheets.size() ? projected_sheets[index].identity : std::string();
+Currency QuilloApp::active_style_byte() const {
+  return projection_.currency();
 }
 
-std::unique_ptr<widget::Widget> quillo_app_factory() { return std::make_unique<QuilloApp>(); }
+std::unique_ptr<widget::Widget> quillo_app_factory() {
+  return std::make_unique<QuilloApp>();
+}
 
 }  // namespace quillo

@@ -1,7 +1,8 @@
 #pragma once
-// The application object: one record that holds all of the shell's state and answers the
-// toolkit's widget operations. The workbook document is never a field: the toolkit lends it
-// to each operation that needs it.
+// The application object: the widget the toolkit drives. It owns the shell's parts (the
+// workbook projection, persistence, interchange, the operation lifecycle, the chrome layout
+// and popups, the status line) and wires them together; each part keeps its own state. The
+// workbook document is never a field: the toolkit lends it to each operation that needs it.
 
 #include <cstdint>
 #include <expected>
@@ -12,92 +13,33 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
-#include "app/projection.h"
+#include "app/chrome_layout.h"
+#include "app/interchange_jobs.h"
+#include "app/operation_lifecycle.h"
 #include "app/remembered_copy.h"
 #include "app/selection_actions.h"
-#include "app/sheet_edit_hint.h"
+#include "app/shell_popups.h"
+#include "app/status_line.h"
+#include "app/workbook_persistence.h"
+#include "app/workbook_projection.h"
 #include "app/workbook_search.h"
-#include "doc/annotations.h"
-#include "doc/sheet_contents.h"
 #include "fill/fill_source.h"
-#include "grid/grid_types.h"
 #include "grid/grid_view.h"
 #include "grid/ui_metrics.h"
-#include "interchange/export_snapshot.h"
-#include "interchange/interchange_chooser.h"
-#include "interchange/interchange_job.h"
 #include "model/conventions.h"
-#include "model/locale.h"
 #include "model/number_format.h"
-#include "persist/persistence_jobs.h"
-#include "persist/persistence_schedule.h"
 #include "runtime/crdt/document.h"
 #include "runtime/ui/clock.h"
 #include "runtime/ui/command_palette.h"
-#include "runtime/ui/editable_label.h"
 #include "runtime/ui/geometry.h"
 #include "runtime/ui/operation.h"
-#include "runtime/ui/portal.h"
-#include "runtime/ui/status_bubble.h"
-#include "runtime/ui/text_input.h"
 #include "runtime/ui/widget.h"
 
 namespace quillo {
-
-// How long a status message stays before it fades.
-inline constexpr zarn::ui::clock::Duration kStatusDisplayTime =
-    std::chrono::seconds(1) + std::chrono::nanoseconds(900'000'000);
-
-// Hit regions that layout and drawing record for the next events.
-struct ToolbarButtonHit {
-  std::string label;
-  Rect rect;
-  std::uint32_t command = 0;
-  std::uint32_t parameter = 0;
-  std::uint8_t menu = 0;
-};
-struct MenuItemHit {
-  Rect rect;
-  std::uint32_t command = 0;
-  std::uint32_t parameter = 0;
-};
-struct SettingsOptionHit {
-  Rect rect;
-  std::uint8_t group = 0;
-  std::uint8_t value = 0;
-};
-struct SheetTabHit {
-  Rect rect;
-  std::uint32_t sheet = 0;
-};
-struct TabMenuHit {
-  Rect rect;
-  std::uint32_t item = 0;
-  std::uint32_t value = 0;
-};
-struct CardButtonHit {
-  std::uint32_t action = 0;
-  Rect rect;
-};
-
-struct TabRename {
-  zarn::ui::widget::editable_label::EditableLabel label;
-  std::uint32_t sheet = 0;
-  Rect rect;
-};
-
-struct LastClick {
-  zarn::ui::clock::Instant at;
-  std::uint32_t col = 0;
-  std::uint32_t row = 0;
-};
-
-using PendingReveal = std::variant<QuilloOperation::RevealSheet, QuilloOperation::RevealCell>;
 
 class QuilloApp final : public zarn::ui::widget::Widget {
  public:
@@ -114,7 +56,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
       zarn::ui::widget::LayoutCtx& ctx) override;
   void layout_node(zarn::ui::Point parent_origin, zarn::ui::widget::layout::NodeId node,
                    const zarn::ui::widget::layout::LayoutTree& tree) override;
-  Rect bounds() const override { return bounds_rect; }
+  Rect bounds() const override { return chrome_.bounds(); }
   void for_each_child(const std::function<void(Widget&)>& /*visit*/) override {}
   void set_reduced_motion(bool reduced) override;
   bool request_flag() const override { return false; }
@@ -134,6 +76,33 @@ class QuilloApp final : public zarn::ui::widget::Widget {
 
   // Heads recorded by the first typed dispatch since the last call, leaving none.
   std::optional<std::vector<zarn::crdt::ChangeHash>> take_pending_request();
+
+  // ---- the parts ----
+  WorkbookProjection& projection() { return projection_; }
+  const WorkbookProjection& projection() const { return projection_; }
+  WorkbookPersistence& persistence() { return persistence_; }
+  const WorkbookPersistence& persistence() const { return persistence_; }
+  InterchangeJobs& interchange() { return interchange_; }
+  const InterchangeJobs& interchange() const { return interchange_; }
+  OperationLifecycle& operations() { return operations_; }
+  const OperationLifecycle& operations() const { return operations_; }
+  const ChromeLayout& chrome() const { return chrome_; }
+  ShellPopups& popups() { return popups_; }
+  const ShellPopups& popups() const { return popups_; }
+  StatusLine& status_line() { return status_; }
+  const StatusLine& status_line() const { return status_; }
+  const WorkbookSearchProvider& search() const { return search_; }
+  const UiMetrics& metrics() const { return metrics_; }
+  TypedDispatchState& dispatch_state() { return dispatch_state_; }
+  const std::optional<RememberedCopy>& remembered_copy() const { return remembered_copy_; }
+
+  // The status line's message.
+  const std::string& status() const { return status_.message(); }
+  double scale() const { return scale_; }
+  bool screenshot_only() const { return screenshot_only_; }
+  // Screenshot runs show the sample workbook and never save.
+  void set_screenshot_only(bool screenshot_only) { screenshot_only_ = screenshot_only; }
+  void request_redraw() { redraw_requested_ = true; }
 
   // ---- refresh and cell writes ----
   // Brings the projection and the grid up to date; returns at once when neither the document's
@@ -158,8 +127,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Shows the current status and keeps the pill from fading.
   void poke_status();
 
-  std::string projected_sheet_id_at(std::size_t index) const;
-
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
 
@@ -183,8 +150,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   SelectionActions selection_actions() const;
   std::vector<zarn::actions::Resource> root_resource(zarn::ui::state::State& state) override;
   // One page holding the workbook resource alone when asked from the start.
-  zarn::ui::widget::ResourcePage action_resource(std::uint64_t start,
-                                                 std::uint64_t count) override;
+  zarn::ui::widget::ResourcePage action_resource(std::uint64_t start, std::uint64_t count) override;
   std::optional<zarn::actions::Resource> resolve_resource(zarn::ui::state::State& state,
                                                           std::string_view address) override;
 
@@ -199,8 +165,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
                                                          InterchangeDirection direction,
                                                          InterchangeFormat format,
                                                          std::filesystem::path path);
-  // Records the outcome of the operation the lifecycle awaits; nothing when none is awaited.
-  void report_io_outcome(std::optional<std::string> error);
   // One ImportSheets action, the last new sheet made active; answers the cells written.
   std::expected<std::uint64_t, std::string> apply_imported_sheets(
       Document& doc, std::span<const ExportSnapshot> snapshots);
@@ -215,117 +179,43 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // tree, "go-to-cell" first with the active cell's name as its argument.
   void open_command_palette(Document& doc);
 
-  // ---- the record ----
+  // ---- what the toolkit sees of the record ----
   GridView grid;
   zarn::ui::widget::command_palette::CommandPalette palette;
-  std::optional<TabRename> tab_rename;
-  std::optional<zarn::ui::widget::text_input::TextInput> name_box;
-  std::optional<std::uint32_t> tab_menu;
-
-  // Background work in flight.
-  std::optional<PersistenceReceiver> persistence_receiver;
-  std::optional<ChooserRequest> chooser_request;
-
-  // Hit lists.
-  std::vector<ToolbarButtonHit> toolbar_buttons;
-  std::vector<MenuItemHit> menu_items;
-  std::vector<SettingsOptionHit> settings_options;
-  std::vector<SheetTabHit> sheet_tabs;
-  std::vector<TabMenuHit> tab_menu_items;
-  std::vector<CardButtonHit> card_buttons;
-
-  // Projection of the workbook.
-  std::vector<std::string> sheet_names;
-  std::size_t active_sheet = 0;
-  std::vector<std::optional<std::uint32_t>> tab_colors;
-  WorkbookConventions settings;  // the workbook's own choices as last read
-  std::vector<ProjectedSheet> projected_sheets;
-  std::optional<std::vector<zarn::crdt::ChangeHash>> workbook_heads;
-  std::vector<ChartRecord> charts;
-  std::vector<CommentThread> comments;
-  std::optional<DerivedSheet> derived_sheet;
-  std::size_t derived_sheet_index = 0;
-  // The last cell edit this object dispatched, so the next refresh re-derives that sheet alone.
-  std::optional<SheetEditHint> edit_hint;
-  Currency projection_currency = Currency::USD;  // what projected_sheets were read with
-  // The active sheet's inputs and stored formats as derived_sheet was derived from them, so a
-  // cell edit is applied to them instead of reading the whole sheet again.
-  std::optional<SheetContents> active_contents;
-  Currency active_contents_currency = Currency::USD;
-
-  std::string status = "Ready";
-  std::string status_summary;
-  NumberFormat active_format;
-  zarn::ui::status_bubble::StatusBubble bubble{kStatusDisplayTime};
-
-  TypedDispatchState dispatch_state;
-
-  // Operation lifecycle.
-  std::optional<std::pair<zarn::ui::operation::OperationId, QuilloOperation>> queued_operation;
-  bool awaiting_operation = false;
-  zarn::ui::operation::OperationId running_operation_id;
-  bool confirm_requested = false;
-  zarn::ui::operation::OperationId confirmed_operation_id;
-  std::optional<zarn::ui::operation::OperationOutcome> operation_outcome;
-  std::optional<PendingReveal> pending_reveal;
-
-  std::uint64_t persistence_generation = 0;
-  std::uint64_t operation_generation = 0;
-
-  // Persistence.
-  Locale user_locale;
-  PendingPersistence pending_persistence = PendingIdle{};
-  Heads saved_heads;
-  std::optional<Heads> preload_heads;
-  std::optional<MonotonicInstant> persistence_failure_stamp;
-  bool loaded = false;
-  bool load_started = false;
-
-  UiMetrics metrics;
-  WorkbookSearchProvider search;
-  double scale = 1.0;
-
-  Rect bounds_rect;
-  Rect toolbar_rect;
-  Rect grid_rect;
-  Rect tab_band_rect;
-  Rect menu_rect;
-  Rect settings_rect;
-  Rect plus_rect;
-  Rect tab_menu_rect;
-  Rect name_box_rect;
-  Rect fx_rect;
-  Rect formula_text_rect;
-  std::vector<double> formula_caret_stops;
-
-  double pointer_x = 0.0;
-  double pointer_y = 0.0;
-  std::optional<LastClick> last_click;
-
-  std::uint8_t open_menu = 0;  // 0 none, 1 File, 2 Format, 3 More
-  bool settings_open = false;
-  bool loading = false;
-  bool text_drag = false;
-  bool redraw_requested = true;
-  bool screenshot_only = false;
-  bool status_pinned = false;
-  bool reduced_motion = false;
-
-  // Clipboard: the last copy or cut, none at start.
-  std::optional<RememberedCopy> remembered_copy;
-
-  // Background poll: the interchange job in flight, and the saved workbook the load read.
-  std::optional<InterchangeReceiver> interchange_receiver;
-  std::optional<std::uint64_t> running_job;
-  std::optional<std::uint64_t> cancelled_generation;
-  StagedInterchange staged_interchange;
-  std::optional<std::filesystem::path> loading_workbook_path;
-  // An unreadable workbook file that could not be moved aside: no save may replace it.
-  bool workbook_save_blocked = false;
 
  private:
+  // The first frame: starts the load worker, or makes the workbook ready at once.
+  void start_workbook_load(Document& doc);
+  // Makes the workbook ready after the load ended, taking in a saved workbook's sheets first.
+  void finish_workbook_load(Document& doc, LoadEnded ended);
+  // The chooser's answer, the worker's result, and the commit of a confirmed staged result.
+  void start_queued_interchange(Document& doc);
+  void poll_interchange_results(Document& doc);
+  void take_chooser_answer(Document& doc);
+  void take_interchange_answer(Document& doc);
+  void commit_staged_interchange(Document& doc);
+  // Publishes an export or applies an import; answers the status announcing it.
+  std::expected<std::string, std::string> apply_interchange(Document& doc, InterchangeFormat format,
+                                                            InterchangeOutcome outcome);
   // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.
   void dispatch_cell_writes(Document& doc, const QuilloAction& action);
+
+  WorkbookProjection projection_;
+  WorkbookPersistence persistence_;
+  InterchangeJobs interchange_;
+  OperationLifecycle operations_;
+  ChromeLayout chrome_;
+  ShellPopups popups_;
+  StatusLine status_;
+  WorkbookSearchProvider search_;
+  UiMetrics metrics_;
+  TypedDispatchState dispatch_state_;
+  // The last copy or cut, none at start.
+  std::optional<RememberedCopy> remembered_copy_;
+  double scale_ = 1.0;
+  bool redraw_requested_ = true;
+  bool screenshot_only_ = false;
+  bool reduced_motion_ = false;
 };
 
 // The launch configuration's factory.

@@ -6,7 +6,7 @@ namespace quillo {
 
 std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>>
 QuilloApp::search_provider() const {
-  return {std::make_shared<WorkbookSearch>(search)};
+  return {std::make_shared<WorkbookSearch>(search_)};
 }
 
 }  // namespace quillo

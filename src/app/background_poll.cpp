@@ -2,61 +2,69 @@
 
 #include <fmt/format.h>
 
-#include <expected>
-#include <string>
 #include <utility>
 
 #include "app/app.h"
-#include "app/poll_steps.h"
 #include "app/sample_workbook.h"
+#include "doc/doc_sheets.h"
+#include "interchange/sheets_for_export.h"
 #include "model/locale.h"
-#include "persist/persistence_schedule.h"
-#include "persist/persistence_workers.h"
 #include "runtime/ui/clock.h"
+#include "runtime/ui/state.h"
 
 namespace quillo {
 
-void start_workbook_load(QuilloApp& app, zarn::crdt::Document& doc) {
-  if (app.screenshot_only) {
-    build_sample_workbook(app, doc, std::nullopt);
+void QuilloApp::start_workbook_load(Document& doc) {
+  if (screenshot_only_) {
+    persistence_.skip_load();
+    build_sample_workbook(*this, doc, std::nullopt);
     return;
   }
-  Heads heads = doc.heads();
-  const auto started = [&]() -> std::expected<void, std::string> {
-    const auto generation = next_persistence_generation(app.persistence_generation);
-    if (!generation) return std::unexpected(generation.error());
-    auto path = workbook_file_path_for_job();
-    if (!path) return std::unexpected(path.error());
-    auto receiver = start_workbook_load_worker(*path, *generation);
-    if (!receiver) return std::unexpected(receiver.error());
-    app.persistence_generation = *generation;
-    app.persistence_receiver.emplace(std::move(*receiver));
-    app.pending_persistence = PendingLoad{*generation};
-    app.preload_heads = std::move(heads);
-    app.loading_workbook_path = std::move(*path);
-    app.status = "Loading workbook…";
-    return {};
-  }();
-  if (!started) {
-    app.status = fmt::format("Could not start workbook load: {}", started.error());
-    app.persistence_failure_stamp = zarn::ui::clock::now();
-    build_sample_workbook(app, doc, std::nullopt);
+  if (auto started = persistence_.start_load(doc.heads()); !started) {
+    status_.show(std::move(started.error()));
+    build_sample_workbook(*this, doc, std::nullopt);
+    return;
+  }
+  status_.show("Loading workbook…");
+}
+
+void QuilloApp::finish_workbook_load(Document& doc, LoadEnded ended) {
+  if (ended.saved_to_import) {
+    const Document& saved = *ended.saved_to_import;
+    const auto snapshots =
+        snapshot_all_sheets(saved, 0, doc_sheet_count(saved), active_style_byte());
+    if (auto imported = apply_imported_sheets(doc, snapshots); !imported) {
+      status_.show(fmt::format("Could not import saved workbook: {}", imported.error()));
+      persistence_.stamp_failure();
+      persistence_.set_aside_saved_workbook();
+    }
+    persistence_.set_preload_heads(doc.heads());
+  }
+  build_sample_workbook(*this, doc, ended.merged_heads);
+}
+
+void QuilloApp::poll_persistence_workers(Document& doc) {
+  PersistenceStep step = persistence_.poll(doc);
+  if (step.status) status_.show(std::move(*step.status));
+  if (step.load_ended) finish_workbook_load(doc, std::move(*step.load_ended));
+}
+
+void QuilloApp::start_workbook_save(Document& doc) {
+  if (auto failed = persistence_.start_save_if_due(doc, screenshot_only_)) {
+    status_.show(std::move(*failed));
   }
 }
 
 void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
   Document& doc = state.doc();
-  if (!loaded) {
-    user_locale = load_user_locale();
-    if (!load_started) {
-      load_started = true;
-      start_workbook_load(*this, doc);
-    }
+  if (!persistence_.loaded()) {
+    projection_.set_user_locale(load_user_locale());
+    if (!persistence_.load_started()) start_workbook_load(doc);
     poll_persistence_workers(doc);
-    if (!loaded) return;
+    if (!persistence_.loaded()) return;
   }
-  start_queued_interchange(*this, doc);
-  poll_interchange_results(*this, doc);
+  start_queued_interchange(doc);
+  poll_interchange_results(doc);
   poll_persistence_workers(doc);
   refresh_after_change(doc);
   update_status_summary(zarn::ui::clock::now());

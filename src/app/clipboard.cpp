@@ -57,10 +57,10 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
   const std::uint64_t width = std::uint64_t{b.last_col} - b.first_col + 1;
   const std::uint64_t height = std::uint64_t{b.last_row} - b.first_row + 1;
   const std::string_view label = cut ? "Cut" : "Copied";
-  redraw_requested = true;
+  redraw_requested_ = true;
   // A block larger than one paste can write is never listed cell by cell.
   if (width * height > kMaxCellsPerAction) {
-    status = fmt::format("{} refused: {}", cut ? "Cut" : "Copy", kTooManyCells);
+    status_.show(fmt::format("{} refused: {}", cut ? "Cut" : "Copy", kTooManyCells));
     return;
   }
   RememberedCopy copy;
@@ -84,25 +84,25 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
       }
     }
   }
-  copy.sheet_id = projected_sheet_id_at(active_sheet);
+  copy.sheet_id = projection_.projected_sheet_id_at(projection_.active_sheet());
   clip::clipboard_copy(copy.text);
-  remembered_copy = std::move(copy);
+  remembered_copy_ = std::move(copy);
   if (!grid.extra_ranges.empty()) {
-    status =
-        fmt::format("{} bounding range {}", label, format_cell_address(b.first_col, b.first_row));
+    status_.show(
+        fmt::format("{} bounding range {}", label, format_cell_address(b.first_col, b.first_row)));
   } else {
-    status = fmt::format("{} {}", label, grid.selection_text());
+    status_.show(fmt::format("{} {}", label, grid.selection_text()));
   }
 }
 
 void QuilloApp::paste_clipboard(Document& doc) {
   const CellBounds b = grid.selection_bounds();
   std::optional<std::string> text = clip::clipboard_paste();
-  if (!remembered_copy && !text) {
-    status = "Clipboard is empty";
+  if (!remembered_copy_ && !text) {
+    status_.show("Clipboard is empty");
     return;
   }
-  if (remembered_copy && (!text || *text == remembered_copy->text)) {
+  if (remembered_copy_ && (!text || *text == remembered_copy_->text)) {
     paste_remembered_copy(doc, b);
   } else {
     paste_plain_text(doc, b, *text);
@@ -110,12 +110,12 @@ void QuilloApp::paste_clipboard(Document& doc) {
 }
 
 void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
-  RememberedCopy copy = std::move(*remembered_copy);
-  remembered_copy.reset();
+  RememberedCopy copy = std::move(*remembered_copy_);
+  remembered_copy_.reset();
   const std::uint64_t rows = copy.block.size();
   const std::uint64_t cols = rows == 0 ? 0 : copy.block.front().size();
   if (rows == 0 || cols == 0) {
-    remembered_copy = std::move(copy);
+    remembered_copy_ = std::move(copy);
     return;
   }
   std::uint64_t tiles_across = 1, tiles_down = 1;
@@ -127,14 +127,15 @@ void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
   }
   std::uint64_t block_cells = 0;
   for (const auto& row : copy.block) block_cells += row.size();
-  const std::string sheet_id = doc_sheet_identity(doc, active_sheet).value_or(std::string());
+  const std::string sheet_id =
+      doc_sheet_identity(doc, projection_.active_sheet()).value_or(std::string());
   // A cut clears its source in the sheet it came from, which need not be the active one.
   const bool cut_here = copy.cut && copy.sheet_id == sheet_id;
   const std::uint64_t total =
       tiles_across * tiles_down * block_cells + (cut_here ? block_cells : 0);
   if (total > kMaxCellsPerAction) {
-    status = fmt::format("Paste refused: {}", kTooManyCells);
-    remembered_copy = std::move(copy);
+    status_.show(fmt::format("Paste refused: {}", kTooManyCells));
+    remembered_copy_ = std::move(copy);
     return;
   }
 
@@ -184,10 +185,11 @@ void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
   } else {
     writes = std::move(pasted);
   }
-  const QuilloAction action = new_set_cells_action(active_sheet, sheet_id, std::move(writes));
+  const QuilloAction action =
+      new_set_cells_action(projection_.active_sheet(), sheet_id, std::move(writes));
   if (const auto check = validate_quillo_action(action, doc); !check) {
-    status = refusal_status("Paste", check.error());
-    remembered_copy = std::move(copy);  // nothing moved, so the cut can still be pasted
+    status_.show(refusal_status("Paste", check.error()));
+    remembered_copy_ = std::move(copy);  // nothing moved, so the cut can still be pasted
     return;
   }
   dispatch_cell_writes(doc, action);
@@ -197,9 +199,9 @@ void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
       dispatch_cell_writes(doc, new_set_cells_action(*index, copy.sheet_id, std::move(cleared)));
     }
   }
-  if (!copy.cut) remembered_copy = std::move(copy);
+  if (!copy.cut) remembered_copy_ = std::move(copy);
   refresh_after_change(doc);
-  status = fmt::format("Pasted into {}", grid.selection_text());
+  status_.show(fmt::format("Pasted into {}", grid.selection_text()));
 }
 
 void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string text) {
@@ -207,14 +209,14 @@ void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string
   std::erase(text, '\r');
   if (text.ends_with('\n')) text.pop_back();
   if (text.empty()) {
-    status = "Clipboard is empty";
+    status_.show("Clipboard is empty");
     return;
   }
   // Counted before anything is split: the clipboard may hold megabytes.
   const std::uint64_t cells = 1 + static_cast<std::uint64_t>(std::ranges::count_if(
                                       text, [](char c) { return c == '\t' || c == '\n'; }));
   if (cells > kMaxCellsPerAction) {
-    status = fmt::format("Paste refused: {}", kTooManyCells);
+    status_.show(fmt::format("Paste refused: {}", kTooManyCells));
     return;
   }
   std::vector<CellInputEntry> writes;
@@ -245,17 +247,19 @@ void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string
     if (line_end == std::string_view::npos) break;
     rest.remove_prefix(line_end + 1);
   }
-  const std::string sheet_id = doc_sheet_identity(doc, active_sheet).value_or(std::string());
-  const QuilloAction action = new_set_cells_action(active_sheet, sheet_id, std::move(writes));
+  const std::string sheet_id =
+      doc_sheet_identity(doc, projection_.active_sheet()).value_or(std::string());
+  const QuilloAction action =
+      new_set_cells_action(projection_.active_sheet(), sheet_id, std::move(writes));
   if (const auto check = validate_quillo_action(action, doc); !check) {
-    status = refusal_status("Paste", check.error());
+    status_.show(refusal_status("Paste", check.error()));
     return;
   }
   dispatch_cell_writes(doc, action);
   grid.select_cell_range(b.first_col, b.first_row, saturating_add(b.first_col, last_line_cells - 1),
                          saturating_add(b.first_row, line_count - 1));
   refresh_after_change(doc);
-  status = fmt::format("Pasted into {}", grid.selection_text());
+  status_.show(fmt::format("Pasted into {}", grid.selection_text()));
 }
 
 }  // namespace quillo

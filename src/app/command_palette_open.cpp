@@ -9,11 +9,7 @@ namespace quillo {
 
 void QuilloApp::open_command_palette(Document& doc) {
   // The palette is modal: no other popup stays open beneath it.
-  tab_menu.reset();
-  open_menu = 0;
-  settings_open = false;
-  tab_rename.reset();
-  name_box.reset();
+  popups_.close_all();
 
   const std::string name = format_cell_address(grid.active_col, grid.active_row);
   palette.clear();
@@ -21,7 +17,7 @@ void QuilloApp::open_command_palette(Document& doc) {
   const auto flat = zarn::actions::flatten(build_resource_tree(selection_actions(), doc));
   for (auto& entry : palette_entries(flat, name)) palette.push(std::move(entry));
   palette.open();
-  redraw_requested = true;
+  redraw_requested_ = true;
 }
 
 }  // namespace quillo

@@ -52,8 +52,8 @@ void QuilloApp::finish_fill_drag(Document& doc) {
   // Both sides are bounded before anything is read: a whole-column source or a long drag
   // would otherwise list a million cells for an action that cannot carry them.
   if (lines * count > kMaxCellsPerAction || lines * sources > kMaxCellsPerAction) {
-    status = "Fill refused: too many cells in one action";
-    redraw_requested = true;
+    status_.show("Fill refused: too many cells in one action");
+    redraw_requested_ = true;
     return;
   }
 
@@ -80,19 +80,21 @@ void QuilloApp::finish_fill_drag(Document& doc) {
   }
   if (writes.empty()) return;
 
-  const std::string sheet_id = doc_sheet_identity(doc, active_sheet).value_or(std::string());
-  const QuilloAction action = new_set_cells_action(active_sheet, sheet_id, std::move(writes));
-  redraw_requested = true;
+  const std::string sheet_id =
+      doc_sheet_identity(doc, projection_.active_sheet()).value_or(std::string());
+  const QuilloAction action =
+      new_set_cells_action(projection_.active_sheet(), sheet_id, std::move(writes));
+  redraw_requested_ = true;
   // A refused fill leaves the selection alone rather than showing cells as filled.
   if (const auto check = validate_quillo_action(action, doc); !check) {
-    status = fmt::format("Fill refused: {}", check.error().display_text());
+    status_.show(fmt::format("Fill refused: {}", check.error().display_text()));
     return;
   }
   dispatch_cell_writes(doc, action);
   refresh_after_change(doc);
   grid.select_cell_range(s.first_col, s.first_row, t.last_col, t.last_row);
-  status = fmt::format("Filled {}", grid.selection_text());
-  redraw_requested = true;
+  status_.show(fmt::format("Filled {}", grid.selection_text()));
+  redraw_requested_ = true;
 }
 
 }  // namespace quillo

@@ -152,52 +152,49 @@ void sample_write_format_2(Document& doc, std::size_t sheet, std::string_view re
 void build_sample_workbook(QuilloApp& app, Document& doc,
                            const std::optional<Heads>& merged_heads) {
   if (doc_has_no_sheets(doc)) {
-    if (app.screenshot_only) {
+    if (app.screenshot_only()) {
       doc_append_sheet_without_identity(doc, "Budget");
       fill_budget(doc, 0);
       doc_append_sheet_without_identity(doc, "Sales");
       fill_sales(doc, 1);
-      app.active_sheet = 0;
+      app.projection().set_active_sheet(0);
       app.grid.select_cell(4, 1);
     } else {
       doc_append_sheet_without_identity(doc, "Sheet1");
-      app.active_sheet = 0;
+      app.projection().set_active_sheet(0);
       app.grid.select_cell(0, 0);
     }
     // Sealed at once: the heads then show the new sheets to the refresh and to the save, and a
     // refused first edit cannot roll them back.
     doc.commit();
   } else {
-    app.active_sheet = doc_read_active_sheet(doc);
+    app.projection().set_active_sheet(doc_read_active_sheet(doc));
     app.grid.select_cell(0, 0);
   }
-  const Heads current = doc.heads();
-  const std::optional<Heads> preload = std::exchange(app.preload_heads, std::nullopt);
-  app.saved_heads = saved_heads_when_ready(merged_heads, preload, current);
-  app.loaded = true;
+  app.persistence().mark_ready(merged_heads, doc.heads());
 }
 
 void QuilloApp::add_sample_annotations(Document& doc) {
-  const std::size_t sheet = active_sheet;
-  const std::string sheet_id = projected_sheet_id_at(sheet);
-  dispatch_quillo_action(dispatch_state, doc,
-                         new_put_chart_action(sheet, sheet_id, "Quarterly spend",
-                                              ChartKind::Column, 1, 1, 4, 6));
-  dispatch_quillo_action(dispatch_state, doc,
-                         new_put_chart_action(sheet, sheet_id, "Monthly trend", ChartKind::Line,
-                                              1, 1, 3, 6));
+  const std::size_t sheet = projection_.active_sheet();
+  const std::string sheet_id = projection_.projected_sheet_id_at(sheet);
+  dispatch_quillo_action(
+      dispatch_state_, doc,
+      new_put_chart_action(sheet, sheet_id, "Quarterly spend", ChartKind::Column, 1, 1, 4, 6));
+  dispatch_quillo_action(
+      dispatch_state_, doc,
+      new_put_chart_action(sheet, sheet_id, "Monthly trend", ChartKind::Line, 1, 1, 3, 6));
   const QuilloAction comment =
       new_put_comment_action(sheet, sheet_id, 1, 1, 4, 1, kSampleAuthor,
                              "Check the rent increase before sending this budget.");
-  dispatch_quillo_action(dispatch_state, doc, comment);
+  dispatch_quillo_action(dispatch_state_, doc, comment);
   const std::string comment_id = comment.get_if<QuilloAction::PutComment>()->comment_id;
-  dispatch_quillo_action(dispatch_state, doc,
+  dispatch_quillo_action(dispatch_state_, doc,
                          new_reply_comment_action(sheet, sheet_id, comment_id, kSampleReplier,
                                                   "I will verify the change."));
-  dispatch_quillo_action(dispatch_state, doc,
+  dispatch_quillo_action(dispatch_state_, doc,
                          QuilloAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
   refresh_after_change(doc);
-  status = "2 charts and 1 resolved comment thread added";
+  status_.show("2 charts and 1 resolved comment thread added");
   poke_status();
 }
 

@@ -25,7 +25,7 @@ void sample_write_input(zarn::crdt::Document& doc, std::size_t sheet, std::strin
 // The format of `kind` with parameter 1 (EUR for currencies), and with parameter 0 (USD, ISO).
 void sample_write_format(zarn::crdt::Document& doc, std::size_t sheet, std::string_view reference,
                          FormatKind kind);
-void sample_write_format_2(zarn::crdt::Document& doc, std::size_t sheet,
-                           std::string_view reference, FormatKind kind);
+void sample_write_format_2(zarn::crdt::Document& doc, std::size_t sheet, std::string_view reference,
+                           FormatKind kind);
 
 }  // namespace quillo

@@ -58,10 +58,10 @@ std::optional<std::string> stored_format_text(const GridView& grid, std::uint32_
 CellWrite shifted_write(const GridView& grid, std::uint32_t src_col, std::uint32_t src_row,
                         std::uint32_t col, std::uint32_t row) {
   const std::string raw = grid.cell_raw_input(src_col, src_row);
-  return CellWrite{col, row,
-                   shift_formula_references(raw, std::int64_t{col} - src_col,
-                                            std::int64_t{row} - src_row),
-                   stored_format_text(grid, src_col, src_row)};
+  return CellWrite{
+      col, row,
+      shift_formula_references(raw, std::int64_t{col} - src_col, std::int64_t{row} - src_row),
+      stored_format_text(grid, src_col, src_row)};
 }
 
 std::vector<CellWrite> fill_down_writes(const GridView& grid, CellBounds b) {
@@ -115,8 +115,8 @@ bool is_palette_listed_action(std::string_view name) {
 }
 
 SelectionActions QuilloApp::selection_actions() const {
-  const std::size_t sheet = active_sheet;
-  const std::string sheet_id = projected_sheet_id_at(sheet);
+  const std::size_t sheet = projection_.active_sheet();
+  const std::string sheet_id = projection_.projected_sheet_id_at(sheet);
   const CellBounds b = grid.selection_bounds();
   const std::uint32_t ac = grid.active_col;
   const std::uint32_t ar = grid.active_row;
@@ -143,9 +143,9 @@ SelectionActions QuilloApp::selection_actions() const {
   std::vector<CellWrite> sums;
   for (std::uint64_t c = b.first_col; c <= b.last_col; ++c) {
     const auto col = static_cast<std::uint32_t>(c);
-    sums.push_back(CellWrite{
-        col, sum_row, fmt::format("=SUM({})", range_name(col, b.first_row, col, b.last_row)),
-        std::nullopt});
+    sums.push_back(CellWrite{col, sum_row,
+                             fmt::format("=SUM({})", range_name(col, b.first_row, col, b.last_row)),
+                             std::nullopt});
   }
   add("sum-selection", "Sum selection", action::SetCells{sheet, sheet_id, std::move(sums)});
 
@@ -176,16 +176,14 @@ SelectionActions QuilloApp::selection_actions() const {
   if (const auto start = autosum_start(grid)) {
     add("autosum-active", "AutoSum column",
         action::SetCell{sheet, sheet_id, ac, ar,
-                        fmt::format("=SUM({})", range_name(ac, *start, ac, ar - 1)),
-                        std::nullopt});
+                        fmt::format("=SUM({})", range_name(ac, *start, ac, ar - 1)), std::nullopt});
   }
 
-  SelectionActions out{sheet_names, projected_sheets, {}, std::nullopt};
-  if (sheet < projected_sheets.size()) {
-    const std::string text =
-        b.first_col == b.last_col && b.first_row == b.last_row
-            ? format_cell_address(b.first_col, b.first_row)
-            : range_name(b.first_col, b.first_row, b.last_col, b.last_row);
+  SelectionActions out{projection_.sheet_names(), projection_.projected_sheets(), {}, std::nullopt};
+  if (sheet < projection_.projected_sheets().size()) {
+    const std::string text = b.first_col == b.last_col && b.first_row == b.last_row
+                                 ? format_cell_address(b.first_col, b.first_row)
+                                 : range_name(b.first_col, b.first_row, b.last_col, b.last_row);
     out.range_context = SelectionRangeContext{sheet_id, text, commands};
   }
 

@@ -19,21 +19,24 @@ void QuilloApp::switch_to_sheet(Document& doc, std::size_t index) {
   write_cell_inputs(doc, std::move(edits));
 
   const std::size_t count = doc_sheet_count(doc);
-  active_sheet = count == 0 ? 0 : std::min(index, count - 1);
+  projection_.set_active_sheet(count == 0 ? 0 : std::min(index, count - 1));
   grid.select_cell(0, 0);
   // With unchanged heads the refresh re-reads the active sheet alone.
   refresh_after_change(doc);
-  status = index < sheet_names.size() ? fmt::format("Sheet: {}", sheet_names[index]) : std::string();
+  status_.show(index < projection_.sheet_names().size()
+                   ? fmt::format("Sheet: {}", projection_.sheet_names()[index])
+                   : std::string());
 }
 
 void QuilloApp::add_sheet(Document& doc) {
   const std::size_t count = doc_sheet_count(doc);
   const std::size_t number = count == std::numeric_limits<std::size_t>::max() ? count : count + 1;
-  dispatch_quillo_action(dispatch_state, doc, new_add_sheet_action(fmt::format("Sheet{}", number)));
-  active_sheet = count;
+  dispatch_quillo_action(dispatch_state_, doc,
+                         new_add_sheet_action(fmt::format("Sheet{}", number)));
+  projection_.set_active_sheet(count);
   grid.select_cell(0, 0);
   refresh_after_change(doc);
-  status = "Added sheet";
+  status_.show("Added sheet");
 }
 
 }  // namespace quillo

@@ -27,8 +27,7 @@ struct SheetDerivation {
 FormatMap formats_with_inferred(const SheetContents& contents);
 
 SheetDerivation derive_sheet(SheetContents contents);
-SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
-                             Currency currency);
+SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index, Currency currency);
 
 // Cells sorted by row, then column, each with the display text of its value.
 // The derivation after `writes` were applied to the sheet `previous` was derived from, without

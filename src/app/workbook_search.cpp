@@ -75,12 +75,11 @@ void update_search_catalog(WorkbookSearchProvider& provider,
         text.push_back('\0');
         text += *part;
       }
-      catalog.upsert(
-          key, text,
-          search::SearchResult{
-              "Sheet cells", qualified,
-              open_result_address(cell_open_address(sheet.identity, cell.col, cell.row)),
-              cell_subtitle(cell), std::nullopt, 0.0});
+      catalog.upsert(key, text,
+                     search::SearchResult{
+                         "Sheet cells", qualified,
+                         open_result_address(cell_open_address(sheet.identity, cell.col, cell.row)),
+                         cell_subtitle(cell), std::nullopt, 0.0});
       keys.insert(key);
       addresses.insert_or_assign(std::move(key), IndexedCell{sheet.identity, cell});
     }

@@ -38,8 +38,8 @@ QuilloOperation invoked_operation(const Resource& resource, std::string_view id)
 // three spaces (validation keeps such a name out of the document, so only the projection has it).
 struct TreeFixture : ::testing::Test {
   AppFixture f{std::initializer_list<std::string_view>{"Budget", "Other"}};
-  std::string budget = f.app.projected_sheet_id_at(0);
-  std::string second = f.app.projected_sheet_id_at(1);
+  std::string budget = f.app.projection().projected_sheet_id_at(0);
+  std::string second = f.app.projection().projected_sheet_id_at(1);
   std::string chart_id;
   std::string comment_id;
 
@@ -51,8 +51,10 @@ struct TreeFixture : ::testing::Test {
     comment_id = comment.get_if<action::PutComment>()->comment_id;
     f.dispatch(comment);
     f.dispatch(action::SetCommentResolved{0, budget, comment_id, true});
+    // A blank name, as a merged peer's document may hold.
+    doc_rename_sheet(f.doc, 1, "   ");
+    f.doc.commit();
     f.app.refresh_after_change(f.doc);
-    f.app.projected_sheets.at(1).name = "   ";
     f.app.grid.select_cell_range(0, 0, 1, 2);  // A1:B3
   }
 };
@@ -187,7 +189,7 @@ TEST_F(TreeFixture, ResourcePageHoldsTheWorkbookOnlyFromTheStart) {
 TEST_F(TreeFixture, InvokingARangeCommandAppliesIt) {
   const auto roots = root_action_resource(f.app, f.doc);
   const Resource& range = roots[0].children[0].children[0];
-  ASSERT_TRUE(quillo_action_invocation(f.app.dispatch_state, f.doc,
+  ASSERT_TRUE(quillo_action_invocation(f.app.dispatch_state(), f.doc,
                                        invoked_action(range, "comment-selection")));
   f.app.refresh_after_change(f.doc);
   const auto rebuilt = root_action_resource(f.app, f.doc);

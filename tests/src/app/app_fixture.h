@@ -27,7 +27,7 @@ struct AppFixture {
   }
 
   void dispatch(const QuilloAction& action) {
-    dispatch_quillo_action(app.dispatch_state, doc, action);
+    dispatch_quillo_action(app.dispatch_state(), doc, action);
   }
 
   // Types each text into its cell of the active sheet as the grid would hand it back.
@@ -38,8 +38,8 @@ struct AppFixture {
   }
 
   const CellValue* value(std::uint32_t col, std::uint32_t row) const {
-    const auto found = app.derived_sheet->values.find({col, row});
-    return found == app.derived_sheet->values.end() ? nullptr : &found->second;
+    const auto found = app.projection().derived_sheet()->values.find({col, row});
+    return found == app.projection().derived_sheet()->values.end() ? nullptr : &found->second;
   }
 };
 

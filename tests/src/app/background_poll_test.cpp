@@ -29,24 +29,24 @@ bool has_unreadable_copy(const std::filesystem::path& workbook) {
 TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit) {
   PollFixture f;
   f.poll();
-  EXPECT_EQ(f.app.status, "Loading workbook…");
-  EXPECT_TRUE(std::holds_alternative<PendingLoad>(f.app.pending_persistence));
+  EXPECT_EQ(f.app.status(), "Loading workbook…");
+  EXPECT_TRUE(std::holds_alternative<PendingLoad>(f.app.persistence().pending()));
   f.settle();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
-  EXPECT_EQ(f.app.status, "Loading workbook…");
+  EXPECT_EQ(f.app.status(), "Loading workbook…");
   for (int i = 0; i < 3; ++i) f.poll();
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
 
-  const std::uint64_t before = f.app.persistence_generation;
+  const std::uint64_t before = f.app.persistence().generation();
   f.app.write_cell_inputs(f.doc(), {{0, 0, "42"}});
   f.poll();
-  const auto* save = std::get_if<PendingSave>(&f.app.pending_persistence);
+  const auto* save = std::get_if<PendingSave>(&f.app.persistence().pending());
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->generation, before + 1);
   f.settle();
   EXPECT_TRUE(std::filesystem::exists(f.home.workbook()));
-  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
-  EXPECT_EQ(f.app.persistence_generation, before + 1);  // exactly one save
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
+  EXPECT_EQ(f.app.persistence().generation(), before + 1);  // exactly one save
 }
 
 TEST(BackgroundPoll, ASavedWorkbookIsMergedAndNotRewritten) {
@@ -61,9 +61,9 @@ TEST(BackgroundPoll, ASavedWorkbookIsMergedAndNotRewritten) {
   f.settle();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Budget"});
   EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 1, 2), "7");
-  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
   f.poll();
-  EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.pending_persistence));
+  EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.persistence().pending()));
 }
 
 TEST(BackgroundPoll, AnUnreadableWorkbookIsSetAsideAndABlankWorkbookOpens) {
@@ -72,9 +72,10 @@ TEST(BackgroundPoll, AnUnreadableWorkbookIsSetAsideAndABlankWorkbookOpens) {
   std::ofstream(f.home.workbook()) << "not a workbook";
 
   f.settle();
-  EXPECT_TRUE(f.app.status.starts_with("Could not load saved workbook: could not decode saved "
-                                       "workbook: "))
-      << f.app.status;
+  EXPECT_TRUE(
+      f.app.status().starts_with("Could not load saved workbook: could not decode saved "
+                                 "workbook: "))
+      << f.app.status();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
@@ -90,20 +91,20 @@ TEST(BackgroundPoll, ADocumentWithHistoryImportsTheSavedSheetsAndSavesNext) {
   doc_write_cell_input(saved, 0, 0, 0, "Rent");
   saved.commit();
   f.write_saved_workbook(saved);
-  dispatch_quillo_action(f.app.dispatch_state, f.doc(), new_add_sheet_action("Local"));
+  dispatch_quillo_action(f.app.dispatch_state(), f.doc(), new_add_sheet_action("Local"));
 
-  for (int i = 0; i < 5000 && !f.app.loaded; ++i) {
+  for (int i = 0; i < 5000 && !f.app.persistence().loaded(); ++i) {
     f.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(f.app.loaded);
+  ASSERT_TRUE(f.app.persistence().loaded());
   EXPECT_EQ(f.sheet_names(), (std::vector<std::string>{"Local", "Budget"}));
   EXPECT_EQ(doc_read_cell_input(f.doc(), 1, 0, 0), "Rent");
-  EXPECT_TRUE(f.app.saved_heads.empty());
+  EXPECT_TRUE(f.app.persistence().saved_heads().empty());
   // The frame that became ready also started the save.
-  EXPECT_TRUE(std::holds_alternative<PendingSave>(f.app.pending_persistence));
+  EXPECT_TRUE(std::holds_alternative<PendingSave>(f.app.persistence().pending()));
   f.settle();
-  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
 }
 
 TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSave) {
@@ -114,34 +115,34 @@ TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSa
   for (std::uint32_t row = 0; row <= 65'536; ++row) doc_write_cell_input(saved, 0, 0, row, "1");
   saved.commit();
   f.write_saved_workbook(saved);
-  dispatch_quillo_action(f.app.dispatch_state, f.doc(), new_add_sheet_action("Local"));
+  dispatch_quillo_action(f.app.dispatch_state(), f.doc(), new_add_sheet_action("Local"));
 
-  for (int i = 0; i < 20000 && !f.app.loaded; ++i) {
+  for (int i = 0; i < 20000 && !f.app.persistence().loaded(); ++i) {
     f.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(f.app.loaded);
-  EXPECT_EQ(f.app.status,
+  ASSERT_TRUE(f.app.persistence().loaded());
+  EXPECT_EQ(f.app.status(),
             "Could not import saved workbook: the workbook contains more than 65536 populated "
             "cells");
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Local"});
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
   // The running document is written on its own, once the retry wait is over; the unreadable
   // copy stays.
-  EXPECT_FALSE(f.app.workbook_save_blocked);
-  EXPECT_TRUE(f.app.saved_heads.empty());
+  EXPECT_FALSE(f.app.persistence().save_blocked());
+  EXPECT_TRUE(f.app.persistence().saved_heads().empty());
 }
 
 TEST(BackgroundPoll, ScreenshotRunsOpenTheSampleAndNeverSave) {
   PollFixture f;
-  f.app.screenshot_only = true;
+  f.app.set_screenshot_only(true);
   f.poll();
-  EXPECT_TRUE(f.app.loaded);
+  EXPECT_TRUE(f.app.persistence().loaded());
   EXPECT_EQ(f.sheet_names(), (std::vector<std::string>{"Budget", "Sales"}));
   f.app.write_cell_inputs(f.doc(), {{0, 0, "edited"}});
   for (int i = 0; i < 3; ++i) f.poll();
-  EXPECT_FALSE(f.app.persistence_receiver.has_value());
-  EXPECT_EQ(f.app.persistence_generation, 0u);
+  EXPECT_FALSE(f.app.persistence().has_receiver());
+  EXPECT_EQ(f.app.persistence().generation(), 0u);
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
 }
 
@@ -154,8 +155,7 @@ struct InjectedResult : PollFixture {
   void expect(PendingPersistence pending) {
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     sender = std::move(channel.sender);
-    app.persistence_receiver.emplace(std::move(channel.receiver));
-    app.pending_persistence = std::move(pending);
+    app.persistence().await(std::move(channel.receiver), std::move(pending));
   }
 };
 
@@ -185,16 +185,16 @@ TEST(BackgroundPoll, ResultsOfAnotherJobAreDropped) {
     SCOPED_TRACE(c.name);
     InjectedResult f;
     f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
-    f.app.status = "Ready";
-    const Heads saved_before = f.app.saved_heads;
+    f.app.status_line().show("Ready");
+    const Heads saved_before = f.app.persistence().saved_heads();
     f.expect(c.pending);
     ASSERT_TRUE(std::move(f.sender).send(std::move(c.result)).has_value());
     f.app.poll_persistence_workers(f.doc());
-    EXPECT_EQ(f.app.status, c.status);
-    EXPECT_EQ(f.app.persistence_failure_stamp.has_value(), c.stamped);
-    EXPECT_EQ(f.app.saved_heads, saved_before);
-    EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.pending_persistence));
-    EXPECT_FALSE(f.app.persistence_receiver.has_value());
+    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.persistence().failure_stamp().has_value(), c.stamped);
+    EXPECT_EQ(f.app.persistence().saved_heads(), saved_before);
+    EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.persistence().pending()));
+    EXPECT_FALSE(f.app.persistence().has_receiver());
   }
 }
 
@@ -213,10 +213,10 @@ TEST(BackgroundPoll, DisconnectedWorkersAreReportedByTheJobThatWasPending) {
     f.expect(c.pending);
     { auto gone = std::move(f.sender); }
     f.app.poll_persistence_workers(f.doc());
-    EXPECT_EQ(f.app.status, c.status);
-    EXPECT_TRUE(f.app.persistence_failure_stamp.has_value());
-    EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.pending_persistence));
-    EXPECT_FALSE(f.app.persistence_receiver.has_value());
+    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_TRUE(f.app.persistence().failure_stamp().has_value());
+    EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.persistence().pending()));
+    EXPECT_FALSE(f.app.persistence().has_receiver());
   }
 }
 
@@ -229,9 +229,7 @@ TEST(BackgroundPoll, ALoadThatNeverAnswersStillOpensAWorkbook) {
     SCOPED_TRACE(c.name);
     PollFixture f;
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
-    f.app.load_started = true;
-    f.app.persistence_receiver.emplace(std::move(channel.receiver));
-    f.app.pending_persistence = PendingLoad{1};
+    f.app.persistence().await(std::move(channel.receiver), PendingLoad{1});
     if (c.send_wrong_kind) {
       ASSERT_TRUE(std::move(channel.sender)
                       .send(PersistenceResult{PersistenceResult::Saved{{}, {}, 1}})
@@ -240,7 +238,7 @@ TEST(BackgroundPoll, ALoadThatNeverAnswersStillOpensAWorkbook) {
       auto gone = std::move(channel.sender);
     }
     f.poll();
-    EXPECT_TRUE(f.app.loaded);
+    EXPECT_TRUE(f.app.persistence().loaded());
     EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   }
 }
@@ -257,32 +255,32 @@ TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {
   f.home.point_at(blocked);
   f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
   f.settle();
-  EXPECT_TRUE(f.app.status.starts_with("Could not save workbook: ")) << f.app.status;
-  EXPECT_TRUE(f.app.status.ends_with("; changes will be retried"));
-  ASSERT_TRUE(f.app.persistence_failure_stamp.has_value());
-  const std::uint64_t failed_generation = f.app.persistence_generation;
+  EXPECT_TRUE(f.app.status().starts_with("Could not save workbook: ")) << f.app.status();
+  EXPECT_TRUE(f.app.status().ends_with("; changes will be retried"));
+  ASSERT_TRUE(f.app.persistence().failure_stamp().has_value());
+  const std::uint64_t failed_generation = f.app.persistence().generation();
 
   f.home.point_at(f.home.root());
   f.poll();
   clock.advance(std::chrono::milliseconds(999));
   f.poll();
-  EXPECT_EQ(f.app.persistence_generation, failed_generation);
-  EXPECT_NE(f.app.saved_heads, f.doc().heads());
+  EXPECT_EQ(f.app.persistence().generation(), failed_generation);
+  EXPECT_NE(f.app.persistence().saved_heads(), f.doc().heads());
 
   clock.advance(std::chrono::milliseconds(1));
   f.poll();
-  EXPECT_EQ(f.app.persistence_generation, failed_generation + 1);
+  EXPECT_EQ(f.app.persistence().generation(), failed_generation + 1);
   f.settle();
-  EXPECT_EQ(f.app.status, "Workbook saved");
-  EXPECT_FALSE(f.app.persistence_failure_stamp.has_value());
-  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+  EXPECT_EQ(f.app.status(), "Workbook saved");
+  EXPECT_FALSE(f.app.persistence().failure_stamp().has_value());
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
 
   // An ordinary save is silent.
-  f.app.status = "Ready";
+  f.app.status_line().show("Ready");
   f.app.write_cell_inputs(f.doc(), {{0, 1, "2"}});
   f.settle();
-  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
-  EXPECT_EQ(f.app.status, "Ready");
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
+  EXPECT_EQ(f.app.status(), "Ready");
 }
 
 TEST(BackgroundPoll, EditsDuringASaveGiveExactlyOneFurtherSave) {
@@ -290,14 +288,14 @@ TEST(BackgroundPoll, EditsDuringASaveGiveExactlyOneFurtherSave) {
   f.settle();
   f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
   f.poll();
-  const std::uint64_t first = f.app.persistence_generation;
-  ASSERT_TRUE(std::holds_alternative<PendingSave>(f.app.pending_persistence));
+  const std::uint64_t first = f.app.persistence().generation();
+  ASSERT_TRUE(std::holds_alternative<PendingSave>(f.app.persistence().pending()));
   f.app.write_cell_inputs(f.doc(), {{0, 1, "2"}});
   f.app.write_cell_inputs(f.doc(), {{0, 2, "3"}});
   f.settle();
   for (int i = 0; i < 3; ++i) f.settle();
-  EXPECT_EQ(f.app.persistence_generation, first + 1);
-  EXPECT_EQ(f.app.saved_heads, f.doc().heads());
+  EXPECT_EQ(f.app.persistence().generation(), first + 1);
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
 }
 
 }  // namespace

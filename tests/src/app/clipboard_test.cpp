@@ -40,18 +40,18 @@ TEST_F(ClipboardTest, CopyPutsOneLineDisplayTextsOnTheClipboardAndLeavesTheDocum
   f.app.grid.select_cell_range(1, 1, 2, 2);
   f.app.copy_or_cut_selection(true);
   EXPECT_EQ(board->text(), "2\ta b c d\n1.234,50 €\t");
-  EXPECT_EQ(f.app.status, "Cut B2:C3");
+  EXPECT_EQ(f.app.status(), "Cut B2:C3");
   EXPECT_EQ(f.doc.heads(), heads);  // a cut waits for its paste
-  ASSERT_TRUE(f.app.remembered_copy);
-  EXPECT_EQ(f.app.remembered_copy->block[0][0].raw, "=1+1");
-  EXPECT_EQ(f.app.remembered_copy->block[1][0].format, NumberFormat::of_currency(Currency::EUR));
-  EXPECT_TRUE(f.app.remembered_copy->cut);
+  ASSERT_TRUE(f.app.remembered_copy());
+  EXPECT_EQ(f.app.remembered_copy()->block[0][0].raw, "=1+1");
+  EXPECT_EQ(f.app.remembered_copy()->block[1][0].format, NumberFormat::of_currency(Currency::EUR));
+  EXPECT_TRUE(f.app.remembered_copy()->cut);
 
   // Several ranges copy their bounding block and name its top-left cell.
   f.app.grid.select_cell_range(3, 3, 3, 3);
   f.app.grid.add_selection_range(1, 1, 1, 1);
   f.app.copy_or_cut_selection(false);
-  EXPECT_EQ(f.app.status, "Copied bounding range B2");
+  EXPECT_EQ(f.app.status(), "Copied bounding range B2");
   EXPECT_EQ(board->text(), "2\ta b c d\t\n1.234,50 €\t\t\n\t\t");
 }
 
@@ -60,9 +60,9 @@ TEST_F(ClipboardTest, HugeSelectionIsRefusedWithoutBeingListed) {
   board->set_text("before");
   f.app.grid.select_cell_range(0, 0, kGridColumns - 1, kGridRows - 1);
   f.app.copy_or_cut_selection(false);
-  EXPECT_EQ(f.app.status, "Copy refused: too many cells in one action");
+  EXPECT_EQ(f.app.status(), "Copy refused: too many cells in one action");
   EXPECT_EQ(board->text(), "before");
-  EXPECT_FALSE(f.app.remembered_copy);
+  EXPECT_FALSE(f.app.remembered_copy());
 }
 
 TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
@@ -76,7 +76,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 4), "=C6");
   EXPECT_EQ(stored_format(f.doc, 0, 2, 4).kind, FormatKind::Percent);
-  EXPECT_EQ(f.app.status, "Pasted into C5");
+  EXPECT_EQ(f.app.status(), "Pasted into C5");
 
   // A 2 x 4 selection takes the 1 x 1 block eight times, each shifted by its own offset; the
   // copy stays remembered and the selection stays as it was.
@@ -86,8 +86,8 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   EXPECT_EQ(f.stored_raw(0, 2, 7), "=C9");
   EXPECT_EQ(f.stored_raw(0, 3, 7), "=D9");
   EXPECT_EQ(f.app.grid.selection_text(), "C5:D8");
-  EXPECT_EQ(f.app.status, "Pasted into C5:D8");
-  EXPECT_TRUE(f.app.remembered_copy);
+  EXPECT_EQ(f.app.status(), "Pasted into C5:D8");
+  EXPECT_TRUE(f.app.remembered_copy());
 
   // With nothing on the system clipboard the remembered block is still pasted.
   board->clear();
@@ -124,7 +124,7 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   EXPECT_EQ(f.stored_raw(0, 2, 0), "5");
   EXPECT_EQ(f.stored_raw(0, 2, 1), "=B1+1");  // unshifted
   EXPECT_EQ(stored_format(f.doc, 0, 2, 0), NumberFormat::of_currency(Currency::EUR));
-  EXPECT_FALSE(f.app.remembered_copy);
+  EXPECT_FALSE(f.app.remembered_copy());
 
   // The clipboard still holds the display texts; they now paste as typed input.
   EXPECT_EQ(board->text(), "5,00 €\n1");
@@ -143,7 +143,7 @@ TEST_F(ClipboardTest, CutPastedOntoItsOwnSourceMovesTheBlock) {
   EXPECT_EQ(f.stored_raw(0, 0, 0), "");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "one");
   EXPECT_EQ(f.stored_raw(0, 0, 2), "two");
-  EXPECT_EQ(f.app.status, "Pasted into A2");
+  EXPECT_EQ(f.app.status(), "Pasted into A2");
 }
 
 TEST_F(ClipboardTest, CutPastedIntoAnotherSheetClearsOnlyItsOwnSheet) {
@@ -177,8 +177,8 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   EXPECT_EQ(f.stored_raw(0, 4, 3), "3");
   // The last line decides the width of the new selection.
   EXPECT_EQ(f.app.grid.selection_text(), "C2:E4");
-  EXPECT_EQ(f.app.status, "Pasted into C2:E4");
-  EXPECT_TRUE(f.app.remembered_copy);
+  EXPECT_EQ(f.app.status(), "Pasted into C2:E4");
+  EXPECT_TRUE(f.app.remembered_copy());
 }
 
 TEST_F(ClipboardTest, LastLineWithOneCellSelectsOneColumn) {
@@ -211,7 +211,7 @@ TEST_F(ClipboardTest, EmptyOrOversizedClipboardWritesNothing) {
     const auto heads = f.doc.heads();
     DispatchCounter counter;
     f.app.paste_clipboard(f.doc);
-    EXPECT_EQ(f.app.status.substr(0, c.status.size()), c.status);
+    EXPECT_EQ(f.app.status().substr(0, c.status.size()), c.status);
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(f.doc.heads(), heads);
     EXPECT_EQ(f.app.grid.selection_text(), "A1");

@@ -21,9 +21,9 @@ using zarn::ui::widget::command_palette::CommandEntry;
 
 FlatAction flat(std::string address, std::string name, std::optional<ActionInput> input = {}) {
   auto handler = zarn::actions::constant_handler(EncodedAction{});
-  return FlatAction{ActionTarget{address, "test.kind", address + " title"},
-                    ActionSpec(name, name + " title", OperationKind::View, handler,
-                               std::move(input))};
+  return FlatAction{
+      ActionTarget{address, "test.kind", address + " title"},
+      ActionSpec(name, name + " title", OperationKind::View, handler, std::move(input))};
 }
 
 std::vector<std::string> ids_of(const std::vector<CommandEntry>& entries) {
@@ -39,10 +39,9 @@ std::vector<std::string> targets_of(const std::vector<CommandEntry>& entries) {
 }
 
 TEST(PaletteEntries, MovesGoToCellFirstKeepsTreeOrderAndDropsCommands) {
-  const std::vector<FlatAction> tree{flat("w", "zeta"),     flat("w", "commands"),
-                                     flat("w", "alpha"),    flat("s", "go-to-cell"),
-                                     flat("s", "mid"),      flat("t", "go-to-cell"),
-                                     flat("t", "commands")};
+  const std::vector<FlatAction> tree{
+      flat("w", "zeta"), flat("w", "commands"),   flat("w", "alpha"),   flat("s", "go-to-cell"),
+      flat("s", "mid"),  flat("t", "go-to-cell"), flat("t", "commands")};
   const auto entries = palette_entries(tree, "C7");
   // Not sorted by title: the tree's own order survives behind every "go-to-cell".
   EXPECT_EQ(ids_of(entries),
@@ -108,11 +107,11 @@ struct OpenPaletteFixture : ::testing::Test {
 
 TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
   f.app.grid.select_cell(2, 4);  // C5
-  f.app.redraw_requested = false;
+  f.app.clear_redraw_flags();
   f.app.open_command_palette(f.doc);
 
   ASSERT_TRUE(f.app.palette.is_open());
-  EXPECT_TRUE(f.app.redraw_requested);
+  EXPECT_TRUE(f.app.needs_redraw());
   const auto& entries = f.app.palette.entries();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front().id, "go-to-cell");
@@ -135,7 +134,7 @@ TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
   EXPECT_EQ(listed, expected);
   // Sheets' own actions are offered too, not only the workbook's.
   EXPECT_TRUE(std::ranges::any_of(entries, [&](const CommandEntry& e) {
-    return e.target == sheet_resource_id(f.app.projected_sheet_id_at(1));
+    return e.target == sheet_resource_id(f.app.projection().projected_sheet_id_at(1));
   }));
 }
 
@@ -152,16 +151,21 @@ TEST_F(OpenPaletteFixture, ReopeningRebuildsForTheCurrentSelection) {
 }
 
 TEST_F(OpenPaletteFixture, ClosesTheOtherPopups) {
-  f.app.tab_menu = 1;
-  f.app.open_menu = 2;
-  f.app.settings_open = true;
-  f.app.name_box.emplace("A1", nullptr, "name-box");
-  f.app.open_command_palette(f.doc);
-  EXPECT_FALSE(f.app.tab_menu);
-  EXPECT_EQ(f.app.open_menu, 0);
-  EXPECT_FALSE(f.app.settings_open);
-  EXPECT_FALSE(f.app.tab_rename);
-  EXPECT_FALSE(f.app.name_box);
+  const std::function<void(ShellPopups&)> openers[] = {
+      [](ShellPopups& p) { p.open_tab_menu(1); },
+      [](ShellPopups& p) { p.open_menu(ToolbarMenu::Format); },
+      [](ShellPopups& p) { p.open_settings(); },
+  };
+  for (const auto& open : openers) {
+    open(f.app.popups());
+    f.app.popups().name_box().emplace("A1", nullptr, "name-box");
+    f.app.open_command_palette(f.doc);
+    EXPECT_FALSE(f.app.popups().tab_menu());
+    EXPECT_EQ(f.app.popups().open_menu(), ToolbarMenu::None);
+    EXPECT_FALSE(f.app.popups().settings_open());
+    EXPECT_FALSE(f.app.popups().tab_rename());
+    EXPECT_FALSE(f.app.popups().name_box());
+  }
 }
 
 TEST_F(OpenPaletteFixture, ChosenGoToCellRunsWithThePresetName) {

@@ -30,12 +30,12 @@ TEST(FillCommands, ReleaseWithoutRequestDoesNothing) {
   FillFixture f;
   f.set({{0, 0, "1", std::nullopt}});
   const auto heads = f.doc.heads();
-  f.app.status = "before";
+  f.app.status_line().show("before");
   DispatchCounter counter;
   f.app.finish_fill_drag(f.doc);
   EXPECT_EQ(counter.count, 0);
   EXPECT_EQ(f.doc.heads(), heads);
-  EXPECT_EQ(f.app.status, "before");
+  EXPECT_EQ(f.app.status(), "before");
 }
 
 TEST(FillCommands, DragDownContinuesTheSeriesAsOneActionAndSelectsTheWholeBlock) {
@@ -57,7 +57,7 @@ TEST(FillCommands, DragDownContinuesTheSeriesAsOneActionAndSelectsTheWholeBlock)
   EXPECT_EQ(f.app.grid.anchor_row, 0u);
   EXPECT_EQ(f.app.grid.active_col, 1u);
   EXPECT_EQ(f.app.grid.active_row, 4u);
-  EXPECT_EQ(f.app.status, "Filled A1:B5");
+  EXPECT_EQ(f.app.status(), "Filled A1:B5");
   // The refresh already ran: the grid shows the filled values.
   EXPECT_EQ(f.app.grid.cell_display_value(1, 4), CellValue::number(10));
 }
@@ -73,7 +73,7 @@ TEST(FillCommands, DragRightFillsEachRowFromItsOwnCells) {
   EXPECT_EQ(f.stored_raw(0, 3, 0), "4");
   EXPECT_EQ(f.stored_raw(0, 2, 1), "30");
   EXPECT_EQ(f.stored_raw(0, 3, 1), "40");
-  EXPECT_EQ(f.app.status, "Filled A1:D2");
+  EXPECT_EQ(f.app.status(), "Filled A1:D2");
 }
 
 TEST(FillCommands, SourceFormatIsWrittenAndNoFormatKeepsTheDestinations) {
@@ -109,7 +109,7 @@ TEST(FillCommands, OversizedFillIsRefusedWithoutChangingAnything) {
     f.set({{0, 0, "1", std::nullopt}});
     const auto heads = f.doc.heads();
     f.drag(c.source, c.target);
-    EXPECT_EQ(f.app.status, c.status);
+    EXPECT_EQ(f.app.status(), c.status);
     EXPECT_EQ(f.doc.heads(), heads);
     EXPECT_EQ(range_bounds(f.app.grid.grid_selection_ranges().back()), c.source);
   }

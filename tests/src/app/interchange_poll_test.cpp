@@ -25,14 +25,13 @@ ExportSnapshot grid(std::string name) {
 // A ready workbook whose interchange job in flight is answered by the test.
 struct Interchange : testing::PollFixture {
   Interchange() {
-    app.screenshot_only = true;  // a ready workbook without touching the data directory
+    app.set_screenshot_only(true);  // a ready workbook without touching the data directory
     poll();
   }
 
   zarn::base::OneShotSender<InterchangeResult> running(std::uint64_t generation) {
     auto channel = zarn::base::one_shot_channel<InterchangeResult>();
-    app.interchange_receiver.emplace(std::move(channel.receiver));
-    app.running_job = generation;
+    app.interchange().await(std::move(channel.receiver), generation);
     return std::move(channel.sender);
   }
 
@@ -42,10 +41,7 @@ struct Interchange : testing::PollFixture {
     poll();
   }
 
-  void await(ops::OperationId id) {
-    app.awaiting_operation = true;
-    app.running_operation_id = id;
-  }
+  void await(ops::OperationId id) { app.operations().await(id); }
 };
 
 InterchangeResult imported(std::uint64_t generation, std::vector<ExportSnapshot> grids) {
@@ -64,7 +60,7 @@ TEST(ImportedSheets, AddOneSheetPerGridAndActivateTheLast) {
   ASSERT_EQ(names.size(), sheets_before + 2);
   EXPECT_EQ(names[sheets_before], "First");
   EXPECT_EQ(names.back(), "Imported");
-  EXPECT_EQ(f.app.active_sheet, names.size() - 1);
+  EXPECT_EQ(f.app.projection().active_sheet(), names.size() - 1);
   EXPECT_EQ(f.app.active_sheet_title(), "Imported");  // the view was refreshed
   EXPECT_EQ(doc_read_cell_input(f.doc(), sheets_before, 0, 0), "Rent");
 }
@@ -72,10 +68,10 @@ TEST(ImportedSheets, AddOneSheetPerGridAndActivateTheLast) {
 TEST(InterchangeRouting, AResultIsAppliedAtOnceWhenNothingAwaitsIt) {
   Interchange f;
   f.deliver(3, imported(3, {grid("Budget 2024")}));
-  EXPECT_EQ(f.app.status, "Imported 2 cells from .csv Budget 2024.csv");
+  EXPECT_EQ(f.app.status(), "Imported 2 cells from .csv Budget 2024.csv");
   EXPECT_EQ(f.sheet_names().back(), "Budget 2024");
-  EXPECT_FALSE(f.app.running_job.has_value());
-  EXPECT_FALSE(f.app.interchange_receiver.has_value());
+  EXPECT_FALSE(f.app.interchange().running_job().has_value());
+  EXPECT_FALSE(f.app.interchange().has_receiver());
 }
 
 TEST(InterchangeRouting, StaleAndCancelledResultsChangeNothingAndLeaveNoTemporaryFile) {
@@ -89,16 +85,16 @@ TEST(InterchangeRouting, StaleAndCancelledResultsChangeNothingAndLeaveNoTemporar
     Interchange f;
     const auto temporary = f.home.root() / ".out.csv.tmp";
     std::ofstream(temporary) << "a";
-    f.app.cancelled_generation = c.cancelled;
-    f.app.status = "Ready";
+    f.app.interchange().cancel_generation(c.cancelled);
+    f.app.status_line().show("Ready");
     const auto names = f.sheet_names();
     f.deliver(c.running, {InterchangeDirection::Export, InterchangeFormat::Csv, 3,
                           ExportWritten{temporary, f.home.root() / "out.csv"}});
     EXPECT_FALSE(std::filesystem::exists(temporary));
     EXPECT_FALSE(std::filesystem::exists(f.home.root() / "out.csv"));
-    EXPECT_EQ(f.app.status, "Ready");
-    EXPECT_FALSE(f.app.running_job.has_value());
-    EXPECT_FALSE(f.app.cancelled_generation.has_value());
+    EXPECT_EQ(f.app.status(), "Ready");
+    EXPECT_FALSE(f.app.interchange().running_job().has_value());
+    EXPECT_FALSE(f.app.interchange().cancelled_generation().has_value());
     EXPECT_EQ(f.sheet_names(), names);
   }
 }
@@ -109,20 +105,19 @@ TEST(InterchangeRouting, AnAwaitedResultIsStagedUntilConfirmed) {
   f.await(id);
   const auto names = f.sheet_names();
   f.deliver(5, imported(5, {grid("Budget 2024")}));
-  EXPECT_EQ(f.app.status, "Spreadsheet import is ready to apply");
-  EXPECT_TRUE(std::holds_alternative<StagedImport>(f.app.staged_interchange));
+  EXPECT_EQ(f.app.status(), "Spreadsheet import is ready to apply");
+  EXPECT_TRUE(std::holds_alternative<StagedImport>(f.app.interchange().staged()));
   EXPECT_EQ(f.sheet_names(), names);
 
-  f.app.confirm_requested = true;
-  f.app.confirmed_operation_id = id;
+  f.app.operations().confirm(id);
   f.poll();
-  EXPECT_EQ(f.app.status, "Imported 2 cells from .csv Budget 2024.csv");
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(f.app.staged_interchange));
-  ASSERT_TRUE(f.app.operation_outcome.has_value());
-  const auto* succeeded = std::get_if<ops::Succeeded>(&*f.app.operation_outcome);
+  EXPECT_EQ(f.app.status(), "Imported 2 cells from .csv Budget 2024.csv");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(f.app.interchange().staged()));
+  ASSERT_TRUE(f.app.operations().outcome().has_value());
+  const auto* succeeded = std::get_if<ops::Succeeded>(&*f.app.operations().outcome());
   ASSERT_NE(succeeded, nullptr);
   EXPECT_EQ(succeeded->id, id);
-  EXPECT_FALSE(f.app.awaiting_operation);
+  EXPECT_FALSE(f.app.operations().awaiting());
 }
 
 TEST(InterchangeRouting, AFailedOrLostJobIsReportedToTheAwaitingOperation) {
@@ -131,21 +126,21 @@ TEST(InterchangeRouting, AFailedOrLostJobIsReportedToTheAwaitingOperation) {
     f.await({7, 7});
     f.deliver(2, {InterchangeDirection::Import, InterchangeFormat::Xlsx, 2,
                   std::string("the selected path is not a regular file")});
-    EXPECT_EQ(f.app.status,
+    EXPECT_EQ(f.app.status(),
               "Spreadsheet .xlsx operation failed: the selected path is not a regular file");
-    const auto* failed = std::get_if<ops::FailedWith>(&*f.app.operation_outcome);
+    const auto* failed = std::get_if<ops::FailedWith>(&*f.app.operations().outcome());
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->code, "quillo.io_failed");
-    EXPECT_EQ(failed->message, f.app.status);
+    EXPECT_EQ(failed->message, f.app.status());
   }
   {
     Interchange f;
     f.await({7, 7});
     { auto gone = f.running(2); }
     f.poll();
-    EXPECT_EQ(f.app.status, "Spreadsheet worker disconnected");
-    EXPECT_FALSE(f.app.running_job.has_value());
-    EXPECT_TRUE(std::holds_alternative<ops::FailedWith>(*f.app.operation_outcome));
+    EXPECT_EQ(f.app.status(), "Spreadsheet worker disconnected");
+    EXPECT_FALSE(f.app.interchange().running_job().has_value());
+    EXPECT_TRUE(std::holds_alternative<ops::FailedWith>(*f.app.operations().outcome()));
   }
 }
 
@@ -167,25 +162,26 @@ TEST(InterchangeRouting, ChooserAnswersEndTheAwaitedOperation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Interchange f;
-    f.app.status = "Ready";
+    f.app.status_line().show("Ready");
     f.await({9, 9});
     auto channel = zarn::base::one_shot_channel<PickAnswer>();
-    f.app.chooser_request = ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
-                                           PickReceiver(std::move(channel.receiver))};
+    f.app.interchange().await_chooser(ChooserRequest{InterchangeDirection::Import,
+                                                     InterchangeFormat::Csv,
+                                                     PickReceiver(std::move(channel.receiver))});
     if (c.answer) {
       ASSERT_TRUE(std::move(channel.sender).send(*c.answer).has_value());
     } else {
       auto gone = std::move(channel.sender);
     }
     f.poll();
-    EXPECT_FALSE(f.app.chooser_request.has_value());
-    EXPECT_EQ(f.app.status, c.status);
-    EXPECT_FALSE(f.app.awaiting_operation);
-    ASSERT_TRUE(f.app.operation_outcome.has_value());
+    EXPECT_FALSE(f.app.interchange().chooser_open());
+    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_FALSE(f.app.operations().awaiting());
+    ASSERT_TRUE(f.app.operations().outcome().has_value());
     if (c.code.empty()) {
-      EXPECT_TRUE(std::holds_alternative<ops::CancelledWith>(*f.app.operation_outcome));
+      EXPECT_TRUE(std::holds_alternative<ops::CancelledWith>(*f.app.operations().outcome()));
     } else {
-      const auto* failed = std::get_if<ops::FailedWith>(&*f.app.operation_outcome);
+      const auto* failed = std::get_if<ops::FailedWith>(&*f.app.operations().outcome());
       ASSERT_NE(failed, nullptr);
       EXPECT_EQ(failed->code, c.code);
     }
@@ -197,22 +193,22 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
   const auto source = f.home.root() / "data.csv";
   std::ofstream(source) << "a,b\n1,2\n";
   auto channel = zarn::base::one_shot_channel<zarn::ui::portal::PickAnswer>();
-  f.app.chooser_request =
+  f.app.interchange().await_chooser(
       ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
-                     zarn::ui::portal::PickReceiver(std::move(channel.receiver))};
+                     zarn::ui::portal::PickReceiver(std::move(channel.receiver))});
   ASSERT_TRUE(std::move(channel.sender).send(zarn::ui::portal::Chosen{source}).has_value());
   f.poll();
-  EXPECT_EQ(f.app.status, "Importing .csv…");
-  EXPECT_EQ(f.app.running_job, 1u);
+  EXPECT_EQ(f.app.status(), "Importing .csv…");
+  EXPECT_EQ(f.app.interchange().running_job(), 1u);
   const auto refused = f.app.start_interchange_job(f.doc(), InterchangeDirection::Import,
                                                    InterchangeFormat::Csv, source);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), "a spreadsheet import or export is already in progress");
-  for (int i = 0; i < 5000 && f.app.running_job; ++i) {
+  for (int i = 0; i < 5000 && f.app.interchange().running_job(); ++i) {
     f.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(f.app.status, "Imported 4 cells from .csv data.csv");
+  EXPECT_EQ(f.app.status(), "Imported 4 cells from .csv data.csv");
   EXPECT_EQ(f.sheet_names().back(), "data");
 }
 

@@ -65,7 +65,7 @@ struct PollFixture {
   void settle() {
     for (int i = 0; i < 5000; ++i) {
       poll();
-      if (app.loaded && !app.persistence_receiver) return;
+      if (app.persistence().loaded() && !app.persistence().has_receiver()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     FAIL() << "background work did not settle";

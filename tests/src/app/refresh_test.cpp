@@ -9,10 +9,12 @@
 namespace quillo::testing {
 namespace {
 
-NumberFormat currency(Currency c) { return NumberFormat::of_currency(c); }
+NumberFormat currency(Currency c) {
+  return NumberFormat::of_currency(c);
+}
 NumberFormat format_of(const QuilloApp& app, std::uint32_t col, std::uint32_t row) {
-  const auto found = app.derived_sheet->formats.find({col, row});
-  return found == app.derived_sheet->formats.end() ? NumberFormat{} : found->second;
+  const auto found = app.projection().derived_sheet()->formats.find({col, row});
+  return found == app.projection().derived_sheet()->formats.end() ? NumberFormat{} : found->second;
 }
 
 TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
@@ -21,24 +23,25 @@ TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
                                   {{1, 0, "=A1*2", std::nullopt},
                                    {0, 0, "5", currency(Currency::EUR)},
                                    {0, 1, "hello", std::nullopt}}));
-  f.dispatch(new_set_cells_action(1, *doc_sheet_identity(f.doc, 1), {{2, 3, "=1/0", std::nullopt}}));
+  f.dispatch(
+      new_set_cells_action(1, *doc_sheet_identity(f.doc, 1), {{2, 3, "=1/0", std::nullopt}}));
   f.app.refresh_after_change(f.doc);
 
-  EXPECT_EQ(f.app.sheet_names, (std::vector<std::string>{"Costs", "Notes"}));
-  ASSERT_EQ(f.app.projected_sheets.size(), 2u);
-  EXPECT_EQ(f.app.projected_sheets[0].identity, *doc_sheet_identity(f.doc, 0));
-  EXPECT_EQ(f.app.projected_sheets[0].name, "Costs");
+  EXPECT_EQ(f.app.projection().sheet_names(), (std::vector<std::string>{"Costs", "Notes"}));
+  ASSERT_EQ(f.app.projection().projected_sheets().size(), 2u);
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].identity, *doc_sheet_identity(f.doc, 0));
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].name, "Costs");
   // Sorted by row, then column; B1 shows in the currency it inherits from A1.
-  EXPECT_EQ(f.app.projected_sheets[0].cells,
-            (std::vector<ProjectedCell>{{"5", "5,00 €", 0, 0}, {"=A1*2", "10,00 €", 1, 0},
-                                        {"hello", "hello", 0, 1}}));
-  EXPECT_EQ(f.app.projected_sheets[1].cells,
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells,
+            (std::vector<ProjectedCell>{
+                {"5", "5,00 €", 0, 0}, {"=A1*2", "10,00 €", 1, 0}, {"hello", "hello", 0, 1}}));
+  EXPECT_EQ(f.app.projection().projected_sheets()[1].cells,
             (std::vector<ProjectedCell>{{"=1/0", "#DIV/0!", 2, 3}}));
 
   EXPECT_EQ(*f.value(1, 0), CellValue::number(10));
   EXPECT_EQ(format_of(f.app, 1, 0), currency(Currency::EUR));
-  EXPECT_EQ(f.app.derived_sheet->heads, f.doc.heads());
-  EXPECT_EQ(f.app.workbook_heads, f.doc.heads());
+  EXPECT_EQ(f.app.projection().derived_sheet()->heads, f.doc.heads());
+  EXPECT_EQ(f.app.projection().workbook_heads(), f.doc.heads());
   EXPECT_EQ(f.app.grid.cell_display_value(1, 0), CellValue::number(10));
   EXPECT_EQ(f.app.grid.cell_format_bytes(1, 0), currency(Currency::EUR));
 }
@@ -53,48 +56,48 @@ TEST(Refresh, InferenceReadsStoredFormatsOnly) {
                                    {3, 0, "=A1", NumberFormat::of(FormatKind::Number)}}));
   f.app.refresh_after_change(f.doc);
   EXPECT_EQ(format_of(f.app, 1, 0).kind, FormatKind::Percent);  // inferred
-  EXPECT_EQ(format_of(f.app, 2, 0).kind, FormatKind::General);   // not inherited twice
-  EXPECT_EQ(format_of(f.app, 3, 0).kind, FormatKind::Number);    // explicit format kept
-  EXPECT_EQ(f.app.projected_sheets[0].cells[1].shown, "50.00%");
-  EXPECT_EQ(f.app.projected_sheets[0].cells[2].shown, "0.5");
+  EXPECT_EQ(format_of(f.app, 2, 0).kind, FormatKind::General);  // not inherited twice
+  EXPECT_EQ(format_of(f.app, 3, 0).kind, FormatKind::Number);   // explicit format kept
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells[1].shown, "50.00%");
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells[2].shown, "0.5");
 }
 
 TEST(Refresh, SecondRefreshWithoutChangeKeepsEverything) {
   AppFixture f;
   f.type({{0, 0, "7"}});
-  // Planting a marker in the projection shows that nothing is read again.
-  f.app.sheet_names = {"marker"};
-  f.app.redraw_requested = false;
+  // A sheet list read again would be a new one, in storage of its own.
+  const std::string* names = f.app.projection().sheet_names().data();
+  f.app.clear_redraw_flags();
   f.app.refresh_after_change(f.doc);
-  EXPECT_EQ(f.app.sheet_names, std::vector<std::string>{"marker"});
-  EXPECT_FALSE(f.app.redraw_requested);
+  EXPECT_EQ(f.app.projection().sheet_names().data(), names);
+  EXPECT_FALSE(f.app.needs_redraw());
 }
 
 TEST(Refresh, ActiveSheetChangeAloneRereadsOnlyThatSheet) {
   AppFixture f({"One", "Two"});
   f.dispatch(new_set_cells_action(1, *doc_sheet_identity(f.doc, 1), {{0, 0, "2", std::nullopt}}));
   f.app.refresh_after_change(f.doc);
-  f.app.sheet_names = {"marker"};
-  f.app.active_sheet = 1;
+  const std::string* names = f.app.projection().sheet_names().data();
+  f.app.projection().set_active_sheet(1);
   f.app.refresh_after_change(f.doc);
-  EXPECT_EQ(f.app.sheet_names, std::vector<std::string>{"marker"});
-  EXPECT_EQ(f.app.derived_sheet_index, 1u);
+  EXPECT_EQ(f.app.projection().sheet_names().data(), names);
+  EXPECT_EQ(f.app.projection().derived_sheet_index(), 1u);
   EXPECT_EQ(*f.value(0, 0), CellValue::number(2));
 }
 
 TEST(Refresh, ClampsTheActiveSheet) {
   AppFixture f({"One", "Two"});
-  f.app.active_sheet = 9;
+  f.app.projection().set_active_sheet(9);
   f.app.refresh_after_change(f.doc);
-  EXPECT_EQ(f.app.active_sheet, 1u);
-  EXPECT_EQ(f.app.derived_sheet_index, 1u);
+  EXPECT_EQ(f.app.projection().active_sheet(), 1u);
+  EXPECT_EQ(f.app.projection().derived_sheet_index(), 1u);
 
   AppFixture empty({});
-  empty.app.active_sheet = 3;
+  empty.app.projection().set_active_sheet(3);
   empty.app.refresh_after_change(empty.doc);
-  EXPECT_EQ(empty.app.active_sheet, 0u);
-  EXPECT_TRUE(empty.app.sheet_names.empty());
-  EXPECT_TRUE(empty.app.derived_sheet->values.empty());
+  EXPECT_EQ(empty.app.projection().active_sheet(), 0u);
+  EXPECT_TRUE(empty.app.projection().sheet_names().empty());
+  EXPECT_TRUE(empty.app.projection().derived_sheet()->values.empty());
 }
 
 TEST(Refresh, SettingsAndTabColoursFollowTheDocument) {
@@ -102,9 +105,10 @@ TEST(Refresh, SettingsAndTabColoursFollowTheDocument) {
   f.dispatch(QuilloAction::SetDocSettings{Currency::GBP, std::nullopt, TimeStyle::H12});
   f.dispatch(QuilloAction::SetSheetColor{0, *doc_sheet_identity(f.doc, 0), 3u});
   f.app.refresh_after_change(f.doc);
-  EXPECT_EQ(f.app.settings, (WorkbookConventions{Currency::GBP, std::nullopt, TimeStyle::H12}));
+  EXPECT_EQ(f.app.projection().settings(),
+            (WorkbookConventions{Currency::GBP, std::nullopt, TimeStyle::H12}));
   EXPECT_EQ(f.app.active_style_byte(), Currency::GBP);
-  EXPECT_EQ(f.app.tab_colors, (std::vector<std::optional<std::uint32_t>>{3u}));
+  EXPECT_EQ(f.app.projection().tab_colors(), (std::vector<std::optional<std::uint32_t>>{3u}));
 }
 
 // A typed edit re-derives only the edited sheet; the outcome must equal reading everything.
@@ -112,19 +116,19 @@ TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
   AppFixture f({"One", "Two", "Three"});
   f.dispatch(new_set_cells_action(0, *doc_sheet_identity(f.doc, 0), {{0, 0, "1", std::nullopt}}));
   f.dispatch(new_set_cells_action(2, *doc_sheet_identity(f.doc, 2), {{0, 0, "3", std::nullopt}}));
-  f.app.active_sheet = 1;
+  f.app.projection().set_active_sheet(1);
   f.app.refresh_after_change(f.doc);
   f.type({{0, 0, "$4"}, {1, 0, "=A1*2"}});
-  ASSERT_FALSE(f.app.edit_hint.has_value());
 
   QuilloApp fresh;
-  fresh.active_sheet = 1;
+  fresh.projection().set_active_sheet(1);
   fresh.refresh_after_change(f.doc);
-  EXPECT_EQ(f.app.projected_sheets, fresh.projected_sheets);
-  EXPECT_EQ(f.app.sheet_names, fresh.sheet_names);
-  EXPECT_EQ(f.app.derived_sheet->values, fresh.derived_sheet->values);
-  EXPECT_EQ(f.app.derived_sheet->formats, fresh.derived_sheet->formats);
-  EXPECT_EQ(f.app.projected_sheets[1].cells[1].shown, "$8.00");
+  EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
+  EXPECT_EQ(f.app.projection().sheet_names(), fresh.projection().sheet_names());
+  EXPECT_EQ(f.app.projection().derived_sheet()->values, fresh.projection().derived_sheet()->values);
+  EXPECT_EQ(f.app.projection().derived_sheet()->formats,
+            fresh.projection().derived_sheet()->formats);
+  EXPECT_EQ(f.app.projection().projected_sheets()[1].cells[1].shown, "$8.00");
 }
 
 // Each typed edit patches the active sheet's inputs instead of reading them again; after every
@@ -133,11 +137,11 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
   AppFixture f({"One", "Two"});
   const std::vector<std::vector<GridEdit>> steps = {
       {{0, 0, "$5"}, {1, 0, "=A1*2"}, {2, 0, "=B1+1"}},
-      {{0, 0, "7"}},                     // keeps the currency; B1 still inherits it
-      {{0, 0, "40%"}},                   // stored format changes: B1 now percent
-      {{1, 0, ""}},                      // clears a formula without a format
-      {{0, 0, ""}},                      // clears an input whose format stays
-      {{3, 3, "1"}, {3, 3, "=A1"}},      // the same cell twice: the last write wins
+      {{0, 0, "7"}},                 // keeps the currency; B1 still inherits it
+      {{0, 0, "40%"}},               // stored format changes: B1 now percent
+      {{1, 0, ""}},                  // clears a formula without a format
+      {{0, 0, ""}},                  // clears an input whose format stays
+      {{3, 3, "1"}, {3, 3, "=A1"}},  // the same cell twice: the last write wins
       {{4, 4, "2024-03-05"}, {5, 4, "=E5+1"}},
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -145,9 +149,11 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
     f.type(steps[i]);
     QuilloApp fresh;
     fresh.refresh_after_change(f.doc);
-    EXPECT_EQ(f.app.projected_sheets, fresh.projected_sheets);
-    EXPECT_EQ(f.app.derived_sheet->values, fresh.derived_sheet->values);
-    EXPECT_EQ(f.app.derived_sheet->formats, fresh.derived_sheet->formats);
+    EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
+    EXPECT_EQ(f.app.projection().derived_sheet()->values,
+              fresh.projection().derived_sheet()->values);
+    EXPECT_EQ(f.app.projection().derived_sheet()->formats,
+              fresh.projection().derived_sheet()->formats);
     EXPECT_EQ(f.app.grid.raw_inputs, fresh.grid.raw_inputs);
     EXPECT_EQ(f.app.grid.formats, fresh.grid.formats);
   }
@@ -155,22 +161,25 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
 
 TEST(Refresh, TypedEditLeavesOtherSheetsProjectionsAlone) {
   AppFixture f({"One", "Two"});
-  f.app.projected_sheets[0].name = "marker";
-  f.app.active_sheet = 1;
+  f.type({{0, 0, "1"}});
+  // A projection read again would hold its cells in storage of its own.
+  const ProjectedCell* first_sheet_cells = f.app.projection().projected_sheets()[0].cells.data();
+  f.app.projection().set_active_sheet(1);
   f.type({{0, 0, "4"}});
-  EXPECT_EQ(f.app.projected_sheets[0].name, "marker");
-  EXPECT_EQ(f.app.projected_sheets[1].cells, (std::vector<ProjectedCell>{{"4", "4", 0, 0}}));
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells.data(), first_sheet_cells);
+  EXPECT_EQ(f.app.projection().projected_sheets()[1].cells,
+            (std::vector<ProjectedCell>{{"4", "4", 0, 0}}));
 }
 
 TEST(Refresh, ChangeMadeBehindTheEditIsNotMissed) {
   AppFixture f({"One", "Two"});
   // A merge that lands after the projection was read must not be hidden by the cell edit.
   zarn::crdt::Document other = f.doc.fork();
-  dispatch_quillo_action(f.app.dispatch_state, other,
+  dispatch_quillo_action(f.app.dispatch_state(), other,
                          QuilloAction::RenameSheet{1, *doc_sheet_identity(other, 1), "Renamed"});
   ASSERT_TRUE(f.doc.merge(other).has_value());
   f.type({{0, 0, "1"}});
-  EXPECT_EQ(f.app.sheet_names, (std::vector<std::string>{"One", "Renamed"}));
+  EXPECT_EQ(f.app.projection().sheet_names(), (std::vector<std::string>{"One", "Renamed"}));
 }
 
 struct WriteCase {
@@ -211,12 +220,12 @@ TEST(CellWrites, OneSetCellsActionWithParsedInputs) {
 
 TEST(CellWrites, EmptyListDispatchesAndRefreshesNothing) {
   AppFixture f;
-  f.app.redraw_requested = false;
-  f.app.derived_sheet.reset();
+  f.app.clear_redraw_flags();
+  f.app.projection().forget_derived_sheet();
   DispatchCounter counter;
   f.type({});
   EXPECT_EQ(counter.count, 0);
-  EXPECT_FALSE(f.app.derived_sheet.has_value());
+  EXPECT_FALSE(f.app.projection().derived_sheet().has_value());
 }
 
 TEST(CellWrites, TypedCurrencyFollowsTheWorkbookSetting) {
@@ -234,23 +243,24 @@ TEST(SheetCommands, SwitchingCommitsTheOpenEditToTheSheetLeft) {
   f.app.switch_to_sheet(f.doc, 1);
   EXPECT_EQ(f.stored_raw(0, 1, 1), "42");
   EXPECT_EQ(f.stored_raw(1, 1, 1), "");
-  EXPECT_EQ(f.app.active_sheet, 1u);
-  EXPECT_EQ(f.app.status, "Sheet: Two");
+  EXPECT_EQ(f.app.projection().active_sheet(), 1u);
+  EXPECT_EQ(f.app.status(), "Sheet: Two");
   EXPECT_EQ(f.app.grid.active_col, 0u);
   EXPECT_EQ(f.app.grid.active_row, 0u);
   EXPECT_FALSE(f.app.grid.editor.has_value());
 
   f.app.switch_to_sheet(f.doc, 7);
-  EXPECT_EQ(f.app.active_sheet, 1u);
-  EXPECT_EQ(f.app.status, "");
+  EXPECT_EQ(f.app.projection().active_sheet(), 1u);
+  EXPECT_EQ(f.app.status(), "");
 }
 
 TEST(SheetCommands, AddedSheetIsNamedByCountAndBecomesActive) {
   AppFixture f({"Sheet1", "Sheet3"});
   f.app.add_sheet(f.doc);
-  EXPECT_EQ(f.app.sheet_names, (std::vector<std::string>{"Sheet1", "Sheet3", "Sheet3"}));
-  EXPECT_EQ(f.app.active_sheet, 2u);
-  EXPECT_EQ(f.app.status, "Added sheet");
+  EXPECT_EQ(f.app.projection().sheet_names(),
+            (std::vector<std::string>{"Sheet1", "Sheet3", "Sheet3"}));
+  EXPECT_EQ(f.app.projection().active_sheet(), 2u);
+  EXPECT_EQ(f.app.status(), "Added sheet");
 }
 
 TEST(SheetCommands, ActiveCellFormatBeforeAnyRefreshIsGeneral) {

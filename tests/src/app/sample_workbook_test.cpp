@@ -19,15 +19,15 @@ TEST(BlankWorkbook, EmptyDocumentGetsOneSheetAndNothingToSave) {
   EXPECT_EQ(doc_sheet_names(doc), std::vector<std::string>{"Sheet1"});
   EXPECT_TRUE(doc_sheet_identity(doc, 0).has_value());
   EXPECT_EQ(doc.pending_operations(), 0u);
-  EXPECT_EQ(app.active_sheet, 0u);
+  EXPECT_EQ(app.projection().active_sheet(), 0u);
   EXPECT_EQ(app.grid.active_col, 0u);
   EXPECT_EQ(app.grid.active_row, 0u);
-  EXPECT_TRUE(app.loaded);
+  EXPECT_TRUE(app.persistence().loaded());
   EXPECT_FALSE(doc.heads().empty());
-  EXPECT_EQ(app.saved_heads, doc.heads());
+  EXPECT_EQ(app.persistence().saved_heads(), doc.heads());
 
   // A refused first edit leaves the blank sheet in place.
-  dispatch_quillo_action(app.dispatch_state, doc,
+  dispatch_quillo_action(app.dispatch_state(), doc,
                          QuilloAction::SetCell{0, "no-such-sheet", 0, 0, "1", std::nullopt});
   EXPECT_EQ(doc_sheet_count(doc), 1u);
 }
@@ -49,32 +49,32 @@ TEST(BlankWorkbook, ExistingSheetsAreKeptAndSavedHeadsFollowTheLoad) {
     AppFixture f({"One", "Two", "Three"});
     const auto current = f.doc.heads();
     const Heads merged = c.merged_equals_current ? current : Heads{};
-    if (c.preload_history) f.app.preload_heads = current;
-    f.app.active_sheet = 2;
+    if (c.preload_history) f.app.persistence().set_preload_heads(current);
+    f.app.projection().set_active_sheet(2);
     f.app.grid.select_cell(5, 5);
     build_sample_workbook(f.app, f.doc, merged);
     EXPECT_EQ(doc_sheet_count(f.doc), 3u);
     EXPECT_EQ(f.doc.heads(), current);
-    EXPECT_EQ(f.app.active_sheet, doc_read_active_sheet(f.doc));
+    EXPECT_EQ(f.app.projection().active_sheet(), doc_read_active_sheet(f.doc));
     EXPECT_EQ(f.app.grid.active_col, 0u);
-    EXPECT_FALSE(f.app.preload_heads.has_value());
-    EXPECT_EQ(f.app.saved_heads, c.expect_saved_current ? current : Heads{});
-    EXPECT_TRUE(f.app.loaded);
+    EXPECT_FALSE(f.app.persistence().preload_heads().has_value());
+    EXPECT_EQ(f.app.persistence().saved_heads(), c.expect_saved_current ? current : Heads{});
+    EXPECT_TRUE(f.app.persistence().loaded());
   }
 }
 
 class SampleWorkbook : public ::testing::Test {
  protected:
   SampleWorkbook() {
-    app.screenshot_only = true;
+    app.set_screenshot_only(true);
     build_sample_workbook(app, doc, std::nullopt);
     app.refresh_after_change(doc);
   }
   const CellValue& value(std::uint32_t col, std::uint32_t row) {
-    return app.derived_sheet->values.at({col, row});
+    return app.projection().derived_sheet()->values.at({col, row});
   }
   NumberFormat format(std::uint32_t col, std::uint32_t row) {
-    return app.derived_sheet->formats.at({col, row});
+    return app.projection().derived_sheet()->formats.at({col, row});
   }
 
   Document doc;
@@ -82,7 +82,7 @@ class SampleWorkbook : public ::testing::Test {
 };
 
 TEST_F(SampleWorkbook, BudgetSheet) {
-  EXPECT_EQ(app.sheet_names, (std::vector<std::string>{"Budget", "Sales"}));
+  EXPECT_EQ(app.projection().sheet_names(), (std::vector<std::string>{"Budget", "Sales"}));
   EXPECT_EQ(app.grid.active_col, 4u);
   EXPECT_EQ(app.grid.active_row, 1u);
   EXPECT_EQ(doc_read_cell_input(doc, 0, 4, 3), "=SUM(B4:D4)");
@@ -99,7 +99,7 @@ TEST_F(SampleWorkbook, BudgetSheet) {
   EXPECT_EQ(format(1, 11).kind, FormatKind::Percent);
   EXPECT_EQ(format(6, 1), NumberFormat::of_date(DateStyle::ISO));
   EXPECT_EQ(format(1, 8), NumberFormat::of_currency(Currency::USD));
-  EXPECT_EQ(app.derived_sheet->values.size(), 52u);
+  EXPECT_EQ(app.projection().derived_sheet()->values.size(), 52u);
 }
 
 TEST_F(SampleWorkbook, SalesSheet) {
@@ -108,15 +108,15 @@ TEST_F(SampleWorkbook, SalesSheet) {
   EXPECT_EQ(doc_read_cell_input(doc, 1, 6, 3), "=(E4-B4)/B4");
   EXPECT_EQ(format(5, 5), NumberFormat::of_currency(Currency::EUR));
   EXPECT_EQ(format(6, 5).kind, FormatKind::Percent);  // formatted though empty
-  EXPECT_FALSE(app.derived_sheet->values.contains({6, 5}));
-  EXPECT_EQ(app.derived_sheet->values.size(), 41u);
+  EXPECT_FALSE(app.projection().derived_sheet()->values.contains({6, 5}));
+  EXPECT_EQ(app.projection().derived_sheet()->values.size(), 41u);
 }
 
 TEST_F(SampleWorkbook, AnnotationsAddTwoChartsAndAResolvedThread) {
   app.add_sample_annotations(doc);
   const auto charts = doc_read_charts(doc, 0);
   ASSERT_EQ(charts.size(), 2u);
-  EXPECT_EQ(app.charts, charts);
+  EXPECT_EQ(app.projection().charts(), charts);
   const auto comments = doc_read_comments(doc, 0);
   ASSERT_EQ(comments.size(), 1u);
   EXPECT_TRUE(comments[0].resolved);
@@ -126,9 +126,9 @@ TEST_F(SampleWorkbook, AnnotationsAddTwoChartsAndAResolvedThread) {
   ASSERT_EQ(comments[0].replies.size(), 1u);
   EXPECT_EQ(comments[0].replies[0].body, "I will verify the change.");
   EXPECT_NE(comments[0].replies[0].author, comments[0].author);
-  EXPECT_EQ(app.status, "2 charts and 1 resolved comment thread added");
-  EXPECT_TRUE(app.status_pinned);
-  EXPECT_TRUE(app.bubble.poked());
+  EXPECT_EQ(app.status(), "2 charts and 1 resolved comment thread added");
+  EXPECT_TRUE(app.status_line().pinned());
+  EXPECT_TRUE(app.status_line().bubble().poked());
 }
 
 }  // namespace

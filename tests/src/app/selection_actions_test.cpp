@@ -51,11 +51,11 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
   AppFixture f;
   f.type({{1, 1, "1"}, {1, 2, "=B2*2"}, {1, 3, "3"}});
   f.app.grid.select_cell(1, 4);  // B5
-  const std::string sid = f.app.projected_sheet_id_at(0);
+  const std::string sid = f.app.projection().projected_sheet_id_at(0);
   const SelectionActions listed = f.app.selection_actions();
 
-  EXPECT_EQ(listed.sheet_names, f.app.sheet_names);
-  EXPECT_EQ(listed.projected_sheets, f.app.projected_sheets);
+  EXPECT_EQ(listed.sheet_names, f.app.projection().sheet_names());
+  EXPECT_EQ(listed.projected_sheets, f.app.projection().projected_sheets());
   EXPECT_EQ(ids_of(listed.commands), kAllIds);
 
   const auto chart = listed_action(listed.commands, "insert-column-chart");
@@ -137,7 +137,7 @@ TEST(SelectionActions, RangeSelectionFillsSumsAndFormatsTheBoundingRange) {
   f.type({{1, 0, "=A1"}, {2, 0, "7"}});
   f.app.grid.select_cell_range(1, 0, 2, 2);  // B1:C3, active C3 with nothing above it
   f.app.grid.formula_view = true;
-  const std::string sid = f.app.projected_sheet_id_at(0);
+  const std::string sid = f.app.projection().projected_sheet_id_at(0);
   const SelectionActions listed = f.app.selection_actions();
 
   std::vector<std::string> expected_ids = kAllIds;
@@ -172,7 +172,8 @@ TEST(SelectionActions, RangeSelectionFillsSumsAndFormatsTheBoundingRange) {
 TEST(SelectionActions, FillCopiesTheSourceFormatOnlyWhenItHasOne) {
   AppFixture f;
   f.type({{0, 0, "5"}});
-  f.dispatch(action::SetFormats{0, f.app.projected_sheet_id_at(0), {{0, 0, "percent"}}});
+  f.dispatch(
+      action::SetFormats{0, f.app.projection().projected_sheet_id_at(0), {{0, 0, "percent"}}});
   f.app.refresh_after_change(f.doc);
   f.app.grid.select_cell_range(0, 0, 1, 1);
   const auto listed = f.app.selection_actions();
@@ -224,12 +225,12 @@ TEST(SelectionActions, WholeGridSelectionIsCappedAndRefusedWhenInvoked) {
     } else {
       EXPECT_EQ(action.get_if<action::SetCells>()->cells.size(), kMaxCellsPerAction + 1);
     }
-    EXPECT_FALSE(quillo_action_invocation(f.app.dispatch_state, f.doc, action)) << id;
+    EXPECT_FALSE(quillo_action_invocation(f.app.dispatch_state(), f.doc, action)) << id;
   }
   // One row below the last row saturates and is refused.
   const QuilloAction sum = listed_action(listed.commands, "sum-selection");
   EXPECT_EQ(sum.get_if<action::SetCells>()->cells.front().row, 1048576u);
-  EXPECT_FALSE(quillo_action_invocation(f.app.dispatch_state, f.doc, sum));
+  EXPECT_FALSE(quillo_action_invocation(f.app.dispatch_state(), f.doc, sum));
 }
 
 TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
@@ -242,7 +243,7 @@ TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
   f.app.refresh_after_change(f.doc);
   for (std::string_view id : {"sum-selection", "insert-column-chart"}) {
     ASSERT_TRUE(
-        quillo_action_invocation(f.app.dispatch_state, f.doc, listed_action(listed.commands, id)))
+        quillo_action_invocation(f.app.dispatch_state(), f.doc, listed_action(listed.commands, id)))
         << id;
   }
   EXPECT_EQ(f.stored_raw(0, 0, 2), "=SUM(A1:A2)");
@@ -256,12 +257,12 @@ TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
 
 TEST(SelectionActions, NoProjectedSheetGivesNoRangeContextAndARefusedCommand) {
   AppFixture f;
-  f.app.active_sheet = 5;
+  f.app.projection().set_active_sheet(5);
   const auto listed = f.app.selection_actions();
   EXPECT_FALSE(listed.range_context);
   const auto insert = listed_action(listed.commands, "insert-row-active");
   EXPECT_EQ(insert.get_if<action::InsertRow>()->sheet_id, "");
-  EXPECT_FALSE(quillo_action_invocation(f.app.dispatch_state, f.doc, insert));
+  EXPECT_FALSE(quillo_action_invocation(f.app.dispatch_state(), f.doc, insert));
 }
 
 }  // namespace

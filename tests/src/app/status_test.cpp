@@ -9,9 +9,7 @@ using zarn::ui::clock::Instant;
 
 class StatusLine : public ::testing::Test {
  protected:
-  StatusLine() {
-    f.type({{1, 0, "1"}, {1, 1, "2"}, {1, 2, "3"}, {2, 0, "50%"}, {3, 0, "text"}});
-  }
+  StatusLine() { f.type({{1, 0, "1"}, {1, 1, "2"}, {1, 2, "3"}, {2, 0, "50%"}, {3, 0, "text"}}); }
   std::string shown() { return f.app.status_summary_text().value_or("<none>"); }
 
   AppFixture f;
@@ -34,9 +32,9 @@ TEST_F(StatusLine, SummaryOfSelectedNumbers) {
   f.app.refresh_after_change(f.doc);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    f.app.status = c.status;
+    f.app.status_line().show(c.status);
     f.app.grid.select_cell_range(c.c0, c.r0, c.c1, c.r1);
-    f.app.active_format = f.app.active_cell_format();
+    f.app.status_line().set_active_format(f.app.active_cell_format());
     EXPECT_EQ(shown(), c.expected);
   }
 }
@@ -56,7 +54,7 @@ TEST_F(StatusLine, SummaryUsesTheActiveCellsCurrencyOrPercent) {
 TEST_F(StatusLine, FormatLabelOfALoneFormattedCell) {
   f.app.grid.select_cell(2, 0);
   f.app.update_status_summary(Instant{});
-  EXPECT_EQ(f.app.status_summary, "Percent");
+  EXPECT_EQ(f.app.status_line().summary(), "Percent");
 }
 
 TEST_F(StatusLine, WholeColumnSelectionCountsStoredNumbersOnly) {
@@ -67,21 +65,21 @@ TEST_F(StatusLine, WholeColumnSelectionCountsStoredNumbersOnly) {
 TEST_F(StatusLine, BubbleIsPokedOnlyWhenTheTextChanges) {
   const Instant t0{std::chrono::seconds(100)};
   f.app.grid.select_cell(0, 5);
-  f.app.status = "Copied A1";
+  f.app.status_line().show("Copied A1");
   f.app.update_status_summary(t0);
-  EXPECT_EQ(f.app.status_summary, "Copied A1");
-  EXPECT_TRUE(f.app.bubble.is_visible(t0));
+  EXPECT_EQ(f.app.status_line().summary(), "Copied A1");
+  EXPECT_TRUE(f.app.status_line().bubble().is_visible(t0));
 
   // The same message again, after the pill faded: nothing new to show.
   const Instant later = t0 + std::chrono::seconds(10);
-  f.app.status = "Copied A1";
+  f.app.status_line().show("Copied A1");
   f.app.update_status_summary(later);
-  EXPECT_FALSE(f.app.bubble.is_visible(later));
+  EXPECT_FALSE(f.app.status_line().bubble().is_visible(later));
 
-  f.app.status = "Ready";
+  f.app.status_line().show("Ready");
   f.app.update_status_summary(later);
-  EXPECT_EQ(f.app.status_summary, "");
-  EXPECT_FALSE(f.app.bubble.is_visible(later));
+  EXPECT_EQ(f.app.status_line().summary(), "");
+  EXPECT_FALSE(f.app.status_line().bubble().is_visible(later));
 }
 
 }  // namespace

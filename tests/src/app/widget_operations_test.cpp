@@ -13,12 +13,12 @@ TEST(WidgetOperations, NewObjectStartsReadyAndIdle) {
   QuilloApp app;
   EXPECT_EQ(app.type_name(), "quillo::app::QuilloApp");
   EXPECT_EQ(app.widget_name(), "QuilloApp");
-  EXPECT_EQ(app.status, "Ready");
-  EXPECT_TRUE(app.redraw_requested);
-  EXPECT_FALSE(app.bubble.poked());
-  EXPECT_EQ(app.bubble.display_time(), std::chrono::milliseconds(1900));
+  EXPECT_EQ(app.status(), "Ready");
+  EXPECT_TRUE(app.needs_redraw());
+  EXPECT_FALSE(app.status_line().bubble().poked());
+  EXPECT_EQ(app.status_line().bubble().display_time(), std::chrono::milliseconds(1900));
   EXPECT_FALSE(app.palette.is_open());
-  EXPECT_FALSE(app.derived_sheet.has_value());
+  EXPECT_FALSE(app.projection().derived_sheet().has_value());
   EXPECT_EQ(app.handled_operation_namespaces(), std::vector<std::string>{"quillo.operation"});
   EXPECT_EQ(app.subtree_operation_namespaces(), std::set<std::string>{"quillo.operation"});
   EXPECT_FALSE(app.take_pending_request().has_value());
@@ -26,15 +26,14 @@ TEST(WidgetOperations, NewObjectStartsReadyAndIdle) {
 
 TEST(WidgetOperations, ActiveSheetTitleChecksTheIndex) {
   AppFixture f({"Budget", "Sales"});
-  f.app.active_sheet = 1;
+  f.app.projection().set_active_sheet(1);
   EXPECT_EQ(f.app.active_sheet_title(), "Sales");
-  f.app.active_sheet = 2;
+  f.app.projection().set_active_sheet(2);
   EXPECT_EQ(f.app.active_sheet_title(), std::nullopt);
 }
 
 TEST(WidgetOperations, DamageIsTheBoundsOnlyWhenSomethingIsDirty) {
   QuilloApp app;
-  app.bounds_rect = {0, 0, 640, 480};
   app.clear_redraw_flags();
   std::vector<Rect> damage;
   app.damage_rects(damage);
@@ -43,8 +42,8 @@ TEST(WidgetOperations, DamageIsTheBoundsOnlyWhenSomethingIsDirty) {
 
   app.grid.needs_redraw = true;
   app.damage_rects(damage);
-  EXPECT_EQ(damage, std::vector<Rect>{app.bounds_rect});
-  app.redraw_requested = true;
+  EXPECT_EQ(damage, std::vector<Rect>{app.bounds()});
+  app.request_redraw();
   damage.clear();
   app.damage_rects(damage);
   EXPECT_EQ(damage.size(), 1u);
@@ -54,7 +53,7 @@ TEST(WidgetOperations, ReducedMotionStopsFramesWhileTheBubbleFades) {
   QuilloApp app;
   const Instant t0{std::chrono::seconds(5)};
   EXPECT_FALSE(app.needs_frame(t0));
-  app.bubble.poke(t0);
+  app.status_line().pin(t0);
   EXPECT_TRUE(app.needs_frame(t0));
   app.set_reduced_motion(true);
   EXPECT_FALSE(app.needs_frame(t0));
@@ -67,8 +66,7 @@ TEST(WidgetOperations, RequestFlagIsNeverRaisedAndClosedPaletteBindsNothing) {
   EXPECT_TRUE(app.control_action_bindings().empty());
   EXPECT_FALSE(app.has_control_action_bindings());
   app.palette.open();
-  EXPECT_EQ(app.control_action_bindings().size(),
-            app.palette.control_action_bindings().size());
+  EXPECT_EQ(app.control_action_bindings().size(), app.palette.control_action_bindings().size());
   app.clear_request_flag();
   EXPECT_FALSE(app.request_flag());
 }
@@ -81,7 +79,7 @@ TEST(WidgetOperations, LayoutStoresScaleAndBounds) {
   const auto node = app.build_layout(ctx);
   ASSERT_TRUE(node.has_value());
   EXPECT_EQ(nodes.widget_at(*node), &app);
-  EXPECT_EQ(app.scale, 2.0);
+  EXPECT_EQ(app.scale(), 2.0);
   EXPECT_EQ(app.grid.zoom, 2.0);
   ASSERT_TRUE(zarn::ui::widget::layout::compute_widget_layout(tree, *node, 800, 600).has_value());
   app.layout_node({10, 20}, *node, tree);

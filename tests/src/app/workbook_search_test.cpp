@@ -32,8 +32,8 @@ std::vector<std::string> titles(const std::vector<search::SearchResult>& results
 
 TEST(WorkbookSearch, IndexesOneEntryPerSheetAndPerNonEmptyCell) {
   auto sheets = small_workbook();
-  sheets[0].cells.push_back({"", "", 2, 0});          // no input: no entry
-  sheets[0].cells.push_back({"'text", "", 0, 11});    // nothing shown: the raw input as subtitle
+  sheets[0].cells.push_back({"", "", 2, 0});        // no input: no entry
+  sheets[0].cells.push_back({"'text", "", 0, 11});  // nothing shown: the raw input as subtitle
   const WorkbookSearchProvider provider = build_search_catalog(sheets);
   const search::SearchCatalog& catalog = *provider.catalog;
 
@@ -46,22 +46,22 @@ TEST(WorkbookSearch, IndexesOneEntryPerSheetAndPerNonEmptyCell) {
 
   const auto sheet = catalog.search_limited("sheet1", 10);
   ASSERT_FALSE(sheet.empty());
-  EXPECT_EQ(sheet.front(), (search::SearchResult{"Sheets", "Sheet1",
-                                                 open_address(sheet_open_address("s1")),
-                                                 std::nullopt, std::nullopt, 0.0}));
+  EXPECT_EQ(sheet.front(),
+            (search::SearchResult{"Sheets", "Sheet1", open_address(sheet_open_address("s1")),
+                                  std::nullopt, std::nullopt, 0.0}));
 
   const auto a1 = catalog.search_limited("A1", 10);
-  const search::SearchResult expected_a1{"Sheet cells", "Sheet1!A1",
-                                         open_address(cell_open_address("s1", 0, 0)), "5",
-                                         std::nullopt, 0.0};
+  const search::SearchResult expected_a1{
+      "Sheet cells", "Sheet1!A1",  open_address(cell_open_address("s1", 0, 0)),
+      "5",           std::nullopt, 0.0};
   EXPECT_NE(std::find(a1.begin(), a1.end(), expected_a1), a1.end());
 
   // Found by its formula, its shown text and its qualified name.
   for (const std::string_view query : {"=A1*2", "10", "Sheet1!B1"}) {
     const auto found = catalog.search_limited(query, 10);
-    const search::SearchResult expected_b1{"Sheet cells", "Sheet1!B1",
-                                           open_address(cell_open_address("s1", 1, 0)),
-                                           "10 · =A1*2", std::nullopt, 0.0};
+    const search::SearchResult expected_b1{
+        "Sheet cells", "Sheet1!B1",  open_address(cell_open_address("s1", 1, 0)),
+        "10 · =A1*2",  std::nullopt, 0.0};
     EXPECT_NE(std::find(found.begin(), found.end(), expected_b1), found.end()) << query;
   }
 
@@ -115,10 +115,8 @@ TEST(WorkbookSearch, ResolvesOnlyTheOpenActionOfAnIndexedCell) {
   EXPECT_EQ(handed_out.resolve_result(b1.front())->address, "quillo.cell:s1:1:0");
 
   const auto [sheet, open] = sheet_open_address("s1");
-  const ActionAddress others[] = {{resource, "delete"},
-                                  {sheet, open},
-                                  {"quillo.cell:s1:5:5", "open"},
-                                  {"", ""}};
+  const ActionAddress others[] = {
+      {resource, "delete"}, {sheet, open}, {"quillo.cell:s1:5:5", "open"}, {"", ""}};
   for (const ActionAddress& other : others) {
     EXPECT_FALSE(handed_out.resolve(other)) << other.encode();
   }
@@ -147,7 +145,7 @@ TEST(WorkbookSearch, ProviderAnswersNameStatisticsAndLimitsPlainSearches) {
 
 TEST(WorkbookSearch, RefreshReindexesTheApplicationsCatalogue) {
   AppFixture f;
-  EXPECT_EQ(f.app.search.catalog->stats().entries, 1u);  // the sheet alone
+  EXPECT_EQ(f.app.search().catalog->stats().entries, 1u);  // the sheet alone
   f.type({{0, 0, "5"}, {1, 0, "=A1*2"}});
 
   const auto providers = f.app.search_provider();
@@ -159,8 +157,8 @@ TEST(WorkbookSearch, RefreshReindexesTheApplicationsCatalogue) {
   const std::string identity = *doc_sheet_identity(f.doc, 0);
   f.type({{1, 0, ""}});
   EXPECT_TRUE(provider.search("=A1*2").empty());
-  EXPECT_FALSE(f.app.search.catalog->contains(cell_resource_id(identity, 1, 0)));
-  EXPECT_TRUE(f.app.search.catalog->contains(cell_resource_id(identity, 0, 0)));
+  EXPECT_FALSE(f.app.search().catalog->contains(cell_resource_id(identity, 1, 0)));
+  EXPECT_TRUE(f.app.search().catalog->contains(cell_resource_id(identity, 0, 0)));
 
   f.dispatch(new_rename_sheet_action(0, identity, "Costs"));
   f.app.refresh_after_change(f.doc);

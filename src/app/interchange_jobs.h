@@ -1,0 +1,87 @@
+#pragma once
+// The shell's imports and exports in flight: the file chooser's open request, the one job the
+// worker runs under its operation generation, a cancelled generation whose result is dropped,
+// and a finished result staged until the operation lifecycle commits it.
+//
+// Stale and cancelled results end here; what a result means for the workbook is the caller's.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "interchange/interchange_chooser.h"
+#include "interchange/interchange_job.h"
+#include "interchange/interchange_start.h"
+#include "model/currency.h"
+#include "runtime/crdt/document.h"
+
+namespace quillo {
+
+struct ChooserDisconnected {};
+struct ChooserChose {
+  InterchangeDirection direction = InterchangeDirection::Import;
+  InterchangeFormat format = InterchangeFormat::Csv;
+  std::filesystem::path path;
+};
+struct ChooserCancelled {};
+struct ChooserFailed {
+  std::string message;
+};
+using ChooserAnswer =
+    std::variant<ChooserDisconnected, ChooserChose, ChooserCancelled, ChooserFailed>;
+
+struct WorkerDisconnected {};
+using JobAnswer = std::variant<WorkerDisconnected, InterchangeResult>;
+
+// A staged result taken for its commit.
+struct StagedOutcome {
+  InterchangeFormat format = InterchangeFormat::Csv;
+  InterchangeOutcome outcome;
+};
+
+class InterchangeJobs {
+ public:
+  std::uint64_t operation_generation() const { return state_.operation_generation; }
+  const std::optional<std::uint64_t>& running_job() const { return state_.running_job; }
+  bool has_receiver() const { return state_.receiver.has_value(); }
+  const std::optional<std::uint64_t>& cancelled_generation() const { return cancelled_; }
+  const StagedInterchange& staged() const { return staged_; }
+  bool chooser_open() const { return chooser_.has_value(); }
+
+  // Refused while a job is in flight; on success answers the status naming the job.
+  std::expected<std::string, std::string> start(const zarn::crdt::Document& doc,
+                                                InterchangeDirection direction,
+                                                InterchangeFormat format,
+                                                std::filesystem::path path,
+                                                std::size_t active_sheet, Currency currency);
+  // Waits for `receiver` to answer the job of `generation`.
+  void await(InterchangeReceiver receiver, std::uint64_t generation);
+  // Waits for the chooser's answer; the request names the job it is for.
+  void await_chooser(ChooserRequest request) { chooser_.emplace(std::move(request)); }
+  // The result of this generation, when it arrives, is dropped.
+  void cancel_generation(std::optional<std::uint64_t> generation) { cancelled_ = generation; }
+
+  // The chooser's answer, if it has come.
+  std::optional<ChooserAnswer> take_chooser_answer();
+  // The worker's answer for the job in flight, if it has come; results of another generation
+  // and of a cancelled one are dropped here.
+  std::optional<JobAnswer> take_answer();
+
+  // Keeps a finished job until it is committed or dropped; a result it replaces is dropped.
+  void stage(InterchangeResult result);
+  // The staged result; none when nothing is staged or it was cancelled (and dropped).
+  std::optional<StagedOutcome> take_staged();
+
+ private:
+  InterchangeJobState state_;
+  std::optional<ChooserRequest> chooser_;
+  std::optional<std::uint64_t> cancelled_;
+  StagedInterchange staged_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,53 @@
+#pragma once
+// The status line: the last command's message, the selection summary last shown beside it,
+// and the pill that shows them. Only the message is written by commands; the summary follows
+// the selection once per frame.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/number_format.h"
+#include "runtime/ui/clock.h"
+#include "runtime/ui/status_bubble.h"
+
+namespace quillo {
+
+// How long a status message stays before it fades.
+inline constexpr zarn::ui::clock::Duration kStatusDisplayTime =
+    std::chrono::seconds(1) + std::chrono::nanoseconds(900'000'000);
+
+class StatusLine {
+ public:
+  const std::string& message() const { return message_; }
+  void show(std::string message) { message_ = std::move(message); }
+
+  const std::string& summary() const { return summary_; }
+  // The active cell's format as the last frame read it; the summary falls back on its label.
+  const NumberFormat& active_format() const { return active_format_; }
+  void set_active_format(NumberFormat format) { active_format_ = format; }
+  // Stores the text to show now and pokes the pill when it changed to something.
+  void show_summary(std::string text, zarn::ui::clock::Instant now);
+
+  // Shows the pill and keeps it from fading (screenshots and the sample annotations).
+  void pin(zarn::ui::clock::Instant now);
+  bool pinned() const { return pinned_; }
+
+  const zarn::ui::status_bubble::StatusBubble& bubble() const { return bubble_; }
+  bool needs_frame(zarn::ui::clock::Instant now) const { return bubble_.needs_frame(now); }
+
+ private:
+  std::string message_ = "Ready";
+  std::string summary_;
+  NumberFormat active_format_;
+  zarn::ui::status_bubble::StatusBubble bubble_{kStatusDisplayTime};
+  bool pinned_ = false;
+};
+
+// The text for the pill: the message with the selection summary, or the summary alone, or the
+// active format's label when the message says nothing; none when there is nothing to say.
+std::optional<std::string> status_pill_text(std::string_view message,
+                                            const std::optional<std::string>& summary,
+                                            const NumberFormat& active_format);
+
+}  // namespace quillo

@@ -1,0 +1,191 @@
+// Taking the workbook load and save workers' results, and starting loads and saves.
+
+#include "app/workbook_persistence.h"
+
+#include <fmt/format.h>
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "persist/persistence_workers.h"
+#include "persist/unreadable_workbook.h"
+#include "runtime/ui/clock.h"
+
+namespace quillo {
+
+std::expected<void, std::string> WorkbookPersistence::start_load(Heads current_heads) {
+  load_started_ = true;
+  const auto started = [&]() -> std::expected<void, std::string> {
+    const auto generation = next_persistence_generation(generation_);
+    if (!generation) return std::unexpected(generation.error());
+    auto path = workbook_file_path_for_job();
+    if (!path) return std::unexpected(path.error());
+    auto receiver = start_workbook_load_worker(*path, *generation);
+    if (!receiver) return std::unexpected(receiver.error());
+    generation_ = *generation;
+    await(std::move(*receiver), PendingLoad{*generation});
+    preload_heads_ = std::move(current_heads);
+    loading_workbook_path_ = std::move(*path);
+    return {};
+  }();
+  if (started) return {};
+  stamp_failure();
+  return std::unexpected(fmt::format("Could not start workbook load: {}", started.error()));
+}
+
+void WorkbookPersistence::await(PersistenceReceiver receiver, PendingPersistence pending) {
+  if (std::holds_alternative<PendingLoad>(pending)) load_started_ = true;
+  receiver_.emplace(std::move(receiver));
+  pending_ = std::move(pending);
+}
+
+void WorkbookPersistence::stamp_failure() {
+  failure_stamp_ = zarn::ui::clock::now();
+}
+
+PersistenceStep WorkbookPersistence::fail(std::string status) {
+  stamp_failure();
+  return {.status = std::move(status), .load_ended = std::nullopt};
+}
+
+std::optional<LoadEnded> WorkbookPersistence::load_ended_if_pending() const {
+  if (loaded_) return std::nullopt;
+  return LoadEnded{};
+}
+
+void WorkbookPersistence::set_aside_saved_workbook() {
+  if (!loading_workbook_path_ ||
+      !set_aside_unreadable_workbook(*loading_workbook_path_, generation_)) {
+    save_blocked_ = true;
+  }
+}
+
+PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedWorkbook loaded) {
+  // A running document with a history of its own takes the saved sheets in as imported
+  // sheets instead.
+  if (!doc.heads().empty()) {
+    return {.status = std::nullopt,
+            .load_ended = LoadEnded{std::nullopt, std::move(loaded.document)}};
+  }
+  if (auto merged = doc.merge(loaded.document); !merged) {
+    PersistenceStep step =
+        fail(fmt::format("Saved workbook could not be merged: {}", merged.error().message));
+    set_aside_saved_workbook();
+    step.load_ended = LoadEnded{};
+    return step;
+  }
+  return {.status = std::nullopt, .load_ended = LoadEnded{std::move(loaded.heads), std::nullopt}};
+}
+
+PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcome outcome) {
+  if (auto* failure = std::get_if<LoadFailure>(&outcome)) {
+    PersistenceStep step = fail(fmt::format("Could not load saved workbook: {}", failure->message));
+    // The worker could not move the file aside, so it still stands where saves go.
+    if (!failure->set_aside) save_blocked_ = true;
+    step.load_ended = LoadEnded{};
+    return step;
+  }
+  if (std::holds_alternative<NoWorkbookFile>(outcome)) {
+    return {.status = std::nullopt, .load_ended = LoadEnded{}};
+  }
+  return take_loaded_workbook(doc, std::move(std::get<LoadedWorkbook>(outcome)));
+}
+
+PersistenceStep WorkbookPersistence::take_save_outcome(PersistenceResult::Saved saved) {
+  if (!saved.result) {
+    return fail(
+        fmt::format("Could not save workbook: {}; changes will be retried", saved.result.error()));
+  }
+  saved_heads_ = std::move(saved.heads);
+  // Only a recovery is announced; an ordinary save is silent.
+  if (std::exchange(failure_stamp_, std::nullopt)) {
+    return {.status = "Workbook saved", .load_ended = std::nullopt};
+  }
+  return {};
+}
+
+PersistenceStep WorkbookPersistence::poll(Document& doc) {
+  if (!receiver_) return {};
+  auto received = receiver_->try_receive();
+  if (std::holds_alternative<zarn::base::Waiting>(received)) return {};
+  receiver_.reset();
+  if (std::holds_alternative<zarn::base::Disconnected>(received)) {
+    PersistenceStep step = fail(std::string(persistence_disconnected_status(pending_)));
+    pending_ = PendingIdle{};
+    step.load_ended = load_ended_if_pending();
+    return step;
+  }
+  PersistenceResult result = std::move(std::get<PersistenceResult>(received));
+  PersistenceStep step;
+  switch (match_persistence_result(pending_, result)) {
+    case ResultMatch::NothingPending:
+      return {};
+    case ResultMatch::OtherGeneration:
+      pending_ = PendingIdle{};
+      step = fail("Discarded a stale workbook persistence result; changes will be retried");
+      step.load_ended = load_ended_if_pending();
+      return step;
+    case ResultMatch::OtherKindOrHeads:
+      pending_ = PendingIdle{};
+      step.status = "Discarded a stale workbook persistence result";
+      // Nothing else is pending now, so a load that never answered must still end.
+      step.load_ended = load_ended_if_pending();
+      return step;
+    case ResultMatch::Matches:
+      break;
+  }
+  pending_ = PendingIdle{};
+  return std::visit(
+      [&](auto&& message) {
+        using T = std::decay_t<decltype(message)>;
+        if constexpr (std::is_same_v<T, PersistenceResult::Loaded>) {
+          return take_load_outcome(doc, std::move(message.result));
+        } else {
+          return take_save_outcome(std::move(message));
+        }
+      },
+      std::move(result.message));
+}
+
+std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
+                                                                  bool screenshot_only) {
+  if (save_blocked_) return std::nullopt;
+  const Heads current = doc.heads();
+  const bool in_flight = receiver_.has_value() || !std::holds_alternative<PendingIdle>(pending_);
+  if (!workbook_save_due({.screenshot_only = screenshot_only,
+                          .workbook_ready = loaded_,
+                          .job_in_flight = in_flight,
+                          .current_heads = current,
+                          .saved_heads = saved_heads_,
+                          .failure_stamp = failure_stamp_,
+                          .now = zarn::ui::clock::now()})) {
+    return std::nullopt;
+  }
+  const auto generation = next_persistence_generation(generation_);
+  std::expected<PersistenceReceiver, std::string> receiver =
+      std::unexpected(generation ? std::string() : generation.error());
+  if (generation) {
+    if (auto path = workbook_file_path_for_job()) {
+      receiver = start_workbook_save_worker(std::move(*path), doc.fork(), current, *generation);
+    } else {
+      receiver = std::unexpected(path.error());
+    }
+  }
+  if (!receiver) {
+    stamp_failure();
+    return fmt::format("Could not save workbook: {}; changes will be retried", receiver.error());
+  }
+  generation_ = *generation;
+  await(std::move(*receiver), PendingSave{*generation, current});
+  return std::nullopt;
+}
+
+void WorkbookPersistence::mark_ready(const std::optional<Heads>& merged_heads,
+                                     const Heads& current_heads) {
+  const std::optional<Heads> preload = std::exchange(preload_heads_, std::nullopt);
+  saved_heads_ = saved_heads_when_ready(merged_heads, preload, current_heads);
+  loaded_ = true;
+}
+
+}  // namespace quillo

@@ -1,0 +1,91 @@
+#pragma once
+// The workbook file's side of the shell: the load worker on the first frame, a save worker
+// whenever the document moved past what was saved, generations, the retry wait after a
+// failure, and the saved file that could not be read and must never be overwritten.
+//
+// The part never touches the shell: what a result means for the workbook (make it ready, take
+// in a saved workbook's sheets) comes back to the caller as a PersistenceStep.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "persist/persistence_jobs.h"
+#include "persist/persistence_schedule.h"
+#include "runtime/crdt/document.h"
+
+namespace quillo {
+
+// The load has ended; the workbook becomes ready once the caller has acted on this.
+struct LoadEnded {
+  // The heads of a saved workbook that was merged into the empty document.
+  std::optional<Heads> merged_heads;
+  // A saved workbook whose sheets join the running document, which has a history of its own.
+  std::optional<zarn::crdt::Document> saved_to_import;
+};
+
+struct PersistenceStep {
+  std::optional<std::string> status;  // the status line's new message
+  std::optional<LoadEnded> load_ended;
+};
+
+class WorkbookPersistence {
+ public:
+  using Document = zarn::crdt::Document;
+
+  bool loaded() const { return loaded_; }
+  bool load_started() const { return load_started_; }
+  const Heads& saved_heads() const { return saved_heads_; }
+  const std::optional<Heads>& preload_heads() const { return preload_heads_; }
+  const PendingPersistence& pending() const { return pending_; }
+  bool has_receiver() const { return receiver_.has_value(); }
+  std::uint64_t generation() const { return generation_; }
+  std::optional<MonotonicInstant> failure_stamp() const { return failure_stamp_; }
+  bool save_blocked() const { return save_blocked_; }
+
+  // The first frame: starts the load worker under a new generation, remembering the heads the
+  // document had before it. The error is the status to show; the failure is stamped.
+  std::expected<void, std::string> start_load(Heads current_heads);
+  // The first frame of a run that loads nothing (screenshots).
+  void skip_load() { load_started_ = true; }
+  // Waits for `receiver` to answer the job `pending` describes.
+  void await(PersistenceReceiver receiver, PendingPersistence pending);
+
+  // Takes the worker's result, if any, without blocking.
+  PersistenceStep poll(Document& doc);
+
+  // Starts a save when one is due; answers the status of a save that could not start.
+  std::optional<std::string> start_save_if_due(Document& doc, bool screenshot_only);
+
+  // The saved workbook was read but could not be taken in: it is moved aside before any save
+  // can replace it, and when even that fails no save is made at all.
+  void set_aside_saved_workbook();
+  void stamp_failure();
+  void set_preload_heads(Heads heads) { preload_heads_ = std::move(heads); }
+  // The workbook is ready: decides which heads count as saved and takes the preload heads.
+  void mark_ready(const std::optional<Heads>& merged_heads, const Heads& current_heads);
+
+ private:
+  PersistenceStep fail(std::string status);
+  PersistenceStep take_load_outcome(Document& doc, LoadOutcome outcome);
+  PersistenceStep take_loaded_workbook(Document& doc, LoadedWorkbook loaded);
+  PersistenceStep take_save_outcome(PersistenceResult::Saved saved);
+  // The step that ends a load that never produced a workbook, if one is still pending.
+  std::optional<LoadEnded> load_ended_if_pending() const;
+
+  std::optional<PersistenceReceiver> receiver_;
+  PendingPersistence pending_ = PendingIdle{};
+  std::uint64_t generation_ = 0;
+  Heads saved_heads_;
+  std::optional<Heads> preload_heads_;
+  std::optional<MonotonicInstant> failure_stamp_;
+  std::optional<std::filesystem::path> loading_workbook_path_;
+  bool loaded_ = false;
+  bool load_started_ = false;
+  // An unreadable workbook file that could not be moved aside: no save may replace it.
+  bool save_blocked_ = false;
+};
+
+}  // namespace quillo

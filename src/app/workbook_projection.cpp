@@ -1,0 +1,165 @@
+// Bringing the shell's projection of the workbook up to date after the document may have
+// changed. Called on every frame, so the unchanged case costs one heads comparison.
+
+#include "app/workbook_projection.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/sheet_derivation.h"
+#include "doc/doc_charts.h"
+#include "doc/doc_comments.h"
+#include "doc/doc_settings.h"
+#include "doc/doc_sheets.h"
+
+namespace quillo {
+
+std::optional<std::string> WorkbookProjection::active_sheet_title() const {
+  if (active_sheet_ >= sheet_names_.size()) return std::nullopt;
+  return sheet_names_[active_sheet_];
+}
+
+std::string WorkbookProjection::projected_sheet_id_at(std::size_t index) const {
+  return index < projected_sheets_.size() ? projected_sheets_[index].identity : std::string();
+}
+
+NumberFormat WorkbookProjection::cell_format(CellCoord cell) const {
+  if (!derived_sheet_) return {};
+  const auto found = derived_sheet_->formats.find(cell);
+  return found == derived_sheet_->formats.end() ? NumberFormat{} : found->second;
+}
+
+EffectiveConventions WorkbookProjection::conventions() const {
+  return merge_style_bytes(user_locale_, settings_);
+}
+
+void WorkbookProjection::dispatch_cell_writes(TypedDispatchState& state, Document& doc,
+                                              const QuilloAction& action) {
+  Heads before = doc.heads();
+  const bool projection_current = workbook_heads_ && *workbook_heads_ == before;
+  dispatch_quillo_action(state, doc, action);
+  Heads after = doc.heads();
+  edit_hint_.reset();
+  if (!projection_current || after == before) return;
+  // The action writes the sheet its identity names, wherever that sheet now stands.
+  const auto* cells = action.get_if<QuilloAction::SetCells>();
+  if (cells == nullptr) return;
+  if (const auto index = doc_resolve_sheet_identity(doc, cells->sheet_id)) {
+    edit_hint_ = SheetEditHint{std::move(before), std::move(after), *index, cells->cells};
+  }
+}
+
+// Only the sheet of the shell's own cell edit changed since the projection was read: names,
+// colours, settings and the other sheets are as they were.
+bool WorkbookProjection::only_edited_sheet_changed(const Heads& heads) const {
+  return edit_hint_ && workbook_heads_ && edit_hint_->before == *workbook_heads_ &&
+         edit_hint_->after == heads && projection_currency_ == currency();
+}
+
+// Re-projects the edited sheet alone; false when the projection does not line up with the
+// document, so the caller reads the whole workbook instead.
+bool WorkbookProjection::reproject_edited_sheet(const Document& doc,
+                                                std::optional<SheetDerivation>& derived_active,
+                                                std::size_t active) {
+  const std::size_t sheet = edit_hint_->sheet;
+  if (doc_sheet_count(doc) != sheet_names_.size() || sheet >= sheet_names_.size()) {
+    return false;
+  }
+  const auto identity = doc_sheet_identity(doc, sheet);
+  if (!identity) return true;  // sheets without an identity are not projected
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < sheet; ++i) {
+    if (doc_sheet_identity(doc, i)) ++position;
+  }
+  if (position >= projected_sheets_.size() || projected_sheets_[position].identity != *identity) {
+    return false;
+  }
+  if (sheet == active && derived_active) {
+    projected_sheets_[position] = project_sheet(*identity, *derived_active);
+    return true;
+  }
+  SheetDerivation derived = derive_sheet(doc, sheet, projection_currency_);
+  projected_sheets_[position] = project_sheet(*identity, derived);
+  if (sheet == active) derived_active = std::move(derived);
+  return true;
+}
+
+// The active sheet after the shell's own cell edit, from what it was derived from before.
+std::optional<SheetDerivation> WorkbookProjection::patched_active_sheet(const Heads& heads,
+                                                                        std::size_t active) {
+  const auto& hint = edit_hint_;
+  if (!hint || hint->sheet != active || hint->after != heads) return std::nullopt;
+  if (!derived_sheet_ || derived_sheet_index_ != active || derived_sheet_->heads != hint->before) {
+    return std::nullopt;
+  }
+  if (!active_contents_ || active_contents_currency_ != currency()) return std::nullopt;
+  SheetContents contents = std::move(*active_contents_);
+  active_contents_.reset();
+  return apply_cell_writes(std::move(contents), derived_sheet_->formats, hint->writes,
+                           active_contents_currency_);
+}
+
+// Names, colours, settings and every sheet's projection.
+void WorkbookProjection::reproject_workbook(const Document& doc,
+                                            std::optional<SheetDerivation>& derived_active,
+                                            std::size_t active) {
+  sheet_names_ = doc_sheet_names(doc);
+  tab_colors_ = doc_sheet_colors(doc);
+  settings_ = doc_read_settings(doc);
+  const Currency now = currency();
+  projection_currency_ = now;
+
+  std::vector<ProjectedSheet> sheets;
+  sheets.reserve(sheet_names_.size());
+  for (std::size_t i = 0; i < sheet_names_.size(); ++i) {
+    auto identity = doc_sheet_identity(doc, i);
+    if (!identity) continue;
+    SheetDerivation derived = derive_sheet(doc, i, now);
+    sheets.push_back(project_sheet(std::move(*identity), derived));
+    if (i == active) derived_active = std::move(derived);
+  }
+  projected_sheets_ = std::move(sheets);
+}
+
+std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
+  Heads heads = doc.heads();
+  const std::size_t count = doc_sheet_count(doc);
+  const std::size_t k = count == 0 ? 0 : std::min(active_sheet_, count - 1);
+  active_sheet_ = k;
+  if (derived_sheet_ && derived_sheet_index_ == k && derived_sheet_->heads == heads) {
+    return std::nullopt;
+  }
+
+  // The workbook level derives the active sheet too; it is not derived a second time.
+  std::optional<SheetDerivation> active;
+  bool reprojected = false;
+  if (!workbook_heads_ || *workbook_heads_ != heads) {
+    if (only_edited_sheet_changed(heads)) {
+      active = patched_active_sheet(heads, k);
+      reprojected = reproject_edited_sheet(doc, active, k);
+    }
+    if (!reprojected) {
+      active.reset();
+      reproject_workbook(doc, active, k);
+    }
+    reprojected = true;
+    workbook_heads_ = heads;
+  }
+  edit_hint_.reset();
+
+  const Currency now = currency();
+  if (!active) active = derive_sheet(doc, k, now);
+  charts_ = doc_read_charts(doc, k);
+  comments_ = doc_read_comments(doc, k);
+
+  CellMap<CellValue> values = value_map(active->values);
+  derived_sheet_ = DerivedSheet{std::move(heads), active->formats, values};
+  derived_sheet_index_ = k;
+  RefreshedSheet out{active->contents.raw_inputs, std::move(active->formats), std::move(values),
+                     reprojected};
+  active_contents_ = std::move(active->contents);
+  active_contents_currency_ = now;
+  return out;
+}
+
+}  // namespace quillo

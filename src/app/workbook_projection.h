@@ -1,0 +1,116 @@
+#pragma once
+// What the shell keeps of the workbook between refreshes: the sheets' names, colours and
+// projected cells, the workbook's conventions, and the active sheet's charts, comments and
+// recalculated cells with the heads they were derived from. Drawing, events, search and the
+// status line read it; only a refresh writes it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actions/action_types.h"
+#include "actions/typed_dispatch.h"
+#include "app/projection.h"
+#include "app/sheet_edit_hint.h"
+#include "doc/annotations.h"
+#include "doc/sheet_contents.h"
+#include "model/cell_address.h"
+#include "model/conventions.h"
+#include "model/locale.h"
+#include "model/number_format.h"
+#include "runtime/crdt/document.h"
+
+namespace quillo {
+
+struct SheetDerivation;
+
+// The active sheet's cells as a refresh hands them to the grid.
+struct RefreshedSheet {
+  CellMap<std::string> raw_inputs;
+  FormatMap formats;
+  CellMap<CellValue> values;
+  // True when the sheet list or any sheet's cells were read again, so the search index follows.
+  bool workbook_reprojected = false;
+};
+
+class WorkbookProjection {
+ public:
+  using Document = zarn::crdt::Document;
+  using Heads = std::vector<zarn::crdt::ChangeHash>;
+
+  // ---- sheets ----
+  const std::vector<std::string>& sheet_names() const { return sheet_names_; }
+  const std::vector<std::optional<std::uint32_t>>& tab_colors() const { return tab_colors_; }
+  // May lie past the last sheet between a document change and the next refresh, which clamps
+  // it; every reader checks it.
+  std::size_t active_sheet() const { return active_sheet_; }
+  void set_active_sheet(std::size_t index) { active_sheet_ = index; }
+  // The active sheet's name; none when the index is out of range.
+  std::optional<std::string> active_sheet_title() const;
+
+  // Sheets with an identity, in tab order.
+  const std::vector<ProjectedSheet>& projected_sheets() const { return projected_sheets_; }
+  // The identity of the projected sheet at `index`; empty past the end.
+  std::string projected_sheet_id_at(std::size_t index) const;
+
+  // The heads the sheet list and projections were last read at.
+  const std::optional<Heads>& workbook_heads() const { return workbook_heads_; }
+
+  // ---- the active sheet ----
+  const std::vector<ChartRecord>& charts() const { return charts_; }
+  const std::vector<CommentThread>& comments() const { return comments_; }
+  const std::optional<DerivedSheet>& derived_sheet() const { return derived_sheet_; }
+  std::size_t derived_sheet_index() const { return derived_sheet_index_; }
+  // The shown format of a cell of the active sheet: stored, inferred, or General.
+  NumberFormat cell_format(CellCoord cell) const;
+
+  // ---- conventions ----
+  const WorkbookConventions& settings() const { return settings_; }
+  const Locale& user_locale() const { return user_locale_; }
+  void set_user_locale(Locale locale) { user_locale_ = locale; }
+  // The user's locale overridden field by field by the workbook's own choices.
+  EffectiveConventions conventions() const;
+  Currency currency() const { return conventions().currency; }
+
+  // ---- changes ----
+  // Dispatches the shell's own SetCells action and remembers which sheet it wrote, so the next
+  // refresh re-derives that sheet alone.
+  void dispatch_cell_writes(TypedDispatchState& state, Document& doc, const QuilloAction& action);
+
+  // Brings everything up to date with the document; none when neither the heads nor the active
+  // sheet changed since the last derivation, which costs one heads comparison.
+  std::optional<RefreshedSheet> refresh(const Document& doc);
+
+  // Forgets the active sheet's derivation, so the next refresh derives it again.
+  void forget_derived_sheet() { derived_sheet_.reset(); }
+
+ private:
+  bool only_edited_sheet_changed(const Heads& heads) const;
+  bool reproject_edited_sheet(const Document& doc, std::optional<SheetDerivation>& derived_active,
+                              std::size_t active);
+  std::optional<SheetDerivation> patched_active_sheet(const Heads& heads, std::size_t active);
+  void reproject_workbook(const Document& doc, std::optional<SheetDerivation>& derived_active,
+                          std::size_t active);
+
+  std::vector<std::string> sheet_names_;
+  std::size_t active_sheet_ = 0;
+  std::vector<std::optional<std::uint32_t>> tab_colors_;
+  WorkbookConventions settings_;  // the workbook's own choices as last read
+  Locale user_locale_;
+  std::vector<ProjectedSheet> projected_sheets_;
+  std::optional<Heads> workbook_heads_;  // what the sheet list and projections were read at
+  std::vector<ChartRecord> charts_;
+  std::vector<CommentThread> comments_;
+  std::optional<DerivedSheet> derived_sheet_;
+  std::size_t derived_sheet_index_ = 0;
+  std::optional<SheetEditHint> edit_hint_;
+  Currency projection_currency_ = Currency::USD;  // what projected_sheets_ were read with
+  // The active sheet's inputs and stored formats as derived_sheet_ was derived from them, so a
+  // cell edit is applied to them instead of reading the whole sheet again.
+  std::optional<SheetContents> active_contents_;
+  Currency active_contents_currency_ = Currency::USD;
+};
+
+}  // namespace quillo
