@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interchange/csv.h"
-#include "interchange/ods_export.h"
-#include "interchange/xlsx_export.h"
+#include "interchange/csv/csv.h"
+#include "interchange/ods/ods_export.h"
+#include "interchange/xlsx/xlsx_export.h"
 #include "model/number_text.h"
 
 namespace {

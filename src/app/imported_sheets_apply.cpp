@@ -1,7 +1,7 @@
 // Imported grids join the workbook as new sheets through the ordinary typed dispatch.
 
 #include "app/app.h"
-#include "interchange/imported_sheets.h"
+#include "interchange/import/imported_sheets.h"
 
 namespace quillo {
 

@@ -10,8 +10,8 @@
 
 #include "app/app.h"
 #include "app/poll_steps.h"
-#include "interchange/interchange_start.h"
-#include "interchange/interchange_worker.h"
+#include "interchange/worker/interchange_start.h"
+#include "interchange/worker/interchange_worker.h"
 #include "model/path_display.h"
 
 namespace quillo {

@@ -10,7 +10,7 @@
 #include "app/app.h"
 #include "app/sample_workbook.h"
 #include "doc/doc_sheets.h"
-#include "interchange/sheets_for_export.h"
+#include "interchange/export/sheets_for_export.h"
 #include "persist/persistence_schedule.h"
 #include "persist/persistence_workers.h"
 #include "persist/unreadable_workbook.h"

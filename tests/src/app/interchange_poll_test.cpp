@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "doc/doc_cells.h"
-#include "interchange/interchange_job.h"
+#include "interchange/worker/interchange_job.h"
 #include "poll_fixture.h"
 #include "runtime/ui/one_shot.h"
 #include "runtime/ui/portal.h"

@@ -1,4 +1,4 @@
-#include "interchange/csv.h"
+#include "interchange/csv/csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interchange/export_snapshot.h"
+#include "interchange/records/export_snapshot.h"
 
 #include <gtest/gtest.h>
 

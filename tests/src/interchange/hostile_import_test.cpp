@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "fixture_files.h"
-#include "interchange/ods_import.h"
-#include "interchange/xlsx_import.h"
+#include "interchange/ods/ods_import.h"
+#include "interchange/xlsx/xlsx_import.h"
 
 namespace quillo {
 namespace {

@@ -1,12 +1,12 @@
-#include "interchange/imported_cell.h"
+#include "interchange/import/imported_cell.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "interchange/xlsx_shared_formula.h"
-#include "interchange/xlsx_shared_strings.h"
-#include "interchange/xlsx_styles.h"
+#include "interchange/xlsx/xlsx_shared_formula.h"
+#include "interchange/xlsx/xlsx_shared_strings.h"
+#include "interchange/xlsx/xlsx_styles.h"
 
 namespace quillo {
 namespace {

@@ -1,4 +1,4 @@
-#include "interchange/imported_sheets.h"
+#include "interchange/import/imported_sheets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interchange/interchange_worker.h"
+#include "interchange/worker/interchange_worker.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "interchange/ods_export.h"
+#include "interchange/ods/ods_export.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interchange/sheet_snapshot.h"
+#include "interchange/export/sheet_snapshot.h"
 
 #include <gtest/gtest.h>
 

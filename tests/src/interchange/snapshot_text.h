@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "interchange/export_snapshot.h"
+#include "interchange/records/export_snapshot.h"
 #include "model/cell_address.h"
 
 namespace quillo::testing {

@@ -1,4 +1,4 @@
-#include "interchange/xlsx_export.h"
+#include "interchange/xlsx/xlsx_export.h"
 
 #include <gtest/gtest.h>
 
