@@ -28,7 +28,7 @@
 #include "grid/grid_types.h"
 #include "grid/grid_view.h"
 #include "grid/ui_metrics.h"
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 #include "interchange/worker/interchange_chooser.h"
 #include "interchange/worker/interchange_job.h"
 #include "model/conventions.h"
@@ -203,7 +203,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void report_io_outcome(std::optional<std::string> error);
   // One ImportSheets action, the last new sheet made active; answers the cells written.
   std::expected<std::uint64_t, std::string> apply_imported_sheets(
-      Document& doc, std::span<const ExportSnapshot> snapshots);
+      Document& doc, std::span<const ImportedGrid> snapshots);
 
   // ---- workbook search ----
   // One provider sharing this object's catalogue, key set and cell addresses.

@@ -6,7 +6,7 @@
 namespace quillo {
 
 std::expected<std::uint64_t, std::string> QuilloApp::apply_imported_sheets(
-    Document& doc, std::span<const ExportSnapshot> snapshots) {
+    Document& doc, std::span<const ImportedGrid> snapshots) {
   auto applied = dispatch_imported_sheets(dispatch_state, doc, snapshots, active_style_byte());
   if (!applied) return std::unexpected(std::move(applied.error()));
   if (applied->active_sheet) active_sheet = *applied->active_sheet;

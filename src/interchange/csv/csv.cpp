@@ -163,8 +163,8 @@ CsvFields parse_csv(std::string_view text, std::size_t max_fields) {
   return result;
 }
 
-std::expected<ExportSnapshot, std::string> import_csv_text(std::string_view text,
-                                                           std::string sheet_name) {
+std::expected<ImportedGrid, std::string> import_csv_text(std::string_view text,
+                                                         std::string sheet_name) {
   if (!is_valid_utf8(text)) return std::unexpected(std::string("the file is not valid UTF-8 text"));
   CsvFields parsed = parse_csv(text, kMaxCsvImportCells);
   if (parsed.truncated || parsed.fields.size() > kMaxCsvImportCells) {
@@ -184,12 +184,12 @@ std::expected<ExportSnapshot, std::string> import_csv_text(std::string_view text
   if (area > kMaxCsvImportArea) {
     return std::unexpected(import_area_message("CSV", area));
   }
-  ExportSnapshot snapshot(std::move(sheet_name), max_row + 1, max_column + 1);
+  ImportedGrid grid(std::move(sheet_name), max_row + 1, max_column + 1);
   // The reader yields fields in row-major order without repeats, so each place() appends.
   for (auto& field : parsed.fields) {
-    snapshot.place(field.row, field.column, ExportCell{std::move(field.text), std::nullopt, 0, 0});
+    grid.place(field.row, field.column, GridCell{std::move(field.text), std::nullopt, 0, 0});
   }
-  return snapshot;
+  return grid;
 }
 
 std::string csv_import_sheet_name(const std::filesystem::path& path) {

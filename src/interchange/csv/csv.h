@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 
 namespace quillo {
 
@@ -62,8 +62,8 @@ void csv_intern_field(std::vector<CsvField>& fields, std::string& buffer, std::u
                       std::uint32_t row);
 
 // The imported sheet of CSV text, or the refusal text of the import limits.
-std::expected<ExportSnapshot, std::string> import_csv_text(std::string_view text,
-                                                           std::string sheet_name);
+std::expected<ImportedGrid, std::string> import_csv_text(std::string_view text,
+                                                         std::string sheet_name);
 
 // The sheet name of an imported file: its name without extension, or "Imported".
 std::string csv_import_sheet_name(const std::filesystem::path& path);

@@ -40,7 +40,7 @@ ExportSnapshot snapshot_sheet_for_export(std::string name, const SheetCellMap<st
   ExportSnapshot snapshot(std::move(name), count(max_row), count(max_col));
   const CellValue empty;
   for (const auto& [cell, input] : cells) {
-    ExportCell out;
+    GridCell out;
     if (const auto format = formats.find(cell); format != formats.end()) {
       const auto bytes = export_format_bytes(format->second);
       out.kind = bytes.kind;

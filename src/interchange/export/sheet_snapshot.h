@@ -7,7 +7,7 @@
 
 #include "doc/sheet_contents.h"
 #include "formula/recalc.h"
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 
 namespace quillo {
 

@@ -16,14 +16,14 @@ std::vector<SheetContents> read_sheets_for_export(const zarn::crdt::Document& do
   return sheets;
 }
 
-std::vector<ExportSnapshot> snapshot_all_sheets(const zarn::crdt::Document& doc, std::size_t first,
-                                                std::size_t last, Currency active_style) {
-  std::vector<ExportSnapshot> snapshots;
-  if (last > first) snapshots.reserve(last - first);
+std::vector<ImportedGrid> snapshot_all_sheets(const zarn::crdt::Document& doc, std::size_t first,
+                                              std::size_t last, Currency active_style) {
+  std::vector<ImportedGrid> grids;
+  if (last > first) grids.reserve(last - first);
   for (std::size_t index = first; index < last; ++index) {
-    snapshots.push_back(recompute_sheet_values(doc_read_sheet(doc, index, active_style)));
+    grids.emplace_back(recompute_sheet_values(doc_read_sheet(doc, index, active_style)));
   }
-  return snapshots;
+  return grids;
 }
 
 }  // namespace quillo

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "doc/sheet_contents.h"
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 #include "model/currency.h"
 
 namespace zarn::crdt {
@@ -21,8 +21,9 @@ std::vector<SheetContents> read_sheets_for_export(const zarn::crdt::Document& do
                                                   std::size_t first, std::size_t last,
                                                   Currency active_style);
 
-// The same sheets, each recalculated into its snapshot at once.
-std::vector<ExportSnapshot> snapshot_all_sheets(const zarn::crdt::Document& doc, std::size_t first,
-                                                std::size_t last, Currency active_style);
+// The same sheets, each recalculated at once into a grid to import elsewhere (the sheets of a
+// saved workbook joining a running one).
+std::vector<ImportedGrid> snapshot_all_sheets(const zarn::crdt::Document& doc, std::size_t first,
+                                              std::size_t last, Currency active_style);
 
 }  // namespace quillo

@@ -14,8 +14,8 @@ constexpr std::uint8_t kDate = 4;
 constexpr std::uint8_t kBoolean = 6;
 constexpr std::uint8_t kText = 7;
 
-ExportCell cell(std::string text, std::uint8_t kind) {
-  return ExportCell{std::move(text), std::nullopt, kind, 0};
+GridCell cell(std::string text, std::uint8_t kind) {
+  return GridCell{std::move(text), std::nullopt, kind, 0};
 }
 
 // "Sheet2.A1:.B2" gives "A1:B2": each part keeps what follows its last ".".
@@ -35,31 +35,29 @@ std::string strip_reference(std::string_view inside) {
 
 }  // namespace
 
-std::optional<ExportCell> imported_cell_from_data(const SheetValue& value) {
+std::optional<GridCell> imported_cell_from_data(const SheetValue& value) {
   struct Visitor {
-    std::optional<ExportCell> operator()(std::monostate) const { return std::nullopt; }
-    std::optional<ExportCell> operator()(std::int64_t n) const {
+    std::optional<GridCell> operator()(std::monostate) const { return std::nullopt; }
+    std::optional<GridCell> operator()(std::int64_t n) const {
       return cell(integer_text(n), kGeneral);
     }
-    std::optional<ExportCell> operator()(double x) const {
+    std::optional<GridCell> operator()(double x) const {
       return cell(general_number_text(x), kGeneral);
     }
-    std::optional<ExportCell> operator()(const std::string& text) const {
-      return cell(text, kText);
-    }
-    std::optional<ExportCell> operator()(bool b) const {
+    std::optional<GridCell> operator()(const std::string& text) const { return cell(text, kText); }
+    std::optional<GridCell> operator()(bool b) const {
       return cell(b ? "TRUE" : "FALSE", kBoolean);
     }
-    std::optional<ExportCell> operator()(const SheetDateTime& date) const {
+    std::optional<GridCell> operator()(const SheetDateTime& date) const {
       return cell(general_number_text(date.serial), kDate);
     }
-    std::optional<ExportCell> operator()(const SheetDateTimeIso& iso) const {
+    std::optional<GridCell> operator()(const SheetDateTimeIso& iso) const {
       return cell(iso.text, kText);
     }
-    std::optional<ExportCell> operator()(const SheetDurationIso& iso) const {
+    std::optional<GridCell> operator()(const SheetDurationIso& iso) const {
       return cell(iso.text, kText);
     }
-    std::optional<ExportCell> operator()(SheetErrorKind kind) const {
+    std::optional<GridCell> operator()(SheetErrorKind kind) const {
       return cell(std::string("#") + sheet_error_name(kind), kText);
     }
   };
@@ -99,9 +97,9 @@ std::string strip_formula_namespace(std::string_view formula) {
   return out;
 }
 
-ExportSnapshot snapshot_from_sheet_record(SheetRecord record) {
+ImportedGrid imported_grid_from_record(SheetRecord record) {
   if (record.cells.empty()) {
-    ExportSnapshot empty;
+    ImportedGrid empty;
     empty.name = std::move(record.name);
     return empty;
   }
@@ -111,17 +109,17 @@ ExportSnapshot snapshot_from_sheet_record(SheetRecord record) {
     max_column = std::max(max_column, c.column);
     max_row = std::max(max_row, c.row);
   }
-  ExportSnapshot snapshot(std::move(record.name), max_row + 1, max_column + 1);
+  ImportedGrid grid(std::move(record.name), max_row + 1, max_column + 1);
   for (auto& c : record.cells) {
     auto converted = imported_cell_from_data(c.value);
     if (!c.formula.empty()) {
-      ExportCell with_formula = converted ? std::move(*converted) : cell("", kGeneral);
+      GridCell with_formula = converted ? std::move(*converted) : cell("", kGeneral);
       with_formula.formula = strip_formula_namespace(c.formula);
       converted = std::move(with_formula);
     }
-    if (converted) snapshot.place(c.row, c.column, std::move(*converted));
+    if (converted) grid.place(c.row, c.column, std::move(*converted));
   }
-  return snapshot;
+  return grid;
 }
 
 }  // namespace quillo

@@ -22,7 +22,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
-std::optional<NumberFormat> imported_format(const ExportCell& cell, Currency style) {
+std::optional<NumberFormat> imported_format(const GridCell& cell, Currency style) {
   NumberFormat format = number_format_from_bytes(cell.kind, cell.parameter);
   // A cell the file left General gets what typing its text would give ("12%" is a percent).
   if (format == NumberFormat{}) format = parse_cell_input(cell.text, style).format;
@@ -33,21 +33,21 @@ std::optional<NumberFormat> imported_format(const ExportCell& cell, Currency sty
 }  // namespace
 
 std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_sheet_inputs(
-    std::span<const ExportSnapshot> snapshots, Currency style) {
+    std::span<const ImportedGrid> grids, Currency style) {
   std::vector<ImportedSheetInput> sheets;
-  sheets.reserve(snapshots.size());
+  sheets.reserve(grids.size());
   std::uint64_t total = 0;
-  for (const ExportSnapshot& snapshot : snapshots) {
+  for (const ImportedGrid& grid : grids) {
     // Counted up front: the refusal is the same, and nothing is built for an oversized sheet.
-    total = saturating_add(total, snapshot.cell_count());
+    total = saturating_add(total, grid.cell_count());
     if (total > kMaxImportedCells) {
       return std::unexpected(
           fmt::format("the workbook contains more than {} populated cells", kMaxImportedCells));
     }
-    ImportedSheetInput sheet{snapshot.name, {}};
-    sheet.cells.reserve(snapshot.cell_count());
-    for (const PlacedCell& placed : snapshot.cells()) {
-      const ExportCell& cell = placed.cell;
+    ImportedSheetInput sheet{grid.name, {}};
+    sheet.cells.reserve(grid.cell_count());
+    for (const PlacedCell& placed : grid.cells()) {
+      const GridCell& cell = placed.cell;
       sheet.cells.push_back(ImportedCellInput{cell.formula ? *cell.formula : cell.text,
                                               placed.column, placed.row,
                                               imported_format(cell, style)});
@@ -86,9 +86,9 @@ std::vector<ImportedSheet> build_imported_sheets(std::vector<ImportedSheetInput>
   return built;
 }
 
-std::expected<ImportSheetsPlan, std::string> plan_import_sheets(
-    std::span<const ExportSnapshot> snapshots, Currency style) {
-  auto inputs = collect_imported_sheet_inputs(snapshots, style);
+std::expected<ImportSheetsPlan, std::string> plan_import_sheets(std::span<const ImportedGrid> grids,
+                                                                Currency style) {
+  auto inputs = collect_imported_sheet_inputs(grids, style);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   std::uint64_t count = 0;
   std::vector<ImportedSheet> sheets =
@@ -104,8 +104,8 @@ std::expected<ImportSheetsPlan, std::string> plan_import_sheets(
 
 std::expected<AppliedImport, std::string> dispatch_imported_sheets(
     TypedDispatchState& dispatch, zarn::crdt::Document& document,
-    std::span<const ExportSnapshot> snapshots, Currency style) {
-  auto plan = plan_import_sheets(snapshots, style);
+    std::span<const ImportedGrid> grids, Currency style) {
+  auto plan = plan_import_sheets(grids, style);
   if (!plan) return std::unexpected(std::move(plan.error()));
   if (auto applied = quillo_action_invocation(dispatch, document, plan->action); !applied) {
     return std::unexpected(applied.error().display_text());

@@ -14,7 +14,7 @@
 
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 #include "model/currency.h"
 #include "model/number_format.h"
 
@@ -41,7 +41,7 @@ struct ImportedSheetInput {
 // Refused once the running total of cells passes the limit, before anything is built for the
 // sheet that passes it.
 std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_sheet_inputs(
-    std::span<const ExportSnapshot> snapshots, Currency style);
+    std::span<const ImportedGrid> grids, Currency style);
 
 // The cells sorted by row, then column, as writes with the formats' stored texts.
 std::vector<CellWrite> collect_cell_writes(std::vector<ImportedCellInput> cells);
@@ -58,8 +58,8 @@ struct ImportSheetsPlan {
   std::optional<std::string> last_sheet_id;  // the sheet to activate afterwards
 };
 
-std::expected<ImportSheetsPlan, std::string> plan_import_sheets(
-    std::span<const ExportSnapshot> snapshots, Currency style);
+std::expected<ImportSheetsPlan, std::string> plan_import_sheets(std::span<const ImportedGrid> grids,
+                                                                Currency style);
 
 struct AppliedImport {
   std::uint64_t cell_count = 0;
@@ -71,6 +71,6 @@ struct AppliedImport {
 // new sheet cannot be found afterwards (the action has been applied then).
 std::expected<AppliedImport, std::string> dispatch_imported_sheets(
     TypedDispatchState& dispatch, zarn::crdt::Document& document,
-    std::span<const ExportSnapshot> snapshots, Currency style);
+    std::span<const ImportedGrid> grids, Currency style);
 
 }  // namespace quillo

@@ -121,7 +121,7 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
   }
 }
 
-void append_cell(std::string& out, const ExportCell& cell) {
+void append_cell(std::string& out, const GridCell& cell) {
   std::string formula_attribute;
   if (cell.formula) {
     formula_attribute = " table:formula=\"";

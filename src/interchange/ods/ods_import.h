@@ -1,5 +1,5 @@
 #pragma once
-// ODS import: every sheet of the file, in the file's order, as a snapshot.
+// ODS import: every sheet of the file, in the file's order, as an imported grid.
 
 #include <expected>
 #include <filesystem>
@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 
 namespace quillo {
 
-std::expected<std::vector<ExportSnapshot>, std::string> import_ods(
+std::expected<std::vector<ImportedGrid>, std::string> import_ods(
     const std::filesystem::path& source);
 
 // The same from the file's bytes.
-std::expected<std::vector<ExportSnapshot>, std::string> import_ods_bytes(std::string_view bytes);
+std::expected<std::vector<ImportedGrid>, std::string> import_ods_bytes(std::string_view bytes);
 
 }  // namespace quillo

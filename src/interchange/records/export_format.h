@@ -1,5 +1,5 @@
 #pragma once
-// The kind and parameter bytes that snapshots carry, to and from the model's NumberFormat.
+// The kind and parameter bytes that grid cells carry, to and from the model's NumberFormat.
 // The parameter is the position of the currency, date style or clock style in its enum.
 
 #include <cstdint>

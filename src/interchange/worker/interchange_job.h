@@ -12,7 +12,7 @@
 
 #include "actions/action_types.h"
 #include "doc/sheet_contents.h"
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 #include "runtime/ui/one_shot.h"
 
 namespace quillo {
@@ -43,7 +43,7 @@ struct ExportWritten {
 };
 
 struct ImportRead {
-  std::vector<ExportSnapshot> snapshots;
+  std::vector<ImportedGrid> snapshots;
   std::filesystem::path source;
 
   friend bool operator==(const ImportRead&, const ImportRead&) = default;
@@ -76,7 +76,7 @@ struct InterchangeJob {
 struct StagedImport {
   InterchangeFormat format = InterchangeFormat::Csv;
   std::uint64_t generation = 0;
-  std::vector<ExportSnapshot> snapshots;
+  std::vector<ImportedGrid> snapshots;
   std::filesystem::path source;
 };
 struct StagedExport {

@@ -162,26 +162,26 @@ InterchangeOutcome run_import_job(const std::filesystem::path& source, Interchan
                        kMaxImportFileBytes >> 20);
   }
 
-  std::expected<std::vector<ExportSnapshot>, std::string> snapshots;
+  std::expected<std::vector<ImportedGrid>, std::string> grids;
   switch (format) {
     case InterchangeFormat::Csv: {
       auto text = read_import_text(source);
       if (!text) return std::move(text.error());
       auto sheet = import_csv_text(*text, csv_import_sheet_name(source));
       if (!sheet) return std::move(sheet.error());
-      snapshots.emplace();
-      snapshots->push_back(std::move(*sheet));
+      grids.emplace();
+      grids->push_back(std::move(*sheet));
       break;
     }
     case InterchangeFormat::Xlsx:
-      snapshots = import_xlsx(source);
+      grids = import_xlsx(source);
       break;
     case InterchangeFormat::Ods:
-      snapshots = import_ods(source);
+      grids = import_ods(source);
       break;
   }
-  if (!snapshots) return std::move(snapshots.error());
-  return ImportRead{std::move(*snapshots), source};
+  if (!grids) return std::move(grids.error());
+  return ImportRead{std::move(*grids), source};
 }
 
 void run_interchange_job(InterchangeJob job) {

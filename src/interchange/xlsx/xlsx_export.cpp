@@ -82,7 +82,7 @@ class FormatCache {
 };
 
 lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t row,
-                     std::uint32_t column, const ExportCell& cell) {
+                     std::uint32_t column, const GridCell& cell) {
   const auto r = static_cast<lxw_row_t>(row);
   const auto c = static_cast<lxw_col_t>(column);
   if (column > std::numeric_limits<lxw_col_t>::max()) return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 
 namespace quillo {
 

@@ -1,4 +1,4 @@
-#include "interchange/records/export_snapshot.h"
+#include "interchange/records/sheet_grid.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,14 +13,12 @@ bool before(const PlacedCell& a, std::uint32_t row, std::uint32_t column) {
 
 }  // namespace
 
-ExportSnapshot::ExportSnapshot(std::string name, std::uint32_t row_count,
-                               std::uint32_t column_count)
+SheetGrid::SheetGrid(std::string name, std::uint32_t row_count, std::uint32_t column_count)
     : name(std::move(name)), row_count_(row_count), column_count_(column_count) {}
 
-ExportSnapshot ExportSnapshot::from_cells(std::string name, std::uint32_t row_count,
-                                          std::uint32_t column_count,
-                                          std::vector<PlacedCell> cells) {
-  ExportSnapshot snapshot(std::move(name), row_count, column_count);
+SheetGrid::SheetGrid(std::string name, std::uint32_t row_count, std::uint32_t column_count,
+                     std::vector<PlacedCell> cells)
+    : SheetGrid(std::move(name), row_count, column_count) {
   std::erase_if(
       cells, [&](const PlacedCell& c) { return c.row >= row_count || c.column >= column_count; });
   std::stable_sort(cells.begin(), cells.end(), [](const PlacedCell& a, const PlacedCell& b) {
@@ -36,18 +34,17 @@ ExportSnapshot ExportSnapshot::from_cells(std::string name, std::uint32_t row_co
       unique.push_back(std::move(c));
     }
   }
-  snapshot.cells_ = std::move(unique);
-  return snapshot;
+  cells_ = std::move(unique);
 }
 
-bool ExportSnapshot::place(std::uint32_t row, std::uint32_t column, ExportCell cell) {
+bool SheetGrid::place(std::uint32_t row, std::uint32_t column, GridCell cell) {
   if (row >= row_count_ || column >= column_count_) return false;
   if (!cells_.empty() && !before(cells_.back(), row, column)) return false;
   cells_.push_back(PlacedCell{row, column, std::move(cell)});
   return true;
 }
 
-const ExportCell* ExportSnapshot::at(std::uint32_t row, std::uint32_t column) const {
+const GridCell* SheetGrid::at(std::uint32_t row, std::uint32_t column) const {
   const auto it =
       std::lower_bound(cells_.begin(), cells_.end(), std::pair{row, column},
                        [](const PlacedCell& c, const std::pair<std::uint32_t, std::uint32_t>& key) {
