@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interchange/csv.h"
-#include "interchange/ods_export.h"
-#include "interchange/xlsx_export.h"
+#include "interchange/csv/csv.h"
+#include "interchange/ods/ods_export.h"
+#include "interchange/xlsx/xlsx_export.h"
 #include "model/number_text.h"
 
 namespace {
@@ -24,7 +24,7 @@ ExportSnapshot mixed_sheet() {
   for (std::uint32_t row = 0; row < kSide; ++row) {
     for (std::uint32_t column = 0; column < kSide; ++column) {
       const std::uint32_t i = row * kSide + column;
-      ExportCell cell;
+      GridCell cell;
       switch (i % 8) {
         case 0:
           cell.text = "item " + integer_text(std::uint64_t{i});

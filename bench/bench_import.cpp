@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "interchange/ods_import.h"
-#include "interchange/xlsx_import.h"
+#include "interchange/ods/ods_import.h"
+#include "interchange/xlsx/xlsx_import.h"
 
 namespace {
 

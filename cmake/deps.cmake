@@ -37,7 +37,18 @@ endif()
 # for src/ and as "runtime/crdt/document.h" for runtime/.
 function(quillo_library target)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${target} STATIC ${_sources})
+  quillo_static_library(${target} "${_sources}" ${ARGN})
+endfunction()
+
+# The same for a library whose folder has subfolders ("interchange/csv/csv.h"): every .cpp
+# below it.
+function(quillo_library_tree target)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  quillo_static_library(${target} "${_sources}" ${ARGN})
+endfunction()
+
+function(quillo_static_library target sources)
+  add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "interchange/ods_import.h"
+#include "interchange/ods/ods_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto result =

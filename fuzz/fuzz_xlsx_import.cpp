@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "interchange/xlsx_import.h"
+#include "interchange/xlsx/xlsx_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto result =

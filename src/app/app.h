@@ -30,6 +30,7 @@
 #include "fill/fill_source.h"
 #include "grid/grid_view.h"
 #include "grid/ui_metrics.h"
+#include "interchange/records/sheet_grid.h"
 #include "model/conventions.h"
 #include "model/number_format.h"
 #include "runtime/crdt/document.h"
@@ -167,7 +168,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
                                                          std::filesystem::path path);
   // One ImportSheets action, the last new sheet made active; answers the cells written.
   std::expected<std::uint64_t, std::string> apply_imported_sheets(
-      Document& doc, std::span<const ExportSnapshot> snapshots);
+      Document& doc, std::span<const ImportedGrid> snapshots);
 
   // ---- workbook search ----
   // One provider sharing this object's catalogue, key set and cell addresses.

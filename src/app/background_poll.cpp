@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/sample_workbook.h"
 #include "doc/doc_sheets.h"
-#include "interchange/sheets_for_export.h"
+#include "interchange/export/sheets_for_export.h"
 #include "model/locale.h"
 #include "runtime/ui/clock.h"
 #include "runtime/ui/state.h"

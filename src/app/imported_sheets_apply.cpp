@@ -1,12 +1,12 @@
 // Imported grids join the workbook as new sheets through the ordinary typed dispatch.
 
 #include "app/app.h"
-#include "interchange/imported_sheets.h"
+#include "interchange/import/imported_sheets.h"
 
 namespace quillo {
 
 std::expected<std::uint64_t, std::string> QuilloApp::apply_imported_sheets(
-    Document& doc, std::span<const ExportSnapshot> snapshots) {
+    Document& doc, std::span<const ImportedGrid> snapshots) {
   auto applied = dispatch_imported_sheets(dispatch_state_, doc, snapshots, active_style_byte());
   if (!applied) return std::unexpected(std::move(applied.error()));
   if (applied->active_sheet) projection_.set_active_sheet(*applied->active_sheet);

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "interchange/interchange_worker.h"
+#include "interchange/worker/interchange_worker.h"
 
 namespace quillo {
 namespace {

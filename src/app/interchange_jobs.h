@@ -14,9 +14,9 @@
 #include <string_view>
 #include <variant>
 
-#include "interchange/interchange_chooser.h"
-#include "interchange/interchange_job.h"
-#include "interchange/interchange_start.h"
+#include "interchange/worker/interchange_chooser.h"
+#include "interchange/worker/interchange_job.h"
+#include "interchange/worker/interchange_start.h"
 #include "model/currency.h"
 #include "runtime/crdt/document.h"
 

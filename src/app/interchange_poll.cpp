@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "app/app.h"
-#include "interchange/interchange_worker.h"
+#include "interchange/worker/interchange_worker.h"
 #include "model/path_display.h"
 
 namespace quillo {

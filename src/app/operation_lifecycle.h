@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "actions/action_types.h"
-#include "interchange/interchange_job.h"
+#include "interchange/worker/interchange_job.h"
 #include "runtime/ui/operation.h"
 
 namespace quillo {

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "doc/doc_cells.h"
-#include "interchange/interchange_job.h"
+#include "interchange/worker/interchange_job.h"
 #include "poll_fixture.h"
 #include "runtime/base/one_shot.h"
 #include "runtime/ui/portal.h"
@@ -16,10 +16,10 @@ namespace {
 
 namespace ops = zarn::ui::operation;
 
-ExportSnapshot grid(std::string name) {
-  return ExportSnapshot::from_cells(std::move(name), 2, 2,
-                                    {{0, 0, ExportCell{"Rent", std::nullopt, 0, 0}},
-                                     {1, 1, ExportCell{"12%", std::nullopt, 0, 0}}});
+ImportedGrid grid(std::string name) {
+  return ImportedGrid(
+      std::move(name), 2, 2,
+      {{0, 0, GridCell{"Rent", std::nullopt, 0, 0}}, {1, 1, GridCell{"12%", std::nullopt, 0, 0}}});
 }
 
 // A ready workbook whose interchange job in flight is answered by the test.
@@ -44,7 +44,7 @@ struct Interchange : testing::PollFixture {
   void await(ops::OperationId id) { app.operations().await(id); }
 };
 
-InterchangeResult imported(std::uint64_t generation, std::vector<ExportSnapshot> grids) {
+InterchangeResult imported(std::uint64_t generation, std::vector<ImportedGrid> grids) {
   return {InterchangeDirection::Import, InterchangeFormat::Csv, generation,
           ImportRead{std::move(grids), "/tmp/in/Budget 2024.csv"}};
 }
@@ -52,7 +52,7 @@ InterchangeResult imported(std::uint64_t generation, std::vector<ExportSnapshot>
 TEST(ImportedSheets, AddOneSheetPerGridAndActivateTheLast) {
   Interchange f;
   const auto sheets_before = f.sheet_names().size();
-  const std::vector<ExportSnapshot> grids = {grid("First"), grid("  ")};
+  const std::vector<ImportedGrid> grids = {grid("First"), grid("  ")};
   const auto cells = f.app.apply_imported_sheets(f.doc(), grids);
   ASSERT_TRUE(cells.has_value()) << cells.error();
   EXPECT_EQ(*cells, 4u);

@@ -1,4 +1,4 @@
-#include "interchange/csv.h"
+#include "interchange/csv/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 namespace quillo {
 namespace {
 
-ExportCell text_cell(std::string text) {
-  return ExportCell{std::move(text), std::nullopt, 0, 0};
+GridCell text_cell(std::string text) {
+  return GridCell{std::move(text), std::nullopt, 0, 0};
 }
 
 TEST(CsvWriter, EscapesOnlyFieldsThatNeedIt) {
@@ -41,7 +41,7 @@ TEST(CsvWriter, SnapshotExportMatchesRowsAndFillsAbsentCells) {
 
   ExportSnapshot mixed("S", 3, 3);
   mixed.place(0, 0, text_cell("a\"b"));
-  mixed.place(0, 2, ExportCell{"3", "=1+2", 0, 0});  // the result, never the formula
+  mixed.place(0, 2, GridCell{"3", "=1+2", 0, 0});  // the result, never the formula
   mixed.place(2, 1, text_cell("line\nbreak"));
   const std::string direct = *export_csv_text(mixed);
   EXPECT_EQ(direct, "\"a\"\"b\",,3\n,,\n,\"line\nbreak\",\n");

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "fixture_files.h"
-#include "interchange/ods_import.h"
-#include "interchange/xlsx_import.h"
+#include "interchange/ods/ods_import.h"
+#include "interchange/xlsx/xlsx_import.h"
 
 namespace quillo {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using quillo::testing::fixture;
 
 TEST(HostileImport, GivesTheExpectedErrors) {
-  using Import = std::function<std::expected<std::vector<ExportSnapshot>, std::string>(
+  using Import = std::function<std::expected<std::vector<ImportedGrid>, std::string>(
       const std::filesystem::path&)>;
   const Import xlsx = [](const auto& path) { return import_xlsx(path); };
   const Import ods = [](const auto& path) { return import_ods(path); };

@@ -1,12 +1,12 @@
-#include "interchange/imported_cell.h"
+#include "interchange/import/imported_cell.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "interchange/xlsx_shared_formula.h"
-#include "interchange/xlsx_shared_strings.h"
-#include "interchange/xlsx_styles.h"
+#include "interchange/xlsx/xlsx_shared_formula.h"
+#include "interchange/xlsx/xlsx_shared_strings.h"
+#include "interchange/xlsx/xlsx_styles.h"
 
 namespace quillo {
 namespace {
@@ -31,7 +31,7 @@ TEST(ImportedCellFromData, ConvertsEachValueKind) {
   for (const auto& c : cases) {
     const auto cell = imported_cell_from_data(c.value);
     ASSERT_TRUE(cell) << c.text;
-    EXPECT_EQ(*cell, (ExportCell{c.text, std::nullopt, c.kind, 0}));
+    EXPECT_EQ(*cell, (GridCell{c.text, std::nullopt, c.kind, 0}));
   }
   EXPECT_FALSE(imported_cell_from_data(SheetValue()));
 }

@@ -1,4 +1,4 @@
-#include "interchange/imported_sheets.h"
+#include "interchange/import/imported_sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,22 @@
 namespace quillo {
 namespace {
 
-ExportSnapshot grid(std::string name, std::vector<PlacedCell> cells) {
+ImportedGrid grid(std::string name, std::vector<PlacedCell> cells) {
   std::uint32_t rows = 0;
   std::uint32_t columns = 0;
   for (const auto& c : cells) {
     rows = std::max(rows, c.row + 1);
     columns = std::max(columns, c.column + 1);
   }
-  return ExportSnapshot::from_cells(std::move(name), rows, columns, std::move(cells));
+  return ImportedGrid(std::move(name), rows, columns, std::move(cells));
 }
 
-ExportCell text(std::string t, std::uint8_t kind = 0, std::uint8_t parameter = 0) {
-  return ExportCell{std::move(t), std::nullopt, kind, parameter};
+GridCell text(std::string t, std::uint8_t kind = 0, std::uint8_t parameter = 0) {
+  return GridCell{std::move(t), std::nullopt, kind, parameter};
 }
 
 // A sheet of n distinct cells, row after row of 100.
-ExportSnapshot filled(std::string name, std::uint32_t n) {
+ImportedGrid filled(std::string name, std::uint32_t n) {
   std::vector<PlacedCell> cells;
   cells.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) cells.push_back({i / 100, i % 100, text("v")});
@@ -38,7 +38,7 @@ const QuilloAction::ImportSheets& import_of(const QuilloAction& action) {
 
 TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
   struct Case {
-    ExportCell cell;
+    GridCell cell;
     Currency style;
     std::string raw;
     std::optional<std::string> fmt;
@@ -56,13 +56,13 @@ TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
       {text("12%", 1), Currency::USD, "12%", "number"},
       {text("5", 2, 1), Currency::USD, "5", "currency:EUR"},
       // A formula keeps its formula; its displayed result decides a General format.
-      {ExportCell{"50%", "=A1/2", 0, 0}, Currency::USD, "=A1/2", "percent"},
-      {ExportCell{"3", "=1+2", 0, 0}, Currency::USD, "=1+2", std::nullopt},
+      {GridCell{"50%", "=A1/2", 0, 0}, Currency::USD, "=A1/2", "percent"},
+      {GridCell{"3", "=1+2", 0, 0}, Currency::USD, "=1+2", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell.text);
-    const std::vector<ExportSnapshot> snapshots = {grid("S", {{0, 1, c.cell}})};
-    auto plan = plan_import_sheets(snapshots, c.style);
+    const std::vector<ImportedGrid> grids = {grid("S", {{0, 1, c.cell}})};
+    auto plan = plan_import_sheets(grids, c.style);
     ASSERT_TRUE(plan) << plan.error();
     const auto& sheets = import_of(plan->action).sheets;
     ASSERT_EQ(sheets.size(), 1u);
@@ -72,12 +72,12 @@ TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
 }
 
 TEST(ImportedSheets, SheetsAreNamedOrderedAndFreshlyIdentified) {
-  const std::vector<ExportSnapshot> snapshots = {
+  const std::vector<ImportedGrid> grids = {
       grid("Budget 2024", {{0, 0, text("a")}, {2, 1, text("b")}, {1, 3, text("c")}}),
       grid(" \t\u3000", {{0, 0, text("x")}}),
       grid(" Padded ", {}),
   };
-  auto plan = plan_import_sheets(snapshots, Currency::USD);
+  auto plan = plan_import_sheets(grids, Currency::USD);
   ASSERT_TRUE(plan) << plan.error();
   const auto& sheets = import_of(plan->action).sheets;
   ASSERT_EQ(sheets.size(), 3u);
@@ -91,7 +91,7 @@ TEST(ImportedSheets, SheetsAreNamedOrderedAndFreshlyIdentified) {
   for (const auto& sheet : sheets) EXPECT_TRUE(is_uuid_text(sheet.sheet_id)) << sheet.sheet_id;
   EXPECT_NE(sheets[0].sheet_id, sheets[1].sheet_id);
 
-  auto again = plan_import_sheets(snapshots, Currency::USD);
+  auto again = plan_import_sheets(grids, Currency::USD);
   ASSERT_TRUE(again);
   EXPECT_NE(import_of(again->action).sheets[0].sheet_id, sheets[0].sheet_id);
 }
@@ -127,11 +127,11 @@ class ImportDispatch : public ::testing::Test {
 };
 
 TEST_F(ImportDispatch, AddsOneSheetPerGridAndNamesTheLastAsActive) {
-  const std::vector<ExportSnapshot> snapshots = {
-      grid("First", {{0, 0, text("12%")}, {1, 1, ExportCell{"2", "=1+1", 0, 0}}}),
+  const std::vector<ImportedGrid> grids = {
+      grid("First", {{0, 0, text("12%")}, {1, 1, GridCell{"2", "=1+1", 0, 0}}}),
       grid("Second", {{2, 0, text("hello")}}),
   };
-  auto applied = dispatch_imported_sheets(dispatch, doc, snapshots, Currency::USD);
+  auto applied = dispatch_imported_sheets(dispatch, doc, grids, Currency::USD);
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(applied->cell_count, 3u);
   EXPECT_EQ(applied->active_sheet, std::optional<std::size_t>(2));
@@ -143,7 +143,7 @@ TEST_F(ImportDispatch, AddsOneSheetPerGridAndNamesTheLastAsActive) {
   EXPECT_EQ(doc_read_cell_input(doc, 2, 0, 2), "hello");
 
   // The same file again: two more sheets under new identities.
-  ASSERT_TRUE(dispatch_imported_sheets(dispatch, doc, snapshots, Currency::USD));
+  ASSERT_TRUE(dispatch_imported_sheets(dispatch, doc, grids, Currency::USD));
   EXPECT_EQ(doc_sheet_count(doc), 5u);
   EXPECT_NE(doc_sheet_identity(doc, 1), doc_sheet_identity(doc, 3));
 }
@@ -151,7 +151,7 @@ TEST_F(ImportDispatch, AddsOneSheetPerGridAndNamesTheLastAsActive) {
 TEST_F(ImportDispatch, ARefusedImportLeavesTheDocumentUnchanged) {
   const auto heads = doc.heads();
   struct Case {
-    std::vector<ExportSnapshot> snapshots;
+    std::vector<ImportedGrid> grids;
     std::string error;
   };
   const std::vector<Case> cases = {
@@ -164,7 +164,7 @@ TEST_F(ImportDispatch, ARefusedImportLeavesTheDocumentUnchanged) {
        "imported cell is outside the workbook bounds"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dispatch_imported_sheets(dispatch, doc, c.snapshots, Currency::USD).error(), c.error);
+    EXPECT_EQ(dispatch_imported_sheets(dispatch, doc, c.grids, Currency::USD).error(), c.error);
     EXPECT_EQ(doc.heads(), heads);
     EXPECT_EQ(doc_sheet_count(doc), 1u);
   }

@@ -7,9 +7,9 @@
 
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
-#include "interchange/interchange_chooser.h"
-#include "interchange/interchange_start.h"
-#include "interchange/interchange_worker.h"
+#include "interchange/worker/interchange_chooser.h"
+#include "interchange/worker/interchange_start.h"
+#include "interchange/worker/interchange_worker.h"
 #include "oracle.h"
 #include "runtime/crdt/document.h"
 

@@ -1,4 +1,4 @@
-#include "interchange/interchange_worker.h"
+#include "interchange/worker/interchange_worker.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +86,7 @@ TEST(InterchangeExport, EachFormatIsWrittenBesideTheDestinationAndPublished) {
     EXPECT_EQ(read->source, destination);
     // CSV carries the active sheet only, the others every sheet.
     ASSERT_EQ(read->snapshots.size(), c.format == InterchangeFormat::Csv ? 1u : 2u);
-    const ExportSnapshot& main = read->snapshots[0];
+    const ImportedGrid& main = read->snapshots[0];
     ASSERT_NE(main.at(0, 1), nullptr);
     EXPECT_EQ(main.at(0, 1)->text, "42");
     EXPECT_EQ(main.at(1, 0)->text, "label");

@@ -1,4 +1,4 @@
-#include "interchange/ods_export.h"
+#include "interchange/ods/ods_export.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@ namespace {
 
 using nlohmann::json;
 
-ExportCell cell(std::string text, std::uint8_t kind = 0, std::uint8_t parameter = 0) {
-  return ExportCell{std::move(text), std::nullopt, kind, parameter};
+GridCell cell(std::string text, std::uint8_t kind = 0, std::uint8_t parameter = 0) {
+  return GridCell{std::move(text), std::nullopt, kind, parameter};
 }
 
-ExportCell formula(std::string f, std::string text, std::uint8_t kind = 0) {
-  return ExportCell{std::move(text), std::move(f), kind, 0};
+GridCell formula(std::string f, std::string text, std::uint8_t kind = 0) {
+  return GridCell{std::move(text), std::move(f), kind, 0};
 }
 
 // The content of a one-cell sheet, between its row tags.
-std::string cell_xml(const ExportCell& c) {
+std::string cell_xml(const GridCell& c) {
   ExportSnapshot s("S", 1, 1);
   s.place(0, 0, c);
   const std::string content = ods_content_xml(std::vector{s});
@@ -76,7 +76,7 @@ TEST(OdsPlainNumber, ShortestWithoutExponent) {
 
 TEST(OdsContent, CellsByKind) {
   const struct {
-    ExportCell cell;
+    GridCell cell;
     std::string xml;
   } cases[] = {
       {cell("12.5", 3),

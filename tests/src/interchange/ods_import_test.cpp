@@ -1,4 +1,4 @@
-#include "interchange/ods_import.h"
+#include "interchange/ods/ods_import.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

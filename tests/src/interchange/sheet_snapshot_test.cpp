@@ -1,4 +1,4 @@
-#include "interchange/sheet_snapshot.h"
+#include "interchange/export/sheet_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(SheetSnapshot, TextFormulaAndFormatOfEachCell) {
                                                {{1, 0}, NumberFormat::of(FormatKind::Number)}}));
   const struct {
     std::uint32_t column;
-    ExportCell cell;
+    GridCell cell;
   } expected[] = {
       {0, {"7", std::nullopt, 0, 0}}, {1, {"hello", std::nullopt, 1, 0}},
       {2, {"3", "=1+2", 0, 0}},       {3, {"ab", "=\"a\"&\"b\"", 0, 0}},
@@ -61,7 +61,7 @@ TEST(SheetSnapshot, TextFormulaAndFormatOfEachCell) {
       {6, {"14", "=A1*2", 2, 1}},     {7, {"0.3", "=0.1+0.2", 0, 0}},
   };
   for (const auto& e : expected) {
-    const ExportCell* got = s.at(0, e.column);
+    const GridCell* got = s.at(0, e.column);
     ASSERT_NE(got, nullptr) << e.column;
     EXPECT_EQ(*got, e.cell) << e.column;
   }

@@ -1,4 +1,4 @@
-#include "interchange/sheets_for_export.h"
+#include "interchange/export/sheets_for_export.h"
 
 #include <gtest/gtest.h>
 

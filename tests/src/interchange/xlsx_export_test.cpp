@@ -1,4 +1,4 @@
-#include "interchange/xlsx_export.h"
+#include "interchange/xlsx/xlsx_export.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@ namespace {
 
 using nlohmann::json;
 
-ExportCell cell(std::string text, std::uint8_t kind = 0, std::uint8_t parameter = 0) {
-  return ExportCell{std::move(text), std::nullopt, kind, parameter};
+GridCell cell(std::string text, std::uint8_t kind = 0, std::uint8_t parameter = 0) {
+  return GridCell{std::move(text), std::nullopt, kind, parameter};
 }
 
-ExportCell formula(std::string f, std::string text, std::uint8_t kind = 0) {
-  return ExportCell{std::move(text), std::move(f), kind, 0};
+GridCell formula(std::string f, std::string text, std::uint8_t kind = 0) {
+  return GridCell{std::move(text), std::move(f), kind, 0};
 }
 
 std::vector<std::string> names_of(std::vector<std::string> names) {

@@ -1,4 +1,4 @@
-#include "interchange/xlsx_import.h"
+#include "interchange/xlsx/xlsx_import.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "interchange/xml_reader.h"
+#include "interchange/package/xml_reader.h"
 
 #include <gtest/gtest.h>
 

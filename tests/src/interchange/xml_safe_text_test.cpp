@@ -1,4 +1,4 @@
-#include "interchange/xml_safe_text.h"
+#include "interchange/package/xml_safe_text.h"
 
 #include <gtest/gtest.h>
 

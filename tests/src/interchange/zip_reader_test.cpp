@@ -1,4 +1,4 @@
-#include "interchange/zip_reader.h"
+#include "interchange/package/zip_reader.h"
 
 #include <gtest/gtest.h>
 

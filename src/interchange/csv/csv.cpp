@@ -1,0 +1,201 @@
+#include "interchange/csv/csv.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "interchange/export/export_limit.h"
+#include "interchange/export/file_output.h"
+#include "interchange/import/import_limits.h"
+#include "model/cell_address.h"
+#include "model/utf8.h"
+
+namespace quillo {
+
+namespace {
+
+bool needs_quotes(std::string_view field) {
+  return field.find_first_of(",\"\n\r") != std::string_view::npos;
+}
+
+void append_escaped(std::string& out, std::string_view field) {
+  if (!needs_quotes(field)) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::vector<std::string> csv_escape_fields(std::span<const std::string> fields) {
+  std::vector<std::string> out;
+  out.reserve(fields.size());
+  for (const auto& field : fields) {
+    std::string escaped;
+    append_escaped(escaped, field);
+    out.push_back(std::move(escaped));
+  }
+  return out;
+}
+
+std::string write_csv(std::span<const CsvRow> rows) {
+  std::string out;
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ',';
+      append_escaped(out, row[i]);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<CsvRow> csv_rows_from_snapshot(const ExportSnapshot& snapshot) {
+  std::vector<CsvRow> rows(snapshot.row_count(), CsvRow(snapshot.column_count()));
+  for (const auto& placed : snapshot.cells()) rows[placed.row][placed.column] = placed.cell.text;
+  return rows;
+}
+
+std::expected<std::string, std::string> export_csv_text(const ExportSnapshot& snapshot) {
+  if (auto fits = check_dense_export_area(snapshot, "CSV"); !fits) {
+    return std::unexpected(std::move(fits.error()));
+  }
+  std::string out;
+  const auto cells = snapshot.cells();
+  std::size_t next = 0;
+  const std::uint32_t columns = snapshot.column_count();
+  for (std::uint32_t row = 0; row < snapshot.row_count(); ++row) {
+    // Walk the row's separators, dropping each stored cell's text into its slot.
+    for (std::uint32_t column = 0; column < columns; ++column) {
+      if (column > 0) out += ',';
+      if (next < cells.size() && cells[next].row == row && cells[next].column == column) {
+        append_escaped(out, cells[next].cell.text);
+        ++next;
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::expected<void, std::string> export_csv(const std::filesystem::path& path,
+                                            const ExportSnapshot& snapshot) {
+  auto text = export_csv_text(snapshot);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return write_file_bytes(path, *text);
+}
+
+void csv_intern_field(std::vector<CsvField>& fields, std::string& buffer, std::uint32_t column,
+                      std::uint32_t row) {
+  if (!buffer.empty()) fields.push_back(CsvField{column, row, buffer});
+  buffer.clear();
+}
+
+CsvFields parse_csv(std::string_view text, std::size_t max_fields) {
+  // Every character with a meaning here is ASCII, and UTF-8 never uses ASCII bytes inside a
+  // multi-byte character, so walking bytes gives the same fields as walking characters.
+  CsvFields result;
+  std::string buffer;
+  std::uint32_t column = 0;
+  std::uint32_t row = 0;
+  bool in_quotes = false;
+  constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+  const auto full = [&] { return result.fields.size() > max_fields; };
+
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    if (in_quotes) {
+      const std::size_t quote = text.find('"', i);
+      if (quote == std::string_view::npos) {
+        buffer.append(text.substr(i));
+        i = n;
+        break;
+      }
+      buffer.append(text.substr(i, quote - i));
+      if (quote + 1 < n && text[quote + 1] == '"') {
+        buffer += '"';
+        i = quote + 2;
+      } else {
+        in_quotes = false;
+        i = quote + 1;
+      }
+      continue;
+    }
+    const char c = text[i++];
+    switch (c) {
+      case '\n':
+        csv_intern_field(result.fields, buffer, column, row);
+        if (full()) {
+          result.truncated = true;
+          return result;
+        }
+        if (row < kMax) ++row;
+        column = 0;
+        break;
+      case '\r':
+        break;
+      case '"':
+        in_quotes = true;
+        break;
+      case ',':
+        csv_intern_field(result.fields, buffer, column, row);
+        if (full()) {
+          result.truncated = true;
+          return result;
+        }
+        if (column < kMax) ++column;
+        break;
+      default:
+        buffer += c;
+    }
+  }
+  csv_intern_field(result.fields, buffer, column, row);
+  if (full()) result.truncated = true;
+  return result;
+}
+
+std::expected<ImportedGrid, std::string> import_csv_text(std::string_view text,
+                                                         std::string sheet_name) {
+  if (!is_valid_utf8(text)) return std::unexpected(std::string("the file is not valid UTF-8 text"));
+  CsvFields parsed = parse_csv(text, kMaxCsvImportCells);
+  if (parsed.truncated || parsed.fields.size() > kMaxCsvImportCells) {
+    return std::unexpected(too_many_cells_message());
+  }
+  std::uint32_t max_column = 0;
+  std::uint32_t max_row = 0;
+  for (const auto& field : parsed.fields) {
+    max_column = std::max(max_column, field.column);
+    max_row = std::max(max_row, field.row);
+  }
+  if (max_column >= kGridColumns || max_row >= kGridRows) {
+    return std::unexpected(outside_grid_message());
+  }
+  const std::uint64_t area =
+      (static_cast<std::uint64_t>(max_column) + 1) * (static_cast<std::uint64_t>(max_row) + 1);
+  if (area > kMaxCsvImportArea) {
+    return std::unexpected(import_area_message("CSV", area));
+  }
+  ImportedGrid grid(std::move(sheet_name), max_row + 1, max_column + 1);
+  // The reader yields fields in row-major order without repeats, so each place() appends.
+  for (auto& field : parsed.fields) {
+    grid.place(field.row, field.column, GridCell{std::move(field.text), std::nullopt, 0, 0});
+  }
+  return grid;
+}
+
+std::string csv_import_sheet_name(const std::filesystem::path& path) {
+  std::string stem = path.stem().string();
+  if (stem.empty() || !is_valid_utf8(stem)) return "Imported";
+  return stem;
+}
+
+}  // namespace quillo

@@ -1,0 +1,76 @@
+#include "interchange/import/import_limits.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "interchange/csv/csv.h"
+
+namespace quillo {
+
+std::string too_many_cells_message() {
+  return fmt::format("more than {} populated cells", kMaxCsvImportCells);
+}
+
+std::string outside_grid_message() {
+  return "a cell is outside the supported workbook grid";
+}
+
+std::string import_area_message(std::string_view format, std::uint64_t area) {
+  return fmt::format("{} dimensions require {} cells, above the {} import limit", format, area,
+                     kMaxCsvImportArea);
+}
+
+std::string workbook_cells_message() {
+  return fmt::format("the workbook contains more than {} populated cells", kMaxCsvImportCells);
+}
+
+void ImportBudget::begin_sheet() {
+  sheet_cells_ = 0;
+  max_column_ = 0;
+  max_row_ = 0;
+}
+
+std::expected<void, std::string> ImportBudget::admit(std::uint64_t column, std::uint64_t row,
+                                                     std::uint64_t columns, std::uint64_t rows,
+                                                     std::uint64_t text_bytes) {
+  if (columns == 0 || rows == 0) return {};
+  // Both factors are checked against the limit first, so the product cannot overflow.
+  const std::uint64_t limit = kMaxCsvImportCells;
+  if (columns > limit || rows > limit || columns * rows > limit - sheet_cells_) {
+    return std::unexpected(too_many_cells_message());
+  }
+  const std::uint64_t count = columns * rows;
+  if (column >= kImportGridColumns || columns > kImportGridColumns - column ||
+      row >= kImportGridRows || rows > kImportGridRows - row) {
+    return std::unexpected(outside_grid_message());
+  }
+  if (count > limit - workbook_cells_) return std::unexpected(workbook_cells_message());
+  if (text_bytes > kMaxImportTextBytes || text_bytes * count > kMaxImportTextBytes - text_bytes_) {
+    return std::unexpected(
+        fmt::format("the imported cells hold more than {} MiB of text", kMaxImportTextBytes >> 20));
+  }
+  sheet_cells_ += count;
+  workbook_cells_ += count;
+  text_bytes_ += text_bytes * count;
+  max_column_ = std::max(max_column_, column + columns - 1);
+  max_row_ = std::max(max_row_, row + rows - 1);
+  return {};
+}
+
+std::expected<void, std::string> ImportBudget::admit_text(std::uint64_t text_bytes) const {
+  if (text_bytes > kMaxImportTextBytes - text_bytes_) {
+    return std::unexpected(
+        fmt::format("the imported cells hold more than {} MiB of text", kMaxImportTextBytes >> 20));
+  }
+  return {};
+}
+
+std::expected<void, std::string> ImportBudget::end_sheet() const {
+  if (sheet_cells_ == 0) return {};
+  const std::uint64_t area = (max_column_ + 1) * (max_row_ + 1);
+  if (area > kMaxCsvImportArea) return std::unexpected(import_area_message(format_, area));
+  return {};
+}
+
+}  // namespace quillo

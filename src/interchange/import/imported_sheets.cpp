@@ -1,0 +1,123 @@
+#include "interchange/import/imported_sheets.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "actions/action_constructors.h"
+#include "actions/identity.h"
+#include "doc/doc_sheets.h"
+#include "interchange/records/export_format.h"
+#include "model/cell_input.h"
+#include "model/unicode.h"
+
+namespace quillo {
+
+namespace {
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+std::optional<NumberFormat> imported_format(const GridCell& cell, Currency style) {
+  NumberFormat format = number_format_from_bytes(cell.kind, cell.parameter);
+  // A cell the file left General gets what typing its text would give ("12%" is a percent).
+  if (format == NumberFormat{}) format = parse_cell_input(cell.text, style).format;
+  if (format == NumberFormat{}) return std::nullopt;
+  return format;
+}
+
+}  // namespace
+
+std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_sheet_inputs(
+    std::span<const ImportedGrid> grids, Currency style) {
+  std::vector<ImportedSheetInput> sheets;
+  sheets.reserve(grids.size());
+  std::uint64_t total = 0;
+  for (const ImportedGrid& grid : grids) {
+    // Counted up front: the refusal is the same, and nothing is built for an oversized sheet.
+    total = saturating_add(total, grid.cell_count());
+    if (total > kMaxImportedCells) {
+      return std::unexpected(
+          fmt::format("the workbook contains more than {} populated cells", kMaxImportedCells));
+    }
+    ImportedSheetInput sheet{grid.name, {}};
+    sheet.cells.reserve(grid.cell_count());
+    for (const PlacedCell& placed : grid.cells()) {
+      const GridCell& cell = placed.cell;
+      sheet.cells.push_back(ImportedCellInput{cell.formula ? *cell.formula : cell.text,
+                                              placed.column, placed.row,
+                                              imported_format(cell, style)});
+    }
+    sheets.push_back(std::move(sheet));
+  }
+  return sheets;
+}
+
+std::vector<CellWrite> collect_cell_writes(std::vector<ImportedCellInput> cells) {
+  std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  std::vector<CellWrite> writes;
+  writes.reserve(cells.size());
+  for (auto& cell : cells) {
+    std::optional<std::string> fmt;
+    if (cell.format) fmt = number_format_key(*cell.format);
+    writes.push_back(CellWrite{cell.col, cell.row, std::move(cell.raw), std::move(fmt)});
+  }
+  return writes;
+}
+
+std::vector<ImportedSheet> build_imported_sheets(std::vector<ImportedSheetInput> sheets,
+                                                 std::uint64_t& cell_count,
+                                                 const std::function<std::string()>& new_uuid) {
+  std::vector<ImportedSheet> built;
+  built.reserve(sheets.size());
+  for (auto& sheet : sheets) {
+    std::string name =
+        trim_white_space(sheet.name).empty() ? std::string("Imported") : std::move(sheet.name);
+    cell_count = saturating_add(cell_count, sheet.cells.size());
+    built.push_back(
+        ImportedSheet{std::move(name), new_uuid(), collect_cell_writes(std::move(sheet.cells))});
+  }
+  return built;
+}
+
+std::expected<ImportSheetsPlan, std::string> plan_import_sheets(std::span<const ImportedGrid> grids,
+                                                                Currency style) {
+  auto inputs = collect_imported_sheet_inputs(grids, style);
+  if (!inputs) return std::unexpected(std::move(inputs.error()));
+  std::uint64_t count = 0;
+  std::vector<ImportedSheet> sheets =
+      build_imported_sheets(std::move(*inputs), count, new_identity);
+  if (count > kMaxImportedCells) {
+    return std::unexpected(fmt::format("more than {} populated cells", kMaxImportedCells));
+  }
+  std::optional<std::string> last_sheet_id;
+  if (!sheets.empty()) last_sheet_id = sheets.back().sheet_id;
+  return ImportSheetsPlan{new_import_sheets_action(std::move(sheets)), count,
+                          std::move(last_sheet_id)};
+}
+
+std::expected<AppliedImport, std::string> dispatch_imported_sheets(
+    TypedDispatchState& dispatch, zarn::crdt::Document& document,
+    std::span<const ImportedGrid> grids, Currency style) {
+  auto plan = plan_import_sheets(grids, style);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  if (auto applied = quillo_action_invocation(dispatch, document, plan->action); !applied) {
+    return std::unexpected(applied.error().display_text());
+  }
+  AppliedImport result{plan->cell_count, std::nullopt};
+  if (plan->last_sheet_id) {
+    result.active_sheet = doc_resolve_sheet_identity(document, *plan->last_sheet_id);
+    if (!result.active_sheet) {
+      return std::unexpected(std::string("the imported sheet was not created"));
+    }
+  }
+  return result;
+}
+
+}  // namespace quillo

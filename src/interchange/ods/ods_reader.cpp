@@ -1,0 +1,308 @@
+#include "interchange/ods/ods_reader.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "interchange/import/import_limits.h"
+#include "interchange/package/package_part.h"
+#include "model/cell_address.h"
+#include "model/number_text.h"
+
+namespace quillo {
+namespace {
+
+constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+
+// Repetition counts far past the grid mean the same as the grid's size; they are capped so
+// that positions never overflow.
+constexpr std::uint64_t kMaxRepeat = 1ull << 32;
+
+std::uint64_t repeat_count(const XmlAttributes& attributes, std::string_view name) {
+  const auto text = attributes.get(kTableNs, name);
+  if (!text) return 1;
+  const auto digits = *text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 1;
+  const auto value = parse_unsigned(digits);
+  if (!value) return kMaxRepeat;  // too many digits for 64 bits
+  return std::clamp<std::uint64_t>(*value, 1, kMaxRepeat);
+}
+
+struct CellAttributes {
+  std::string value_type;
+  std::string value;
+  std::string date_value;
+  std::string time_value;
+  std::string boolean_value;
+  std::optional<std::string> string_value;
+  std::string formula;
+};
+
+class ContentHandler : public XmlHandler {
+ public:
+  explicit ContentHandler(ImportBudget& budget) : budget_(budget) {}
+
+  void start_element(const XmlName& name, const XmlAttributes& attributes) override {
+    if (skip_depth_ > 0) {
+      ++skip_depth_;
+      return;
+    }
+    if (in_cell_) {
+      start_in_cell(name, attributes);
+    } else if (name.is(kOfficeNs, "spreadsheet")) {
+      in_spreadsheet_ = true;
+    } else if (name.is(kTableNs, "table") && in_spreadsheet_ && !in_table_) {
+      start_table(attributes);
+    } else if (!in_table_) {
+      return;
+    } else if (name.is(kTableNs, "table-row")) {
+      in_row_ = true;
+      row_repeat_ = repeat_count(attributes, "number-rows-repeated");
+      column_ = 0;
+      row_cells_.clear();
+    } else if (in_row_ &&
+               (name.is(kTableNs, "table-cell") || name.is(kTableNs, "covered-table-cell"))) {
+      start_cell(attributes);
+    }
+  }
+
+  void end_element(const XmlName& name) override {
+    if (skip_depth_ > 0) {
+      --skip_depth_;
+      return;
+    }
+    if (in_cell_) {
+      if (cell_depth_ == 0) {
+        end_cell();
+      } else {
+        end_in_cell(name);
+      }
+    } else if (name.is(kTableNs, "table-row") && in_row_) {
+      end_row();
+    } else if (name.is(kTableNs, "table") && in_table_) {
+      end_table();
+    } else if (name.is(kOfficeNs, "spreadsheet")) {
+      in_spreadsheet_ = false;
+    }
+  }
+
+  void text(std::string_view text) override {
+    if (skip_depth_ > 0 || !in_cell_ || paragraph_depth_ == 0) return;
+    append(text);
+  }
+
+  std::vector<SheetRecord> sheets;
+
+ private:
+  std::string where() const {
+    return fmt::format("sheet {}, cell {}", record_.name,
+                       format_cell_address(
+                           static_cast<std::uint32_t>(std::min<std::uint64_t>(column_, UINT32_MAX)),
+                           static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
+  }
+
+  void append(std::string_view text) {
+    if (auto fits = budget_.admit_text(text_.size() + text.size()); !fits) {
+      fail(fits.error());
+      return;
+    }
+    text_.append(text);
+  }
+
+  void start_table(const XmlAttributes& attributes) {
+    in_table_ = true;
+    record_ = SheetRecord{std::string(attributes.get(kTableNs, "name").value_or("")), {}};
+    row_ = 0;
+    budget_.begin_sheet();
+  }
+
+  void end_table() {
+    in_table_ = false;
+    if (auto area = budget_.end_sheet(); !area) {
+      fail(area.error());
+      return;
+    }
+    sheets.push_back(std::move(record_));
+  }
+
+  void start_cell(const XmlAttributes& attributes) {
+    in_cell_ = true;
+    cell_depth_ = 0;
+    paragraph_depth_ = 0;
+    paragraphs_ = 0;
+    text_.clear();
+    column_repeat_ = repeat_count(attributes, "number-columns-repeated");
+    const auto get = [&](std::string_view ns, std::string_view local) {
+      return std::string(attributes.get(ns, local).value_or(""));
+    };
+    cell_ = CellAttributes{get(kOfficeNs, "value-type"),    get(kOfficeNs, "value"),
+                           get(kOfficeNs, "date-value"),    get(kOfficeNs, "time-value"),
+                           get(kOfficeNs, "boolean-value"), std::nullopt,
+                           get(kTableNs, "formula")};
+    if (auto s = attributes.get(kOfficeNs, "string-value")) cell_.string_value = std::string(*s);
+  }
+
+  void start_in_cell(const XmlName& name, const XmlAttributes& attributes) {
+    ++cell_depth_;
+    if (name.is(kOfficeNs, "annotation") || name.is(kTableNs, "table")) {
+      // Comments are not cell text; a table inside a cell is not part of the grid.
+      skip_depth_ = 1;
+      --cell_depth_;
+      return;
+    }
+    if (name.ns != kTextNs) return;
+    if (name.local == "p" || name.local == "h") {
+      if (paragraph_depth_ == 0 && paragraphs_++ > 0) append("\n");
+      ++paragraph_depth_;
+    } else if (paragraph_depth_ > 0 && name.local == "s") {
+      const auto count = parse_unsigned(attributes.get(kTextNs, "c").value_or("1")).value_or(1);
+      if (auto fits = budget_.admit_text(text_.size() + count); !fits) {
+        fail(fits.error());
+        return;
+      }
+      text_.append(static_cast<std::size_t>(count), ' ');
+    } else if (paragraph_depth_ > 0 && name.local == "tab") {
+      append("\t");
+    } else if (paragraph_depth_ > 0 && name.local == "line-break") {
+      append("\n");
+    }
+  }
+
+  void end_in_cell(const XmlName& name) {
+    --cell_depth_;
+    if (name.ns == kTextNs && (name.local == "p" || name.local == "h") && paragraph_depth_ > 0) {
+      --paragraph_depth_;
+    }
+  }
+
+  std::optional<SheetValue> cell_value() {
+    const auto& type = cell_.value_type;
+    if (type == "float" || type == "percentage" || type == "currency") {
+      const auto number = parse_decimal(cell_.value);
+      if (!number) {
+        fail(fmt::format("{}: the value \"{}\" cannot be read as a number", where(), cell_.value));
+        return std::nullopt;
+      }
+      return SheetValue(*number);
+    }
+    if (type == "date") {
+      return cell_.date_value.empty() ? SheetValue() : SheetDateTimeIso{cell_.date_value};
+    }
+    if (type == "time") {
+      return cell_.time_value.empty() ? SheetValue() : SheetDurationIso{cell_.time_value};
+    }
+    if (type == "boolean") {
+      if (cell_.boolean_value == "true") return SheetValue(true);
+      if (cell_.boolean_value == "false") return SheetValue(false);
+      fail(fmt::format("{}: \"{}\" is not a truth value", where(), cell_.boolean_value));
+      return std::nullopt;
+    }
+    if (type == "string") {
+      std::string text = cell_.string_value ? std::move(*cell_.string_value) : std::move(text_);
+      return text.empty() ? SheetValue() : SheetValue(std::move(text));
+    }
+    return SheetValue();
+  }
+
+  void end_cell() {
+    in_cell_ = false;
+    auto value = cell_value();
+    if (!value) return;
+    const std::uint64_t first_column = column_;
+    column_ = std::min(column_ + column_repeat_, kMaxRepeat * 2);
+    if (std::holds_alternative<std::monostate>(*value) && cell_.formula.empty()) return;
+    std::uint64_t bytes = cell_.formula.size();
+    if (auto* text = std::get_if<std::string>(&*value)) bytes += text->size();
+    if (auto* iso = std::get_if<SheetDateTimeIso>(&*value)) bytes += iso->text.size();
+    if (auto* iso = std::get_if<SheetDurationIso>(&*value)) bytes += iso->text.size();
+    // The whole block of repeated rows and columns is admitted before any copy exists.
+    if (auto admitted = budget_.admit(first_column, row_, column_repeat_, row_repeat_, bytes);
+        !admitted) {
+      fail(admitted.error());
+      return;
+    }
+    for (std::uint64_t i = 0; i < column_repeat_; ++i) {
+      row_cells_.push_back({static_cast<std::uint32_t>(first_column + i),
+                            static_cast<std::uint32_t>(row_), *value, cell_.formula});
+    }
+  }
+
+  void end_row() {
+    in_row_ = false;
+    if (!row_cells_.empty()) {
+      const std::size_t first = record_.cells.size();
+      const std::size_t count = row_cells_.size();
+      for (auto& cell : row_cells_) record_.cells.push_back(std::move(cell));
+      // Repeated rows copy the first one; the budget has already admitted every copy.
+      for (std::uint64_t r = 1; r < row_repeat_; ++r) {
+        for (std::size_t i = 0; i < count; ++i) {
+          SheetRecordCell copy = record_.cells[first + i];
+          copy.row = static_cast<std::uint32_t>(row_ + r);
+          record_.cells.push_back(std::move(copy));
+        }
+      }
+    }
+    row_ = std::min(row_ + row_repeat_, kMaxRepeat * 2);
+  }
+
+  ImportBudget& budget_;
+  int skip_depth_ = 0;
+  bool in_spreadsheet_ = false;
+  bool in_table_ = false;
+  bool in_row_ = false;
+  bool in_cell_ = false;
+  int cell_depth_ = 0;
+  int paragraph_depth_ = 0;
+  int paragraphs_ = 0;
+  std::uint64_t row_ = 0;
+  std::uint64_t row_repeat_ = 1;
+  std::uint64_t column_ = 0;
+  std::uint64_t column_repeat_ = 1;
+  CellAttributes cell_;
+  std::string text_;
+  SheetRecord record_;
+  std::vector<SheetRecordCell> row_cells_;
+};
+
+constexpr std::string_view kSpreadsheetTypes[] = {
+    "application/vnd.oasis.opendocument.spreadsheet",
+    "application/vnd.oasis.opendocument.spreadsheet-template"};
+
+std::expected<void, std::string> check_mimetype(ZipReader& package) {
+  if (!package.contains("mimetype")) {
+    return std::unexpected(
+        std::string("the file is not an OpenDocument package: it has no mimetype entry"));
+  }
+  std::string type;
+  auto read =
+      package.stream("mimetype", [&](std::string_view chunk) -> std::expected<void, std::string> {
+        if (type.size() + chunk.size() > 128) {
+          return std::unexpected(std::string("the mimetype entry is not that of a spreadsheet"));
+        }
+        type.append(chunk);
+        return {};
+      });
+  if (!read) return read;
+  if (std::find(std::begin(kSpreadsheetTypes), std::end(kSpreadsheetTypes), type) ==
+      std::end(kSpreadsheetTypes)) {
+    return std::unexpected(fmt::format(
+        "the package has mimetype \"{}\", not that of an OpenDocument spreadsheet", type));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<SheetRecord>, std::string> read_ods(ZipReader& package) {
+  if (auto checked = check_mimetype(package); !checked) return std::unexpected(checked.error());
+  ImportBudget budget("ODS");
+  ContentHandler handler(budget);
+  if (auto read = read_xml_part(package, "content.xml", handler); !read) {
+    return std::unexpected(read.error());
+  }
+  return std::move(handler.sheets);
+}
+
+}  // namespace quillo

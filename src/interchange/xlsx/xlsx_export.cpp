@@ -1,0 +1,216 @@
+#include "interchange/xlsx/xlsx_export.h"
+
+#include <locale.h>
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "interchange/package/xml_safe_text.h"
+#include "model/number_text.h"
+#include "model/unicode.h"
+#include "model/utf8.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr std::size_t kMaxSheetNameChars = 31;
+constexpr std::uint8_t kKindCurrency = 2;
+constexpr std::uint8_t kKindBoolean = 6;
+constexpr std::uint8_t kKindText = 7;
+
+// By currency parameter: USD, EUR, GBP, JPY, CHF, CAD, AUD, CNY, INR.
+constexpr std::string_view kCurrencyFormats[] = {
+    "$#,##0.00", "#,##0.00 €", "£#,##0.00", "¥#,##0",    "#,##0.00 \"CHF\"",
+    "$#,##0.00", "$#,##0.00",  "¥#,##0.00", "₹#,##0.00",
+};
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return ascii_lower(a) == ascii_lower(b);
+}
+
+std::string writer_error(lxw_error error) {
+  return lxw_strerror(error);
+}
+
+// The writer prints numbers with the C library, which follows LC_NUMERIC; pin this thread
+// to the "C" locale for the duration of an export so a comma never becomes the decimal point.
+class ThreadCLocale {
+ public:
+  ThreadCLocale() {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (c_locale != locale_t{}) previous_ = uselocale(c_locale);
+  }
+  ~ThreadCLocale() {
+    if (previous_ != locale_t{}) uselocale(previous_);
+  }
+  ThreadCLocale(const ThreadCLocale&) = delete;
+  ThreadCLocale& operator=(const ThreadCLocale&) = delete;
+
+ private:
+  locale_t previous_{};
+};
+
+struct WorkbookCloser {
+  lxw_workbook* workbook;
+  ~WorkbookCloser() {
+    if (workbook != nullptr) lxw_workbook_free(workbook);
+  }
+};
+
+class FormatCache {
+ public:
+  explicit FormatCache(lxw_workbook* workbook) : workbook_(workbook) {}
+  lxw_format* get(std::uint8_t kind, std::uint8_t parameter) {
+    const auto text = xlsx_number_format(kind, parameter);
+    if (!text) return nullptr;
+    auto [it, inserted] = formats_.try_emplace(std::string(*text), nullptr);
+    if (inserted) {
+      it->second = workbook_add_format(workbook_);
+      if (it->second != nullptr) format_set_num_format(it->second, it->first.c_str());
+    }
+    return it->second;
+  }
+
+ private:
+  lxw_workbook* workbook_;
+  std::map<std::string, lxw_format*> formats_;
+};
+
+lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t row,
+                     std::uint32_t column, const GridCell& cell) {
+  const auto r = static_cast<lxw_row_t>(row);
+  const auto c = static_cast<lxw_col_t>(column);
+  if (column > std::numeric_limits<lxw_col_t>::max()) return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+  lxw_format* format = formats.get(cell.kind, cell.parameter);
+  if (cell.formula) {
+    // The writer puts formulas and their results into the XML as they are.
+    const std::string f = xml_safe_text(*cell.formula);
+    if (cell.text.empty()) return worksheet_write_formula(sheet, r, c, f.c_str(), format);
+    return worksheet_write_formula_str(sheet, r, c, f.c_str(), format,
+                                       xml_safe_text(cell.text).c_str());
+  }
+  if (const auto number = parse_decimal(cell.text)) {
+    // "inf" and "nan" have no XLSX number form; as text they stay readable.
+    if (!std::isfinite(*number))
+      return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
+    if (format != nullptr) return worksheet_write_number(sheet, r, c, *number, format);
+    if (cell.kind == kKindText)
+      return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
+    return worksheet_write_number(sheet, r, c, *number, nullptr);
+  }
+  if (cell.kind == kKindBoolean) {
+    return worksheet_write_boolean(sheet, r, c, equals_ignoring_ascii_case(cell.text, "true"),
+                                   nullptr);
+  }
+  return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string_view> xlsx_number_format(std::uint8_t kind, std::uint8_t parameter) {
+  switch (kind) {
+    case 1:
+      return "#,##0.00";
+    case kKindCurrency:
+      return kCurrencyFormats[parameter < std::size(kCurrencyFormats) ? parameter : 0];
+    case 3:
+      return "0.00%";
+    case 4:
+      return "yyyy-mm-dd";
+    case 5:
+      return "hh:mm";
+    default:
+      return std::nullopt;
+  }
+}
+
+char32_t sanitize_xlsx_sheet_name_char(char32_t c) {
+  switch (c) {
+    case U'[':
+    case U']':
+    case U':':
+    case U'*':
+    case U'?':
+    case U'/':
+    case U'\\':
+      return U'_';
+    default:
+      return c;
+  }
+}
+
+std::string collect_sanitized_sheet_name(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    const auto decoded = utf8_decode(name, pos);
+    if (!decoded) {  // malformed byte: the writer needs UTF-8, so stand in U+FFFD
+      utf8_append(out, U'\uFFFD');
+      ++pos;
+      continue;
+    }
+    utf8_append(out, sanitize_xlsx_sheet_name_char(decoded->code));
+    pos += decoded->length;
+  }
+  return out;
+}
+
+std::vector<std::string> unique_xlsx_sheet_names(std::span<const ExportSnapshot> snapshots) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;  // lower-case forms
+  for (const auto& snapshot : snapshots) {
+    std::string base = collect_sanitized_sheet_name(xml_safe_text(snapshot.name));
+    if (base.empty()) base = "Sheet";
+    base = std::string(utf8_substr(base, 0, kMaxSheetNameChars));
+    std::string name = base;
+    for (std::uint64_t n = 2; taken.contains(to_lower_full(name)); ++n) {
+      const std::string suffix = " (" + integer_text(n) + ")";
+      const std::size_t suffix_chars = utf8_char_count(suffix);
+      const std::size_t keep =
+          suffix_chars < kMaxSheetNameChars ? kMaxSheetNameChars - suffix_chars : 0;
+      name = std::string(utf8_substr(base, 0, keep)) + suffix;
+    }
+    taken.insert(to_lower_full(name));
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::expected<void, std::string> export_xlsx(const std::filesystem::path& destination,
+                                             std::span<const ExportSnapshot> snapshots) {
+  ThreadCLocale c_locale;
+  WorkbookCloser owner{workbook_new(destination.c_str())};
+  if (owner.workbook == nullptr)
+    return std::unexpected(writer_error(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  FormatCache formats(owner.workbook);
+
+  const auto names = unique_xlsx_sheet_names(snapshots);
+  for (std::size_t i = 0; i < snapshots.size(); ++i) {
+    if (const lxw_error e = workbook_validate_sheet_name(owner.workbook, names[i].c_str());
+        e != LXW_NO_ERROR) {
+      return std::unexpected(writer_error(e));
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(owner.workbook, names[i].c_str());
+    if (sheet == nullptr) return std::unexpected(writer_error(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    for (const auto& placed : snapshots[i].cells()) {
+      if (const lxw_error e = write_cell(sheet, formats, placed.row, placed.column, placed.cell);
+          e != LXW_NO_ERROR) {
+        return std::unexpected(writer_error(e));
+      }
+    }
+  }
+  // workbook_close writes the package and frees the workbook whatever the outcome.
+  lxw_workbook* workbook = std::exchange(owner.workbook, nullptr);
+  if (const lxw_error e = workbook_close(workbook); e != LXW_NO_ERROR) {
+    return std::unexpected(writer_error(e));
+  }
+  return {};
+}
+
+}  // namespace quillo
