@@ -197,9 +197,22 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
       ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
                      zarn::ui::portal::PickReceiver(std::move(channel.receiver))});
   ASSERT_TRUE(std::move(channel.sender).send(zarn::ui::portal::Chosen{source}).has_value());
+  // The worker may answer within the frame that started it, so the job is waited for.
   f.poll();
+  for (int i = 0; i < 5000 && f.app.interchange().running_job(); ++i) {
+    f.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(f.app.interchange().operation_generation(), 1u);
+  EXPECT_EQ(f.app.status(), "Imported 4 cells from .csv data.csv");
+  EXPECT_EQ(f.sheet_names().back(), "data");
+
+  // Nothing is polled between the two starts, so the first job is still in flight.
+  ASSERT_TRUE(f.app.start_interchange_job(f.doc(), InterchangeDirection::Import,
+                                          InterchangeFormat::Csv, source)
+                  .has_value());
   EXPECT_EQ(f.app.status(), "Importing .csv…");
-  EXPECT_EQ(f.app.interchange().running_job(), 1u);
+  EXPECT_EQ(f.app.interchange().running_job(), 2u);
   const auto refused = f.app.start_interchange_job(f.doc(), InterchangeDirection::Import,
                                                    InterchangeFormat::Csv, source);
   ASSERT_FALSE(refused.has_value());
@@ -209,7 +222,6 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(f.app.status(), "Imported 4 cells from .csv data.csv");
-  EXPECT_EQ(f.sheet_names().back(), "data");
 }
 
 }  // namespace
