@@ -44,7 +44,7 @@ GridView sheet_grid(std::uint32_t rows) {
     }
   }
   GridView grid = quillo::init_grid();
-  grid.viewport = {0.0, 0.0, 1280.0, 800.0};
+  grid.geometry().set_viewport({0.0, 0.0, 1280.0, 800.0});
   grid.set_sheet_data(std::move(raw), {}, std::move(values));
   return grid;
 }
@@ -98,7 +98,7 @@ void BM_GridColumnFit(benchmark::State& state) {
   Painter painter;
   for (auto _ : state) {
     quillo::fit_column_widths(grid, painter.renderer);
-    benchmark::DoNotOptimize(grid.total_width());
+    benchmark::DoNotOptimize(grid.geometry().total_width());
   }
   state.counters["cells"] = 20000.0 * kColumns;
 }
@@ -122,7 +122,7 @@ void BM_GridPointerAndKeys(benchmark::State& state) {
       quillo::grid_key_press(grid, right, {}, edits);
       quillo::grid_key_press(grid, down, shift, edits);
     }
-    benchmark::DoNotOptimize(grid.selected_cell_count());
+    benchmark::DoNotOptimize(grid.selection().selected_cell_count());
   }
 }
 BENCHMARK(BM_GridPointerAndKeys)->Unit(benchmark::kMicrosecond);

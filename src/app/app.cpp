@@ -17,7 +17,7 @@ QuilloApp::QuilloApp()
 
 std::optional<widget::layout::NodeId> QuilloApp::build_layout(widget::LayoutCtx& ctx) {
   scale = static_cast<double>(ctx.scale);
-  grid.set_zoom(scale);
+  grid.geometry().set_zoom(scale);
   auto node = ctx.tree.add_leaf();
   if (!node) zarn::actions::fatal_stop("the layout tree takes the application's leaf");
   ctx.nodes.bind(*node, this);
@@ -67,7 +67,9 @@ bool QuilloApp::needs_frame(zarn::ui::clock::Instant now) const {
   return bubble.needs_frame(now);
 }
 
-bool QuilloApp::needs_redraw() const { return redraw_requested || grid.needs_redraw; }
+bool QuilloApp::needs_redraw() const {
+  return redraw_requested || grid.needs_redraw();
+}
 
 void QuilloApp::damage_rects(std::vector<Rect>& out) const {
   if (needs_redraw()) out.push_back(bounds_rect);
@@ -75,7 +77,7 @@ void QuilloApp::damage_rects(std::vector<Rect>& out) const {
 
 void QuilloApp::clear_redraw_flags() {
   redraw_requested = false;
-  grid.needs_redraw = false;
+  grid.clear_redraw();
 }
 
 std::optional<std::vector<zarn::crdt::ChangeHash>> QuilloApp::take_pending_request() {

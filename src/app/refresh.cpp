@@ -136,7 +136,7 @@ void QuilloApp::refresh_after_change(Document& doc) {
 
 NumberFormat QuilloApp::active_cell_format() const {
   if (!derived_sheet) return {};
-  const auto found = derived_sheet->formats.find({grid.active_col, grid.active_row});
+  const auto found = derived_sheet->formats.find(grid.selection().active());
   return found == derived_sheet->formats.end() ? NumberFormat{} : found->second;
 }
 
