@@ -17,7 +17,7 @@ QuilloApp::QuilloApp()
 
 std::optional<widget::layout::NodeId> QuilloApp::build_layout(widget::LayoutCtx& ctx) {
   scale_ = static_cast<double>(ctx.scale);
-  grid.set_zoom(scale_);
+  grid.geometry().set_zoom(scale_);
   auto node = ctx.tree.add_leaf();
   if (!node) zarn::actions::fatal_stop("the layout tree takes the application's leaf");
   ctx.nodes.bind(*node, this);
@@ -71,7 +71,7 @@ bool QuilloApp::needs_frame(zarn::ui::clock::Instant now) const {
 }
 
 bool QuilloApp::needs_redraw() const {
-  return redraw_requested_ || grid.needs_redraw;
+  return redraw_requested_ || grid.needs_redraw();
 }
 
 void QuilloApp::damage_rects(std::vector<Rect>& out) const {
@@ -80,7 +80,7 @@ void QuilloApp::damage_rects(std::vector<Rect>& out) const {
 
 void QuilloApp::clear_redraw_flags() {
   redraw_requested_ = false;
-  grid.needs_redraw = false;
+  grid.clear_redraw();
 }
 
 std::optional<std::vector<zarn::crdt::ChangeHash>> QuilloApp::take_pending_request() {

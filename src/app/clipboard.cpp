@@ -53,7 +53,7 @@ constexpr std::string_view kTooManyCells = "too many cells in one action";
 }  // namespace
 
 void QuilloApp::copy_or_cut_selection(bool cut) {
-  const CellBounds b = grid.selection_bounds();
+  const CellBounds b = grid.selection().selection_bounds();
   const std::uint64_t width = std::uint64_t{b.last_col} - b.first_col + 1;
   const std::uint64_t height = std::uint64_t{b.last_row} - b.first_row + 1;
   const std::string_view label = cut ? "Cut" : "Copied";
@@ -75,11 +75,11 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
     if (r != b.first_row) copy.text += '\n';
     for (std::uint64_t c = b.first_col; c <= b.last_col; ++c) {
       const auto col = static_cast<std::uint32_t>(c);
-      const NumberFormat format = grid.cell_format_bytes(col, row);
-      cells.push_back({grid.cell_raw_input(col, row), format});
+      const NumberFormat format = grid.cells().cell_format_bytes(col, row);
+      cells.push_back({grid.cells().cell_raw_input(col, row), format});
       if (c != b.first_col) copy.text += '\t';
-      const auto value = grid.values.find(CellCoord{col, row});
-      if (value != grid.values.end()) {
+      const auto value = grid.cells().values().find(CellCoord{col, row});
+      if (value != grid.cells().values().end()) {
         copy.text += one_line_cell_text(format_cell_value(value->second, format));
       }
     }
@@ -87,16 +87,16 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
   copy.sheet_id = projection_.projected_sheet_id_at(projection_.active_sheet());
   clip::clipboard_copy(copy.text);
   remembered_copy_ = std::move(copy);
-  if (!grid.extra_ranges.empty()) {
+  if (!grid.selection().extra_ranges().empty()) {
     status_.show(
         fmt::format("{} bounding range {}", label, format_cell_address(b.first_col, b.first_row)));
   } else {
-    status_.show(fmt::format("{} {}", label, grid.selection_text()));
+    status_.show(fmt::format("{} {}", label, grid.selection().selection_text()));
   }
 }
 
 void QuilloApp::paste_clipboard(Document& doc) {
-  const CellBounds b = grid.selection_bounds();
+  const CellBounds b = grid.selection().selection_bounds();
   std::optional<std::string> text = clip::clipboard_paste();
   if (!remembered_copy_ && !text) {
     status_.show("Clipboard is empty");
@@ -201,7 +201,7 @@ void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
   }
   if (!copy.cut) remembered_copy_ = std::move(copy);
   refresh_after_change(doc);
-  status_.show(fmt::format("Pasted into {}", grid.selection_text()));
+  status_.show(fmt::format("Pasted into {}", grid.selection().selection_text()));
 }
 
 void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string text) {
@@ -259,7 +259,7 @@ void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string
   grid.select_cell_range(b.first_col, b.first_row, saturating_add(b.first_col, last_line_cells - 1),
                          saturating_add(b.first_row, line_count - 1));
   refresh_after_change(doc);
-  status_.show(fmt::format("Pasted into {}", grid.selection_text()));
+  status_.show(fmt::format("Pasted into {}", grid.selection().selection_text()));
 }
 
 }  // namespace quillo

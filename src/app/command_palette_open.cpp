@@ -11,7 +11,8 @@ void QuilloApp::open_command_palette(Document& doc) {
   // The palette is modal: no other popup stays open beneath it.
   popups_.close_all();
 
-  const std::string name = format_cell_address(grid.active_col, grid.active_row);
+  const std::string name =
+      format_cell_address(grid.selection().active().col, grid.selection().active().row);
   palette.clear();
   // Built afresh so the entries follow the selection at this moment.
   const auto flat = zarn::actions::flatten(build_resource_tree(selection_actions(), doc));

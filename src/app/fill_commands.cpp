@@ -37,7 +37,7 @@ std::optional<NumberFormat> written_format(const NumberFormat& format) {
 }  // namespace
 
 void QuilloApp::finish_fill_drag(Document& doc) {
-  const std::optional<FillRequest> request = std::exchange(grid.fill_request, std::nullopt);
+  const std::optional<FillRequest> request = grid.take_fill_request();
   if (!request) return;
   const CellBounds& s = request->source;
   const CellBounds& t = request->target;
@@ -93,7 +93,7 @@ void QuilloApp::finish_fill_drag(Document& doc) {
   dispatch_cell_writes(doc, action);
   refresh_after_change(doc);
   grid.select_cell_range(s.first_col, s.first_row, t.last_col, t.last_row);
-  status_.show(fmt::format("Filled {}", grid.selection_text()));
+  status_.show(fmt::format("Filled {}", grid.selection().selection_text()));
   redraw_requested_ = true;
 }
 

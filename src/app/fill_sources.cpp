@@ -16,8 +16,8 @@ std::uint32_t offset_index(std::uint32_t first, std::size_t index) {
 }  // namespace
 
 FillSource QuilloApp::fill_source_cell(std::uint32_t col, std::uint32_t row) const {
-  return {grid.cell_raw_input(col, row), grid.cell_display_value(col, row),
-          grid.cell_format_bytes(col, row)};
+  return {grid.cells().cell_raw_input(col, row), grid.cells().cell_display_value(col, row),
+          grid.cells().cell_format_bytes(col, row)};
 }
 
 FillSource read_fill_source_down(const QuilloApp& app, std::uint32_t col, std::uint32_t first_row,

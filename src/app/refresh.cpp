@@ -21,7 +21,7 @@ void QuilloApp::refresh_after_change(Document& doc) {
 }
 
 NumberFormat QuilloApp::active_cell_format() const {
-  return projection_.cell_format({grid.active_col, grid.active_row});
+  return projection_.cell_format(grid.selection().active());
 }
 
 void QuilloApp::write_cell_inputs(Document& doc, std::vector<GridEdit> edits) {

@@ -32,10 +32,10 @@ std::string range_name(std::uint32_t c0, std::uint32_t r0, std::uint32_t c1, std
 
 // Every selected cell once; past the cap, only the first kListedCellCap of them.
 std::vector<CellCoord> listed_selected_cells(const GridView& grid) {
-  if (auto cells = grid.selected_cells(kMaxCellsPerAction)) return std::move(*cells);
+  if (auto cells = grid.selection().selected_cells(kMaxCellsPerAction)) return std::move(*cells);
   std::vector<CellCoord> out;
   std::unordered_set<CellCoord, CellCoordHash> seen;
-  for (const auto& range : grid.grid_selection_ranges()) {
+  for (const auto& range : grid.selection().grid_selection_ranges()) {
     const CellBounds b = range_bounds(range);
     for (std::uint64_t r = b.first_row; r <= b.last_row; ++r) {
       for (std::uint64_t c = b.first_col; c <= b.last_col; ++c) {
@@ -51,13 +51,13 @@ std::vector<CellCoord> listed_selected_cells(const GridView& grid) {
 
 std::optional<std::string> stored_format_text(const GridView& grid, std::uint32_t col,
                                               std::uint32_t row) {
-  if (grid.formats.find(CellCoord{col, row}) == grid.formats.end()) return std::nullopt;
-  return number_format_key(grid.cell_format_bytes(col, row));
+  if (!grid.cells().formats().contains(CellCoord{col, row})) return std::nullopt;
+  return number_format_key(grid.cells().cell_format_bytes(col, row));
 }
 
 CellWrite shifted_write(const GridView& grid, std::uint32_t src_col, std::uint32_t src_row,
                         std::uint32_t col, std::uint32_t row) {
-  const std::string raw = grid.cell_raw_input(src_col, src_row);
+  const std::string raw = grid.cells().cell_raw_input(src_col, src_row);
   return CellWrite{
       col, row,
       shift_formula_references(raw, std::int64_t{col} - src_col, std::int64_t{row} - src_row),
@@ -97,12 +97,12 @@ bool counts_for_autosum(std::string_view raw) {
 
 // The first row of the run of numbers and formulas directly above the active cell, if any.
 std::optional<std::uint32_t> autosum_start(const GridView& grid) {
-  const std::uint32_t ac = grid.active_col;
-  const std::uint32_t ar = grid.active_row;
+  const std::uint32_t ac = grid.selection().active().col;
+  const std::uint32_t ar = grid.selection().active().row;
   if (ar == 0) return std::nullopt;
   std::optional<std::uint32_t> start;
   for (std::uint32_t r = ar; r-- > 0;) {
-    if (!counts_for_autosum(grid.cell_raw_input(ac, r))) break;
+    if (!counts_for_autosum(grid.cells().cell_raw_input(ac, r))) break;
     start = r;
   }
   return start;
@@ -117,9 +117,9 @@ bool is_palette_listed_action(std::string_view name) {
 SelectionActions QuilloApp::selection_actions() const {
   const std::size_t sheet = projection_.active_sheet();
   const std::string sheet_id = projection_.projected_sheet_id_at(sheet);
-  const CellBounds b = grid.selection_bounds();
-  const std::uint32_t ac = grid.active_col;
-  const std::uint32_t ar = grid.active_row;
+  const CellBounds b = grid.selection().selection_bounds();
+  const std::uint32_t ac = grid.selection().active().col;
+  const std::uint32_t ar = grid.selection().active().row;
   const Currency currency = active_style_byte();
 
   std::vector<ActionSpec> commands;
@@ -190,7 +190,7 @@ SelectionActions QuilloApp::selection_actions() const {
   commands.push_back(build_go_to_cell_spec("go-to-cell", "Go to cell…", "Cell reference",
                                            "e.g. B12", OperationKind::View));
   auto toggle = build_encoded_operation_spec(
-      "toggle-formula-view", grid.formula_view ? "Hide formulas" : "Show formulas",
+      "toggle-formula-view", grid.formula_view() ? "Hide formulas" : "Show formulas",
       OperationKind::View, std::string(kOperationKind), operation::ToggleFormulaView{});
   if (!toggle) zarn::actions::fatal_stop("QuilloOperation is serializable");
   commands.push_back(std::move(*toggle));

@@ -28,9 +28,9 @@ NumberTally tally_selection(const GridView& grid, const CellMap<CellValue>& valu
     const auto found = values.find(cell);
     return found == values.end() ? nullptr : &found->second;
   };
-  const std::uint64_t selected = grid.selected_cell_count();
+  const std::uint64_t selected = grid.selection().selected_cell_count();
   if (selected <= values.size()) {
-    if (const auto cells = grid.selected_cells(selected)) {
+    if (const auto cells = grid.selection().selected_cells(selected)) {
       for (const auto& cell : *cells) tally.add(lookup(cell));
       return tally;
     }
@@ -39,7 +39,7 @@ NumberTally tally_selection(const GridView& grid, const CellMap<CellValue>& valu
   for (const auto& [cell, value] : values) {
     if (value.is_number()) numbers.push_back(cell);
   }
-  for (const auto& cell : grid.selected_cells_among(numbers)) tally.add(lookup(cell));
+  for (const auto& cell : grid.selection().selected_cells_among(numbers)) tally.add(lookup(cell));
   return tally;
 }
 

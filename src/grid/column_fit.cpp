@@ -8,20 +8,21 @@
 namespace quillo {
 
 std::string cell_shown_text(const GridView& grid, const CellCoord& cell, const CellValue& value) {
-  if (grid.formula_view) {
-    const auto it = grid.raw_inputs.find(cell);
-    return it == grid.raw_inputs.end() ? std::string() : it->second;
+  const GridCells& cells = grid.cells();
+  if (grid.formula_view()) {
+    const auto it = cells.raw_inputs().find(cell);
+    return it == cells.raw_inputs().end() ? std::string() : it->second;
   }
-  return format_cell_value(value, grid.cell_format_bytes(cell.col, cell.row));
+  return format_cell_value(value, cells.cell_format_bytes(cell.col, cell.row));
 }
 
 void fit_column_widths(GridView& grid, const zarn::ui::text_render::TextRenderer& renderer) {
-  grid.measured_column_widths.clear();
-  const double z = grid.zoom;
-  const float size = grid.text_metrics.cell_font_size;
+  GridGeometry& geometry = grid.geometry();
+  const double z = geometry.zoom();
+  const float size = geometry.text_metrics().cell_font_size;
   std::unordered_map<std::uint32_t, double> widest;
-  for (const auto& [cell, value] : grid.values) {
-    if (value.is_empty() || grid.user_column_widths.contains(cell.col)) continue;
+  for (const auto& [cell, value] : grid.cells().values()) {
+    if (value.is_empty() || geometry.user_column_width(cell.col)) continue;
     const std::string text = cell_shown_text(grid, cell, value);
     if (text.empty()) continue;
     const double candidate = renderer.measure_width(text, size) + 12.0 * z;
@@ -29,12 +30,12 @@ void fit_column_widths(GridView& grid, const zarn::ui::text_render::TextRenderer
     best = std::max(best, candidate);
   }
   const double narrowest = kDefaultColumnWidth * z;
+  std::unordered_map<std::uint32_t, double> measured;
   for (const auto& [col, candidate] : widest) {
     const double width = std::clamp(candidate, narrowest, 3.0 * narrowest);
-    if (width > narrowest) grid.measured_column_widths[col] = width;
+    if (width > narrowest) measured[col] = width;
   }
-  grid.relayout_grid();
-  grid.layout_dirty = false;
+  geometry.set_measured_column_widths(std::move(measured));
 }
 
 }  // namespace quillo

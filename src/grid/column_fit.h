@@ -7,7 +7,8 @@
 namespace quillo {
 
 // Widens each column without a user width to its widest text plus padding, between the
-// default width and three times it, then lays the grid out again and clears layout_dirty.
+// default width and three times it; installing them lays the grid out again and leaves the
+// layout clean.
 void fit_column_widths(GridView& grid, const zarn::ui::text_render::TextRenderer& renderer);
 
 // The text a cell shows: its raw input in formula view, else its value in its format.

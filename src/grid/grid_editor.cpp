@@ -2,59 +2,38 @@
 
 #include <algorithm>
 
-#include "runtime/ui/utf8.h"
-
 namespace quillo {
 
 namespace text_edit = zarn::ui::text_edit;
-namespace utf8 = zarn::ui::utf8;
 
 void begin_edit(GridView& grid, std::optional<std::string> text) {
-  grid.editor.reset();
-  std::string initial =
-      text ? std::move(*text) : grid.cell_raw_input(grid.active_col, grid.active_row);
-  const std::size_t end = initial.size();
-  grid.editor = GridEditor{std::move(initial), text_edit::EditCore(end, end),
-                           CellCoord{grid.active_col, grid.active_row}};
-  grid.editor->core.clamp(grid.editor->text);
-  grid.editor->core.set_flags(0);
-  grid.point_ref_active = 0;
-  grid.point_drag = false;
-  grid.needs_redraw = true;
+  const CellCoord active = grid.selection().active();
+  grid.open_editor(text ? std::move(*text) : grid.cells().cell_raw_input(active.col, active.row));
+  grid.request_redraw();
 }
 
 void begin_edit_if_idle(GridView& grid) {
-  if (!grid.editor) begin_edit(grid);
+  if (!grid.editor()) begin_edit(grid);
 }
 
 void commit_editor(GridView& grid, std::vector<GridEdit>& edits) {
-  if (!grid.editor) return;
-  edits.push_back({grid.editor->cell.col, grid.editor->cell.row, std::move(grid.editor->text)});
-  grid.editor.reset();
-  grid.point_ref_active = 0;
-  grid.point_drag = false;
-  grid.needs_redraw = true;
+  std::optional<CellEditor> editor = grid.close_editor();
+  if (!editor) return;
+  const CellCoord cell = editor->cell();
+  edits.push_back({cell.col, cell.row, std::move(*editor).take_text()});
+  grid.request_redraw();
 }
 
 void cancel_editor(GridView& grid) {
-  grid.editor.reset();
-  grid.point_ref_active = 0;
-  grid.point_drag = false;
-  grid.needs_redraw = true;
-}
-
-void clamp_editor_after_edit(GridView& grid, const text_edit::Edit& edit) {
-  if (!grid.editor || edit.is_noop()) return;
-  text_edit::apply_edit(grid.editor->text, edit);
-  grid.editor->core.clamp(grid.editor->text);
+  grid.close_editor();
+  grid.request_redraw();
 }
 
 void editor_insert_text(GridView& grid, std::string_view text) {
-  if (!grid.editor) return;
-  const text_edit::Edit edit = grid.editor->core.insert(grid.editor->text, text);
-  clamp_editor_after_edit(grid, edit);
-  grid.point_ref_active = 0;
-  grid.needs_redraw = true;
+  CellEditor* editor = grid.editor();
+  if (!editor) return;
+  editor->insert(text);
+  grid.request_redraw();
 }
 
 void editor_insert_sanitised(GridView& grid, std::string_view text) {
@@ -65,92 +44,72 @@ void editor_insert_sanitised(GridView& grid, std::string_view text) {
 }
 
 void editor_motion(GridView& grid, text_edit::Motion motion, bool extend) {
-  if (!grid.editor) return;
-  grid.editor->core.move(grid.editor->text, motion, extend);
-  grid.point_ref_active = 0;
-  grid.needs_redraw = true;
+  CellEditor* editor = grid.editor();
+  if (!editor) return;
+  editor->move(motion, extend);
+  grid.request_redraw();
 }
 
 void set_editor_cursor(GridView& grid, std::size_t char_index, bool keep_anchor) {
-  if (!grid.editor) return;
-  const std::string& text = grid.editor->text;
-  const std::size_t offset = utf8::byte_offset(text, std::min(char_index, utf8::char_count(text)));
-  auto& core = grid.editor->core;
-  if (keep_anchor) {
-    core.set_caret(text, offset, true);
-  } else {
-    core.set_selection(text, offset, offset);
-  }
-  core.set_flags(0);
-  grid.point_ref_active = 0;
-  grid.needs_redraw = true;
+  CellEditor* editor = grid.editor();
+  if (!editor) return;
+  editor->set_caret(char_index, keep_anchor);
+  grid.request_redraw();
 }
 
 void editor_select_all(GridView& grid) {
-  if (!grid.editor) return;
-  grid.editor->core.select_all(grid.editor->text);
-  grid.editor->core.set_flags(0);
-  grid.point_ref_active = 0;
-  grid.needs_redraw = true;
+  CellEditor* editor = grid.editor();
+  if (!editor) return;
+  editor->select_all();
+  grid.request_redraw();
 }
 
 std::optional<std::string> editor_selected_text(const GridView& grid) {
-  if (!grid.editor) return std::nullopt;
-  const std::string_view selected = grid.editor->core.selected_text(grid.editor->text);
-  if (selected.empty()) return std::nullopt;
-  return std::string(selected);
+  const CellEditor* editor = grid.editor();
+  return editor ? editor->selected_text() : std::nullopt;
 }
 
 std::optional<std::string> editor_cut_selection(GridView& grid) {
   auto selected = editor_selected_text(grid);
   if (!selected) return std::nullopt;
-  const text_edit::Edit edit = grid.editor->core.delete_backward(grid.editor->text, false);
-  if (!edit.is_noop()) {
-    clamp_editor_after_edit(grid, edit);
-    grid.point_ref_active = 0;
-    grid.needs_redraw = true;
-  }
+  // A selection is never empty here, so deleting it always edits the text.
+  grid.editor()->delete_backward();
+  grid.request_redraw();
   return selected;
 }
 
 bool editor_holds_formula(const GridView& grid) {
-  return grid.editor && grid.editor->text.starts_with('=');
+  return grid.editor() && grid.editor()->holds_formula();
 }
 
 std::string active_cell_text(const GridView& grid) {
-  if (grid.editor && grid.editor->cell == CellCoord{grid.active_col, grid.active_row}) {
-    return grid.editor->text;
-  }
-  return grid.cell_raw_input(grid.active_col, grid.active_row);
+  const CellCoord active = grid.selection().active();
+  if (grid.editor() && grid.editor()->cell() == active) return grid.editor()->text();
+  return grid.cells().cell_raw_input(active.col, active.row);
 }
 
 std::size_t editor_cursor_char_index(const GridView& grid) {
-  if (!grid.editor) return 0;
-  const std::string& text = grid.editor->text;
-  return utf8::char_index(text, std::min(grid.editor->core.caret(), text.size()));
+  return grid.editor() ? grid.editor()->caret() : 0;
 }
 
 std::optional<std::size_t> editor_cursor_char_index_if_editing(const GridView& grid) {
-  if (!grid.editor) return std::nullopt;
-  return editor_cursor_char_index(grid);
+  if (!grid.editor()) return std::nullopt;
+  return grid.editor()->caret();
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> editor_selection_span(const GridView& grid) {
-  if (!grid.editor) return std::nullopt;
-  const auto [start, end] = grid.editor->core.selection_range();
-  if (start == end) return std::nullopt;
-  const std::string& text = grid.editor->text;
-  return std::pair{utf8::char_index(text, start), utf8::char_index(text, end)};
+  if (!grid.editor()) return std::nullopt;
+  return grid.editor()->selection_span();
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> editor_selection_range(const GridView& grid) {
-  if (!grid.editor) return std::nullopt;
   return editor_selection_span(grid);
 }
 
 std::optional<std::string> active_formula_body(const GridView& grid) {
+  const CellCoord active = grid.selection().active();
   std::string text =
-      grid.editor ? grid.editor->text : grid.cell_raw_input(grid.active_col, grid.active_row);
+      grid.editor() ? grid.editor()->text() : grid.cells().cell_raw_input(active.col, active.row);
   if (!text.starts_with('=')) return std::nullopt;
   return text.substr(1);
 }

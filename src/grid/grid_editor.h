@@ -1,6 +1,6 @@
 #pragma once
-// The in-cell editor: opening, committing, typing, caret motion and selection. The editor
-// keeps its own text; the toolkit's edit core turns each change into an edit of that text.
+// The in-cell editor as the grid drives it: opening on the active cell, committing, typing,
+// caret motion and selection. The editor's own state is a CellEditor.
 
 #include <cstddef>
 #include <optional>
@@ -29,7 +29,6 @@ void set_editor_cursor(GridView& grid, std::size_t char_index, bool keep_anchor)
 void editor_select_all(GridView& grid);
 std::optional<std::string> editor_selected_text(const GridView& grid);
 std::optional<std::string> editor_cut_selection(GridView& grid);
-void clamp_editor_after_edit(GridView& grid, const zarn::ui::text_edit::Edit& edit);
 
 bool editor_holds_formula(const GridView& grid);
 std::string active_cell_text(const GridView& grid);

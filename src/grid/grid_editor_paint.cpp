@@ -12,11 +12,11 @@ using zarn::ui::Affine;
 
 namespace {
 
-bool cell_is_empty(const GridView& grid, CellCoord cell) {
-  const auto value = grid.values.find(cell);
-  if (value != grid.values.end() && !value->second.is_empty()) return false;
-  const auto raw = grid.raw_inputs.find(cell);
-  return raw == grid.raw_inputs.end() || raw->second.empty();
+bool cell_is_empty(const GridCells& cells, CellCoord cell) {
+  const auto value = cells.values().find(cell);
+  if (value != cells.values().end() && !value->second.is_empty()) return false;
+  const auto raw = cells.raw_inputs().find(cell);
+  return raw == cells.raw_inputs().end() || raw->second.empty();
 }
 
 // The right edge of the editor box: the cell widened over empty neighbours until it is at
@@ -26,10 +26,11 @@ double editor_right_edge(const GridView& grid, const Rect& cell_box, CellCoord c
                          double limit) {
   double right = cell_box.x1;
   for (std::uint64_t col = std::uint64_t{cell.col} + 1;
-       right - cell_box.x0 < minimum && right < limit && col < grid.used_columns; ++col) {
+       right - cell_box.x0 < minimum && right < limit && col < grid.geometry().used_columns();
+       ++col) {
     const auto c = static_cast<std::uint32_t>(col);
-    if (!cell_is_empty(grid, {c, cell.row})) break;
-    right += grid.column_width(c);
+    if (!cell_is_empty(grid.cells(), {c, cell.row})) break;
+    right += grid.geometry().column_width(c);
   }
   return right;
 }
@@ -39,22 +40,23 @@ double editor_right_edge(const GridView& grid, const Rect& cell_box, CellCoord c
 void paint_cell_editor(const GridView& grid, scene::Scene& scene, const Affine& base,
                        const zarn::ui::text_render::TextRenderer& renderer,
                        const zarn::ui::tokens::Theme& theme) {
-  if (!grid.editor) return;
-  const GridEditor& editor = *grid.editor;
-  const Rect cells = grid.cells_viewport();
-  const Rect cell_box = grid.cell_rect(editor.cell.col, editor.cell.row);
+  if (!grid.editor()) return;
+  const CellEditor& editor = *grid.editor();
+  const GridGeometry& geometry = grid.geometry();
+  const Rect cells = geometry.cells_viewport();
+  const Rect cell_box = geometry.cell_rect(editor.cell().col, editor.cell().row);
   if (!(cell_box.y1 > cells.y0 && cell_box.x1 > cells.x0 && cell_box.x0 < cells.x1 &&
         cell_box.y0 < cells.y1)) {
     return;
   }
   const zarn::ui::tokens::Colors& colors = theme.colors;
-  const float size = grid.text_metrics.cell_font_size;
-  const double z = grid.zoom;
+  const float size = geometry.text_metrics().cell_font_size;
+  const double z = geometry.zoom();
 
   // Two paddings of 6 and a margin of 8 around the text.
-  const double needed = renderer.measure_width(editor.text, size) + 20.0 * z;
-  const double minimum = std::max(needed, grid.column_width(0));
-  const double right = editor_right_edge(grid, cell_box, editor.cell, minimum, cells.x1);
+  const double needed = renderer.measure_width(editor.text(), size) + 20.0 * z;
+  const double minimum = std::max(needed, geometry.column_width(0));
+  const double right = editor_right_edge(grid, cell_box, editor.cell(), minimum, cells.x1);
   const Rect box{std::max(cell_box.x0, cells.x0), cell_box.y0, std::min(right, cells.x1),
                  cell_box.y1};
 
@@ -64,10 +66,10 @@ void paint_cell_editor(const GridView& grid, scene::Scene& scene, const Affine& 
   scene.push_layer(scene::Blend::Normal, 1.0, base, box);
 
   const double x = box.x0 + 6.0;
-  const double y = box.y0 + (box.height() - grid.text_metrics.cell_line_height) / 2.0;
-  if (const auto span = editor_selection_span(grid)) {
+  const double y = box.y0 + (box.height() - geometry.text_metrics().cell_line_height) / 2.0;
+  if (const auto span = editor.selection_span()) {
     namespace utf8 = zarn::ui::utf8;
-    const std::string_view text = editor.text;
+    const std::string_view text = editor.text();
     const std::size_t start = utf8::byte_offset(text, span->first);
     const std::size_t end = utf8::byte_offset(text, span->second);
     const double sel_x0 = x + renderer.measure_width(text.substr(0, start), size);
@@ -75,8 +77,8 @@ void paint_cell_editor(const GridView& grid, scene::Scene& scene, const Affine& 
     scene.fill(base, Rect{sel_x0, box.y0 + 3.0, sel_x1, box.y1 - 3.0},
                colors.accent.multiply_alpha(0.3));
   }
-  const double caret_x = draw_formula_text(scene, base, renderer, editor.text, colors.text, true,
-                                           editor_cursor_char_index(grid), size, x, y);
+  const double caret_x = draw_formula_text(scene, base, renderer, editor.text(), colors.text, true,
+                                           editor.caret(), size, x, y);
   scene.stroke(scene::Stroke::solid(1.5), base,
                zarn::ui::Line{{caret_x, box.y0 + 4.0}, {caret_x, box.y1 - 4.0}}, colors.accent);
   scene.pop_layer();

@@ -44,16 +44,17 @@ void paint_header_cell(scene::Scene& scene, const Affine& base,
 void paint_grid_headers(const GridView& grid, scene::Scene& scene, const Affine& base,
                         const zarn::ui::text_render::TextRenderer& renderer,
                         const zarn::ui::tokens::Theme& theme) {
-  const Rect& view = grid.viewport;
-  const double cells_x0 = grid.row_header_rect();
-  const double cells_y0 = grid.column_header_rect();
-  const float font_size = grid.text_metrics.header_font_size;
-  const double line_height = grid.text_metrics.header_line_height;
+  const GridGeometry& geometry = grid.geometry();
+  const Rect& view = geometry.viewport();
+  const double cells_x0 = geometry.row_header_rect();
+  const double cells_y0 = geometry.column_header_rect();
+  const float font_size = geometry.text_metrics().header_font_size;
+  const double line_height = geometry.text_metrics().header_line_height;
   const Color& panel = theme.colors.panel;
   const Color edge = zarn::ui::chrome::surface::edge_color(panel);
 
   std::vector<CellBounds> ranges;
-  for (const grid::CellRange& range : grid.grid_selection_ranges()) {
+  for (const grid::CellRange& range : grid.selection().grid_selection_ranges()) {
     ranges.push_back(range_bounds(range));
   }
 
@@ -61,9 +62,9 @@ void paint_grid_headers(const GridView& grid, scene::Scene& scene, const Affine&
   scene.fill(base, column_band, panel);
   scene.push_layer(scene::Blend::Normal, 1.0, base, column_band);
   const double column_label_y = view.y0 + (column_band.height() - line_height) / 2.0;
-  for (std::uint32_t col : grid.visible_column_range()) {
-    const double x0 = grid.cell_rect(col, 0).x0;
-    const Rect cell{x0, view.y0, x0 + grid.column_width(col), cells_y0};
+  for (std::uint32_t col : geometry.visible_column_range()) {
+    const double x0 = geometry.cell_rect(col, 0).x0;
+    const Rect cell{x0, view.y0, x0 + geometry.column_width(col), cells_y0};
     paint_header_cell(scene, base, renderer, theme, font_size, cell, column_selected(ranges, col),
                       column_letters(col), (cell.x0 + cell.x1) / 2.0, column_label_y);
   }
@@ -74,9 +75,9 @@ void paint_grid_headers(const GridView& grid, scene::Scene& scene, const Affine&
   scene.fill(base, row_band, panel);
   scene.push_layer(scene::Blend::Normal, 1.0, base, row_band);
   const double row_label_x = (view.x0 + cells_x0) / 2.0;
-  for (std::uint32_t row : grid.visible_row_range()) {
-    const double y0 = grid.cell_rect(0, row).y0;
-    const double height = grid.row_height(row);
+  for (std::uint32_t row : geometry.visible_row_range()) {
+    const double y0 = geometry.cell_rect(0, row).y0;
+    const double height = geometry.row_height(row);
     const Rect cell{view.x0, y0, cells_x0, y0 + height};
     paint_header_cell(scene, base, renderer, theme, font_size, cell, row_selected(ranges, row),
                       fmt::format("{}", std::uint64_t{row} + 1), row_label_x,

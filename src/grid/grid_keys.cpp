@@ -41,12 +41,10 @@ bool editing_key(GridView& grid, const event::KeyEvent& key, bool shift,
       editor_motion(grid, Motion::End, shift);
       return true;
     case NamedKey::Backspace:
-      clamp_editor_after_edit(grid, grid.editor->core.delete_backward(grid.editor->text, false));
-      grid.point_ref_active = 0;
+      grid.editor()->delete_backward();
       return true;
     case NamedKey::Delete:
-      clamp_editor_after_edit(grid, grid.editor->core.delete_forward(grid.editor->text, false));
-      grid.point_ref_active = 0;
+      grid.editor()->delete_forward();
       return true;
     case NamedKey::Escape:
       cancel_editor(grid);
@@ -93,15 +91,14 @@ bool idle_key(GridView& grid, const event::KeyEvent& key, event::Modifiers modif
     case NamedKey::PageUp:
       grid.move_active_cell(0, -12, shift);
       return true;
-    case NamedKey::Home:
-      grid.extra_ranges.clear();
-      grid.active_col = 0;
-      if (!shift) {
-        grid.anchor_col = 0;
-        grid.anchor_row = grid.active_row;
-      }
+    case NamedKey::Home: {
+      GridSelection& selection = grid.selection();
+      const CellCoord home{0, selection.active().row};
+      selection.clear_extra_ranges();
+      selection.set_range(shift ? selection.anchor() : home, home);
       grid.scroll_active_into_view();
       return true;
+    }
     case NamedKey::Backspace:
     case NamedKey::Delete:
       for (const CellCoord& cell : cells_to_clear(grid)) edits.push_back({cell.col, cell.row, ""});
@@ -117,7 +114,7 @@ bool idle_key(GridView& grid, const event::KeyEvent& key, event::Modifiers modif
 }  // namespace
 
 std::vector<CellCoord> cells_to_clear(const GridView& grid) {
-  if (auto all = grid.selected_cells()) return std::move(*all);
+  if (auto all = grid.selection().selected_cells()) return std::move(*all);
   return grid.selected_input_cells();
 }
 
@@ -125,9 +122,9 @@ bool grid_key_press(GridView& grid, const event::Event& ev, event::Modifiers mod
                     std::vector<GridEdit>& edits) {
   const event::KeyEvent* key = ev.as_key();
   if (key == nullptr || key->composing != 0) return false;
-  const bool consumed = grid.editor ? editing_key(grid, *key, modifiers.shift(), edits)
-                                    : idle_key(grid, *key, modifiers, edits);
-  if (consumed) grid.needs_redraw = true;
+  const bool consumed = grid.editor() ? editing_key(grid, *key, modifiers.shift(), edits)
+                                      : idle_key(grid, *key, modifiers, edits);
+  if (consumed) grid.request_redraw();
   return consumed;
 }
 

@@ -24,21 +24,21 @@ using zarn::ui::tokens::Colors;
 namespace {
 
 // The rectangle from the top-left of the first cell to the bottom-right of the last one.
-Rect block_rect(const GridView& grid, std::uint32_t c0, std::uint32_t r0, std::uint32_t c1,
+Rect block_rect(const GridGeometry& geometry, std::uint32_t c0, std::uint32_t r0, std::uint32_t c1,
                 std::uint32_t r1) {
-  const Rect first = grid.cell_rect(c0, r0);
-  const Rect last = grid.cell_rect(c1, r1);
+  const Rect first = geometry.cell_rect(c0, r0);
+  const Rect last = geometry.cell_rect(c1, r1);
   return {first.x0, first.y0, last.x1, last.y1};
 }
 
-Rect block_rect(const GridView& grid, const CellBounds& b) {
-  return block_rect(grid, b.first_col, b.first_row, b.last_col, b.last_row);
+Rect block_rect(const GridGeometry& geometry, const CellBounds& b) {
+  return block_rect(geometry, b.first_col, b.first_row, b.last_col, b.last_row);
 }
 
 void paint_selection(const GridView& grid, scene::Scene& scene, const Affine& base,
                      const Rect& cells, const Colors& colors) {
-  for (const grid::CellRange& range : grid.grid_selection_ranges()) {
-    const Rect area = block_rect(grid, range_bounds(range)).intersect(cells);
+  for (const grid::CellRange& range : grid.selection().grid_selection_ranges()) {
+    const Rect area = block_rect(grid.geometry(), range_bounds(range)).intersect(cells);
     if (!area.is_empty()) scene.fill(base, area, colors.accent.multiply_alpha(0.15));
   }
 }
@@ -51,30 +51,32 @@ void paint_cell_texts(const GridView& grid, scene::Scene& scene, const Affine& b
                       const text_render::TextRenderer& renderer, const Colors& colors,
                       const std::vector<std::uint32_t>& cols,
                       const std::vector<std::uint32_t>& rows) {
-  const GridTextMetrics& metrics = grid.text_metrics;
+  const GridGeometry& geometry = grid.geometry();
+  const GridCells& cells = grid.cells();
+  const GridTextMetrics& metrics = geometry.text_metrics();
   for (std::uint32_t row : rows) {
     for (std::uint32_t col : cols) {
       const CellCoord cell{col, row};
-      if (grid.editor && grid.editor->cell == cell) continue;
+      if (grid.editor() && grid.editor()->cell() == cell) continue;
       std::string text;
       Color color = colors.text;
       bool right = false;
-      if (grid.formula_view) {
-        const auto raw = grid.raw_inputs.find(cell);
-        if (raw == grid.raw_inputs.end() || raw->second.empty()) continue;
+      if (grid.formula_view()) {
+        const auto raw = cells.raw_inputs().find(cell);
+        if (raw == cells.raw_inputs().end() || raw->second.empty()) continue;
         text = raw->second;
         if (text.starts_with('=')) color = colors.accent;
       } else {
-        const auto value = grid.values.find(cell);
-        if (value == grid.values.end() || value->second.is_empty()) continue;
-        const NumberFormat format = grid.cell_format_bytes(col, row);
+        const auto value = cells.values().find(cell);
+        if (value == cells.values().end() || value->second.is_empty()) continue;
+        const NumberFormat format = cells.cell_format_bytes(col, row);
         text = format_cell_value(value->second, format);
         if (text.empty()) continue;
         if (value->second.is_error()) color = colors.error;
         right = right_aligned(value->second, format);
       }
       paint_cell_text(grid, scene, base, renderer, text, {color, metrics.cell_font_size},
-                      grid.cell_rect(col, row), right, metrics.cell_line_height);
+                      geometry.cell_rect(col, row), right, metrics.cell_line_height);
     }
   }
 }
@@ -84,7 +86,7 @@ double pixel_centre(double v) {
   return std::round(v) + 0.5;
 }
 
-void paint_grid_lines(const GridView& grid, scene::Scene& scene, const Affine& base,
+void paint_grid_lines(const GridGeometry& geometry, scene::Scene& scene, const Affine& base,
                       const Rect& cells, const Colors& colors,
                       const std::vector<std::uint32_t>& cols,
                       const std::vector<std::uint32_t>& rows) {
@@ -97,10 +99,12 @@ void paint_grid_lines(const GridView& grid, scene::Scene& scene, const Affine& b
     scene.stroke(stroke, base, zarn::ui::Line{{cells.x0, y}, {cells.x1, y}}, color);
   };
   const auto column_x = [&](std::uint64_t c) {
-    return pixel_centre(grid.row_header_rect() + grid.column_offset(c) - grid.scroll_x);
+    return pixel_centre(geometry.row_header_rect() + geometry.column_offset(c) -
+                        geometry.scroll_x());
   };
   const auto row_y = [&](std::uint64_t r) {
-    return pixel_centre(grid.column_header_rect() + grid.row_offset(r) - grid.scroll_y);
+    return pixel_centre(geometry.column_header_rect() + geometry.row_offset(r) -
+                        geometry.scroll_y());
   };
   for (std::uint32_t col : cols) vertical(column_x(col));
   if (!cols.empty()) {
@@ -116,11 +120,10 @@ void paint_grid_lines(const GridView& grid, scene::Scene& scene, const Affine& b
 
 void paint_fill_feedback(const GridView& grid, scene::Scene& scene, const Affine& base,
                          const Rect& cells, const Colors& colors) {
-  if (grid.fill_drag.active != 0) {
-    const auto request =
-        fill_target(grid.fill_drag.source, grid.fill_drag.end_col, grid.fill_drag.end_row);
+  if (const auto& drag = grid.drags().fill) {
+    const auto request = fill_target(drag->source, drag->end.col, drag->end.row);
     if (!request) return;
-    const Rect target = block_rect(grid, request->target).intersect(cells);
+    const Rect target = block_rect(grid.geometry(), request->target).intersect(cells);
     if (target.is_empty()) return;
     const scene::Stroke dashed = scene::Stroke::solid(1.5).with_dashes({4.0, 3.0}, 0.0);
     scene.stroke(dashed, base, target, colors.accent);
@@ -141,7 +144,7 @@ void paint_reference_outlines(const GridView& grid, scene::Scene& scene, const A
   const std::vector<std::size_t> numbers = distinct_strings(refs);
   for (std::size_t i = 0; i < refs.size() && i < numbers.size(); ++i) {
     const FormulaReference& ref = refs[i];
-    const Rect area = block_rect(grid, ref.c0, ref.r0, ref.c1, ref.r1).intersect(cells);
+    const Rect area = block_rect(grid.geometry(), ref.c0, ref.r0, ref.c1, ref.r1).intersect(cells);
     if (area.is_empty()) continue;
     const Color color = reference_color(numbers[i]);
     scene.fill(base, area, color.multiply_alpha(0.12));
@@ -149,42 +152,46 @@ void paint_reference_outlines(const GridView& grid, scene::Scene& scene, const A
   }
 }
 
-void paint_scrollbars(const GridView& grid, scene::Scene& scene, const Affine& base,
+void paint_scrollbars(const GridGeometry& geometry, scene::Scene& scene, const Affine& base,
                       const Rect& cells, const Colors& colors) {
   for (bool vertical : {false, true}) {
-    scene.fill(base, vertical ? grid.vertical_scrollbar_rect() : grid.horizontal_scrollbar_rect(),
+    scene.fill(base,
+               vertical ? geometry.vertical_scrollbar_rect() : geometry.horizontal_scrollbar_rect(),
                colors.panel);
-    zarn::ui::chrome::surface::card(scene, base, grid.scrollbar_geometry(vertical), colors.thumb,
-                                    0.0);
+    zarn::ui::chrome::surface::card(scene, base, geometry.scrollbar_geometry(vertical),
+                                    colors.thumb, 0.0);
   }
-  scene.fill(base, Rect{cells.x1, cells.y1, grid.viewport.x1, grid.viewport.y1}, colors.panel);
+  const Rect& view = geometry.viewport();
+  scene.fill(base, Rect{cells.x1, cells.y1, view.x1, view.y1}, colors.panel);
 }
 
 }  // namespace
 
 void paint_grid(GridView& grid, scene::Scene& scene, const Affine& base,
                 const text_render::TextRenderer& renderer, const zarn::ui::tokens::Theme& theme) {
-  if (grid.layout_dirty) fit_column_widths(grid, renderer);
+  if (grid.geometry().layout_dirty()) fit_column_widths(grid, renderer);
 
+  const GridGeometry& geometry = grid.geometry();
   const Colors& colors = theme.colors;
-  const Rect cells = grid.cells_viewport();
-  const std::vector<std::uint32_t> cols = grid.visible_column_range();
-  const std::vector<std::uint32_t> rows = grid.visible_row_range();
+  const Rect cells = geometry.cells_viewport();
+  const std::vector<std::uint32_t> cols = geometry.visible_column_range();
+  const std::vector<std::uint32_t> rows = geometry.visible_row_range();
 
-  scene.fill(base, grid.viewport, colors.surface);
+  scene.fill(base, geometry.viewport(), colors.surface);
   paint_selection(grid, scene, base, cells, colors);
 
   scene.push_layer(scene::Blend::Normal, 1.0, base, cells);
   paint_cell_texts(grid, scene, base, renderer, colors, cols, rows);
-  paint_grid_lines(grid, scene, base, cells, colors, cols, rows);
-  const Rect active = grid.cell_rect(grid.active_col, grid.active_row).intersect(cells);
+  paint_grid_lines(geometry, scene, base, cells, colors, cols, rows);
+  const CellCoord active_cell = grid.selection().active();
+  const Rect active = geometry.cell_rect(active_cell.col, active_cell.row).intersect(cells);
   if (!active.is_empty()) scene.stroke(scene::Stroke::solid(2.0), base, active, colors.accent);
   paint_fill_feedback(grid, scene, base, cells, colors);
   paint_reference_outlines(grid, scene, base, cells);
   scene.pop_layer();
 
   paint_grid_headers(grid, scene, base, renderer, theme);
-  paint_scrollbars(grid, scene, base, cells, colors);
+  paint_scrollbars(geometry, scene, base, cells, colors);
   paint_cell_editor(grid, scene, base, renderer, theme);
 }
 

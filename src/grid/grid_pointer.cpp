@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "grid/grid_editor.h"
 #include "grid/grid_point_mode.h"
@@ -24,34 +25,45 @@ struct Bar {
   double travel() const { return std::max(length() - thumb_length(), 1.0); }
 };
 
-Bar scrollbar(const GridView& grid, bool vertical) {
-  return {vertical ? grid.vertical_scrollbar_rect() : grid.horizontal_scrollbar_rect(),
-          grid.scrollbar_geometry(vertical), vertical};
+Bar scrollbar(const GridGeometry& geometry, bool vertical) {
+  return {vertical ? geometry.vertical_scrollbar_rect() : geometry.horizontal_scrollbar_rect(),
+          geometry.scrollbar_geometry(vertical), vertical};
 }
 
-double& scroll_of(GridView& grid, bool vertical) {
-  return vertical ? grid.scroll_y : grid.scroll_x;
+double scroll_of(const GridGeometry& geometry, bool vertical) {
+  return vertical ? geometry.scroll_y() : geometry.scroll_x();
 }
 
-double max_scroll_of(const GridView& grid, bool vertical) {
-  return vertical ? grid.max_scroll_y() : grid.max_scroll_x();
+void set_scroll_of(GridGeometry& geometry, bool vertical, double scroll) {
+  if (vertical) {
+    geometry.set_scroll(geometry.scroll_x(), scroll);
+  } else {
+    geometry.set_scroll(scroll, geometry.scroll_y());
+  }
+}
+
+double max_scroll_of(const GridGeometry& geometry, bool vertical) {
+  return vertical ? geometry.max_scroll_y() : geometry.max_scroll_x();
 }
 
 bool press_scrollbar(GridView& grid, double x, double y) {
+  GridGeometry& geometry = grid.geometry();
   for (const bool vertical : {false, true}) {
-    const Bar bar = scrollbar(grid, vertical);
+    const Bar bar = scrollbar(geometry, vertical);
     if (!bar.track.contains({x, y})) continue;
     const double pos = bar.pos(x, y);
-    const double max = max_scroll_of(grid, vertical);
-    double& scroll = scroll_of(grid, vertical);
+    const double max = max_scroll_of(geometry, vertical);
     if (pos < bar.thumb_start() || pos > bar.thumb_end()) {
       // Jump so that the thumb centres on the pointer.
-      scroll = std::clamp(max * ((pos - bar.start() - bar.thumb_length() * 0.5) / bar.travel()),
-                          0.0, max);
+      set_scroll_of(
+          geometry, vertical,
+          std::clamp(max * ((pos - bar.start() - bar.thumb_length() * 0.5) / bar.travel()), 0.0,
+                     max));
     }
-    grid.scrollbar_drag = {pos, scroll,
-                           vertical ? ScrollbarDrag::kVertical : ScrollbarDrag::kHorizontal};
-    grid.needs_redraw = true;
+    grid.drags().scrollbar =
+        ScrollbarDrag{vertical ? ScrollbarDrag::Axis::kVertical : ScrollbarDrag::Axis::kHorizontal,
+                      pos, scroll_of(geometry, vertical)};
+    grid.request_redraw();
     return true;
   }
   return false;
@@ -72,17 +84,22 @@ std::optional<std::uint32_t> border_near(const AxisOffsets& offsets, double base
 }
 
 bool press_resize(GridView& grid, double x, double y) {
-  const Rect& view = grid.viewport;
-  const double cells_x = grid.row_header_rect(), cells_y = grid.column_header_rect();
+  const GridGeometry& geometry = grid.geometry();
+  const Rect& view = geometry.viewport();
+  const double cells_x = geometry.row_header_rect(), cells_y = geometry.column_header_rect();
+  const double zoom = geometry.zoom();
   if (view.y0 <= y && y < cells_y && x >= cells_x) {
-    if (auto col = border_near(grid.column_offsets, cells_x - grid.scroll_x, x, grid.zoom)) {
-      grid.resize_drag = {ResizeDrag::kColumn, *col, x, grid.column_width(*col)};
+    const double base = cells_x - geometry.scroll_x();
+    if (auto col = border_near(geometry.column_offsets(), base, x, zoom)) {
+      grid.drags().resize =
+          ResizeDrag{ResizeDrag::Axis::kColumn, *col, x, geometry.column_width(*col)};
       return true;
     }
   }
   if (view.x0 <= x && x < cells_x && y >= cells_y) {
-    if (auto row = border_near(grid.row_offsets, cells_y - grid.scroll_y, y, grid.zoom)) {
-      grid.resize_drag = {ResizeDrag::kRow, *row, y, grid.row_height(*row)};
+    const double base = cells_y - geometry.scroll_y();
+    if (auto row = border_near(geometry.row_offsets(), base, y, zoom)) {
+      grid.drags().resize = ResizeDrag{ResizeDrag::Axis::kRow, *row, y, geometry.row_height(*row)};
       return true;
     }
   }
@@ -93,60 +110,51 @@ bool press_fill_handle(GridView& grid, std::vector<GridEdit>& edits, double x, d
   const auto handle = grid.fill_handle_rect();
   if (!handle || !handle->inset(-3.0).contains({x, y})) return false;
   commit_editor(grid, edits);
-  const CellBounds source =
-      range_bounds({grid.anchor_col, grid.anchor_row, grid.active_col, grid.active_row});
-  grid.fill_drag = {1, source, source.last_col, source.last_row};
+  const CellBounds source = range_bounds(grid.selection().current_range());
+  grid.drags().fill = FillDrag{source, {source.last_col, source.last_row}};
   return true;
 }
 
 // Starts a new range (Control), restarts the selection (no modifier) or keeps the anchor
 // (Shift alone) before the caller places the corners.
-void begin_range(GridView& grid, bool shift, bool ctrl) {
+void begin_range(GridSelection& selection, bool shift, bool ctrl) {
   if (ctrl) {
-    grid.extra_ranges.push_back(
-        {grid.anchor_col, grid.anchor_row, grid.active_col, grid.active_row});
+    selection.keep_current_range();
   } else if (!shift) {
-    grid.extra_ranges.clear();
+    selection.clear_extra_ranges();
   }
 }
 
 bool press_selection(GridView& grid, bool shift, bool ctrl, std::vector<GridEdit>& edits, double x,
                      double y) {
-  const Rect& view = grid.viewport;
-  const double cells_x = grid.row_header_rect(), cells_y = grid.column_header_rect();
+  const GridGeometry& geometry = grid.geometry();
+  GridSelection& selection = grid.selection();
+  const Rect& view = geometry.viewport();
+  const double cells_x = geometry.row_header_rect(), cells_y = geometry.column_header_rect();
   const bool restart = ctrl || !shift;
   if (view.y0 <= y && y < cells_y && x >= cells_x) {
-    const auto hit = grid.hit_test_cell(x, cells_y + 1.0);
+    const auto hit = geometry.hit_test_cell(x, cells_y + 1.0);
     if (!hit) return false;
     commit_editor(grid, edits);
-    begin_range(grid, shift, ctrl);
-    if (restart) grid.anchor_col = hit->col;
-    grid.anchor_row = grid.used_rows - 1;
-    grid.active_col = hit->col;
-    grid.active_row = 0;
+    begin_range(selection, shift, ctrl);
+    const std::uint32_t anchor_col = restart ? hit->col : selection.anchor().col;
+    selection.set_range({anchor_col, geometry.used_rows() - 1}, {hit->col, 0});
   } else if (view.x0 <= x && x < cells_x && y >= cells_y) {
-    const auto hit = grid.hit_test_cell(cells_x + 1.0, y);
+    const auto hit = geometry.hit_test_cell(cells_x + 1.0, y);
     if (!hit) return false;
     commit_editor(grid, edits);
-    begin_range(grid, shift, ctrl);
-    if (restart) grid.anchor_row = hit->row;
-    grid.anchor_col = grid.used_columns - 1;
-    grid.active_col = 0;
-    grid.active_row = hit->row;
+    begin_range(selection, shift, ctrl);
+    const std::uint32_t anchor_row = restart ? hit->row : selection.anchor().row;
+    selection.set_range({geometry.used_columns() - 1, anchor_row}, {0, hit->row});
   } else {
-    const auto hit = grid.hit_test_cell(x, y);
+    const auto hit = geometry.hit_test_cell(x, y);
     if (!hit) return false;
     commit_editor(grid, edits);
-    begin_range(grid, shift, ctrl);
-    if (restart) {
-      grid.anchor_col = hit->col;
-      grid.anchor_row = hit->row;
-    }
-    grid.active_col = hit->col;
-    grid.active_row = hit->row;
+    begin_range(selection, shift, ctrl);
+    selection.set_range(restart ? *hit : selection.anchor(), *hit);
   }
-  grid.selecting = true;
-  grid.needs_redraw = true;
+  selection.set_selecting(true);
+  grid.request_redraw();
   return true;
 }
 
@@ -154,13 +162,11 @@ bool press_selection(GridView& grid, bool shift, bool ctrl, std::vector<GridEdit
 
 bool pointer_down(GridView& grid, bool shift, bool ctrl, std::vector<GridEdit>& edits, double x,
                   double y) {
-  grid.pointer_x = x;
-  grid.pointer_y = y;
-  if (!grid.viewport.contains({x, y})) return false;
+  if (!grid.geometry().viewport().contains({x, y})) return false;
   if (press_scrollbar(grid, x, y)) return true;
   if (point_mode_active(grid)) {
-    const auto hit = grid.hit_test_cell(x, y);
-    if (hit && *hit != grid.editor->cell) {
+    const auto hit = grid.geometry().hit_test_cell(x, y);
+    if (hit && *hit != grid.editor()->cell()) {
       insert_point_reference(grid, hit->col, hit->row);
       return true;
     }
@@ -171,48 +177,52 @@ bool pointer_down(GridView& grid, bool shift, bool ctrl, std::vector<GridEdit>& 
 }
 
 bool pointer_move(GridView& grid, double x, double y) {
-  grid.pointer_x = x;
-  grid.pointer_y = y;
-  if (grid.scrollbar_drag.axis != ScrollbarDrag::kNone) {
-    const bool vertical = grid.scrollbar_drag.axis == ScrollbarDrag::kVertical;
-    const Bar bar = scrollbar(grid, vertical);
-    scroll_of(grid, vertical) =
-        grid.scrollbar_drag.scroll_at_press +
-        max_scroll_of(grid, vertical) * (bar.pos(x, y) - grid.scrollbar_drag.press) / bar.travel();
-    grid.clamp_scroll();
-    grid.needs_redraw = true;
+  GridGeometry& geometry = grid.geometry();
+  GridDrags& drags = grid.drags();
+  if (const auto& drag = drags.scrollbar) {
+    const bool vertical = drag->axis == ScrollbarDrag::Axis::kVertical;
+    const Bar bar = scrollbar(geometry, vertical);
+    set_scroll_of(geometry, vertical,
+                  drag->scroll_at_press + max_scroll_of(geometry, vertical) *
+                                              (bar.pos(x, y) - drag->press) / bar.travel());
+    geometry.clamp_scroll();
+    grid.request_redraw();
     return true;
   }
-  if (grid.fill_drag.active != 0) {
-    const auto hit = grid.hit_test_cell(x, y);
-    if (hit && *hit != CellCoord{grid.fill_drag.end_col, grid.fill_drag.end_row}) {
-      grid.fill_drag.end_col = hit->col;
-      grid.fill_drag.end_row = hit->row;
-      grid.needs_redraw = true;
+  if (auto& drag = drags.fill) {
+    const auto hit = geometry.hit_test_cell(x, y);
+    if (hit && *hit != drag->end) {
+      drag->end = *hit;
+      grid.request_redraw();
     }
     return true;
   }
-  if (grid.point_drag) {
-    const auto hit = grid.hit_test_cell(x, y);
-    if (hit && grid.point_ref_active != 0) extend_point_reference(grid, hit->col, hit->row);
+  if (dragged_point_reference(grid)) {
+    if (const auto hit = geometry.hit_test_cell(x, y)) {
+      extend_point_reference(grid, hit->col, hit->row);
+    }
     return true;
   }
-  if (grid.resize_drag.axis != ResizeDrag::kNone) {
-    const bool column = grid.resize_drag.axis == ResizeDrag::kColumn;
-    const double delta = (column ? x : y) - grid.resize_drag.press;
-    const double least = grid.zoom * (column ? 40.0 : 18.0);
-    const double stored = std::max(grid.resize_drag.size_at_press + delta, least) / grid.zoom;
-    (column ? grid.user_column_widths : grid.row_heights)[grid.resize_drag.index] = stored;
-    grid.relayout_grid();
-    grid.needs_redraw = true;
+  if (const auto& drag = drags.resize) {
+    const bool column = drag->axis == ResizeDrag::Axis::kColumn;
+    const double delta = (column ? x : y) - drag->press;
+    const double zoom = geometry.zoom();
+    const double stored =
+        std::max(drag->size_at_press + delta, zoom * (column ? 40.0 : 18.0)) / zoom;
+    if (column) {
+      geometry.set_user_column_width(drag->index, stored);
+    } else {
+      geometry.set_row_height(drag->index, stored);
+    }
+    grid.request_redraw();
     return true;
   }
-  if (grid.selecting) {
-    const auto hit = grid.hit_test_cell(x, y);
-    if (hit && *hit != CellCoord{grid.active_col, grid.active_row}) {
-      grid.active_col = hit->col;
-      grid.active_row = hit->row;
-      grid.needs_redraw = true;
+  GridSelection& selection = grid.selection();
+  if (selection.selecting()) {
+    const auto hit = geometry.hit_test_cell(x, y);
+    if (hit && *hit != selection.active()) {
+      selection.set_active(*hit);
+      grid.request_redraw();
     }
     return true;
   }
@@ -220,20 +230,18 @@ bool pointer_move(GridView& grid, double x, double y) {
 }
 
 void pointer_up(GridView& grid) {
-  grid.resize_drag.axis = ResizeDrag::kNone;
-  grid.scrollbar_drag.axis = ScrollbarDrag::kNone;
-  grid.selecting = false;
-  grid.point_drag = false;
-  const FillDrag fill = grid.fill_drag;
-  grid.fill_drag.active = 0;
-  if (fill.active == 0) return;
-  if (auto request = fill_target(fill.source, fill.end_col, fill.end_row)) {
-    grid.anchor_col = request->source.first_col;
-    grid.anchor_row = request->source.first_row;
-    grid.active_col = request->target.last_col;
-    grid.active_row = request->target.last_row;
-    grid.fill_request = *request;
-    grid.needs_redraw = true;
+  GridDrags& drags = grid.drags();
+  drags.resize.reset();
+  drags.scrollbar.reset();
+  grid.selection().set_selecting(false);
+  if (CellEditor* editor = grid.editor()) editor->end_point_drag();
+  const std::optional<FillDrag> fill = std::exchange(drags.fill, std::nullopt);
+  if (!fill) return;
+  if (auto request = fill_target(fill->source, fill->end.col, fill->end.row)) {
+    grid.selection().set_range({request->source.first_col, request->source.first_row},
+                               {request->target.last_col, request->target.last_row});
+    grid.set_fill_request(*request);
+    grid.request_redraw();
   }
 }
 
@@ -249,18 +257,17 @@ std::optional<FillRequest> fill_target(const CellBounds& source, std::uint32_t e
 }
 
 void fill_selection_to(GridView& grid, std::uint32_t col, std::uint32_t row) {
-  const CellBounds source =
-      range_bounds({grid.anchor_col, grid.anchor_row, grid.active_col, grid.active_row});
-  grid.fill_drag = {1, source, std::min(col, kGridColumns - 1), std::min(row, kGridRows - 1)};
+  const CellBounds source = range_bounds(grid.selection().current_range());
+  grid.drags().fill =
+      FillDrag{source, {std::min(col, kGridColumns - 1), std::min(row, kGridRows - 1)}};
   pointer_up(grid);
 }
 
 bool double_click_cell(GridView& grid, double x, double y) {
-  const auto hit = grid.hit_test_cell(x, y);
+  const auto hit = grid.geometry().hit_test_cell(x, y);
   if (!hit) return false;
-  grid.extra_ranges.clear();
-  grid.anchor_col = grid.active_col = hit->col;
-  grid.anchor_row = grid.active_row = hit->row;
+  grid.selection().clear_extra_ranges();
+  grid.selection().set_range(*hit, *hit);
   begin_edit(grid);
   return true;
 }

@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "grid/grid_view.h"
+#include "grid/grid_selection.h"
 
 namespace quillo {
 
@@ -15,11 +15,8 @@ CellBounds range_bounds(const grid::CellRange& range) {
 
 namespace {
 
-std::uint32_t in_grid_col(std::uint32_t col) {
-  return std::min(col, kGridColumns - 1);
-}
-std::uint32_t in_grid_row(std::uint32_t row) {
-  return std::min(row, kGridRows - 1);
+CellCoord in_grid(CellCoord cell) {
+  return {std::min(cell.col, kGridColumns - 1), std::min(cell.row, kGridRows - 1)};
 }
 
 std::uint64_t block_area(const CellBounds& b) {
@@ -66,13 +63,17 @@ std::uint64_t union_area(const std::vector<CellBounds>& blocks) {
 
 }  // namespace
 
-std::vector<grid::CellRange> GridView::grid_selection_ranges() const {
-  std::vector<grid::CellRange> ranges = extra_ranges;
-  ranges.push_back({anchor_col, anchor_row, active_col, active_row});
+grid::CellRange GridSelection::current_range() const {
+  return {anchor_.col, anchor_.row, active_.col, active_.row};
+}
+
+std::vector<grid::CellRange> GridSelection::grid_selection_ranges() const {
+  std::vector<grid::CellRange> ranges = extra_ranges_;
+  ranges.push_back(current_range());
   return ranges;
 }
 
-CellBounds GridView::selection_bounds() const {
+CellBounds GridSelection::selection_bounds() const {
   const auto ranges = grid_selection_ranges();
   CellBounds out = range_bounds(ranges.front());
   for (const auto& range : ranges) {
@@ -85,20 +86,20 @@ CellBounds GridView::selection_bounds() const {
   return out;
 }
 
-std::uint64_t GridView::selected_cell_count() const {
+std::uint64_t GridSelection::selected_cell_count() const {
   std::vector<CellBounds> blocks;
   for (const auto& range : grid_selection_ranges()) blocks.push_back(range_bounds(range));
   if (blocks.size() == 1) return block_area(blocks.front());
   return union_area(blocks);
 }
 
-std::optional<std::vector<CellCoord>> GridView::selected_cells(std::uint64_t limit) const {
+std::optional<std::vector<CellCoord>> GridSelection::selected_cells(std::uint64_t limit) const {
   const std::uint64_t count = selected_cell_count();
   if (count > limit) return std::nullopt;
   std::vector<CellCoord> out;
   out.reserve(static_cast<std::size_t>(count));
   std::unordered_set<CellCoord, CellCoordHash> seen;
-  const bool several = !extra_ranges.empty();
+  const bool several = !extra_ranges_.empty();
   for (const auto& range : grid_selection_ranges()) {
     const CellBounds b = range_bounds(range);
     for (std::uint64_t row = b.first_row; row <= b.last_row; ++row) {
@@ -112,7 +113,7 @@ std::optional<std::vector<CellCoord>> GridView::selected_cells(std::uint64_t lim
   return out;
 }
 
-std::vector<CellCoord> GridView::selected_cells_among(std::span<const CellCoord> cells) const {
+std::vector<CellCoord> GridSelection::selected_cells_among(std::span<const CellCoord> cells) const {
   std::vector<CellCoord> out;
   std::unordered_set<CellCoord, CellCoordHash> seen;
   std::vector<CellCoord> inside;
@@ -132,16 +133,9 @@ std::vector<CellCoord> GridView::selected_cells_among(std::span<const CellCoord>
   return out;
 }
 
-std::vector<CellCoord> GridView::selected_input_cells() const {
-  std::vector<CellCoord> keys;
-  keys.reserve(raw_inputs.size());
-  for (const auto& entry : raw_inputs) keys.push_back(entry.first);
-  return selected_cells_among(keys);
-}
-
-std::string GridView::selection_text() const {
-  if (!extra_ranges.empty()) return fmt::format("{} cells", selected_cell_count());
-  const CellBounds b = range_bounds({anchor_col, anchor_row, active_col, active_row});
+std::string GridSelection::selection_text() const {
+  if (!extra_ranges_.empty()) return fmt::format("{} cells", selected_cell_count());
+  const CellBounds b = range_bounds(current_range());
   if (b.first_col == b.last_col && b.first_row == b.last_row) {
     return format_cell_address(b.first_col, b.first_row);
   }
@@ -149,78 +143,31 @@ std::string GridView::selection_text() const {
                      format_cell_address(b.last_col, b.last_row));
 }
 
-void GridView::move_active_cell(std::int32_t dc, std::int32_t dr, bool extend) {
-  extra_ranges.clear();
-  active_col = static_cast<std::uint32_t>(
-      std::clamp<std::int64_t>(std::int64_t{active_col} + dc, 0, std::int64_t{used_columns} - 1));
-  active_row = static_cast<std::uint32_t>(
-      std::clamp<std::int64_t>(std::int64_t{active_row} + dr, 0, std::int64_t{used_rows} - 1));
-  if (!extend) {
-    anchor_col = active_col;
-    anchor_row = active_row;
-  }
-  scroll_active_into_view();
-  needs_redraw = true;
+void GridSelection::set_range(CellCoord anchor, CellCoord active) {
+  anchor_ = in_grid(anchor);
+  active_ = in_grid(active);
 }
 
-void GridView::select_cell(std::uint32_t col, std::uint32_t row) {
-  select_cell_range(col, row, col, row);
+void GridSelection::set_active(CellCoord active) {
+  active_ = in_grid(active);
 }
 
-namespace {
-
-// Makes (ac, ar)-(bc, br) the current range, inside the grid, discarding the editor.
-void place_range(GridView& grid, std::uint32_t ac, std::uint32_t ar, std::uint32_t bc,
-                 std::uint32_t br) {
-  ac = in_grid_col(ac);
-  bc = in_grid_col(bc);
-  ar = in_grid_row(ar);
-  br = in_grid_row(br);
-  grid.grow_extent_to_cell(std::max(ac, bc), std::max(ar, br));
-  grid.anchor_col = ac;
-  grid.anchor_row = ar;
-  grid.active_col = bc;
-  grid.active_row = br;
-  grid.editor.reset();
-  grid.scroll_active_into_view();
-  grid.needs_redraw = true;
+void GridSelection::keep_current_range() {
+  extra_ranges_.push_back(current_range());
 }
 
-}  // namespace
-
-void GridView::select_cell_range(std::uint32_t ac, std::uint32_t ar, std::uint32_t bc,
-                                 std::uint32_t br) {
-  extra_ranges.clear();
-  place_range(*this, ac, ar, bc, br);
+void GridSelection::clear_extra_ranges() {
+  extra_ranges_.clear();
 }
 
-void GridView::add_selection_range(std::uint32_t ac, std::uint32_t ar, std::uint32_t bc,
-                                   std::uint32_t br) {
-  extra_ranges.push_back({anchor_col, anchor_row, active_col, active_row});
-  place_range(*this, ac, ar, bc, br);
-}
-
-void GridView::select_used_range() {
-  if (raw_inputs.empty()) {
-    select_cell(0, 0);
-    return;
-  }
-  CellBounds b{kGridColumns - 1, kGridRows - 1, 0, 0};
-  for (const auto& entry : raw_inputs) {
-    const std::uint32_t col = in_grid_col(entry.first.col), row = in_grid_row(entry.first.row);
-    b.first_col = std::min(b.first_col, col);
-    b.first_row = std::min(b.first_row, row);
-    b.last_col = std::max(b.last_col, col);
-    b.last_row = std::max(b.last_row, row);
-  }
-  extra_ranges.clear();
-  anchor_col = b.last_col;
-  anchor_row = b.last_row;
-  active_col = b.first_col;
-  active_row = b.first_row;
-  editor.reset();
-  scroll_active_into_view();
-  needs_redraw = true;
+void GridSelection::move_active(std::int32_t dc, std::int32_t dr, bool extend,
+                                std::uint32_t columns, std::uint32_t rows) {
+  extra_ranges_.clear();
+  active_.col = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(std::int64_t{active_.col} + dc, 0, std::int64_t{columns} - 1));
+  active_.row = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(std::int64_t{active_.row} + dr, 0, std::int64_t{rows} - 1));
+  if (!extend) anchor_ = active_;
 }
 
 }  // namespace quillo

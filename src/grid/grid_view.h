@@ -1,192 +1,93 @@
 #pragma once
-// The grid's view state between frames and its geometry: sizes, edges, visible ranges, hit
-// testing, scrolling, zoom, scrollbars, the fill handle, the projected cells of the active
-// sheet and the selection. The grid never writes the workbook; edits leave as GridEdit
-// entries and fill drags as a FillRequest.
+// The grid's view state between frames, made of parts that each keep their own state: the
+// geometry, the selection, the projected cells of the active sheet, the in-cell editor and
+// the pointer drags. GridView keeps the parts in step where one move touches several:
+// selecting grows the extent, closes the editor and scrolls the active cell into view.
 //
-// Coordinates are logical window pixels with y downwards. Column and row indices never leave
-// the workbook grid: the used extent grows at most to 16,384 columns and 1,048,576 rows.
+// The grid never writes the workbook; edits leave as GridEdit entries and fill drags as a
+// FillRequest.
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "grid/axis_offsets.h"
+#include "grid/cell_editor.h"
+#include "grid/grid_cells.h"
+#include "grid/grid_drags.h"
+#include "grid/grid_geometry.h"
+#include "grid/grid_selection.h"
 #include "grid/grid_types.h"
-#include "model/cell_address.h"
-#include "model/cell_map.h"
-#include "model/cell_value.h"
-#include "model/number_format.h"
-#include "runtime/ui/geometry.h"
-#include "runtime/ui/text_edit.h"
 
 namespace quillo {
 
-using Rect = zarn::ui::Rect;
+class GridView {
+ public:
+  const GridGeometry& geometry() const { return geometry_; }
+  GridGeometry& geometry() { return geometry_; }
+  const GridSelection& selection() const { return selection_; }
+  GridSelection& selection() { return selection_; }
+  const GridCells& cells() const { return cells_; }
+  // The open in-cell editor, or null.
+  const CellEditor* editor() const { return editor_ ? &*editor_ : nullptr; }
+  CellEditor* editor() { return editor_ ? &*editor_ : nullptr; }
+  const GridDrags& drags() const { return drags_; }
+  GridDrags& drags() { return drags_; }
 
-// The in-cell editor: its own text, the toolkit's caret state and the edited cell.
-struct GridEditor {
-  std::string text;
-  zarn::ui::text_edit::EditCore core;
-  CellCoord cell;
-};
+  // Opens the editor on the active cell with `text`, in place of any open one.
+  CellEditor& open_editor(std::string text);
+  // Closes the editor and hands it back; nothing when none was open.
+  std::optional<CellEditor> close_editor() { return std::exchange(editor_, std::nullopt); }
 
-struct ResizeDrag {
-  static constexpr std::uint32_t kColumn = 0, kRow = 1, kNone = 2;
-  std::uint32_t axis = kNone;
-  std::uint32_t index = 0;
-  double press = 0.0;
-  double size_at_press = 0.0;
-};
-
-struct ScrollbarDrag {
-  static constexpr std::uint8_t kHorizontal = 0, kVertical = 1, kNone = 2;
-  double press = 0.0;
-  double scroll_at_press = 0.0;
-  std::uint8_t axis = kNone;
-};
-
-struct FillDrag {
-  std::uint32_t active = 0;
-  CellBounds source;
-  std::uint32_t end_col = 0;
-  std::uint32_t end_row = 0;
-};
-
-// Default size of a column at zoom 1.
-inline constexpr double kDefaultColumnWidth = 108.0;
-// Width of the scrollbar bands at the right and bottom of the grid.
-inline constexpr double kScrollbarBand = 16.0;
-
-struct GridView {
-  GridView();
-
-  std::uint64_t point_ref_active = 0;
-  std::uint64_t point_ref_start = 0;
-  AxisOffsets column_offsets;
-  AxisOffsets row_offsets;
-  std::vector<grid::CellRange> extra_ranges;
-  std::optional<GridEditor> editor;
-  ResizeDrag resize_drag;
-  ScrollbarDrag scrollbar_drag;
-  std::unordered_map<std::uint32_t, double> user_column_widths;      // unzoomed
-  std::unordered_map<std::uint32_t, double> measured_column_widths;  // zoomed
-  std::unordered_map<std::uint32_t, double> row_heights;             // unzoomed
-  CellMap<CellValue> values;
-  CellMap<std::string> raw_inputs;
-  FormatMap formats;
-  Rect viewport;
-  double zoom = 1.0;
-  double scroll_x = 0.0;
-  double scroll_y = 0.0;
-  std::uint32_t anchor_col = 0;
-  std::uint32_t anchor_row = 0;
-  std::uint32_t active_col = 0;
-  std::uint32_t active_row = 0;
-  double pointer_x = 0.0;
-  double pointer_y = 0.0;
-  CellCoord point_ref_cell;
-  GridTextMetrics text_metrics;
-  FillDrag fill_drag;
-  std::optional<FillRequest> fill_request;
-  std::uint32_t used_columns = 48;
-  std::uint32_t used_rows = 200;
-  bool selecting = false;
-  bool point_drag = false;
-  bool formula_view = false;
-  bool layout_dirty = true;
-  bool needs_redraw = true;
-
-  // Metrics.
-  void set_text_metrics(const GridTextMetrics& metrics);
-
-  // Sizes and edges.
-  double column_width(std::uint32_t col) const;
-  double row_height(std::uint32_t row) const;
-  double default_column_width() const;
-  double default_row_height() const;
-  double column_offset(std::uint64_t index) const { return column_offsets.offset(index); }
-  double row_offset(std::uint64_t index) const { return row_offsets.offset(index); }
-  double total_width() const { return column_offsets.total(); }
-  double total_height() const { return row_offsets.total(); }
-  double row_header_width() const;
-  double column_header_height() const;
-  double row_header_rect() const;     // x where the cell area begins
-  double column_header_rect() const;  // y where the cell area begins
-  Rect cells_viewport() const;
-  bool viewport_is_usable() const;
-  Rect cell_rect(std::uint32_t col, std::uint32_t row) const;
-  void relayout_grid();
-
-  // Visible ranges.
-  std::uint32_t first_visible_column() const;
-  std::uint32_t last_visible_column() const;  // one past the last visible column
-  std::uint32_t first_visible_row() const;
-  std::uint32_t last_visible_row() const;  // one past the last visible row
-  std::vector<std::uint32_t> visible_column_range() const;
-  std::vector<std::uint32_t> visible_row_range() const;
-  // Each row with its bounds across the whole grid area.
-  std::vector<std::pair<std::uint32_t, Rect>> cell_rects_fold(
-      std::span<const std::uint32_t> rows) const;
-
-  std::optional<CellCoord> hit_test_cell(double x, double y) const;
-
-  // Scrolling and zoom.
-  double max_scroll_x() const;
-  double max_scroll_y() const;
-  void clamp_scroll();
-  void scroll_by(double dx, double dy);
-  void scroll_active_into_view();
-  void set_zoom(double zoom);
-
-  // Scrollbars and the fill handle.
-  Rect vertical_scrollbar_rect() const;
-  Rect horizontal_scrollbar_rect() const;
-  Rect scrollbar_geometry(bool vertical) const;  // the thumb
-  std::optional<Rect> fill_handle_rect() const;
-
-  // Cells of the active sheet.
+  // Installs the active sheet's cells, grows the extent over their inputs and marks the
+  // layout dirty.
   void set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<CellValue> vals);
-  std::string cell_raw_input(std::uint32_t col, std::uint32_t row) const;
-  CellValue cell_display_value(std::uint32_t col, std::uint32_t row) const;
-  NumberFormat cell_format_bytes(std::uint32_t col, std::uint32_t row) const;
+  // Whether cells show their raw inputs instead of their values.
+  bool formula_view() const { return formula_view_; }
+  void set_formula_view(bool on);
 
-  // Selection.
-  std::vector<grid::CellRange> grid_selection_ranges() const;
-  CellBounds selection_bounds() const;
-  // Distinct selected cells, counted without listing them.
-  std::uint64_t selected_cell_count() const;
-  // Every selected cell once, rows outer and columns inner, range by range; none when the
-  // selection holds more than `limit` cells (a whole column of a grown sheet holds a million).
-  std::optional<std::vector<CellCoord>> selected_cells(
-      std::uint64_t limit = kDefaultSelectedCellLimit) const;
-  // The selected cells among `cells`, in the order selected_cells would list them.
-  std::vector<CellCoord> selected_cells_among(std::span<const CellCoord> cells) const;
-  std::vector<CellCoord> selected_input_cells() const;
-  std::string selection_text() const;
+  // Selection moves that keep the other parts in step: each scrolls the active cell into
+  // view; all but move_active_cell, which stays inside the extent, grow the extent to the new
+  // range and close the editor without writing it.
   void move_active_cell(std::int32_t dc, std::int32_t dr, bool extend);
   void select_cell(std::uint32_t col, std::uint32_t row);
   void select_cell_range(std::uint32_t ac, std::uint32_t ar, std::uint32_t bc, std::uint32_t br);
   void add_selection_range(std::uint32_t ac, std::uint32_t ar, std::uint32_t bc, std::uint32_t br);
+  // From the first input's row and column (the active cell) to the last one's.
   void select_used_range();
+  void scroll_active_into_view();
+  // The selected cells that hold an input, in the order the selection lists them.
+  std::vector<CellCoord> selected_input_cells() const;
+  // The square on the current range's corner; none while editing, with several ranges, or
+  // when the corner is out of view.
+  std::optional<Rect> fill_handle_rect() const;
 
-  // Grows the used extent to at least the given counts (capped at the grid); true if it grew.
-  bool grow_extent(std::uint64_t columns, std::uint64_t rows);
-  // Grows the extent so that (col, row) and a margin past it are laid out.
-  bool grow_extent_to_cell(std::uint32_t col, std::uint32_t row);
+  // A finished fill drag, waiting for the application to carry it out.
+  const std::optional<FillRequest>& fill_request() const { return fill_request_; }
+  void set_fill_request(const FillRequest& request) { fill_request_ = request; }
+  std::optional<FillRequest> take_fill_request() {
+    return std::exchange(fill_request_, std::nullopt);
+  }
 
-  // The most cells that one cell-writing action may carry.
-  static constexpr std::uint64_t kDefaultSelectedCellLimit = 16384;
+  bool needs_redraw() const { return needs_redraw_ || geometry_.needs_redraw(); }
+  void request_redraw() { needs_redraw_ = true; }
+  void clear_redraw();
+
+ private:
+  // Makes anchor-active the current range and closes the editor.
+  void place_range(CellCoord anchor, CellCoord active);
+
+  GridGeometry geometry_;
+  GridSelection selection_;
+  GridCells cells_;
+  std::optional<CellEditor> editor_;
+  GridDrags drags_;
+  std::optional<FillRequest> fill_request_;
+  bool formula_view_ = false;
+  bool needs_redraw_ = true;
 };
 
 GridView init_grid();
-
-// (first, count, window) -> at most `window` indices around `selected`.
-std::vector<std::uint32_t> visible_window(std::uint32_t selected, std::uint32_t count,
-                                          std::uint32_t window);
 
 }  // namespace quillo

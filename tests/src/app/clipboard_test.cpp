@@ -85,7 +85,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   EXPECT_EQ(f.stored_raw(0, 3, 4), "=D6");
   EXPECT_EQ(f.stored_raw(0, 2, 7), "=C9");
   EXPECT_EQ(f.stored_raw(0, 3, 7), "=D9");
-  EXPECT_EQ(f.app.grid.selection_text(), "C5:D8");
+  EXPECT_EQ(f.app.grid.selection().selection_text(), "C5:D8");
   EXPECT_EQ(f.app.status(), "Pasted into C5:D8");
   EXPECT_TRUE(f.app.remembered_copy());
 
@@ -176,7 +176,7 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   EXPECT_EQ(f.stored_raw(0, 2, 3), "hello");
   EXPECT_EQ(f.stored_raw(0, 4, 3), "3");
   // The last line decides the width of the new selection.
-  EXPECT_EQ(f.app.grid.selection_text(), "C2:E4");
+  EXPECT_EQ(f.app.grid.selection().selection_text(), "C2:E4");
   EXPECT_EQ(f.app.status(), "Pasted into C2:E4");
   EXPECT_TRUE(f.app.remembered_copy());
 }
@@ -188,7 +188,7 @@ TEST_F(ClipboardTest, LastLineWithOneCellSelectsOneColumn) {
   EXPECT_EQ(f.stored_raw(0, 0, 0), "1");
   EXPECT_EQ(f.stored_raw(0, 1, 0), "2");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "3");
-  EXPECT_EQ(f.app.grid.selection_text(), "A1:A2");
+  EXPECT_EQ(f.app.grid.selection().selection_text(), "A1:A2");
 }
 
 TEST_F(ClipboardTest, EmptyOrOversizedClipboardWritesNothing) {
@@ -214,7 +214,7 @@ TEST_F(ClipboardTest, EmptyOrOversizedClipboardWritesNothing) {
     EXPECT_EQ(f.app.status().substr(0, c.status.size()), c.status);
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(f.doc.heads(), heads);
-    EXPECT_EQ(f.app.grid.selection_text(), "A1");
+    EXPECT_EQ(f.app.grid.selection().selection_text(), "A1");
   }
 }
 

@@ -21,7 +21,7 @@ struct FillFixture : AppFixture {
   void drag(CellBounds source, CellBounds target) {
     app.grid.select_cell_range(source.first_col, source.first_row, source.last_col,
                                source.last_row);
-    app.grid.fill_request = FillRequest{source, target};
+    app.grid.set_fill_request(FillRequest{source, target});
     app.finish_fill_drag(doc);
   }
 };
@@ -52,14 +52,12 @@ TEST(FillCommands, DragDownContinuesTheSeriesAsOneActionAndSelectsTheWholeBlock)
   EXPECT_EQ(f.stored_raw(0, 0, 4), "5");
   EXPECT_EQ(f.stored_raw(0, 1, 2), "=A3*2");
   EXPECT_EQ(f.stored_raw(0, 1, 4), "=A5*2");
-  EXPECT_FALSE(f.app.grid.fill_request);
-  EXPECT_EQ(f.app.grid.anchor_col, 0u);
-  EXPECT_EQ(f.app.grid.anchor_row, 0u);
-  EXPECT_EQ(f.app.grid.active_col, 1u);
-  EXPECT_EQ(f.app.grid.active_row, 4u);
+  EXPECT_FALSE(f.app.grid.fill_request());
+  EXPECT_EQ(f.app.grid.selection().anchor(), (CellCoord{0, 0}));
+  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{1, 4}));
   EXPECT_EQ(f.app.status(), "Filled A1:B5");
   // The refresh already ran: the grid shows the filled values.
-  EXPECT_EQ(f.app.grid.cell_display_value(1, 4), CellValue::number(10));
+  EXPECT_EQ(f.app.grid.cells().cell_display_value(1, 4), CellValue::number(10));
 }
 
 TEST(FillCommands, DragRightFillsEachRowFromItsOwnCells) {
@@ -111,7 +109,7 @@ TEST(FillCommands, OversizedFillIsRefusedWithoutChangingAnything) {
     f.drag(c.source, c.target);
     EXPECT_EQ(f.app.status(), c.status);
     EXPECT_EQ(f.doc.heads(), heads);
-    EXPECT_EQ(range_bounds(f.app.grid.grid_selection_ranges().back()), c.source);
+    EXPECT_EQ(range_bounds(f.app.grid.selection().grid_selection_ranges().back()), c.source);
   }
 }
 

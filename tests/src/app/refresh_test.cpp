@@ -42,8 +42,8 @@ TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
   EXPECT_EQ(format_of(f.app, 1, 0), currency(Currency::EUR));
   EXPECT_EQ(f.app.projection().derived_sheet()->heads, f.doc.heads());
   EXPECT_EQ(f.app.projection().workbook_heads(), f.doc.heads());
-  EXPECT_EQ(f.app.grid.cell_display_value(1, 0), CellValue::number(10));
-  EXPECT_EQ(f.app.grid.cell_format_bytes(1, 0), currency(Currency::EUR));
+  EXPECT_EQ(f.app.grid.cells().cell_display_value(1, 0), CellValue::number(10));
+  EXPECT_EQ(f.app.grid.cells().cell_format_bytes(1, 0), currency(Currency::EUR));
 }
 
 TEST(Refresh, InferenceReadsStoredFormatsOnly) {
@@ -150,12 +150,10 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
     QuilloApp fresh;
     fresh.refresh_after_change(f.doc);
     EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
-    EXPECT_EQ(f.app.projection().derived_sheet()->values,
-              fresh.projection().derived_sheet()->values);
-    EXPECT_EQ(f.app.projection().derived_sheet()->formats,
-              fresh.projection().derived_sheet()->formats);
-    EXPECT_EQ(f.app.grid.raw_inputs, fresh.grid.raw_inputs);
-    EXPECT_EQ(f.app.grid.formats, fresh.grid.formats);
+    EXPECT_EQ(f.app.projection().derived_sheet()->values, fresh.projection().derived_sheet()->values);
+    EXPECT_EQ(f.app.projection().derived_sheet()->formats, fresh.projection().derived_sheet()->formats);
+    EXPECT_EQ(f.app.grid.cells().raw_inputs(), fresh.grid.cells().raw_inputs());
+    EXPECT_EQ(f.app.grid.cells().formats(), fresh.grid.cells().formats());
   }
 }
 
@@ -214,7 +212,7 @@ TEST(CellWrites, OneSetCellsActionWithParsedInputs) {
     const auto contents = doc_read_sheet(f.doc, 0, Currency::USD);
     const auto fmt = contents.formats.find({3, 3});
     EXPECT_EQ(fmt == contents.formats.end() ? NumberFormat{} : fmt->second, c.stored);
-    EXPECT_EQ(f.app.grid.cell_raw_input(3, 3), c.raw);
+    EXPECT_EQ(f.app.grid.cells().cell_raw_input(3, 3), c.raw);
   }
 }
 
@@ -245,9 +243,8 @@ TEST(SheetCommands, SwitchingCommitsTheOpenEditToTheSheetLeft) {
   EXPECT_EQ(f.stored_raw(1, 1, 1), "");
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
   EXPECT_EQ(f.app.status(), "Sheet: Two");
-  EXPECT_EQ(f.app.grid.active_col, 0u);
-  EXPECT_EQ(f.app.grid.active_row, 0u);
-  EXPECT_FALSE(f.app.grid.editor.has_value());
+  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{0, 0}));
+  EXPECT_EQ(f.app.grid.editor(), nullptr);
 
   f.app.switch_to_sheet(f.doc, 7);
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);

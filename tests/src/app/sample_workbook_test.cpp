@@ -20,8 +20,7 @@ TEST(BlankWorkbook, EmptyDocumentGetsOneSheetAndNothingToSave) {
   EXPECT_TRUE(doc_sheet_identity(doc, 0).has_value());
   EXPECT_EQ(doc.pending_operations(), 0u);
   EXPECT_EQ(app.projection().active_sheet(), 0u);
-  EXPECT_EQ(app.grid.active_col, 0u);
-  EXPECT_EQ(app.grid.active_row, 0u);
+  EXPECT_EQ(app.grid.selection().active(), (CellCoord{0, 0}));
   EXPECT_TRUE(app.persistence().loaded());
   EXPECT_FALSE(doc.heads().empty());
   EXPECT_EQ(app.persistence().saved_heads(), doc.heads());
@@ -56,7 +55,7 @@ TEST(BlankWorkbook, ExistingSheetsAreKeptAndSavedHeadsFollowTheLoad) {
     EXPECT_EQ(doc_sheet_count(f.doc), 3u);
     EXPECT_EQ(f.doc.heads(), current);
     EXPECT_EQ(f.app.projection().active_sheet(), doc_read_active_sheet(f.doc));
-    EXPECT_EQ(f.app.grid.active_col, 0u);
+    EXPECT_EQ(f.app.grid.selection().active().col, 0u);
     EXPECT_FALSE(f.app.persistence().preload_heads().has_value());
     EXPECT_EQ(f.app.persistence().saved_heads(), c.expect_saved_current ? current : Heads{});
     EXPECT_TRUE(f.app.persistence().loaded());
@@ -83,8 +82,7 @@ class SampleWorkbook : public ::testing::Test {
 
 TEST_F(SampleWorkbook, BudgetSheet) {
   EXPECT_EQ(app.projection().sheet_names(), (std::vector<std::string>{"Budget", "Sales"}));
-  EXPECT_EQ(app.grid.active_col, 4u);
-  EXPECT_EQ(app.grid.active_row, 1u);
+  EXPECT_EQ(app.grid.selection().active(), (CellCoord{4, 1}));
   EXPECT_EQ(doc_read_cell_input(doc, 0, 4, 3), "=SUM(B4:D4)");
   EXPECT_EQ(doc_read_cell_input(doc, 0, 5, 5), "=AVERAGE(B6:D6)");
   EXPECT_EQ(doc_read_cell_input(doc, 0, 0, 5), "Entertainment");

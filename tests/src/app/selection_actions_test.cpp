@@ -136,7 +136,7 @@ TEST(SelectionActions, RangeSelectionFillsSumsAndFormatsTheBoundingRange) {
   AppFixture f;
   f.type({{1, 0, "=A1"}, {2, 0, "7"}});
   f.app.grid.select_cell_range(1, 0, 2, 2);  // B1:C3, active C3 with nothing above it
-  f.app.grid.formula_view = true;
+  f.app.grid.set_formula_view(true);
   const std::string sid = f.app.projection().projected_sheet_id_at(0);
   const SelectionActions listed = f.app.selection_actions();
 
@@ -214,9 +214,9 @@ TEST(SelectionActions, AutoSumRunsOverNumbersAndFormulasDirectlyAbove) {
 
 TEST(SelectionActions, WholeGridSelectionIsCappedAndRefusedWhenInvoked) {
   AppFixture f;
-  f.app.grid.grow_extent(16384, 1048576);
+  f.app.grid.geometry().grow_extent(16384, 1048576);
   f.app.grid.select_cell_range(0, 0, 16383, 1048575);
-  ASSERT_EQ(f.app.grid.selection_bounds(), (CellBounds{0, 0, 16383, 1048575}));
+  ASSERT_EQ(f.app.grid.selection().selection_bounds(), (CellBounds{0, 0, 16383, 1048575}));
   const auto listed = f.app.selection_actions();
   for (std::string_view id : {"format-currency", "fill-down", "fill-right"}) {
     const QuilloAction action = listed_action(listed.commands, id);

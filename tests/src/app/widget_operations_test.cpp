@@ -40,7 +40,7 @@ TEST(WidgetOperations, DamageIsTheBoundsOnlyWhenSomethingIsDirty) {
   EXPECT_TRUE(damage.empty());
   EXPECT_FALSE(app.needs_redraw());
 
-  app.grid.needs_redraw = true;
+  app.grid.request_redraw();
   app.damage_rects(damage);
   EXPECT_EQ(damage, std::vector<Rect>{app.bounds()});
   app.request_redraw();
@@ -80,7 +80,7 @@ TEST(WidgetOperations, LayoutStoresScaleAndBounds) {
   ASSERT_TRUE(node.has_value());
   EXPECT_EQ(nodes.widget_at(*node), &app);
   EXPECT_EQ(app.scale(), 2.0);
-  EXPECT_EQ(app.grid.zoom, 2.0);
+  EXPECT_EQ(app.grid.geometry().zoom(), 2.0);
   ASSERT_TRUE(zarn::ui::widget::layout::compute_widget_layout(tree, *node, 800, 600).has_value());
   app.layout_node({10, 20}, *node, tree);
   EXPECT_EQ(app.bounds(), (Rect{10, 20, 810, 620}));

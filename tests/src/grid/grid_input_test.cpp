@@ -20,7 +20,7 @@ struct GridInput : ::testing::Test {
   GridView grid = init_grid();
   std::vector<GridEdit> edits;
 
-  GridInput() { grid.viewport = {0.0, 0.0, 800.0, 600.0}; }
+  GridInput() { grid.geometry().set_viewport({0.0, 0.0, 800.0, 600.0}); }
 
   static double cx(std::uint32_t col) { return 56.0 + 108.0 * col + 54.0; }
   static double cy(std::uint32_t row) { return 28.0 + 26.0 * row + 13.0; }
@@ -37,9 +37,9 @@ struct GridInput : ::testing::Test {
   bool click(std::uint32_t col, std::uint32_t row, bool shift = false, bool ctrl = false) {
     return pointer_down(grid, shift, ctrl, edits, cx(col), cy(row));
   }
-  std::string text() const { return grid.editor ? grid.editor->text : "<closed>"; }
-  CellCoord active() const { return {grid.active_col, grid.active_row}; }
-  CellCoord anchor() const { return {grid.anchor_col, grid.anchor_row}; }
+  std::string text() const { return grid.editor() ? grid.editor()->text() : "<closed>"; }
+  CellCoord active() const { return grid.selection().active(); }
+  CellCoord anchor() const { return grid.selection().anchor(); }
 };
 
 TEST_F(GridInput, PointModeInsertsReplacesAndExtendsReferences) {
@@ -63,6 +63,51 @@ TEST_F(GridInput, PointModeInsertsReplacesAndExtendsReferences) {
   EXPECT_TRUE(key(NamedKey::Enter));
   EXPECT_EQ(edits, (std::vector<GridEdit>{{0, 0, "=C3+D4"}}));
   EXPECT_EQ(active(), (CellCoord{0, 1}));
+}
+
+TEST_F(GridInput, PointReferenceKnowsTheSpanItWrote) {
+  type("=SUM(");
+  click(1, 1);
+  pointer_move(grid, cx(3), cy(3));
+  EXPECT_EQ(text(), "=SUM(B2:D4");
+  const auto* point = dragged_point_reference(grid);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->start, 5u);
+  EXPECT_EQ(point->end, 10u);
+  EXPECT_EQ(point->first, (CellCoord{1, 1}));
+  pointer_up(grid);
+  EXPECT_EQ(dragged_point_reference(grid), nullptr);
+  // The next click replaces the reference: a new one, from a new first cell.
+  click(2, 2);
+  EXPECT_EQ(text(), "=SUM(C3");
+  point = dragged_point_reference(grid);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->end, 7u);
+  EXPECT_EQ(point->first, (CellCoord{2, 2}));
+}
+
+TEST_F(GridInput, PointModeEndsWithTheEditorOrAnyOtherEdit) {
+  // Typing during a point drag: later moves leave the text alone.
+  type("=");
+  click(1, 1);
+  type("+");
+  EXPECT_EQ(dragged_point_reference(grid), nullptr);
+  pointer_move(grid, cx(3), cy(3));
+  EXPECT_EQ(text(), "=B2+");
+  pointer_up(grid);
+
+  // The editor closed under a point drag (a new selection) ends the drag with it.
+  cancel_editor(grid);
+  type("=");
+  click(1, 1);
+  ASSERT_NE(dragged_point_reference(grid), nullptr);
+  grid.select_cell(5, 5);
+  EXPECT_FALSE(pointer_move(grid, cx(3), cy(3)));
+  EXPECT_EQ(active(), (CellCoord{5, 5}));
+  pointer_up(grid);
+  // A new edit starts without a reference to replace.
+  begin_edit(grid, "=1");
+  EXPECT_FALSE(point_mode_active(grid));
 }
 
 TEST_F(GridInput, PointModeNeedsAnOperatorBeforeTheCaret) {
@@ -121,25 +166,27 @@ TEST_F(GridInput, DraggingTheFillHandleLeavesARequest) {
   grid.select_cell_range(0, 0, 0, 2);
   // The handle is centred on A3's bottom-right corner (164, 106).
   EXPECT_TRUE(pointer_down(grid, false, false, edits, 166.5, 108.5));
-  EXPECT_EQ(grid.fill_drag.active, 1u);
+  EXPECT_TRUE(grid.drags().fill.has_value());
   EXPECT_TRUE(pointer_move(grid, cx(0), cy(6)));
   pointer_up(grid);
-  ASSERT_TRUE(grid.fill_request.has_value());
-  EXPECT_EQ(grid.fill_request->target, (CellBounds{0, 3, 0, 6}));
+  EXPECT_FALSE(grid.drags().fill.has_value());
+  ASSERT_TRUE(grid.fill_request().has_value());
+  EXPECT_EQ(grid.fill_request()->target, (CellBounds{0, 3, 0, 6}));
   EXPECT_EQ(anchor(), (CellCoord{0, 0}));
   EXPECT_EQ(active(), (CellCoord{0, 6}));
   // With Shift the handle is not grabbed: the press extends the selection instead.
-  grid.fill_request.reset();
+  EXPECT_TRUE(grid.take_fill_request().has_value());
+  EXPECT_FALSE(grid.fill_request().has_value());
   grid.select_cell_range(0, 0, 0, 2);
   EXPECT_TRUE(pointer_down(grid, true, false, edits, 164.0, 105.0));
-  EXPECT_EQ(grid.fill_drag.active, 0u);
+  EXPECT_FALSE(grid.drags().fill.has_value());
   pointer_up(grid);
-  EXPECT_FALSE(grid.fill_request.has_value());
+  EXPECT_FALSE(grid.fill_request().has_value());
 
   grid.select_cell_range(0, 0, 0, 2);
   fill_selection_to(grid, 1, 1);
-  ASSERT_TRUE(grid.fill_request.has_value());
-  EXPECT_EQ(grid.fill_request->target, (CellBounds{1, 0, 1, 2}));
+  ASSERT_TRUE(grid.fill_request().has_value());
+  EXPECT_EQ(grid.fill_request()->target, (CellBounds{1, 0, 1, 2}));
 }
 
 TEST_F(GridInput, EditorKeys) {
@@ -158,7 +205,7 @@ TEST_F(GridInput, EditorKeys) {
   EXPECT_TRUE(key(NamedKey::Escape));
   EXPECT_EQ(text(), "<closed>");
   EXPECT_TRUE(edits.empty());
-  EXPECT_EQ(grid.cell_raw_input(0, 0), "stored");
+  EXPECT_EQ(grid.cells().cell_raw_input(0, 0), "stored");
 
   // Typing replaces the content; Tab commits and moves right.
   EXPECT_TRUE(type("7"));
@@ -202,7 +249,7 @@ TEST_F(GridInput, ClearingTheSelectionWritesEmptyTexts) {
   grid.select_cell_range(0, 0, 2, 0);
   EXPECT_TRUE(key(NamedKey::Backspace));
   EXPECT_EQ(edits, (std::vector<GridEdit>{{0, 0, ""}, {1, 0, ""}, {2, 0, ""}}));
-  EXPECT_FALSE(grid.editor.has_value());
+  EXPECT_EQ(grid.editor(), nullptr);
   // A whole-grid selection is too large to list: only cells holding input are cleared.
   edits.clear();
   grid.set_sheet_data({{{5, 900000}, "a"}, {{16000, 2}, "b"}}, {}, {});
@@ -221,7 +268,7 @@ TEST_F(GridInput, HeaderPressesSelectWholeColumnsAndRows) {
   EXPECT_EQ(active(), (CellCoord{4, 0}));
   pointer_up(grid);
   EXPECT_TRUE(pointer_down(grid, false, true, edits, 20.0, cy(5)));
-  EXPECT_EQ(grid.extra_ranges, (std::vector<grid::CellRange>{{2, 199, 4, 0}}));
+  EXPECT_EQ(grid.selection().extra_ranges(), (std::vector<grid::CellRange>{{2, 199, 4, 0}}));
   EXPECT_EQ(anchor(), (CellCoord{47, 5}));
   EXPECT_EQ(active(), (CellCoord{0, 5}));
   // Dragging extends the current range.
@@ -235,46 +282,53 @@ TEST_F(GridInput, HeaderPressesSelectWholeColumnsAndRows) {
 }
 
 TEST_F(GridInput, ResizingKeepsAMinimumSize) {
-  grid.set_zoom(2.0);
+  GridGeometry& geometry = grid.geometry();
+  geometry.set_zoom(2.0);
   // Border between A and B in the column header: 56 + 216.
   EXPECT_TRUE(pointer_down(grid, false, false, edits, 56.0 + 216.0 + 7.0, 10.0));
-  EXPECT_EQ(grid.resize_drag.axis, ResizeDrag::kColumn);
-  EXPECT_EQ(grid.resize_drag.index, 0u);
+  ASSERT_TRUE(grid.drags().resize.has_value());
+  EXPECT_EQ(grid.drags().resize->axis, ResizeDrag::Axis::kColumn);
+  EXPECT_EQ(grid.drags().resize->index, 0u);
   pointer_move(grid, 200.0, 10.0);
-  EXPECT_DOUBLE_EQ(grid.user_column_widths[0], (216.0 - 79.0) / 2.0);
+  EXPECT_DOUBLE_EQ(geometry.user_column_width(0).value_or(0.0), (216.0 - 79.0) / 2.0);
   pointer_move(grid, -500.0, 10.0);
-  EXPECT_DOUBLE_EQ(grid.user_column_widths[0], 40.0);
-  EXPECT_DOUBLE_EQ(grid.column_width(0), 80.0);
+  EXPECT_DOUBLE_EQ(geometry.user_column_width(0).value_or(0.0), 40.0);
+  EXPECT_DOUBLE_EQ(geometry.column_width(0), 80.0);
   pointer_up(grid);
+  EXPECT_FALSE(grid.drags().resize.has_value());
   // Bottom border of row 3 in the row header: 28 + 78; more than 8 away: no resize.
-  grid.editor = GridEditor{"x", {}, {9, 9}};
+  begin_edit(grid, "x");
   EXPECT_TRUE(pointer_down(grid, false, false, edits, 20.0, 28.0 + 78.0 - 8.0));
-  EXPECT_EQ(grid.resize_drag.axis, ResizeDrag::kRow);
-  EXPECT_EQ(grid.resize_drag.index, 2u);
-  EXPECT_TRUE(grid.editor.has_value());  // resizing does not commit the editor
+  ASSERT_TRUE(grid.drags().resize.has_value());
+  EXPECT_EQ(grid.drags().resize->axis, ResizeDrag::Axis::kRow);
+  EXPECT_EQ(grid.drags().resize->index, 2u);
+  EXPECT_NE(grid.editor(), nullptr);  // resizing does not commit the editor
   pointer_move(grid, 20.0, -1000.0);
-  EXPECT_DOUBLE_EQ(grid.row_height(2), 36.0);
+  EXPECT_DOUBLE_EQ(geometry.row_height(2), 36.0);
 }
 
 TEST_F(GridInput, ScrollbarPressesJumpOrDrag) {
   // Vertical track 784..800 x 28..584; the thumb starts at the top, 59.45 long.
-  const double max = grid.max_scroll_y();
-  const Rect thumb = grid.scrollbar_geometry(true);
+  const GridGeometry& geometry = grid.geometry();
+  const double max = geometry.max_scroll_y();
+  const Rect thumb = geometry.scrollbar_geometry(true);
   EXPECT_TRUE(pointer_down(grid, false, false, edits, 790.0, 30.0));
-  EXPECT_DOUBLE_EQ(grid.scroll_y, 0.0);
-  EXPECT_EQ(grid.scrollbar_drag.axis, ScrollbarDrag::kVertical);
+  EXPECT_DOUBLE_EQ(geometry.scroll_y(), 0.0);
+  ASSERT_TRUE(grid.drags().scrollbar.has_value());
+  EXPECT_EQ(grid.drags().scrollbar->axis, ScrollbarDrag::Axis::kVertical);
   pointer_move(grid, 790.0, 30.0 + (556.0 - thumb.height()) / 2.0);
-  EXPECT_NEAR(grid.scroll_y, max / 2.0, 1e-9);
+  EXPECT_NEAR(geometry.scroll_y(), max / 2.0, 1e-9);
   pointer_up(grid);
+  EXPECT_FALSE(grid.drags().scrollbar.has_value());
   EXPECT_TRUE(pointer_down(grid, false, false, edits, 790.0, 400.0));
   const double expected = max * ((400.0 - 28.0 - thumb.height() / 2.0) / (556.0 - thumb.height()));
-  EXPECT_NEAR(grid.scroll_y, expected, 1e-9);
-  const Rect moved = grid.scrollbar_geometry(true);
+  EXPECT_NEAR(geometry.scroll_y(), expected, 1e-9);
+  const Rect moved = geometry.scrollbar_geometry(true);
   EXPECT_NEAR((moved.y0 + moved.y1) / 2.0, 400.0, 1e-9);
   pointer_up(grid);
   // Near the end the jump is clamped.
   EXPECT_TRUE(pointer_down(grid, false, false, edits, 790.0, 583.0));
-  EXPECT_DOUBLE_EQ(grid.scroll_y, max);
+  EXPECT_DOUBLE_EQ(geometry.scroll_y(), max);
 }
 
 TEST_F(GridInput, EditorOperationsCountCharacters) {
@@ -301,13 +355,15 @@ TEST_F(GridInput, DoubleClickEditsTheRawInput) {
   grid.set_sheet_data({{{2, 3}, "=A1"}}, {}, {});
   grid.add_selection_range(5, 5, 5, 5);
   EXPECT_TRUE(double_click_cell(grid, cx(2), cy(3)));
-  EXPECT_TRUE(grid.extra_ranges.empty());
+  EXPECT_TRUE(grid.selection().extra_ranges().empty());
   EXPECT_EQ(text(), "=A1");
   EXPECT_EQ(editor_cursor_char_index_if_editing(grid), 3u);
   EXPECT_FALSE(double_click_cell(grid, 10.0, 10.0));
   insert_point_reference_and_stop(grid, 1, 0);
   EXPECT_EQ(text(), "=A1B1");
-  EXPECT_FALSE(grid.point_drag);
+  ASSERT_TRUE(grid.editor()->point_reference().has_value());
+  EXPECT_FALSE(grid.editor()->point_reference()->dragging);
+  EXPECT_EQ(dragged_point_reference(grid), nullptr);
 }
 
 }  // namespace

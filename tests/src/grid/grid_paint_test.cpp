@@ -61,10 +61,10 @@ TEST_F(GridPaint, BandsLinesSelectionActiveCellAndFillHandle) {
 }
 
 TEST_F(GridPaint, GridLinesStayOnPixelCentresWhenScrolledByFractions) {
-  grid.scroll_x = 10.3;  // column B's left edge at 153.7 rounds to the pixel 154
-  grid.scroll_y = 5.6;   // row 3's top edge at 74.4 rounds to the pixel 74
+  // Column B's left edge at 153.7 rounds to the pixel 154, row 3's top edge at 74.4 to 74.
+  grid.geometry().set_scroll(10.3, 5.6);
   grid.select_cell_range(4, 12, 4, 12);
-  grid.scroll_x = 10.3, grid.scroll_y = 5.6;
+  grid.geometry().set_scroll(10.3, 5.6);
   paint();
   const Color line = over(colors().surface, colors().grid_line.multiply_alpha(0.5));
   EXPECT_TRUE(shows(154, 200, line));
@@ -112,8 +112,7 @@ TEST_F(GridPaint, TextsAreClippedToTheirCells) {
   put(0, 0, CellValue::text("A long text that runs far past its narrow column"));
   put(0, 1, CellValue::number(123456789012345.0));
   install();
-  grid.user_column_widths[0] = 60.0;  // a user width is never fitted to the text
-  grid.relayout_grid();
+  grid.geometry().set_user_column_width(0, 60.0);  // a user width is never fitted to the text
   grid.select_cell(3, 11);
   paint();
   // Column A spans 56 .. 116; its texts keep a pixel off each edge.
@@ -131,7 +130,7 @@ TEST_F(GridPaint, FormulaViewShowsRawInputsLeftAlignedAndFormulasInAccent) {
   put(0, 0, CellValue::number(42), "42");
   put(1, 0, CellValue::number(43), "=A1+1");
   install();
-  grid.formula_view = true;
+  grid.set_formula_view(true);
   grid.select_cell(3, 11);
   paint();
   const auto number = cell_ink(0, 0);
@@ -212,7 +211,7 @@ TEST_F(GridPaint, FillDragShowsADashedTargetInsteadOfTheHandle) {
   paint();
   EXPECT_TRUE(shows(166, 108, colors().accent));
 
-  grid.fill_drag = {1, CellBounds{0, 0, 0, 2}, 0, 6};  // dragged down to A7: target A4:A7
+  grid.drags().fill = FillDrag{{0, 0, 0, 2}, {0, 6}};  // dragged down to A7: target A4:A7
   paint();
   EXPECT_TRUE(shows(166, 108, colors().surface));
   int dashes = 0, gaps = 0;
@@ -224,7 +223,7 @@ TEST_F(GridPaint, FillDragShowsADashedTargetInsteadOfTheHandle) {
   EXPECT_GT(dashes, 20);
   EXPECT_GT(gaps, 5);
 
-  grid.fill_drag = {1, CellBounds{0, 0, 0, 2}, 0, 1};  // still inside the source
+  grid.drags().fill = FillDrag{{0, 0, 0, 2}, {0, 1}};  // still inside the source
   paint();
   EXPECT_TRUE(shows(166, 108, colors().surface));
   for (std::uint32_t y = 112; y < 206; ++y) {
@@ -235,7 +234,7 @@ TEST_F(GridPaint, FillDragShowsADashedTargetInsteadOfTheHandle) {
 
 TEST_F(GridPaint, PaintingVisitsOnlyTheVisibleWindow) {
   grid.select_cell(0, 1'000'000);
-  ASSERT_GE(grid.used_rows, 1'000'008u);
+  ASSERT_GE(grid.geometry().used_rows(), 1'000'008u);
   put(0, 1'000'000, CellValue::text("far down"));
   put(0, 0, CellValue::text("at the top"));
   sheet_raw[{0, 1'000'000}] = "far down";

@@ -56,7 +56,7 @@ TEST_F(GridPaint, CellTextIsInsetAlignedAndClippedInsideItsBox) {
   EXPECT_TRUE(std::holds_alternative<scene::PopLayerCmd>(scene.commands()[2]));
 
   // Left-aligned text is inset by 6 pixels times the zoom; the right inset is not scaled.
-  grid.set_zoom(2.0);
+  grid.geometry().set_zoom(2.0);
   scene.reset();
   paint_cell_text(grid, scene, Affine::translate(5, 7), renderer, "123", style, box, false, 17.5);
   text = std::get<scene::TextCmd>(scene.commands()[1]);
@@ -125,32 +125,34 @@ TEST_F(GridPaint, ColumnWidthsFitTheirWidestTextBetweenOneAndThreeDefaults) {
   put(3, 0, CellValue::text(std::string(80, 'W')));  // has a user width
   put(4, 0, CellValue::number(1), "=" + std::string(60, 'W'));
   install();
-  grid.user_column_widths[3] = 50.0;
-  ASSERT_TRUE(grid.layout_dirty);
+  GridGeometry& geometry = grid.geometry();
+  geometry.set_user_column_width(3, 50.0);
+  ASSERT_TRUE(geometry.layout_dirty());
   fit_column_widths(grid, renderer);
 
-  EXPECT_FALSE(grid.layout_dirty);
-  EXPECT_FALSE(grid.measured_column_widths.contains(0));
-  EXPECT_DOUBLE_EQ(grid.measured_column_widths.at(1), 324.0);
-  EXPECT_DOUBLE_EQ(grid.measured_column_widths.at(2), medium_width);
-  EXPECT_FALSE(grid.measured_column_widths.contains(3));
-  EXPECT_FALSE(grid.measured_column_widths.contains(4));  // its value shows as "1"
-  EXPECT_DOUBLE_EQ(grid.column_offset(4), 108.0 + 324.0 + medium_width + 50.0);
+  const auto& measured = geometry.measured_column_widths();
+  EXPECT_FALSE(geometry.layout_dirty());
+  EXPECT_FALSE(measured.contains(0));
+  EXPECT_DOUBLE_EQ(measured.at(1), 324.0);
+  EXPECT_DOUBLE_EQ(measured.at(2), medium_width);
+  EXPECT_FALSE(measured.contains(3));
+  EXPECT_FALSE(measured.contains(4));  // its value shows as "1"
+  EXPECT_DOUBLE_EQ(geometry.column_offset(4), 108.0 + 324.0 + medium_width + 50.0);
 
   // Formula view fits the raw inputs; zoom scales the padding and both bounds.
-  grid.formula_view = true;
-  grid.set_zoom(2.0);
+  grid.set_formula_view(true);
+  geometry.set_zoom(2.0);
   paint();
-  EXPECT_FALSE(grid.layout_dirty);
-  EXPECT_DOUBLE_EQ(grid.measured_column_widths.at(1), 648.0);
-  EXPECT_FALSE(grid.measured_column_widths.contains(0));  // no raw input at all
-  EXPECT_FALSE(grid.measured_column_widths.contains(2));  // fits within 216
-  EXPECT_DOUBLE_EQ(grid.measured_column_widths.at(4), 648.0);
+  EXPECT_FALSE(geometry.layout_dirty());
+  EXPECT_DOUBLE_EQ(measured.at(1), 648.0);
+  EXPECT_FALSE(measured.contains(0));  // no raw input at all
+  EXPECT_FALSE(measured.contains(2));  // fits within 216
+  EXPECT_DOUBLE_EQ(measured.at(4), 648.0);
 
   // A clean layout is not fitted again.
-  grid.measured_column_widths.clear();
+  geometry.set_measured_column_widths({});
   paint();
-  EXPECT_TRUE(grid.measured_column_widths.empty());
+  EXPECT_TRUE(measured.empty());
 }
 
 TEST_F(GridPaint, EditorGrowsOverEmptyNeighboursAndStopsAtContent) {
@@ -176,7 +178,7 @@ TEST_F(GridPaint, EditorIsClippedToTheCellAreaAndShowsSelectionAndCaret) {
   put(4, 0, CellValue::number(777), "=A1");
   install();
   grid.select_cell(4, 0);  // E1 spans 488 .. 596, past the cell area's edge at 584
-  grid.scroll_x = 0.0;
+  grid.geometry().set_scroll(0.0, grid.geometry().scroll_y());
   begin_edit(grid);  // its raw input
   paint();
   EXPECT_TRUE(shows(583, 40, colors().accent));

@@ -50,7 +50,7 @@ struct GridPaint : ::testing::Test {
   zarn::ui::scene::Scene scene;
   zarn::ui::offscreen::Image image;
 
-  GridPaint() { grid.viewport = {0.0, 0.0, kWidth, kHeight}; }
+  GridPaint() { grid.geometry().set_viewport({0.0, 0.0, kWidth, kHeight}); }
 
   const zarn::ui::tokens::Colors& colors() const { return theme.colors; }
 

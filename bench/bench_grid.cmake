@@ -1,0 +1,1 @@
+quillo_bench(grid quillo_grid dep::fmt)

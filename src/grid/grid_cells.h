@@ -1,0 +1,33 @@
+#pragma once
+// The projected cells of the active sheet as the grid shows them: raw inputs, values and the
+// formats the cells carry. The grid only reads them; a refresh replaces all three at once.
+
+#include <cstdint>
+#include <string>
+
+#include "model/cell_map.h"
+#include "model/cell_value.h"
+#include "model/number_format.h"
+
+namespace quillo {
+
+class GridCells {
+ public:
+  void set(CellMap<std::string> raw, FormatMap formats, CellMap<CellValue> values);
+
+  const CellMap<std::string>& raw_inputs() const { return raw_inputs_; }
+  const FormatMap& formats() const { return formats_; }
+  const CellMap<CellValue>& values() const { return values_; }
+
+  // Each is empty, or General, where the cell holds nothing.
+  std::string cell_raw_input(std::uint32_t col, std::uint32_t row) const;
+  CellValue cell_display_value(std::uint32_t col, std::uint32_t row) const;
+  NumberFormat cell_format_bytes(std::uint32_t col, std::uint32_t row) const;
+
+ private:
+  CellMap<std::string> raw_inputs_;
+  FormatMap formats_;
+  CellMap<CellValue> values_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,116 @@
+#include "grid/grid_view.h"
+
+#include <algorithm>
+
+namespace quillo {
+
+GridView init_grid() {
+  return GridView{};
+}
+
+CellEditor& GridView::open_editor(std::string text) {
+  editor_.reset();
+  return editor_.emplace(selection_.active(), std::move(text));
+}
+
+void GridView::set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<CellValue> vals) {
+  std::uint64_t columns = geometry_.used_columns(), rows = geometry_.used_rows();
+  for (const auto& entry : raw) {
+    columns = std::max(columns, std::uint64_t{entry.first.col} + 4);
+    rows = std::max(rows, std::uint64_t{entry.first.row} + 8);
+  }
+  cells_.set(std::move(raw), std::move(fmts), std::move(vals));
+  geometry_.grow_extent(columns, rows);
+  geometry_.mark_layout_dirty();
+  needs_redraw_ = true;
+}
+
+void GridView::set_formula_view(bool on) {
+  if (on == formula_view_) return;
+  formula_view_ = on;
+  // The columns fit other texts now.
+  geometry_.mark_layout_dirty();
+  needs_redraw_ = true;
+}
+
+void GridView::move_active_cell(std::int32_t dc, std::int32_t dr, bool extend) {
+  selection_.move_active(dc, dr, extend, geometry_.used_columns(), geometry_.used_rows());
+  scroll_active_into_view();
+  needs_redraw_ = true;
+}
+
+void GridView::place_range(CellCoord anchor, CellCoord active) {
+  selection_.set_range(anchor, active);
+  const CellBounds placed = range_bounds(selection_.current_range());
+  geometry_.grow_extent_to_cell(placed.last_col, placed.last_row);
+  editor_.reset();
+  scroll_active_into_view();
+  needs_redraw_ = true;
+}
+
+void GridView::select_cell(std::uint32_t col, std::uint32_t row) {
+  select_cell_range(col, row, col, row);
+}
+
+void GridView::select_cell_range(std::uint32_t ac, std::uint32_t ar, std::uint32_t bc,
+                                 std::uint32_t br) {
+  selection_.clear_extra_ranges();
+  place_range({ac, ar}, {bc, br});
+}
+
+void GridView::add_selection_range(std::uint32_t ac, std::uint32_t ar, std::uint32_t bc,
+                                   std::uint32_t br) {
+  selection_.keep_current_range();
+  place_range({ac, ar}, {bc, br});
+}
+
+void GridView::select_used_range() {
+  const auto& raw = cells_.raw_inputs();
+  if (raw.empty()) {
+    select_cell(0, 0);
+    return;
+  }
+  CellBounds b{kGridColumns - 1, kGridRows - 1, 0, 0};
+  for (const auto& entry : raw) {
+    b.first_col = std::min(b.first_col, entry.first.col);
+    b.first_row = std::min(b.first_row, entry.first.row);
+    b.last_col = std::max(b.last_col, entry.first.col);
+    b.last_row = std::max(b.last_row, entry.first.row);
+  }
+  // set_sheet_data already grew the extent over every input.
+  selection_.clear_extra_ranges();
+  place_range({b.last_col, b.last_row}, {b.first_col, b.first_row});
+}
+
+void GridView::scroll_active_into_view() {
+  geometry_.scroll_into_view(selection_.active());
+}
+
+std::vector<CellCoord> GridView::selected_input_cells() const {
+  std::vector<CellCoord> keys;
+  keys.reserve(cells_.raw_inputs().size());
+  for (const auto& entry : cells_.raw_inputs()) keys.push_back(entry.first);
+  return selection_.selected_cells_among(keys);
+}
+
+std::optional<Rect> GridView::fill_handle_rect() const {
+  if (editor_ || !selection_.extra_ranges().empty()) return std::nullopt;
+  const CellBounds range = range_bounds(selection_.current_range());
+  const Rect corner_cell = geometry_.cell_rect(range.last_col, range.last_row);
+  const double x = corner_cell.x1, y = corner_cell.y1;
+  const double half = 4.0 * geometry_.zoom();
+  const Rect cells = geometry_.cells_viewport();
+  const double margin = 8.0 * geometry_.zoom();
+  if (x < cells.x0 - margin || x > cells.x1 + margin || y < cells.y0 - margin ||
+      y > cells.y1 + margin) {
+    return std::nullopt;
+  }
+  return Rect{x - half, y - half, x + half, y + half};
+}
+
+void GridView::clear_redraw() {
+  needs_redraw_ = false;
+  geometry_.clear_redraw();
+}
+
+}  // namespace quillo
