@@ -28,8 +28,8 @@ void QuilloApp::layout_node(zarn::ui::Point parent_origin, widget::layout::NodeI
                             const widget::layout::LayoutTree& tree) {
   const auto at = tree.location(node);
   const auto size = tree.size_of(node);
-  chrome_.set_bounds({parent_origin.x + at.x, parent_origin.y + at.y,
-                      parent_origin.x + at.x + size.width, parent_origin.y + at.y + size.height});
+  set_bounds({parent_origin.x + at.x, parent_origin.y + at.y, parent_origin.x + at.x + size.width,
+              parent_origin.y + at.y + size.height});
 }
 
 void QuilloApp::set_reduced_motion(bool reduced) {

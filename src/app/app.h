@@ -13,16 +13,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
-#include "app/chrome_layout.h"
 #include "app/interchange_jobs.h"
 #include "app/operation_lifecycle.h"
 #include "app/remembered_copy.h"
 #include "app/selection_actions.h"
-#include "app/shell_popups.h"
 #include "app/status_line.h"
 #include "app/workbook_persistence.h"
 #include "app/workbook_projection.h"
@@ -39,6 +38,10 @@
 #include "runtime/ui/geometry.h"
 #include "runtime/ui/operation.h"
 #include "runtime/ui/widget.h"
+#include "shell/chrome_layout.h"
+#include "shell/menu_command.h"
+#include "shell/shell_popups.h"
+#include "shell/tab_menu.h"
 
 namespace quillo {
 
@@ -88,12 +91,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   OperationLifecycle& operations() { return operations_; }
   const OperationLifecycle& operations() const { return operations_; }
   const ChromeLayout& chrome() const { return chrome_; }
+  // Lays the shell out inside `bounds` (the widget's layout does this every frame).
+  void set_bounds(const Rect& bounds);
   ShellPopups& popups() { return popups_; }
   const ShellPopups& popups() const { return popups_; }
   StatusLine& status_line() { return status_; }
   const StatusLine& status_line() const { return status_; }
   const WorkbookSearchProvider& search() const { return search_; }
   const UiMetrics& metrics() const { return metrics_; }
+  // Installs freshly measured metrics and lays the shell out again.
+  void set_metrics(UiMetrics metrics);
   TypedDispatchState& dispatch_state() { return dispatch_state_; }
   const std::optional<RememberedCopy>& remembered_copy() const { return remembered_copy_; }
 
@@ -180,6 +187,41 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // tree, "go-to-cell" first with the active cell's name as its argument.
   void open_command_palette(Document& doc);
 
+  // ---- toolbar, menus and document settings ----
+  // The bands, toolbar, formula row and tabs inside the bounds, then the open popup; the grid's
+  // cell area becomes its viewport.
+  void layout_toolbar();
+  void layout_open_popup();
+  // Runs a toolbar or menu command, then requests a redraw. A refused action shows
+  // "{what} refused: {reason}" and keeps the selection and any open editor.
+  void run_menu_command(Document& doc, MenuCommand command);
+  void toggle_formula_view();
+  // Opens the name box on the active cell's name, closing the menus.
+  void focus_name_box();
+  // Closes the name box and goes to the cell or range it names, committing an open edit first.
+  void commit_name_box(Document& doc, std::string_view text);
+  // Stores a settings panel choice and writes the three choices to the workbook.
+  void choose_settings_option(Document& doc, SettingsGroup group, std::uint8_t value);
+  void pick_import_file(InterchangeFormat format);
+  void pick_export_destination(InterchangeFormat format);
+  std::size_t formula_bar_caret_at(double x) const { return chrome_.formula_bar_caret_at(x); }
+  CardsAnchor cards_anchor() const { return chrome_.cards_anchor(metrics_.grid); }
+
+  // ---- sheet tabs ----
+  // Opens the tab menu of `sheet`, closing the other menus and dropping the rename editor.
+  void open_tab_menu(std::uint32_t sheet);
+  void layout_tab_menu();
+  void apply_tab_menu_item(Document& doc, std::uint32_t sheet, TabMenuCode code,
+                           std::uint32_t value);
+  Rect tab_rename_rect(std::uint32_t sheet) const;
+  // The identities of the projected sheets that would follow and precede position `at`, the
+  // sheet at `skip` left out: where an inserted or moved sheet goes.
+  std::pair<std::optional<std::string>, std::optional<std::string>> neighbour_sheet_ids(
+      std::size_t at, std::optional<std::size_t> skip) const;
+  // Takes the rename editor's outcome: a committed new name renames the sheet; a refused one
+  // leaves the editor open on the typed text.
+  void settle_tab_rename(Document& doc);
+
   // ---- what the toolkit sees of the record ----
   GridView grid;
   zarn::ui::widget::command_palette::CommandPalette palette;
@@ -198,6 +240,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Publishes an export or applies an import; answers the status announcing it.
   std::expected<std::string, std::string> apply_interchange(Document& doc, InterchangeFormat format,
                                                             InterchangeOutcome outcome);
+  // Commits an open in-cell edit, as every move of the active cell or sheet does first.
+  void commit_open_edit(Document& doc);
+  // True, with "{what} refused: {reason}" shown, when the document would refuse the action.
+  bool refuse_if_invalid(const Document& doc, const QuilloAction& action, std::string_view what);
+  // Dispatches; a refusal shows its reason and answers false.
+  bool dispatch_or_refuse(Document& doc, const QuilloAction& action, std::string_view what);
+  // The format commands: `format` over every selected cell (General for Clear format).
+  void apply_format_command(Document& doc, const NumberFormat& format, bool clear);
+  void run_autosum(Document& doc);
+  ShellLayoutInput layout_input() const;
   // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.
   void dispatch_cell_writes(Document& doc, const QuilloAction& action);
 

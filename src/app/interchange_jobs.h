@@ -61,6 +61,11 @@ class InterchangeJobs {
                                                 std::size_t active_sheet, Currency currency);
   // Waits for `receiver` to answer the job of `generation`.
   void await(InterchangeReceiver receiver, std::uint64_t generation);
+  // Opens the file chooser for a job unless one is open; answers the status to show.
+  std::optional<std::string> open_chooser(InterchangeDirection direction, InterchangeFormat format,
+                                          std::optional<std::string_view> sheet_name) {
+    return open_interchange_chooser(chooser_, direction, format, sheet_name);
+  }
   // Waits for the chooser's answer; the request names the job it is for.
   void await_chooser(ChooserRequest request) { chooser_.emplace(std::move(request)); }
   // The result of this generation, when it arrives, is dropped.

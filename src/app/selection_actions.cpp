@@ -14,9 +14,8 @@
 #include "app/app.h"
 #include "formula/references.h"
 #include "model/cell_address.h"
-#include "model/number_text.h"
-#include "model/unicode.h"
 #include "runtime/actions/fatal.h"
+#include "shell/autosum.h"
 
 namespace quillo {
 
@@ -88,24 +87,6 @@ std::vector<CellWrite> fill_right_writes(const GridView& grid, CellBounds b) {
     }
   }
   return out;
-}
-
-bool counts_for_autosum(std::string_view raw) {
-  if (raw.empty()) return false;
-  return raw.front() == '=' || parse_decimal(trim_white_space(raw)).has_value();
-}
-
-// The first row of the run of numbers and formulas directly above the active cell, if any.
-std::optional<std::uint32_t> autosum_start(const GridView& grid) {
-  const std::uint32_t ac = grid.selection().active().col;
-  const std::uint32_t ar = grid.selection().active().row;
-  if (ar == 0) return std::nullopt;
-  std::optional<std::uint32_t> start;
-  for (std::uint32_t r = ar; r-- > 0;) {
-    if (!counts_for_autosum(grid.cells().cell_raw_input(ac, r))) break;
-    start = r;
-  }
-  return start;
 }
 
 }  // namespace

@@ -31,8 +31,12 @@ void QuilloApp::switch_to_sheet(Document& doc, std::size_t index) {
 void QuilloApp::add_sheet(Document& doc) {
   const std::size_t count = doc_sheet_count(doc);
   const std::size_t number = count == std::numeric_limits<std::size_t>::max() ? count : count + 1;
-  dispatch_quillo_action(dispatch_state_, doc,
-                         new_add_sheet_action(fmt::format("Sheet{}", number)));
+  const QuilloAction action = new_add_sheet_action(fmt::format("Sheet{}", number));
+  redraw_requested_ = true;
+  if (refuse_if_invalid(doc, action, "New sheet")) return;
+  // An open edit belongs to the sheet being left.
+  commit_open_edit(doc);
+  if (!dispatch_or_refuse(doc, action, "New sheet")) return;
   projection_.set_active_sheet(count);
   grid.select_cell(0, 0);
   refresh_after_change(doc);

@@ -1,4 +1,4 @@
-#include "app/shell_popups.h"
+#include "shell/shell_popups.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,9 @@
 #include "runtime/ui/editable_label.h"
 #include "runtime/ui/geometry.h"
 #include "runtime/ui/text_input.h"
+#include "shell/menu_command.h"
 
 namespace quillo {
-
-enum class ToolbarMenu : std::uint8_t { None = 0, File = 1, Format = 2, More = 3 };
 
 struct TabRename {
   zarn::ui::widget::editable_label::EditableLabel label;
