@@ -94,8 +94,9 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
-std::expected<Document, Error> Document::load(std::span<const std::uint8_t> bytes) {
-  auto state = detail::decode_document(bytes);
+std::expected<Document, Error> Document::load(std::span<const std::uint8_t> bytes,
+                                              std::size_t max_body_bytes) {
+  auto state = detail::decode_document(bytes, max_body_bytes);
   if (!state) return error(std::move(state.error()));
   return Document(std::move(*state));
 }

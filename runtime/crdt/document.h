@@ -40,8 +40,11 @@ class Document {
   ~Document();
 
   // Rebuilds a saved document (with a new random actor). The bytes are untrusted: anything
-  // malformed gives an error, never a crash.
-  static std::expected<Document, Error> load(std::span<const std::uint8_t> bytes);
+  // malformed gives an error, never a crash. A body that claims more than `max_body_bytes`
+  // decompressed is refused before anything is allocated for it.
+  static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{256} << 20;
+  static std::expected<Document, Error> load(std::span<const std::uint8_t> bytes,
+                                             std::size_t max_body_bytes = kDefaultMaxBodyBytes);
   // The whole history in the compact byte form (commits pending operations first).
   std::vector<std::uint8_t> save();
 

@@ -57,7 +57,7 @@ std::vector<std::uint8_t> encode_body(const DocState& doc);
 // Compresses a body and frames it with the header and checksum.
 std::vector<std::uint8_t> seal_body(std::span<const std::uint8_t> body);
 std::expected<std::unique_ptr<DocState>, std::string> decode_document(
-    std::span<const std::uint8_t> bytes);
+    std::span<const std::uint8_t> bytes, std::size_t max_body_bytes);
 
 }  // namespace zarn::crdt::detail
 

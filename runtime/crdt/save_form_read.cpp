@@ -296,9 +296,60 @@ class BodyDecoder {
   bool has_last_ = false, has_earlier_ = false, has_prev_ = false;
 };
 
+struct DStreamFree {
+  void operator()(ZSTD_DStream* stream) const { ZSTD_freeDStream(stream); }
+};
+
+// Decompresses in steps, so the body grows only as far as the frame really fills it and the
+// decompression stops as soon as it would pass the claimed length.
+std::expected<std::vector<std::uint8_t>, std::string> decompress_body(
+    std::span<const std::uint8_t> frame, std::size_t length) {
+  const std::unique_ptr<ZSTD_DStream, DStreamFree> stream(ZSTD_createDStream());
+  if (!stream) return std::unexpected(std::string("not enough memory to decompress the document"));
+  // The window never needs to be larger than the body (it cannot exceed the claimed length).
+  int window_log = 10;
+  while (window_log < 31 && (std::size_t{1} << window_log) < length) ++window_log;
+  ZSTD_DCtx_setParameter(stream.get(), ZSTD_d_windowLogMax, std::max(window_log, 27));
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  std::vector<std::uint8_t> body;
+  ZSTD_inBuffer in{frame.data(), frame.size(), 0};
+  std::size_t done = 0;
+  while (true) {
+    // One byte past the claim is room to notice a frame that holds more than it says.
+    const std::size_t room = std::min(length + 1, done + kStep);
+    body.resize(room);
+    ZSTD_outBuffer out{body.data(), room, done};
+    const std::size_t consumed = in.pos;
+    const std::size_t before = done;
+    const std::size_t left = ZSTD_decompressStream(stream.get(), &out, &in);
+    if (ZSTD_isError(left)) {
+      return std::unexpected(fmt::format("the document body is not valid compressed data ({})",
+                                         ZSTD_getErrorName(left)));
+    }
+    done = out.pos;
+    if (done > length) break;
+    if (left == 0) {
+      if (in.pos != in.size) {
+        return std::unexpected(std::string("the document body is not valid compressed data"));
+      }
+      break;
+    }
+    // Room to spare but nothing more to read, or no progress at all: the frame ends early.
+    if ((out.pos < out.size && in.pos == in.size) || (in.pos == consumed && done == before)) {
+      return std::unexpected(
+          std::string("the document body is not valid compressed data (it ends early)"));
+    }
+  }
+  if (done != length) {
+    return std::unexpected(std::string("the document body does not have its declared size"));
+  }
+  body.resize(done);
+  return body;
+}
+
 }  // namespace
 
-Result decode_document(std::span<const std::uint8_t> bytes) {
+Result decode_document(std::span<const std::uint8_t> bytes, std::size_t max_body_bytes) {
   const std::size_t magic_len = std::min(bytes.size(), sizeof kMagic);
   if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(magic_len), kMagic)) {
     return std::unexpected(std::string("not a document: unknown leading bytes"));
@@ -314,7 +365,7 @@ Result decode_document(std::span<const std::uint8_t> bytes) {
   std::uint64_t length = 0;
   for (int i = 0; i < 4; ++i) length |= std::uint64_t{bytes[13 + i]} << (8 * i);
   const auto frame = bytes.subspan(kHeaderSize);
-  if (length > frame.size() * kMaxExpansion + kExpansionFloor) {
+  if (length > max_body_bytes || length > frame.size() * kMaxExpansion + kExpansionFloor) {
     return std::unexpected(
         fmt::format("the document claims an impossible size of {} bytes", length));
   }
@@ -325,16 +376,9 @@ Result decode_document(std::span<const std::uint8_t> bytes) {
   if (content != length) {
     return std::unexpected(std::string("the document body does not have its declared size"));
   }
-  std::vector<std::uint8_t> body(static_cast<std::size_t>(length));
-  const std::size_t got = ZSTD_decompress(body.data(), body.size(), frame.data(), frame.size());
-  if (ZSTD_isError(got)) {
-    return std::unexpected(
-        fmt::format("the document body is not valid compressed data ({})", ZSTD_getErrorName(got)));
-  }
-  if (got != length) {
-    return std::unexpected(std::string("the document body does not have its declared size"));
-  }
-  return BodyDecoder(body).run();
+  auto body = decompress_body(frame, static_cast<std::size_t>(length));
+  if (!body) return std::unexpected(std::move(body.error()));
+  return BodyDecoder(*body).run();
 }
 
 }  // namespace zarn::crdt::detail

@@ -3,11 +3,13 @@
 #include "runtime/durable/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,7 +20,6 @@ Error errno_error(std::string_view what, const std::filesystem::path& path, int 
   return Error{fmt::format("{} {}: {}", what, path.string(), std::generic_category().message(err)),
                std::error_code(err, std::generic_category())};
 }
-
 
 std::filesystem::path parent_or_dot(const std::filesystem::path& path) {
   auto parent = path.parent_path();
@@ -69,6 +70,33 @@ std::expected<void, Error> sync_directory(const std::filesystem::path& dir) {
   return {};
 }
 
+std::expected<void, Error> create_directories_synced(const std::filesystem::path& dir,
+                                                     DirectorySync sync) {
+  if (sync == nullptr) sync = sync_directory;
+  // The missing folders, deepest first.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path at = dir; !at.empty(); at = at.parent_path()) {
+    struct stat st;
+    if (::stat(at.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode))
+        return std::unexpected(errno_error("create directory", at, ENOTDIR));
+      break;
+    }
+    if (errno != ENOENT) return std::unexpected(errno_error("create directory", at, errno));
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0777) != 0) {
+      // Made by someone else meanwhile: theirs to sync.
+      if (errno == EEXIST) continue;
+      return std::unexpected(errno_error("create directory", *it, errno));
+    }
+    if (auto synced = sync(parent_or_dot(*it)); !synced) return synced;
+  }
+  return {};
+}
+
 std::expected<void, Error> publish_rename(const std::filesystem::path& from,
                                           const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -84,12 +112,7 @@ std::expected<void, Error> write_creating_parent(const std::filesystem::path& pa
                                  std::make_error_code(std::errc::invalid_argument)});
   }
   auto dir = parent_or_dot(path);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    return std::unexpected(
-        Error{fmt::format("create directory {}: {}", dir.string(), ec.message()), ec});
-  }
+  if (auto made = create_directories_synced(dir); !made) return made;
   // A name taken by a concurrent writer (or a stale file of a crashed one) is skipped.
   constexpr int kAttempts = 16;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {

@@ -29,6 +29,13 @@ std::expected<void, Error> publish_rename(const std::filesystem::path& from,
 // Fsyncs a directory so that entries created or renamed in it are durable.
 std::expected<void, Error> sync_directory(const std::filesystem::path& dir);
 
+// Creates `dir` and its missing ancestors (0777 before the umask) and syncs the parent of each
+// folder it creates, so that the new folders survive a crash along with what is put in them.
+// `sync` stands in for sync_directory in tests.
+using DirectorySync = std::expected<void, Error> (*)(const std::filesystem::path&);
+std::expected<void, Error> create_directories_synced(const std::filesystem::path& dir,
+                                                     DirectorySync sync = nullptr);
+
 // Atomically replaces (or creates) `path` with `bytes`, creating missing parent directories.
 // The temporary file is removed on every failure, so the previous file stays intact.
 std::expected<void, Error> write_creating_parent(const std::filesystem::path& path,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "doc/doc_sheets.h"
 #include "persist/persistence_workers.h"
 #include "persist/unreadable_workbook.h"
 #include "runtime/ui/clock.h"
@@ -21,7 +22,7 @@ std::expected<void, std::string> WorkbookPersistence::start_load(Heads current_h
     if (!generation) return std::unexpected(generation.error());
     auto path = workbook_file_path_for_job();
     if (!path) return std::unexpected(path.error());
-    auto receiver = start_workbook_load_worker(*path, *generation);
+    auto receiver = start_load_worker_(*path, *generation);
     if (!receiver) return std::unexpected(receiver.error());
     generation_ = *generation;
     await(std::move(*receiver), PendingLoad{*generation});
@@ -31,7 +32,9 @@ std::expected<void, std::string> WorkbookPersistence::start_load(Heads current_h
   }();
   if (started) return {};
   stamp_failure();
-  return std::unexpected(fmt::format("Could not start workbook load: {}", started.error()));
+  return std::unexpected(fmt::format(
+      "Could not start workbook load: {}; changes will not be saved until the workbook is read",
+      started.error()));
 }
 
 void WorkbookPersistence::await(PersistenceReceiver receiver, PendingPersistence pending) {
@@ -75,10 +78,14 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
     step.load_ended = LoadEnded{};
     return step;
   }
+  // A history with concurrent sheet edits may merge into no sheet or one sheet twice; the
+  // repair is a change of its own, so the file is written again afterwards.
+  doc_settle_sheets_after_merge(doc);
   return {.status = std::nullopt, .load_ended = LoadEnded{std::move(loaded.heads), std::nullopt}};
 }
 
 PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcome outcome) {
+  file_read_ = true;
   if (auto* failure = std::get_if<LoadFailure>(&outcome)) {
     PersistenceStep step = fail(fmt::format("Could not load saved workbook: {}", failure->message));
     // The worker could not move the file aside, so it still stands where saves go.
@@ -151,6 +158,7 @@ PersistenceStep WorkbookPersistence::poll(Document& doc) {
 std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
                                                                   bool screenshot_only) {
   if (save_blocked_) return std::nullopt;
+  if (!file_read_) return retry_load_if_due(doc, screenshot_only);
   const Heads current = doc.heads();
   const bool in_flight = receiver_.has_value() || !std::holds_alternative<PendingIdle>(pending_);
   if (!workbook_save_due({.screenshot_only = screenshot_only,
@@ -179,6 +187,18 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
   generation_ = *generation;
   await(std::move(*receiver), PendingSave{*generation, current});
   return std::nullopt;
+}
+
+std::optional<std::string> WorkbookPersistence::retry_load_if_due(Document& doc,
+                                                                  bool screenshot_only) {
+  const bool in_flight = receiver_.has_value() || !std::holds_alternative<PendingIdle>(pending_);
+  if (screenshot_only || !loaded_ || in_flight ||
+      !persistence_retry_wait_over(failure_stamp_, zarn::ui::clock::now())) {
+    return std::nullopt;
+  }
+  // The file's sheets join the running document when they arrive, as at a start with history.
+  if (auto started = start_load(doc.heads()); !started) return std::move(started.error());
+  return "Loading workbook…";
 }
 
 void WorkbookPersistence::mark_ready(const std::optional<Heads>& merged_heads,

@@ -14,6 +14,7 @@
 
 #include "persist/persistence_jobs.h"
 #include "persist/persistence_schedule.h"
+#include "persist/persistence_workers.h"
 #include "runtime/crdt/document.h"
 
 namespace quillo {
@@ -44,6 +45,13 @@ class WorkbookPersistence {
   std::uint64_t generation() const { return generation_; }
   std::optional<MonotonicInstant> failure_stamp() const { return failure_stamp_; }
   bool save_blocked() const { return save_blocked_; }
+  // A load has answered for the workbook file (read, absent, or set aside). Until then no save
+  // may replace the file, and the load is retried instead.
+  bool file_read() const { return file_read_; }
+  // Starts load workers another way (tests stand in for a thread that cannot start).
+  void use_load_worker_starter(LoadWorkerStarter starter) {
+    start_load_worker_ = std::move(starter);
+  }
 
   // The first frame: starts the load worker under a new generation, remembering the heads the
   // document had before it. The error is the status to show; the failure is stamped.
@@ -56,7 +64,9 @@ class WorkbookPersistence {
   // Takes the worker's result, if any, without blocking.
   PersistenceStep poll(Document& doc);
 
-  // Starts a save when one is due; answers the status of a save that could not start.
+  // Starts a save when one is due; answers the status of a save that could not start. While
+  // the workbook file has not been read, tries the load again instead (after the retry wait)
+  // and answers its status.
   std::optional<std::string> start_save_if_due(Document& doc, bool screenshot_only);
 
   // The saved workbook was read but could not be taken in: it is moved aside before any save
@@ -72,6 +82,7 @@ class WorkbookPersistence {
   PersistenceStep take_load_outcome(Document& doc, LoadOutcome outcome);
   PersistenceStep take_loaded_workbook(Document& doc, LoadedWorkbook loaded);
   PersistenceStep take_save_outcome(PersistenceResult::Saved saved);
+  std::optional<std::string> retry_load_if_due(Document& doc, bool screenshot_only);
   // The step that ends a load that never produced a workbook, if one is still pending.
   std::optional<LoadEnded> load_ended_if_pending() const;
 
@@ -86,6 +97,8 @@ class WorkbookPersistence {
   bool load_started_ = false;
   // An unreadable workbook file that could not be moved aside: no save may replace it.
   bool save_blocked_ = false;
+  bool file_read_ = false;
+  LoadWorkerStarter start_load_worker_ = start_workbook_load_worker;
 };
 
 }  // namespace quillo

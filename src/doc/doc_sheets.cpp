@@ -1,6 +1,7 @@
 #include "doc/doc_sheets.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -182,6 +183,52 @@ void doc_move_sheet(Document& doc, std::size_t from, std::size_t to) {
   (void)doc.put(sheet, "name", copy.contents.name);
   put_new_object(doc, sheet, "cells");
   write_sheet_copy(doc, to, copy);
+}
+
+namespace {
+
+// The cells and formats of the sheet at `from` that the sheet at `into` lacks.
+void fold_missing_cells(Document& doc, std::size_t into, std::size_t from) {
+  const SheetContents kept = doc_read_sheet(doc, into, Currency::USD);
+  const SheetContents other = doc_read_sheet(doc, from, Currency::USD);
+  for (const auto& [cell, input] : other.raw_inputs) {
+    if (!kept.raw_inputs.contains(cell)) doc_write_cell_input(doc, into, cell.col, cell.row, input);
+  }
+  for (const auto& [cell, format] : other.formats) {
+    if (!kept.formats.contains(cell)) {
+      doc_write_cell_format(doc, into, cell.col, cell.row, format);
+    }
+  }
+}
+
+}  // namespace
+
+bool doc_settle_sheets_after_merge(Document& doc) {
+  const auto sheets = doc_lookup_sheets_list(doc);
+  if (!sheets) return false;
+  bool changed = false;
+  std::unordered_map<std::string, std::size_t> first_at;
+  for (std::size_t i = 0; i < doc.length(*sheets);) {
+    const auto identity = doc_sheet_identity(doc, i);
+    if (!identity) {
+      ++i;
+      continue;
+    }
+    const auto [first, added] = first_at.try_emplace(*identity, i);
+    if (added) {
+      ++i;
+      continue;
+    }
+    fold_missing_cells(doc, first->second, i);
+    (void)doc.delete_index(*sheets, i);
+    changed = true;
+  }
+  if (doc.length(*sheets) == 0) {
+    doc_append_sheet_without_identity(doc, "Sheet1");
+    changed = true;
+  }
+  if (changed) doc.commit();
+  return changed;
 }
 
 std::optional<std::size_t> doc_duplicate_sheet(Document& doc, std::size_t index,

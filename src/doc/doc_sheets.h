@@ -55,4 +55,11 @@ void doc_move_sheet(zarn::crdt::Document& doc, std::size_t from, std::size_t to)
 std::optional<std::size_t> doc_duplicate_sheet(zarn::crdt::Document& doc, std::size_t index,
                                                std::string_view new_identity);
 
+// Puts right what concurrent sheet edits can leave after a merge: a sheet identity listed more
+// than once keeps its first entry, which takes the cells and formats only the later copies hold
+// before they go (two moves of one sheet each copy it), and a workbook whose sheets were all
+// deleted gets one blank sheet. The repair is committed as a change of its own; answers
+// whether there was anything to repair.
+bool doc_settle_sheets_after_merge(zarn::crdt::Document& doc);
+
 }  // namespace quillo

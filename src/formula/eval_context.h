@@ -68,6 +68,8 @@ class EvalContext {
   const std::pair<const std::string, std::expected<ExprPtr, FormulaError>>* last_tree = nullptr;
   // Running sums and lookup indexes over ranges whose cells are final.
   RangeCaches ranges;
+  // Bytes of text held by the formula results finished so far.
+  std::size_t result_text_bytes = 0;
 
   std::vector<CellValue> take_values() { return std::move(values_); }
 

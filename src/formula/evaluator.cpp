@@ -171,6 +171,14 @@ const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
       FormulaFrame frame(ctx, slot);
       result = evaluate_formula(ctx, raw.substr(1));
     }
+    if (result.is_text()) {
+      const std::size_t bytes = result.as_text().size();
+      if (bytes > kMaxRecalcTextBytes - ctx.result_text_bytes) {
+        result = CellValue::error(FormulaError::Value);
+      } else {
+        ctx.result_text_bytes += bytes;
+      }
+    }
     ctx.value(slot) = std::move(result);
   } else {
     ctx.value(slot) = parse_literal_value(raw);

@@ -14,6 +14,9 @@ namespace quillo {
 
 // Longest text a formula may produce; a longer result is "#VALUE!", decided before building it.
 inline constexpr std::size_t kMaxTextBytes = 1048576;
+// Text that the formula results of one recalculation may hold together. Cells are finished in
+// a fixed order, so the same sheet always gives the same cells "#VALUE!" once it is spent.
+inline constexpr std::size_t kMaxRecalcTextBytes = 8 * kMaxTextBytes;
 
 // The value of a cell, evaluating its formula when needed. The reference stays valid for the
 // context's lifetime.

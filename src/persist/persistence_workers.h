@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "persist/persistence_jobs.h"
@@ -14,6 +15,8 @@ namespace quillo {
 // "could not start workbook load worker: {}" when the thread cannot be started.
 std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
     std::filesystem::path path, std::uint64_t generation);
+using LoadWorkerStarter = std::function<std::expected<PersistenceReceiver, std::string>(
+    std::filesystem::path, std::uint64_t)>;
 
 // "could not start workbook save worker: {}" when the thread cannot be started.
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "persist/unreadable_workbook.h"
+#include "persist/workbook_save.h"
+#include "runtime/base/worker_body.h"
 #include "runtime/durable/unique_fd.h"
 
 namespace quillo {
@@ -64,13 +66,13 @@ LoadOutcome failure(const WorkbookLoadJob& job, std::string message) {
   return LoadFailure{std::move(message), set_aside_unreadable_workbook(job.path, job.generation)};
 }
 
-LoadOutcome load_workbook(const WorkbookLoadJob& job) {
+LoadOutcome load_workbook(const WorkbookLoadJob& job, const WorkbookDecoder& decode) {
   auto bytes = read_bounded(job.path);
   if (!bytes) {
     if (bytes.error().err == ENOENT) return NoWorkbookFile{};
     return failure(job, fmt::format("could not read saved workbook: {}", bytes.error().text));
   }
-  auto document = zarn::crdt::Document::load(*bytes);
+  auto document = decode(*bytes);
   if (!document) {
     return failure(job,
                    fmt::format("could not decode saved workbook: {}", document.error().message));
@@ -81,8 +83,25 @@ LoadOutcome load_workbook(const WorkbookLoadJob& job) {
 
 }  // namespace
 
+std::expected<zarn::crdt::Document, zarn::crdt::Error> decode_workbook(
+    std::span<const std::uint8_t> bytes) {
+  return zarn::crdt::Document::load(bytes, kMaxWorkbookFileBytes);
+}
+
 void run_workbook_load_job(WorkbookLoadJob job) {
-  LoadOutcome outcome = load_workbook(job);
+  run_workbook_load_job(std::move(job), decode_workbook);
+}
+
+void run_workbook_load_job(WorkbookLoadJob job, const WorkbookDecoder& decode) {
+  // Nothing of ours writes beside the workbook before its load has ended.
+  if (const auto dir = job.path.parent_path(); !dir.empty()) remove_stale_workbook_temporaries(dir);
+  // Running out of memory while decoding is an unreadable file like any other: it is set aside,
+  // or every start would fail the same way.
+  LoadOutcome outcome = zarn::base::result_or_exception(
+      [&] { return load_workbook(job, decode); },
+      [&](const std::string& text) {
+        return failure(job, fmt::format("could not decode saved workbook: {}", text));
+      });
   (void)std::move(job.sender)
       .send(PersistenceResult{PersistenceResult::Loaded{std::move(outcome), job.generation}});
 }

@@ -3,6 +3,10 @@
 // document from it, off the UI thread.
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <span>
 
 #include "persist/persistence_jobs.h"
 
@@ -15,5 +19,15 @@ inline constexpr std::size_t kMaxWorkbookFileBytes = std::size_t{256} << 20;
 // not exist, or a failure ("could not read saved workbook: {}", "could not decode saved
 // workbook: {}") after the file has been moved aside.
 void run_workbook_load_job(WorkbookLoadJob job);
+
+// Builds the document from the file's bytes; a body larger than the file limit is refused
+// before it is decompressed.
+using WorkbookDecoder = std::function<std::expected<zarn::crdt::Document, zarn::crdt::Error>(
+    std::span<const std::uint8_t>)>;
+std::expected<zarn::crdt::Document, zarn::crdt::Error> decode_workbook(
+    std::span<const std::uint8_t> bytes);
+// The same with another decoder (tests stand in for a failing one). An exception it throws is
+// a decode failure: the file is set aside.
+void run_workbook_load_job(WorkbookLoadJob job, const WorkbookDecoder& decode);
 
 }  // namespace quillo

@@ -1,6 +1,12 @@
 #include "persist/workbook_save.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include <cstddef>
 #include <span>
@@ -8,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "model/number_text.h"
+#include "runtime/base/worker_body.h"
 #include "runtime/durable/durable.h"
 
 namespace quillo {
@@ -21,9 +29,10 @@ std::expected<void, std::string> save_workbook(WorkbookSaveJob& job) {
   std::filesystem::path dir = job.path.parent_path();
   if (dir.empty()) dir = ".";
 
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return std::unexpected(ec.message());
+  // Each folder made here is synced into its parent, or a crash could lose the new file's path.
+  if (auto made = zarn::durable::create_directories_synced(dir); !made) {
+    return std::unexpected(made.error().code.message());
+  }
 
   const auto temp = workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation);
   // A leftover of an earlier run with the same process id and generation.
@@ -51,8 +60,61 @@ std::filesystem::path workbook_temp_path(const std::filesystem::path& dir, std::
   return dir / fmt::format(".workbook.automerge-{}-{}.tmp", pid, generation);
 }
 
+namespace {
+
+// The process id of a name ".workbook.automerge-{pid}-{generation}.tmp", else nothing.
+std::optional<pid_t> workbook_temp_owner(std::string_view name) {
+  constexpr std::string_view kPrefix = ".workbook.automerge-";
+  constexpr std::string_view kSuffix = ".tmp";
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
+  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  const auto dash = name.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto all_digits = [](std::string_view digits) {
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!all_digits(name.substr(0, dash)) || !all_digits(name.substr(dash + 1))) return std::nullopt;
+  const auto pid = parse_unsigned(name.substr(0, dash));
+  if (!pid || *pid == 0 || *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(*pid);
+}
+
+bool process_is_alive(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace
+
+std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return 0;
+  std::size_t removed = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const auto owner = workbook_temp_owner(it->path().filename().native());
+    if (!owner) continue;
+    // Our own names are free at start; another live process may be writing its file now.
+    if (*owner != ::getpid() && process_is_alive(*owner)) continue;
+    if (!it->is_regular_file(ec) || ec) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 void run_workbook_save_job(WorkbookSaveJob job) {
-  auto result = save_workbook(job);
+  auto result = zarn::base::result_or_exception(
+      [&] { return save_workbook(job); },
+      [&](std::string text) -> std::expected<void, std::string> {
+        // The temporary file may be half written.
+        if (const auto dir = job.path.parent_path(); !dir.empty()) {
+          ::unlink(workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation)
+                       .c_str());
+        }
+        return std::unexpected(std::move(text));
+      });
   (void)std::move(job.sender)
       .send(PersistenceResult{
           PersistenceResult::Saved{std::move(job.heads), std::move(result), job.generation}});

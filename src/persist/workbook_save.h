@@ -2,6 +2,7 @@
 // The body of the thread "quillo-persistence-save": writes a fork of the running document
 // through an exclusive temporary file beside the workbook file, then renames it into place.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -12,6 +13,11 @@ namespace quillo {
 // ".workbook.automerge-{pid}-{generation}.tmp" in `dir`.
 std::filesystem::path workbook_temp_path(const std::filesystem::path& dir, std::uint32_t pid,
                                          std::uint64_t generation);
+
+// Removes the temporary files of saves that were killed: ours (nothing of this process is
+// saving yet when this runs at start) and those of processes that no longer exist. Answers
+// how many were removed.
+std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir);
 
 // Sends exactly one Saved result carrying the job's heads. Failures are the system error's text
 // alone, or "workbook path has no parent directory"; the previous workbook file stays intact

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "actions/action_validation.h"
 #include "interchange/csv/csv.h"
 
 namespace quillo {
@@ -55,6 +56,14 @@ std::expected<void, std::string> ImportBudget::admit(std::uint64_t column, std::
   text_bytes_ += text_bytes * count;
   max_column_ = std::max(max_column_, column + columns - 1);
   max_row_ = std::max(max_row_, row + rows - 1);
+  return {};
+}
+
+std::expected<void, std::string> admit_sheet_count(std::size_t sheets) {
+  if (sheets > kMaxImportSheets) {
+    return std::unexpected(fmt::format("the workbook has {} sheets; an import holds at most {}",
+                                       sheets, kMaxImportSheets));
+  }
   return {};
 }
 

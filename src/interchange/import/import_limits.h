@@ -3,6 +3,7 @@
 // before a file is refused: the populated cells of a sheet and of the whole workbook, the
 // workbook grid, the used area, and the bytes of text the cells carry.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -18,6 +19,9 @@ std::string too_many_cells_message();
 std::string outside_grid_message();
 std::string import_area_message(std::string_view format, std::uint64_t area);
 std::string workbook_cells_message();
+
+// A file with more sheets than one import can apply is refused before its sheets are read.
+std::expected<void, std::string> admit_sheet_count(std::size_t sheets);
 
 // Counts one workbook's cells as a reader produces them.
 class ImportBudget {

@@ -30,6 +30,16 @@ std::uint64_t repeat_count(const XmlAttributes& attributes, std::string_view nam
   return std::clamp<std::uint64_t>(*value, 1, kMaxRepeat);
 }
 
+// The spaces a <text:s> stands for; digits too many for 64 bits count as too many spaces.
+std::uint64_t space_count(const XmlAttributes& attributes) {
+  const auto digits = attributes.get(kTextNs, "c");
+  if (!digits || digits->empty() ||
+      digits->find_first_not_of("0123456789") != std::string_view::npos) {
+    return 1;
+  }
+  return parse_unsigned(*digits).value_or(UINT64_MAX);
+}
+
 struct CellAttributes {
   std::string value_type;
   std::string value;
@@ -157,8 +167,11 @@ class ContentHandler : public XmlHandler {
       if (paragraph_depth_ == 0 && paragraphs_++ > 0) append("\n");
       ++paragraph_depth_;
     } else if (paragraph_depth_ > 0 && name.local == "s") {
-      const auto count = parse_unsigned(attributes.get(kTextNs, "c").value_or("1")).value_or(1);
-      if (auto fits = budget_.admit_text(text_.size() + count); !fits) {
+      const auto count = space_count(attributes);
+      // The count alone is checked first: added to the held length it could wrap.
+      if (auto fits = count > kMaxImportTextBytes ? budget_.admit_text(count)
+                                                  : budget_.admit_text(text_.size() + count);
+          !fits) {
         fail(fits.error());
         return;
       }

@@ -18,6 +18,7 @@
 #include "interchange/xlsx/xlsx_import.h"
 #include "model/path_display.h"
 #include "model/utf8.h"
+#include "runtime/base/worker_body.h"
 #include "runtime/durable/durable.h"
 
 namespace quillo {
@@ -141,9 +142,17 @@ InterchangeOutcome run_export_job(const std::filesystem::path& destination,
   auto temporary = reserve_export_temporary(*parent, destination, generation, new_identity);
   if (!temporary) return std::move(temporary.error());
 
-  const std::vector<ExportSnapshot> snapshots = recalculate_each_sheet(sheets);
-  auto written = write_export(*temporary, snapshots, format);
-  if (written) written = sync_file(*temporary);
+  // A throwing writer must still remove the temporary file.
+  auto written = zarn::base::result_or_exception(
+      [&]() -> std::expected<void, std::string> {
+        const std::vector<ExportSnapshot> snapshots = recalculate_each_sheet(sheets);
+        auto done = write_export(*temporary, snapshots, format);
+        if (done) done = sync_file(*temporary);
+        return done;
+      },
+      [](std::string text) -> std::expected<void, std::string> {
+        return std::unexpected(std::move(text));
+      });
   if (!written) {
     remove_temporary_file(*temporary);
     return std::move(written.error());
@@ -186,11 +195,14 @@ InterchangeOutcome run_import_job(const std::filesystem::path& source, Interchan
 
 void run_interchange_job(InterchangeJob job) {
   InterchangeResult result{job.direction, job.format, job.generation, std::string()};
-  if (job.direction == InterchangeDirection::Export) {
-    result.outcome = run_export_job(job.path, job.sheets, job.format, job.generation);
-  } else {
-    result.outcome = run_import_job(job.path, job.format);
-  }
+  result.outcome = zarn::base::result_or_exception(
+      [&]() -> InterchangeOutcome {
+        if (job.direction == InterchangeDirection::Export) {
+          return run_export_job(job.path, job.sheets, job.format, job.generation);
+        }
+        return run_import_job(job.path, job.format);
+      },
+      [](std::string text) -> InterchangeOutcome { return text; });
   auto sent = std::move(job.sender).send(std::move(result));
   // Nobody will publish or cancel this export any more.
   if (!sent) discard_interchange_outcome(sent.error().outcome);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "interchange/import/import_limits.h"
 #include "interchange/package/package_part.h"
 #include "interchange/package/package_path.h"
 #include "interchange/xlsx/ooxml_names.h"
@@ -157,14 +160,23 @@ std::expected<XlsxWorkbookInfo, std::string> read_xlsx_workbook_info(ZipReader& 
     if (type_is(relationship.type, "sharedStrings")) info.shared_strings_part = relationship.target;
     if (type_is(relationship.type, "styles")) info.styles_part = relationship.target;
   }
+  // Checked before any sheet's part is looked up or read.
+  if (auto fits = admit_sheet_count(handler.sheets.size()); !fits) {
+    return std::unexpected(fits.error());
+  }
+  // The first relationship of an id is the one that counts.
+  std::unordered_map<std::string_view, const Relationship*> by_id;
+  by_id.reserve(relationships->size());
+  for (const auto& relationship : *relationships) by_id.try_emplace(relationship.id, &relationship);
   for (auto& [name, id] : handler.sheets) {
-    const auto found = std::find_if(relationships->begin(), relationships->end(),
-                                    [&](const Relationship& r) { return r.id == id; });
-    if (found == relationships->end()) {
+    const auto found = by_id.find(id);
+    if (found == by_id.end()) {
       return std::unexpected(fmt::format("sheet {} names no part of the package", name));
     }
-    info.sheets.push_back(
-        {std::move(name), type_is(found->type, "worksheet") ? found->target : std::string()});
+    const Relationship& relationship = *found->second;
+    info.sheets.push_back({std::move(name), type_is(relationship.type, "worksheet")
+                                                ? relationship.target
+                                                : std::string()});
   }
   return info;
 }

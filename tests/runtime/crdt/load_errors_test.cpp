@@ -146,6 +146,16 @@ struct Crafted {
   }
 };
 
+TEST(LoadErrors, BodiesAreBoundedByTheCallersLimit) {
+  const Bytes file = sample_file();
+  std::uint64_t body = 0;
+  for (int i = 0; i < 4; ++i) body |= std::uint64_t{file[13 + i]} << (8 * i);
+  ASSERT_TRUE(Document::load(file, body));
+  const auto refused = Document::load(file, body - 1);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("impossible size"), std::string::npos);
+}
+
 TEST(LoadErrors, CraftedBodiesGiveErrors) {
   ASSERT_EQ(load_error(Crafted().file()), "loaded");
   struct Case {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using zarn::durable::write_creating_parent;
@@ -77,6 +78,36 @@ TEST_F(DurableTest, ExclusiveCreateRefusesAnExistingFile) {
 
 TEST_F(DurableTest, EmptyFileNameIsRefused) {
   EXPECT_FALSE(write_creating_parent(root_ / "", std::string_view("x")));
+}
+
+// Directories are synced through a recorder, since a real fsync shows nothing afterwards.
+std::vector<fs::path> synced_directories;
+std::expected<void, zarn::durable::Error> record_sync(const fs::path& dir) {
+  synced_directories.push_back(dir);
+  return {};
+}
+
+TEST_F(DurableTest, EveryCreatedFolderIsSyncedIntoItsParent) {
+  synced_directories.clear();
+  ASSERT_TRUE(zarn::durable::create_directories_synced(root_ / "a" / "b" / "c", record_sync));
+  EXPECT_TRUE(fs::is_directory(root_ / "a" / "b" / "c"));
+  EXPECT_EQ(synced_directories, (std::vector<fs::path>{root_, root_ / "a", root_ / "a" / "b"}));
+
+  // Folders that exist already are not synced again; only the new one's parent is.
+  synced_directories.clear();
+  ASSERT_TRUE(zarn::durable::create_directories_synced(root_ / "a" / "b" / "d", record_sync));
+  EXPECT_EQ(synced_directories, (std::vector<fs::path>{root_ / "a" / "b"}));
+  synced_directories.clear();
+  ASSERT_TRUE(zarn::durable::create_directories_synced(root_ / "a", record_sync));
+  EXPECT_TRUE(synced_directories.empty());
+
+  // A file in the way is an error, and nothing under it is made.
+  std::ofstream(root_ / "file") << "x";
+  const auto blocked =
+      zarn::durable::create_directories_synced(root_ / "file" / "sub", record_sync);
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error().code, std::errc::not_a_directory);
+  EXPECT_TRUE(synced_directories.empty());
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "actions/action_constructors.h"
 #include "actions/typed_dispatch.h"
 #include "doc/doc_cells.h"
+#include "persist/persistence_workers.h"
 #include "poll_fixture.h"
 #include "runtime/base/one_shot.h"
 #include "runtime/ui/clock.h"
@@ -16,6 +19,11 @@ namespace quillo {
 namespace {
 
 using testing::PollFixture;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 bool has_unreadable_copy(const std::filesystem::path& workbook) {
   for (const auto& entry : std::filesystem::directory_iterator(workbook.parent_path())) {
@@ -131,6 +139,63 @@ TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSa
   // copy stays.
   EXPECT_FALSE(f.app.persistence().save_blocked());
   EXPECT_TRUE(f.app.persistence().saved_heads().empty());
+}
+
+TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
+  zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
+  zarn::ui::clock::ScopedClock use_clock(clock);
+  PollFixture f;
+  zarn::crdt::Document saved;
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Budget"));
+  doc_write_cell_input(saved, 0, 1, 2, "7");
+  saved.commit();
+  f.write_saved_workbook(saved);
+  const std::string on_disk = read_file(f.home.workbook());
+
+  int refused = 0;
+  f.app.persistence().use_load_worker_starter(
+      [&](std::filesystem::path, std::uint64_t) -> std::expected<PersistenceReceiver, std::string> {
+        ++refused;
+        return std::unexpected(
+            std::string("could not start workbook load worker: Resource temporarily unavailable"));
+      });
+  f.poll();
+  ASSERT_TRUE(f.app.persistence().loaded());
+  EXPECT_EQ(f.app.status(),
+            "Could not start workbook load: could not start workbook load worker: Resource "
+            "temporarily unavailable; changes will not be saved until the workbook is read");
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
+
+  // Edits, frames and retry waits go by while the thread still cannot start.
+  for (int i = 0; i < 5; ++i) {
+    f.app.write_cell_inputs(f.doc(), {{0, static_cast<std::uint32_t>(i), "edit"}});
+    f.poll();
+    clock.advance(std::chrono::milliseconds(600));
+    f.poll();
+  }
+  EXPECT_GE(refused, 3);
+  EXPECT_FALSE(f.app.persistence().has_receiver());
+  EXPECT_EQ(read_file(f.home.workbook()), on_disk);
+  EXPECT_TRUE(f.app.status().ends_with("changes will not be saved until the workbook is read"));
+
+  // Once a load starts and reads the file, its sheets join the edited workbook, which is then
+  // saved with both.
+  f.app.persistence().use_load_worker_starter(start_workbook_load_worker);
+  clock.advance(std::chrono::seconds(1));
+  f.poll();
+  EXPECT_EQ(f.app.status(), "Loading workbook…");
+  for (int i = 0; i < 5000 && !f.app.persistence().file_read(); ++i) {
+    f.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  f.settle();
+  EXPECT_EQ(f.sheet_names(), (std::vector<std::string>{"Sheet1", "Budget"}));
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 0, 4), "edit");
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 1, 1, 2), "7");
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
+  EXPECT_NE(read_file(f.home.workbook()), on_disk);
+  EXPECT_FALSE(has_unreadable_copy(f.home.workbook()));
 }
 
 TEST(BackgroundPoll, ScreenshotRunsOpenTheSampleAndNeverSave) {

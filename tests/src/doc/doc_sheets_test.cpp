@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
+
 #include "doc/doc_cells.h"
 #include "doc/doc_charts.h"
 #include "doc/doc_comments.h"
@@ -112,6 +116,72 @@ TEST(Sheets, MoveReplacesTheEntryWithACopyAtTheTarget) {
   doc_move_sheet(doc, 0, 2);
   EXPECT_EQ(identities(doc),
             (std::vector<std::string>{std::string(kSheetA), std::string(kSheetB), "c"}));
+}
+
+TEST(Sheets, ConcurrentSheetEditsSettleIntoAPossibleWorkbook) {
+  const zarn::crdt::ActorId one{1}, two{2};
+  struct Case {
+    const char* name;
+    std::function<void(Document&)> left, right;
+    std::vector<std::string> names;  // after the merge
+  };
+  const auto delete_named = [](std::string name) {
+    return [name](Document& doc) {
+      const auto names = doc_sheet_names(doc);
+      const auto at = std::find(names.begin(), names.end(), name) - names.begin();
+      ASSERT_TRUE(doc_delete_sheet(doc, static_cast<std::size_t>(at)));
+    };
+  };
+  const Case cases[] = {
+      {"every sheet deleted between the two",
+       [&](Document& doc) {
+         delete_named("S1")(doc);
+         delete_named("S2")(doc);
+       },
+       [&](Document& doc) {
+         delete_named("S2")(doc);
+         delete_named("S3")(doc);
+       },
+       {"Sheet1"}},
+      {"one sheet moved on both",
+       [](Document& doc) {
+         doc_move_sheet(doc, 0, 2);
+         doc_write_cell_input(doc, 2, 0, 0, "left");
+       },
+       [](Document& doc) {
+         doc_move_sheet(doc, 0, 1);
+         doc_write_cell_input(doc, 1, 1, 0, "right");
+       },
+       {"S2", "S1", "S3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document base =
+        workbook_with_sheets({kSheetA, kSheetB, "33333333-3333-4333-8333-333333333333"});
+    doc_write_cell_input(base, 0, 0, 1, "kept");
+    base.commit();
+    Document left = base.fork(one);
+    Document right = base.fork(two);
+    c.left(left);
+    left.commit();
+    c.right(right);
+    right.commit();
+    ASSERT_TRUE(left.merge(right));
+    const auto heads = left.heads();
+    EXPECT_TRUE(doc_settle_sheets_after_merge(left));
+    EXPECT_NE(left.heads(), heads);  // the repair is a change of its own
+    EXPECT_EQ(left.pending_operations(), 0u);
+    EXPECT_EQ(doc_sheet_names(left), c.names);
+    const auto ids = identities(left);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    if (const auto moved = doc_resolve_sheet_identity(left, kSheetA)) {
+      // Each copy's later edit survives in the one entry that is left.
+      EXPECT_EQ(doc_read_cell_input(left, *moved, 0, 1), "kept");
+      EXPECT_EQ(doc_read_cell_input(left, *moved, 0, 0), "left");
+      EXPECT_EQ(doc_read_cell_input(left, *moved, 1, 0), "right");
+    }
+    EXPECT_FALSE(doc_settle_sheets_after_merge(left));
+  }
 }
 
 }  // namespace

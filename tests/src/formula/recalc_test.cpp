@@ -221,5 +221,34 @@ TEST(Recalc, DeepFormulasAlongAChain) {
   EXPECT_EQ(number_at(evaluate_sheet(inputs), 0, 0), 1);
 }
 
+TEST(Recalc, TextHeldByOneRecalculationIsBounded) {
+  // Each cell makes 1 MiB of text from a short formula; a file inside every import limit can
+  // hold 65,536 of them.
+  constexpr std::uint32_t kRows = 200;
+  SheetInputs inputs;
+  for (std::uint32_t r = 0; r < kRows; ++r) inputs[{0, r}] = "=REPT(REPT(\"a\",1024),1024)";
+  // A cell that only reads one of them still works once the budget is spent.
+  inputs[{1, kRows - 1}] = "=LEN(A1)";
+  inputs[{1, 0}] = "=A1&\"\"";
+  const SheetValues values = evaluate_sheet(inputs);
+  std::size_t held = 0;
+  std::uint32_t texts = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const CellValue& v = values.value_at(i);
+    if (v.is_text()) {
+      held += v.as_text().size();
+      ++texts;
+    } else if (values.key_at(i).col == 0) {
+      EXPECT_TRUE(v.is_error() && v.as_error() == FormulaError::Value);
+    }
+  }
+  EXPECT_LE(held, std::size_t{8} << 20);
+  // The first cells in row order keep their text, the same ones on every recalculation.
+  EXPECT_EQ(texts, 8u);
+  ASSERT_TRUE(values.find(0, 6)->is_text());
+  EXPECT_TRUE(values.find(0, 8)->is_error());
+  EXPECT_EQ(number_at(values, 1, kRows - 1), 1048576);
+}
+
 }  // namespace
 }  // namespace quillo

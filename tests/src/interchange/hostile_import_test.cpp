@@ -39,6 +39,11 @@ TEST(HostileImport, GivesTheExpectedErrors) {
       {"wrong_content_type.xlsx", xlsx,
        "the workbook part xl/workbook.xml has content type \"text/plain\", not that of a "
        "spreadsheet workbook"},
+      {"space_count_wraps.ods", ods, "the imported cells hold more than 256 MiB of text"},
+      {"space_count_digits.ods", ods, "the imported cells hold more than 256 MiB of text"},
+      {"sixty_five_sheets.xlsx", xlsx, "the workbook has 65 sheets; an import holds at most 64"},
+      {"many_sheet_entries.xlsx", xlsx,
+       "the workbook has 200000 sheets; an import holds at most 64"},
       {"basic.ods", xlsx, "the file is not an XLSX package: it has no [Content_Types].xml"},
       {"basic.xlsx", ods, "the file is not an OpenDocument package: it has no mimetype entry"},
       {"wrong_mimetype.ods", ods,

@@ -475,6 +475,55 @@ def prefixed_ods(path):
         archive.writestr("content.xml", content)
 
 
+def one_cell_ods(path, paragraph):
+    """An ODS whose only cell holds one text paragraph, written as given."""
+    content = ('<?xml version="1.0"?><o:document-content '
+               'xmlns:o="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:t="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+               'xmlns:x="urn:oasis:names:tc:opendocument:xmlns:text:1.0">'
+               '<o:body><o:spreadsheet><t:table t:name="S"><t:table-row>'
+               f'<t:table-cell o:value-type="string"><x:p>{paragraph}</x:p></t:table-cell>'
+               '</t:table-row></t:table></o:spreadsheet></o:body></o:document-content>')
+    with zipfile.ZipFile(path, "w") as archive:
+        archive.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        archive.writestr("content.xml", content)
+
+
+@fixture("space_count_wraps.ods")
+def space_count_wraps_ods(path):
+    # Added to the text held so far, the count wraps around to a small number.
+    one_cell_ods(path, 'ab<x:s x:c="18446744073709551615"/>')
+
+
+@fixture("space_count_digits.ods")
+def space_count_digits_ods(path):
+    one_cell_ods(path, '<x:s x:c="999999999999999999999999999999"/>')
+
+
+@fixture("sixty_five_sheets.xlsx")
+def sixty_five_sheets_xlsx(path):
+    hand_xlsx(path, [(f"S{i}", '<row r="1"><c><v>1</v></c></row>') for i in range(65)])
+
+
+@fixture("many_sheet_entries.xlsx")
+def many_sheet_entries_xlsx(path):
+    # Every entry names a relationship, so each lookup has to search for it.
+    count = 200_000
+    sheet_list = "".join(f'<sheet name="S{i}" sheetId="{i + 1}" rel:id="rIdS{i}"/>'
+                         for i in range(count))
+    workbook = (f'<?xml version="1.0"?><workbook xmlns="{MAIN}" xmlns:rel="{RELS}">'
+                f'<sheets>{sheet_list}</sheets></workbook>')
+    rels = "".join(f'<Relationship Id="rIdS{i}" Type="{RELS}/worksheet" Target="worksheets/s.xml"/>'
+                   for i in range(count))
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("[Content_Types].xml", CONTENT_TYPES.format(workbook_type=WORKBOOK_TYPE))
+        archive.writestr("_rels/.rels", ROOT_RELS)
+        archive.writestr("xl/workbook.xml", workbook)
+        archive.writestr("xl/_rels/workbook.xml.rels",
+                         '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                         + rels + "</Relationships>")
+
+
 if __name__ == "__main__":
     folder, name = sys.argv[1], sys.argv[2]
     FIXTURES[name](f"{folder}/{name}")

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <new>
+#include <span>
 
 #include "persist/unreadable_workbook.h"
 #include "persist/workbook_load.h"
 #include "persist/workbook_save.h"
 #include "persist_fixture.h"
+#include "runtime/crdt/save_form.h"
 
 namespace quillo {
 namespace {
@@ -215,6 +220,76 @@ TEST_F(WorkbookFileTest, AnUnopenablePathIsAReadFailureNotAMissingFile) {
   write(workbook(), "not a folder");
   auto loaded = load(workbook() / "workbook.automerge", 1);
   EXPECT_EQ(failure_of(loaded).message, "could not read saved workbook: Not a directory");
+}
+
+TEST_F(WorkbookFileTest, RunningOutOfMemoryWhileDecodingSetsTheFileAside) {
+  fs::create_directories(workbook().parent_path());
+  write(workbook(), "saved bytes");
+  auto channel = zarn::base::one_shot_channel<PersistenceResult>();
+  run_workbook_load_job(
+      WorkbookLoadJob{std::move(channel.sender), workbook(), 4},
+      [](std::span<const std::uint8_t>) -> std::expected<Document, zarn::crdt::Error> {
+        throw std::bad_alloc();
+      });
+  auto got = channel.receiver.try_receive();
+  auto* result = std::get_if<PersistenceResult>(&got);
+  ASSERT_TRUE(result);
+  const auto& loaded = std::get<PersistenceResult::Loaded>(result->message);
+  const LoadFailure& failure = failure_of(loaded);
+  EXPECT_EQ(failure.message, "could not decode saved workbook: not enough memory");
+  ASSERT_TRUE(failure.set_aside) << failure.set_aside.error();
+  EXPECT_EQ(read(*failure.set_aside), "saved bytes");
+  EXPECT_FALSE(fs::exists(workbook()));
+}
+
+TEST_F(WorkbookFileTest, ABodyLargerThanTheFileLimitIsRefusedBeforeDecompressing) {
+  // A 4 MB file whose frame header claims a body of 4 GiB - 1.
+  std::vector<std::uint8_t> bytes = {'Z',  'C',  'R',  'D',  1,    0,    0,    0,    0,
+                                     0,    0,    0,    0,    0xff, 0xff, 0xff, 0xff, 0x28,
+                                     0xb5, 0x2f, 0xfd, 0xa0, 0xff, 0xff, 0xff, 0xff};
+  bytes.resize(4 << 20, 0x5a);
+  const auto sum = zarn::crdt::detail::short_checksum(std::span(bytes).subspan(13));
+  std::copy(sum.begin(), sum.end(), bytes.begin() + 5);
+  fs::create_directories(workbook().parent_path());
+  write(workbook(), std::string(bytes.begin(), bytes.end()));
+  const auto loaded = load(workbook(), 1);
+  EXPECT_EQ(failure_of(loaded).message,
+            "could not decode saved workbook: the document claims an impossible size of "
+            "4294967295 bytes");
+}
+
+TEST_F(WorkbookFileTest, TemporariesOfKilledSavesAreRemovedAtTheNextLoad) {
+  const fs::path dir = workbook().parent_path();
+  fs::create_directories(dir);
+  // A process that has ended, so its id names nobody writing now.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const auto dead = static_cast<std::uint32_t>(child);
+  const auto alive = static_cast<std::uint32_t>(::getppid());
+  struct Entry {
+    std::string name;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {workbook_temp_path(dir, dead, 3).filename().string(), true},
+      {workbook_temp_path(dir, pid(), 1).filename().string(), true},
+      // Another live process may be saving right now.
+      {workbook_temp_path(dir, alive, 2).filename().string(), false},
+      // Not ours: set-aside files, other programs' temporaries, look-alikes.
+      {unreadable_workbook_path(workbook(), dead, 1).filename().string(), false},
+      {fmt::format(".workbook.automerge-{}-x.tmp", dead), false},
+      {fmt::format(".workbook.automerge-{}-1.tmp.keep", dead), false},
+      {fmt::format(".other.automerge-{}-1.tmp", dead), false},
+  };
+  for (const auto& e : entries) write(dir / e.name, "partial");
+  ASSERT_TRUE(save(workbook(), sample_document(1), 9).result);
+
+  EXPECT_TRUE(std::holds_alternative<LoadedWorkbook>(load(workbook(), 10).result));
+  for (const auto& e : entries) EXPECT_EQ(fs::exists(dir / e.name), !e.removed) << e.name;
+  EXPECT_TRUE(fs::exists(workbook()));
 }
 
 }  // namespace
