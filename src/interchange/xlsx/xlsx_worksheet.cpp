@@ -7,6 +7,7 @@
 
 #include "interchange/package/package_part.h"
 #include "interchange/xlsx/ooxml_names.h"
+#include "interchange/xlsx/xlsx_export.h"
 #include "interchange/xlsx/xlsx_shared_formula.h"
 #include "model/cell_address.h"
 #include "model/number_text.h"
@@ -196,7 +197,8 @@ class WorksheetHandler : public XmlHandler {
       }
       switch (context_.styles.number_class(style_)) {
         case XlsxNumberClass::Date:
-          return SheetDateTime{*number + (context_.date1904 ? k1904Offset : 0)};
+          return SheetDateTime{context_.date1904 ? *number + k1904Offset
+                                                 : serial_from_xlsx_date(*number)};
         case XlsxNumberClass::Time:
           return SheetDateTime{*number};
         case XlsxNumberClass::Number:
@@ -261,8 +263,9 @@ class WorksheetHandler : public XmlHandler {
       fail(admitted.error());
       return;
     }
+    const XlsxNumberFormat format = context_.styles.format(style_);
     record.cells.push_back({static_cast<std::uint32_t>(column_), static_cast<std::uint32_t>(row_),
-                            std::move(*value), std::move(formula)});
+                            std::move(*value), std::move(formula), format.kind, format.parameter});
   }
 
   static std::size_t text_bytes(const SheetValue& value) {
