@@ -161,11 +161,13 @@ class ContentHandler : public XmlHandler {
   std::vector<SheetRecord> sheets;
 
  private:
-  std::string where() const {
-    return fmt::format("sheet {}, cell {}", record_.name,
-                       format_cell_address(
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(column_, UINT32_MAX)),
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
+  std::string where() const { return where_at(column_); }
+
+  std::string where_at(std::uint64_t column) const {
+    return fmt::format(
+        "sheet {}, cell {}", record_.name,
+        format_cell_address(static_cast<std::uint32_t>(std::min<std::uint64_t>(column, UINT32_MAX)),
+                            static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
   }
 
   void append(std::string_view text) {
@@ -239,10 +241,6 @@ class ContentHandler : public XmlHandler {
 
   void end_table() {
     in_table_ = false;
-    if (auto area = budget_.end_sheet(); !area) {
-      fail(area.error());
-      return;
-    }
     sheets.push_back(std::move(record_));
   }
 
@@ -337,6 +335,11 @@ class ContentHandler : public XmlHandler {
     if (auto* text = std::get_if<std::string>(&*value)) bytes += text->size();
     if (auto* iso = std::get_if<SheetDateTimeIso>(&*value)) bytes += iso->text.size();
     if (auto* iso = std::get_if<SheetDurationIso>(&*value)) bytes += iso->text.size();
+    const std::uint64_t input_bytes = cell_.formula.empty() ? bytes : cell_.formula.size();
+    if (auto fits = ImportBudget::admit_cell_input(where_at(first_column), input_bytes); !fits) {
+      fail(fits.error());
+      return;
+    }
     // The whole block of repeated rows and columns is admitted before any copy exists.
     if (auto admitted = budget_.admit(first_column, row_, column_repeat_, row_repeat_, bytes);
         !admitted) {

@@ -259,6 +259,13 @@ class WorksheetHandler : public XmlHandler {
     std::string formula = cell_formula();
     if (std::holds_alternative<std::monostate>(*value) && formula.empty()) return;
     const std::size_t bytes = formula.size() + text_bytes(*value);
+    // Positions are kept as they are, so a far cell costs nothing; a huge one is refused.
+    if (auto fits = ImportBudget::admit_cell_input(
+            where(), formula.empty() ? text_bytes(*value) : formula.size());
+        !fits) {
+      fail(fits.error());
+      return;
+    }
     if (auto admitted = budget_.admit(column_, row_, 1, 1, bytes); !admitted) {
       fail(admitted.error());
       return;
@@ -314,7 +321,6 @@ std::expected<SheetRecord, std::string> read_xlsx_worksheet(ZipReader& package,
   if (auto read = read_xml_part(package, part, handler); !read) {
     return std::unexpected(read.error());
   }
-  if (auto area = budget.end_sheet(); !area) return std::unexpected(area.error());
   auto& cells = handler.record.cells;
   // Files list rows in order, but nothing obliges them to; a position given twice keeps the
   // later cell.
