@@ -100,6 +100,8 @@ void csv_intern_field(std::vector<CsvField>& fields, std::string& buffer, std::u
 }
 
 CsvFields parse_csv(std::string_view text, std::size_t max_fields) {
+  // A byte-order mark marks the encoding; it is no part of the first field.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   // Every character with a meaning here is ASCII, and UTF-8 never uses ASCII bytes inside a
   // multi-byte character, so walking bytes gives the same fields as walking characters.
   CsvFields result;

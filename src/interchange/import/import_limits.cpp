@@ -28,8 +28,6 @@ std::string workbook_cells_message() {
 
 void ImportBudget::begin_sheet() {
   sheet_cells_ = 0;
-  max_column_ = 0;
-  max_row_ = 0;
 }
 
 std::expected<void, std::string> ImportBudget::admit(std::uint64_t column, std::uint64_t row,
@@ -54,8 +52,6 @@ std::expected<void, std::string> ImportBudget::admit(std::uint64_t column, std::
   sheet_cells_ += count;
   workbook_cells_ += count;
   text_bytes_ += text_bytes * count;
-  max_column_ = std::max(max_column_, column + columns - 1);
-  max_row_ = std::max(max_row_, row + rows - 1);
   return {};
 }
 
@@ -75,11 +71,12 @@ std::expected<void, std::string> ImportBudget::admit_text(std::uint64_t text_byt
   return {};
 }
 
-std::expected<void, std::string> ImportBudget::end_sheet() const {
-  if (sheet_cells_ == 0) return {};
-  const std::uint64_t area = (max_column_ + 1) * (max_row_ + 1);
-  if (area > kMaxCsvImportArea) return std::unexpected(import_area_message(format_, area));
-  return {};
+std::expected<void, std::string> ImportBudget::admit_cell_input(std::string_view where,
+                                                                std::uint64_t input_bytes) {
+  if (input_bytes <= kMaxImportCellInputBytes) return {};
+  return std::unexpected(
+      fmt::format("{}: the cell holds {} bytes, above the {}-byte limit of a cell", where,
+                  input_bytes, kMaxImportCellInputBytes));
 }
 
 }  // namespace quillo

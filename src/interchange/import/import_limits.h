@@ -1,7 +1,7 @@
 #pragma once
 // The limits every imported sheet is held to while it is read, so that nothing large is built
 // before a file is refused: the populated cells of a sheet and of the whole workbook, the
-// workbook grid, the used area, and the bytes of text the cells carry.
+// workbook grid, one cell's input, and the bytes of text the cells carry.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,8 @@ namespace quillo {
 inline constexpr std::uint64_t kImportGridColumns = 16'384;
 inline constexpr std::uint64_t kImportGridRows = 1'048'576;
 inline constexpr std::uint64_t kMaxImportTextBytes = 256ull << 20;
+// The bytes of one cell's input that the workbook accepts.
+inline constexpr std::uint64_t kMaxImportCellInputBytes = 32'768;
 
 std::string too_many_cells_message();
 std::string outside_grid_message();
@@ -37,16 +39,16 @@ class ImportBudget {
                                          std::uint64_t text_bytes);
   // Text being gathered for one cell, before the cell exists.
   std::expected<void, std::string> admit_text(std::uint64_t text_bytes) const;
-  // The used area from A1 to the sheet's last cell.
-  std::expected<void, std::string> end_sheet() const;
+  // One cell's input (its formula, or else its text) against the limit every cell input is held
+  // to; `where` names the sheet and cell.
+  static std::expected<void, std::string> admit_cell_input(std::string_view where,
+                                                           std::uint64_t input_bytes);
 
  private:
   std::string format_;
   std::uint64_t sheet_cells_ = 0;
   std::uint64_t workbook_cells_ = 0;
   std::uint64_t text_bytes_ = 0;
-  std::uint64_t max_column_ = 0;
-  std::uint64_t max_row_ = 0;
 };
 
 }  // namespace quillo

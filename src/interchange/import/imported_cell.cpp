@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "interchange/dialect/formula_dialect.h"
 #include "model/cell_value.h"
 #include "model/number_text.h"
+#include "model/serial_date.h"
 #include "model/unicode.h"
 
 namespace quillo {
@@ -11,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kGeneral = 0;
 constexpr std::uint8_t kDate = 4;
+constexpr std::uint8_t kTime = 5;
 constexpr std::uint8_t kBoolean = 6;
 constexpr std::uint8_t kText = 7;
 
@@ -18,83 +21,156 @@ GridCell cell(std::string text, std::uint8_t kind) {
   return GridCell{std::move(text), std::nullopt, kind, 0};
 }
 
-// "Sheet2.A1:.B2" gives "A1:B2": each part keeps what follows its last ".".
-std::string strip_reference(std::string_view inside) {
-  std::string out;
-  while (true) {
-    const auto colon = inside.find(':');
-    const auto part = inside.substr(0, colon);
-    const auto dot = part.rfind('.');
-    out.append(dot == std::string_view::npos ? part : part.substr(dot + 1));
-    if (colon == std::string_view::npos) break;
-    out += ':';
-    inside.remove_prefix(colon + 1);
+bool is_date_or_time(std::uint8_t kind) {
+  return kind == kDate || kind == kTime;
+}
+
+// Digits at `pos`, exactly `count` of them unless `count` is 0 (then at least one).
+std::optional<std::int64_t> take_digits(std::string_view text, std::size_t& pos,
+                                        std::size_t count = 0) {
+  const std::size_t start = pos;
+  std::int64_t value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' &&
+         (count == 0 || pos - start < count) && pos - start < 12) {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
   }
-  return out;
+  if (pos == start || (count != 0 && pos - start != count)) return std::nullopt;
+  return value;
+}
+
+// Seconds with an optional fraction: "05", "05.25".
+std::optional<double> take_seconds(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.')) ++pos;
+  return parse_decimal(text.substr(start, pos - start));
 }
 
 }  // namespace
 
-std::optional<GridCell> imported_cell_from_data(const SheetValue& value) {
+std::optional<double> serial_from_iso_date_time(std::string_view text) {
+  std::size_t pos = 0;
+  const bool negative = pos < text.size() && text[pos] == '-';
+  if (negative) ++pos;
+  const auto year = take_digits(text, pos);
+  if (!year || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  const auto month = take_digits(text, pos, 2);
+  if (!month || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  const auto day = take_digits(text, pos, 2);
+  if (!day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  double serial = serial_from_date(negative ? -*year : *year, *month, *day);
+  if (pos == text.size()) return serial;
+  if (text[pos++] != 'T') return std::nullopt;
+  const auto hours = take_digits(text, pos, 2);
+  if (!hours || pos >= text.size() || text[pos++] != ':') return std::nullopt;
+  const auto minutes = take_digits(text, pos, 2);
+  if (!minutes) return std::nullopt;
+  double seconds = 0;
+  if (pos < text.size() && text[pos] == ':') {
+    ++pos;
+    const auto s = take_seconds(text, pos);
+    if (!s) return std::nullopt;
+    seconds = *s;
+  }
+  // A zone designator is ignored: serials have no time zone.
+  if (pos < text.size() && text[pos] != 'Z' && text[pos] != '+' && text[pos] != '-') {
+    return std::nullopt;
+  }
+  return serial + (static_cast<double>(*hours * 3600 + *minutes * 60) + seconds) / 86400.0;
+}
+
+std::optional<double> days_from_iso_duration(std::string_view text) {
+  std::size_t pos = 0;
+  const bool negative = pos < text.size() && text[pos] == '-';
+  if (negative) ++pos;
+  if (pos >= text.size() || text[pos++] != 'P') return std::nullopt;
+  double seconds = 0;
+  bool in_time = false;
+  bool any = false;
+  while (pos < text.size()) {
+    if (text[pos] == 'T' && !in_time) {
+      in_time = true;
+      ++pos;
+      continue;
+    }
+    const auto amount = take_seconds(text, pos);
+    if (!amount || pos >= text.size()) return std::nullopt;
+    const char unit = text[pos++];
+    if (!in_time && unit == 'D') {
+      seconds += *amount * 86400;
+    } else if (in_time && unit == 'H') {
+      seconds += *amount * 3600;
+    } else if (in_time && unit == 'M') {
+      seconds += *amount * 60;
+    } else if (in_time && unit == 'S') {
+      seconds += *amount;
+    } else {
+      return std::nullopt;  // years and months have no fixed length
+    }
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return (negative ? -seconds : seconds) / 86400.0;
+}
+
+std::optional<GridCell> imported_cell_from_data(const SheetValue& value, std::uint8_t kind,
+                                                std::uint8_t parameter) {
   struct Visitor {
+    std::uint8_t kind;
+    std::uint8_t parameter;
+
+    GridCell number(double x, std::uint8_t fallback) const {
+      GridCell out{general_number_text(x), std::nullopt, fallback, 0};
+      if (kind != 0) {
+        out.kind = kind;
+        out.parameter = parameter;
+      }
+      return out;
+    }
+
     std::optional<GridCell> operator()(std::monostate) const { return std::nullopt; }
     std::optional<GridCell> operator()(std::int64_t n) const {
-      return cell(integer_text(n), kGeneral);
+      GridCell out = number(0, kGeneral);
+      out.text = integer_text(n);
+      return out;
     }
-    std::optional<GridCell> operator()(double x) const {
-      return cell(general_number_text(x), kGeneral);
-    }
+    std::optional<GridCell> operator()(double x) const { return number(x, kGeneral); }
     std::optional<GridCell> operator()(const std::string& text) const { return cell(text, kText); }
     std::optional<GridCell> operator()(bool b) const {
       return cell(b ? "TRUE" : "FALSE", kBoolean);
     }
+    // Dates and times keep a date or time format of the file; otherwise they get the one
+    // that typing them would give.
     std::optional<GridCell> operator()(const SheetDateTime& date) const {
-      return cell(general_number_text(date.serial), kDate);
+      return dated(date.serial, kDate);
     }
     std::optional<GridCell> operator()(const SheetDateTimeIso& iso) const {
-      return cell(iso.text, kText);
+      const auto serial = serial_from_iso_date_time(iso.text);
+      if (!serial) return cell(iso.text, kText);
+      return dated(*serial, kDate);
     }
     std::optional<GridCell> operator()(const SheetDurationIso& iso) const {
-      return cell(iso.text, kText);
+      const auto days = days_from_iso_duration(iso.text);
+      if (!days) return cell(iso.text, kText);
+      return dated(*days, kTime);
+    }
+    GridCell dated(double serial, std::uint8_t fallback) const {
+      GridCell out{general_number_text(serial), std::nullopt, fallback, 0};
+      if (is_date_or_time(kind)) {
+        out.kind = kind;
+        out.parameter = parameter;
+      }
+      return out;
     }
     std::optional<GridCell> operator()(SheetErrorKind kind) const {
       return cell(std::string("#") + sheet_error_name(kind), kText);
     }
   };
-  return std::visit(Visitor{}, value);
+  return std::visit(Visitor{kind, parameter}, value);
 }
 
 std::string strip_formula_namespace(std::string_view formula) {
-  formula = trim_white_space(formula);
-  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
-    if (formula.starts_with(prefix)) {
-      formula.remove_prefix(prefix.size());
-      break;
-    }
-  }
-  if (formula.starts_with('=')) formula.remove_prefix(1);
-  std::string out = "=";
-  out.reserve(formula.size() + 1);
-  std::size_t pos = 0;
-  while (pos < formula.size()) {
-    const char c = formula[pos];
-    if (c == '"') {
-      // A "[" inside a string literal is text, not a reference.
-      const auto close = formula.find('"', pos + 1);
-      const std::size_t end = close == std::string_view::npos ? formula.size() : close + 1;
-      out.append(formula.substr(pos, end - pos));
-      pos = end;
-    } else if (c == '[') {
-      const auto close = formula.find(']', pos + 1);
-      const std::size_t end = close == std::string_view::npos ? formula.size() : close;
-      out += strip_reference(formula.substr(pos + 1, end - pos - 1));
-      pos = close == std::string_view::npos ? end : end + 1;
-    } else {
-      out += c;
-      ++pos;
-    }
-  }
-  return out;
+  return formula_from_file(formula);
 }
 
 ImportedGrid imported_grid_from_record(SheetRecord record) {
@@ -111,9 +187,11 @@ ImportedGrid imported_grid_from_record(SheetRecord record) {
   }
   ImportedGrid grid(std::move(record.name), max_row + 1, max_column + 1);
   for (auto& c : record.cells) {
-    auto converted = imported_cell_from_data(c.value);
+    auto converted = imported_cell_from_data(c.value, c.kind, c.parameter);
     if (!c.formula.empty()) {
       GridCell with_formula = converted ? std::move(*converted) : cell("", kGeneral);
+      // A formula's text result says nothing of its cell's format.
+      if (with_formula.kind == kText && c.kind != kText) with_formula.kind = c.kind;
       with_formula.formula = strip_formula_namespace(c.formula);
       converted = std::move(with_formula);
     }

@@ -7,10 +7,12 @@
 #include <memory>
 #include <utility>
 
+#include "interchange/dialect/formula_dialect.h"
 #include "interchange/export/export_limit.h"
 #include "interchange/export/file_output.h"
 #include "interchange/package/xml_safe_text.h"
 #include "interchange/records/export_format.h"
+#include "interchange/xlsx/xlsx_export.h"
 #include "model/cell_value.h"
 #include "model/currency.h"
 #include "model/display_text.h"
@@ -23,9 +25,11 @@ namespace {
 
 constexpr std::string_view kMimetype = "application/vnd.oasis.opendocument.spreadsheet";
 
+constexpr std::uint8_t kKindNumber = 1;
 constexpr std::uint8_t kKindCurrency = 2;
 constexpr std::uint8_t kKindPercent = 3;
 constexpr std::uint8_t kKindDate = 4;
+constexpr std::uint8_t kKindTime = 5;
 constexpr std::uint8_t kKindBoolean = 6;
 constexpr std::uint8_t kKindText = 7;
 
@@ -41,6 +45,7 @@ constexpr std::string_view kContentHead =
     " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
     " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
     " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
+    " xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\""
     " office:version=\"1.2\">";
 
 struct CurrencyStyle {
@@ -83,7 +88,11 @@ void append_automatic_styles(std::string& out) {
       " number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>"
       "<number:date-style style:name=\"ceDate\"><number:year number:style=\"long\"/>"
       "<number:text>-</number:text><number:month number:style=\"long\"/>"
-      "<number:text>-</number:text><number:day number:style=\"long\"/></number:date-style>";
+      "<number:text>-</number:text><number:day number:style=\"long\"/></number:date-style>"
+      "<number:time-style style:name=\"ceTime\"><number:hours number:style=\"long\"/>"
+      "<number:text>:</number:text><number:minutes number:style=\"long\"/></number:time-style>"
+      "<number:number-style style:name=\"ceNum\"><number:number number:decimal-places=\"2\""
+      " number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>";
   const auto cell_style = [&out](std::string_view suffix) {
     out += "<style:style style:name=\"co";
     out += suffix;
@@ -94,6 +103,8 @@ void append_automatic_styles(std::string& out) {
   for (const auto& s : kCurrencyStyles) cell_style(s.code);
   cell_style("Pct");
   cell_style("Date");
+  cell_style("Time");
+  cell_style("Num");
   out += "</office:automatic-styles>";
 }
 
@@ -121,11 +132,23 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
   }
 }
 
+void append_string_cell(std::string& out, std::string_view formula_attribute,
+                        std::string_view text) {
+  out += "<table:table-cell";
+  out += formula_attribute;
+  out += " office:value-type=\"string\"><text:p>";
+  append_escaped(out, text, false);
+  out += "</text:p></table:table-cell>";
+}
+
 void append_cell(std::string& out, const GridCell& cell) {
   std::string formula_attribute;
   if (cell.formula) {
+    const auto formula = openformula_from_formula(*cell.formula);
+    // Peers would show an error for a formula they cannot read; its text is what was typed.
+    if (!formula) return append_string_cell(out, "", *cell.formula);
     formula_attribute = " table:formula=\"";
-    append_escaped(formula_attribute, ods_formula(*cell.formula), true);
+    append_escaped(formula_attribute, *formula, true);
     formula_attribute += '"';
   }
   const auto number = parse_decimal(cell.text);
@@ -145,6 +168,10 @@ void append_cell(std::string& out, const GridCell& cell) {
       value_type = "percentage";
     } else if (cell.kind == kKindDate) {
       style = " table:style-name=\"coDate\"";
+    } else if (cell.kind == kKindTime) {
+      style = " table:style-name=\"coTime\"";
+    } else if (cell.kind == kKindNumber) {
+      style = " table:style-name=\"coNum\"";
     }
     out += "<table:table-cell";
     out += style;
@@ -161,7 +188,9 @@ void append_cell(std::string& out, const GridCell& cell) {
     out += "</text:p></table:table-cell>";
     return;
   }
-  if (cell.kind == kKindBoolean) {
+  // A formula's truth value is one whatever format its cell has.
+  const bool formula_truth = cell.formula && (cell.text == "TRUE" || cell.text == "FALSE");
+  if (cell.kind == kKindBoolean || formula_truth) {
     const bool truth = ascii_lower(cell.text) == "true";
     out += "<table:table-cell";
     out += formula_attribute;
@@ -170,16 +199,12 @@ void append_cell(std::string& out, const GridCell& cell) {
     out += "</text:p></table:table-cell>";
     return;
   }
-  out += "<table:table-cell";
-  out += formula_attribute;
-  out += " office:value-type=\"string\"><text:p>";
-  append_escaped(out, cell.text, false);
-  out += "</text:p></table:table-cell>";
+  append_string_cell(out, formula_attribute, cell.text);
 }
 
-void append_table(std::string& out, const ExportSnapshot& snapshot) {
+void append_table(std::string& out, const ExportSnapshot& snapshot, std::string_view name) {
   out += "<table:table table:name=\"";
-  append_escaped(out, snapshot.name, true);
+  append_escaped(out, name, true);
   out += "\"><table:table-column table:number-columns-repeated=\"";
   out += integer_text(std::uint64_t{std::max<std::uint32_t>(snapshot.column_count(), 1)});
   out += "\"/>";
@@ -288,7 +313,8 @@ std::string ods_content_xml(std::span<const ExportSnapshot> snapshots) {
   std::string out(kContentHead);
   append_automatic_styles(out);
   out += "<office:body><office:spreadsheet>";
-  for (const auto& snapshot : snapshots) append_table(out, snapshot);
+  const auto names = unique_sheet_names(snapshots, std::string::npos);
+  for (std::size_t i = 0; i < snapshots.size(); ++i) append_table(out, snapshots[i], names[i]);
   out += "</office:spreadsheet></office:body></office:document-content>";
   return out;
 }

@@ -18,10 +18,6 @@ std::string ods_escape_text(std::string_view text);
 // ods_escape_text, then every double quote as "&quot;".
 std::string ods_escape_attribute(std::string_view text);
 
-// The formula of a cell in OpenFormula form, before escaping: "=SUM(A1:B2)+c3" gives
-// "of:=SUM([.A1:.B2])+[.C3]".
-std::string ods_formula(std::string_view formula);
-
 // The shortest plain decimal (never an exponent) that reads back as `x`; x must be finite.
 std::string ods_plain_number(double x);
 

@@ -1,6 +1,8 @@
 #include "interchange/ods/ods_reader.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -15,6 +17,54 @@ namespace {
 constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr std::string_view kNumberNs = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
+
+constexpr std::uint8_t kKindNumber = 1;
+constexpr std::uint8_t kKindCurrency = 2;
+constexpr std::uint8_t kKindPercent = 3;
+constexpr std::uint8_t kKindDate = 4;
+constexpr std::uint8_t kKindTime = 5;
+
+// Styles are few in real files; a flood of them is not kept.
+constexpr std::size_t kMaxStyles = 65'536;
+
+struct FileFormat {
+  std::uint8_t kind = 0;
+  std::uint8_t parameter = 0;
+};
+
+// A data style being read: which element it is and what its children show.
+struct DataStyle {
+  std::string name;
+  std::string element;
+  std::string symbols;
+  int decimals = -1;
+  bool grouping = false;
+  bool am_pm = false;
+  bool in_text = false;
+
+  // Our format where one matches; the currency order is the Currency enum's.
+  FileFormat format() const {
+    if (element == "percentage-style") return {kKindPercent, 0};
+    if (element == "date-style") return {kKindDate, 0};
+    if (element == "time-style") return {kKindTime, static_cast<std::uint8_t>(am_pm ? 1 : 0)};
+    if (element == "currency-style") {
+      static constexpr std::pair<std::string_view, std::uint8_t> kSymbols[] = {
+          {"CHF", 4}, {"\u20ac", 1}, {"\u00a3", 2}, {"\u20b9", 8}, {"EUR", 1}, {"GBP", 2},
+          {"INR", 8}, {"JPY", 3},    {"CNY", 7},    {"CAD", 5},    {"AUD", 6}, {"$", 0}};
+      for (const auto& [symbol, currency] : kSymbols) {
+        if (symbols.find(symbol) != std::string::npos) return {kKindCurrency, currency};
+      }
+      if (symbols.find("\u00a5") != std::string::npos) {
+        return {kKindCurrency, static_cast<std::uint8_t>(decimals == 0 ? 3 : 7)};
+      }
+      return {};
+    }
+    if (element == "number-style" && decimals == 2 && grouping) return {kKindNumber, 0};
+    return {};
+  }
+};
 
 // Repetition counts far past the grid mean the same as the grid's size; they are capped so
 // that positions never overflow.
@@ -48,6 +98,7 @@ struct CellAttributes {
   std::string boolean_value;
   std::optional<std::string> string_value;
   std::string formula;
+  std::string style;
 };
 
 class ContentHandler : public XmlHandler {
@@ -61,14 +112,21 @@ class ContentHandler : public XmlHandler {
     }
     if (in_cell_) {
       start_in_cell(name, attributes);
+    } else if (name.is(kOfficeNs, "automatic-styles")) {
+      in_styles_ = true;
+    } else if (in_styles_) {
+      start_style(name, attributes);
     } else if (name.is(kOfficeNs, "spreadsheet")) {
       in_spreadsheet_ = true;
     } else if (name.is(kTableNs, "table") && in_spreadsheet_ && !in_table_) {
       start_table(attributes);
     } else if (!in_table_) {
       return;
+    } else if (name.is(kTableNs, "table-column")) {
+      start_column(attributes);
     } else if (name.is(kTableNs, "table-row")) {
       in_row_ = true;
+      row_style_ = std::string(attributes.get(kTableNs, "default-cell-style-name").value_or(""));
       row_repeat_ = repeat_count(attributes, "number-rows-repeated");
       column_ = 0;
       row_cells_.clear();
@@ -89,6 +147,9 @@ class ContentHandler : public XmlHandler {
       } else {
         end_in_cell(name);
       }
+    } else if (in_styles_) {
+      if (name.is(kOfficeNs, "automatic-styles")) in_styles_ = false;
+      end_style(name);
     } else if (name.is(kTableNs, "table-row") && in_row_) {
       end_row();
     } else if (name.is(kTableNs, "table") && in_table_) {
@@ -99,6 +160,10 @@ class ContentHandler : public XmlHandler {
   }
 
   void text(std::string_view text) override {
+    if (in_styles_ && data_style_ && data_style_->in_text && data_style_->symbols.size() < 64) {
+      data_style_->symbols.append(text);
+      return;
+    }
     if (skip_depth_ > 0 || !in_cell_ || paragraph_depth_ == 0) return;
     append(text);
   }
@@ -106,11 +171,13 @@ class ContentHandler : public XmlHandler {
   std::vector<SheetRecord> sheets;
 
  private:
-  std::string where() const {
-    return fmt::format("sheet {}, cell {}", record_.name,
-                       format_cell_address(
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(column_, UINT32_MAX)),
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
+  std::string where() const { return where_at(column_); }
+
+  std::string where_at(std::uint64_t column) const {
+    return fmt::format(
+        "sheet {}, cell {}", record_.name,
+        format_cell_address(static_cast<std::uint32_t>(std::min<std::uint64_t>(column, UINT32_MAX)),
+                            static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
   }
 
   void append(std::string_view text) {
@@ -121,7 +188,61 @@ class ContentHandler : public XmlHandler {
     text_.append(text);
   }
 
+  void start_style(const XmlName& name, const XmlAttributes& attributes) {
+    if (name.ns == kNumberNs && name.local.ends_with("-style")) {
+      data_style_ = DataStyle{std::string(attributes.get(kStyleNs, "name").value_or("")),
+                              std::string(name.local)};
+    } else if (data_style_ && name.ns == kNumberNs) {
+      if (name.local == "number") {
+        data_style_->decimals = static_cast<int>(std::min<std::uint64_t>(
+            parse_unsigned(attributes.get(kNumberNs, "decimal-places").value_or("0")).value_or(0),
+            99));
+        data_style_->grouping = attributes.get(kNumberNs, "grouping").value_or("") == "true";
+      } else if (name.local == "am-pm") {
+        data_style_->am_pm = true;
+      } else if (name.local == "currency-symbol" || name.local == "text") {
+        data_style_->in_text = true;
+      }
+    } else if (name.is(kStyleNs, "style") && cell_styles_.size() < kMaxStyles) {
+      const auto data = attributes.get(kStyleNs, "data-style-name");
+      const auto found = data ? data_formats_.find(std::string(*data)) : data_formats_.end();
+      if (found != data_formats_.end()) {
+        cell_styles_[std::string(attributes.get(kStyleNs, "name").value_or(""))] = found->second;
+      }
+    }
+  }
+
+  void end_style(const XmlName& name) {
+    if (!data_style_ || name.ns != kNumberNs) return;
+    if (name.local.ends_with("-style")) {
+      if (data_formats_.size() < kMaxStyles)
+        data_formats_[data_style_->name] = data_style_->format();
+      data_style_.reset();
+    } else if (name.local == "currency-symbol" || name.local == "text") {
+      data_style_->in_text = false;
+    }
+  }
+
+  // Columns name the style of cells that name none; only the first columns of the grid matter.
+  void start_column(const XmlAttributes& attributes) {
+    const auto repeat = repeat_count(attributes, "number-columns-repeated");
+    const std::string style(attributes.get(kTableNs, "default-cell-style-name").value_or(""));
+    const auto room =
+        kImportGridColumns - std::min<std::uint64_t>(column_styles_.size(), kImportGridColumns);
+    column_styles_.insert(column_styles_.end(), static_cast<std::size_t>(std::min(repeat, room)),
+                          style);
+  }
+
+  FileFormat cell_format() const {
+    std::string_view style = cell_.style;
+    if (style.empty()) style = row_style_;
+    if (style.empty() && column_ < column_styles_.size()) style = column_styles_[column_];
+    const auto found = cell_styles_.find(std::string(style));
+    return found == cell_styles_.end() ? FileFormat{} : found->second;
+  }
+
   void start_table(const XmlAttributes& attributes) {
+    column_styles_.clear();
     in_table_ = true;
     record_ = SheetRecord{std::string(attributes.get(kTableNs, "name").value_or("")), {}};
     row_ = 0;
@@ -130,10 +251,6 @@ class ContentHandler : public XmlHandler {
 
   void end_table() {
     in_table_ = false;
-    if (auto area = budget_.end_sheet(); !area) {
-      fail(area.error());
-      return;
-    }
     sheets.push_back(std::move(record_));
   }
 
@@ -150,7 +267,7 @@ class ContentHandler : public XmlHandler {
     cell_ = CellAttributes{get(kOfficeNs, "value-type"),    get(kOfficeNs, "value"),
                            get(kOfficeNs, "date-value"),    get(kOfficeNs, "time-value"),
                            get(kOfficeNs, "boolean-value"), std::nullopt,
-                           get(kTableNs, "formula")};
+                           get(kTableNs, "formula"),        get(kTableNs, "style-name")};
     if (auto s = attributes.get(kOfficeNs, "string-value")) cell_.string_value = std::string(*s);
   }
 
@@ -223,6 +340,7 @@ class ContentHandler : public XmlHandler {
     in_cell_ = false;
     auto value = cell_value();
     if (!value) return;
+    const FileFormat format = cell_format();
     const std::uint64_t first_column = column_;
     column_ = std::min(column_ + column_repeat_, kMaxRepeat * 2);
     if (std::holds_alternative<std::monostate>(*value) && cell_.formula.empty()) return;
@@ -230,6 +348,11 @@ class ContentHandler : public XmlHandler {
     if (auto* text = std::get_if<std::string>(&*value)) bytes += text->size();
     if (auto* iso = std::get_if<SheetDateTimeIso>(&*value)) bytes += iso->text.size();
     if (auto* iso = std::get_if<SheetDurationIso>(&*value)) bytes += iso->text.size();
+    const std::uint64_t input_bytes = cell_.formula.empty() ? bytes : cell_.formula.size();
+    if (auto fits = ImportBudget::admit_cell_input(where_at(first_column), input_bytes); !fits) {
+      fail(fits.error());
+      return;
+    }
     // The whole block of repeated rows and columns is admitted before any copy exists.
     if (auto admitted = budget_.admit(first_column, row_, column_repeat_, row_repeat_, bytes);
         !admitted) {
@@ -238,7 +361,8 @@ class ContentHandler : public XmlHandler {
     }
     for (std::uint64_t i = 0; i < column_repeat_; ++i) {
       row_cells_.push_back({static_cast<std::uint32_t>(first_column + i),
-                            static_cast<std::uint32_t>(row_), *value, cell_.formula});
+                            static_cast<std::uint32_t>(row_), *value, cell_.formula, format.kind,
+                            format.parameter});
     }
   }
 
@@ -261,6 +385,12 @@ class ContentHandler : public XmlHandler {
   }
 
   ImportBudget& budget_;
+  bool in_styles_ = false;
+  std::optional<DataStyle> data_style_;
+  std::map<std::string, FileFormat> data_formats_;
+  std::map<std::string, FileFormat> cell_styles_;
+  std::vector<std::string> column_styles_;
+  std::string row_style_;
   int skip_depth_ = 0;
   bool in_spreadsheet_ = false;
   bool in_table_ = false;

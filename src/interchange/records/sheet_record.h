@@ -38,6 +38,10 @@ struct SheetRecordCell {
   std::uint32_t row = 0;
   SheetValue value;
   std::string formula;  // as the file writes it; empty when the cell has none
+  // The file's number format where it matches one of ours (FormatKind and parameter bytes);
+  // 0 for General and for formats we have no kind for.
+  std::uint8_t kind = 0;
+  std::uint8_t parameter = 0;
 
   friend bool operator==(const SheetRecordCell&, const SheetRecordCell&) = default;
 };

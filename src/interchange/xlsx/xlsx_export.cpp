@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "interchange/dialect/formula_dialect.h"
 #include "interchange/package/xml_safe_text.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::size_t kMaxSheetNameChars = 31;
 constexpr std::uint8_t kKindCurrency = 2;
+constexpr std::uint8_t kKindDate = 4;
 constexpr std::uint8_t kKindBoolean = 6;
 constexpr std::uint8_t kKindText = 7;
 
@@ -88,16 +90,26 @@ lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t r
   if (column > std::numeric_limits<lxw_col_t>::max()) return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
   lxw_format* format = formats.get(cell.kind, cell.parameter);
   if (cell.formula) {
+    const auto ooxml = ooxml_from_formula(*cell.formula);
+    // Readers refuse a formula they cannot parse; its text is what was typed.
+    if (!ooxml)
+      return worksheet_write_string(sheet, r, c, xml_safe_text(*cell.formula).c_str(), nullptr);
     // The writer puts formulas and their results into the XML as they are.
-    const std::string f = xml_safe_text(*cell.formula);
-    if (cell.text.empty()) return worksheet_write_formula(sheet, r, c, f.c_str(), format);
+    const std::string f = xml_safe_text(*ooxml);
+    // A numeric result is cached as a number, so readers that do not recalculate show a number.
+    if (const auto number = parse_decimal(cell.text); number && std::isfinite(*number)) {
+      return worksheet_write_formula_num(
+          sheet, r, c, f.c_str(), format,
+          cell.kind == kKindDate ? xlsx_date_serial(*number) : *number);
+    }
     return worksheet_write_formula_str(sheet, r, c, f.c_str(), format,
                                        xml_safe_text(cell.text).c_str());
   }
-  if (const auto number = parse_decimal(cell.text)) {
+  if (auto number = parse_decimal(cell.text)) {
     // "inf" and "nan" have no XLSX number form; as text they stay readable.
     if (!std::isfinite(*number))
       return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
+    if (cell.kind == kKindDate) *number = xlsx_date_serial(*number);
     if (format != nullptr) return worksheet_write_number(sheet, r, c, *number, format);
     if (cell.kind == kKindText)
       return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
@@ -111,6 +123,14 @@ lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t r
 }
 
 }  // namespace
+
+double xlsx_date_serial(double serial) {
+  return serial >= 2 && serial < kFirstTrueXlsxSerial ? serial - 1 : serial;
+}
+
+double serial_from_xlsx_date(double serial) {
+  return serial >= 1 && serial < kFalseLeapDay ? serial + 1 : serial;
+}
 
 std::optional<std::string_view> xlsx_number_format(std::uint8_t kind, std::uint8_t parameter) {
   switch (kind) {
@@ -162,18 +182,25 @@ std::string collect_sanitized_sheet_name(std::string_view name) {
 }
 
 std::vector<std::string> unique_xlsx_sheet_names(std::span<const ExportSnapshot> snapshots) {
+  return unique_sheet_names(snapshots, kMaxSheetNameChars);
+}
+
+std::vector<std::string> unique_sheet_names(std::span<const ExportSnapshot> snapshots,
+                                            std::size_t max_chars) {
   std::vector<std::string> names;
   std::set<std::string> taken;  // lower-case forms
   for (const auto& snapshot : snapshots) {
     std::string base = collect_sanitized_sheet_name(xml_safe_text(snapshot.name));
     if (base.empty()) base = "Sheet";
-    base = std::string(utf8_substr(base, 0, kMaxSheetNameChars));
+    // Both formats refuse an apostrophe at either end, as it quotes names in references.
+    if (base.starts_with('\'')) base.front() = '_';
+    if (base.ends_with('\'')) base.back() = '_';
+    base = std::string(utf8_substr(base, 0, max_chars));
     std::string name = base;
     for (std::uint64_t n = 2; taken.contains(to_lower_full(name)); ++n) {
       const std::string suffix = " (" + integer_text(n) + ")";
       const std::size_t suffix_chars = utf8_char_count(suffix);
-      const std::size_t keep =
-          suffix_chars < kMaxSheetNameChars ? kMaxSheetNameChars - suffix_chars : 0;
+      const std::size_t keep = suffix_chars < max_chars ? max_chars - suffix_chars : 0;
       name = std::string(utf8_substr(base, 0, keep)) + suffix;
     }
     taken.insert(to_lower_full(name));

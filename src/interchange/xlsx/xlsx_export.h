@@ -14,6 +14,14 @@
 
 namespace quillo {
 
+// The 1900 date system counts a 29 February 1900 that never was: serials before its 60 are one
+// below ours, from 61 (1900-03-01) on they agree.
+inline constexpr double kFalseLeapDay = 60;
+inline constexpr double kFirstTrueXlsxSerial = 61;
+// Our date serial as the 1900 system writes it, and back.
+double xlsx_date_serial(double serial);
+double serial_from_xlsx_date(double serial);
+
 // The number format text of a format kind and parameter; nothing for General, Boolean, Text.
 std::optional<std::string_view> xlsx_number_format(std::uint8_t kind, std::uint8_t parameter);
 
@@ -26,6 +34,10 @@ std::string collect_sanitized_sheet_name(std::string_view name);
 // The worksheet names of an export, in order: sanitised, "Sheet" when empty, at most 31
 // characters, and unique ignoring case by a " (n)" suffix.
 std::vector<std::string> unique_xlsx_sheet_names(std::span<const ExportSnapshot> snapshots);
+
+// The same rules with another length limit (ODS sheet names have none of their own).
+std::vector<std::string> unique_sheet_names(std::span<const ExportSnapshot> snapshots,
+                                            std::size_t max_chars);
 
 // Writes the workbook to `destination`; the error is the writer's text.
 std::expected<void, std::string> export_xlsx(const std::filesystem::path& destination,

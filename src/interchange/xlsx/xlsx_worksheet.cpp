@@ -7,6 +7,7 @@
 
 #include "interchange/package/package_part.h"
 #include "interchange/xlsx/ooxml_names.h"
+#include "interchange/xlsx/xlsx_export.h"
 #include "interchange/xlsx/xlsx_shared_formula.h"
 #include "model/cell_address.h"
 #include "model/number_text.h"
@@ -196,7 +197,8 @@ class WorksheetHandler : public XmlHandler {
       }
       switch (context_.styles.number_class(style_)) {
         case XlsxNumberClass::Date:
-          return SheetDateTime{*number + (context_.date1904 ? k1904Offset : 0)};
+          return SheetDateTime{context_.date1904 ? *number + k1904Offset
+                                                 : serial_from_xlsx_date(*number)};
         case XlsxNumberClass::Time:
           return SheetDateTime{*number};
         case XlsxNumberClass::Number:
@@ -257,12 +259,20 @@ class WorksheetHandler : public XmlHandler {
     std::string formula = cell_formula();
     if (std::holds_alternative<std::monostate>(*value) && formula.empty()) return;
     const std::size_t bytes = formula.size() + text_bytes(*value);
+    // Positions are kept as they are, so a far cell costs nothing; a huge one is refused.
+    if (auto fits = ImportBudget::admit_cell_input(
+            where(), formula.empty() ? text_bytes(*value) : formula.size());
+        !fits) {
+      fail(fits.error());
+      return;
+    }
     if (auto admitted = budget_.admit(column_, row_, 1, 1, bytes); !admitted) {
       fail(admitted.error());
       return;
     }
+    const XlsxNumberFormat format = context_.styles.format(style_);
     record.cells.push_back({static_cast<std::uint32_t>(column_), static_cast<std::uint32_t>(row_),
-                            std::move(*value), std::move(formula)});
+                            std::move(*value), std::move(formula), format.kind, format.parameter});
   }
 
   static std::size_t text_bytes(const SheetValue& value) {
@@ -311,7 +321,6 @@ std::expected<SheetRecord, std::string> read_xlsx_worksheet(ZipReader& package,
   if (auto read = read_xml_part(package, part, handler); !read) {
     return std::unexpected(read.error());
   }
-  if (auto area = budget.end_sheet(); !area) return std::unexpected(area.error());
   auto& cells = handler.record.cells;
   // Files list rows in order, but nothing obliges them to; a position given twice keeps the
   // later cell.

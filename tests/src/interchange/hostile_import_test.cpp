@@ -4,8 +4,12 @@
 
 #include <functional>
 
+#include <unistd.h>
 #include "fixture_files.h"
+
+#include "interchange/ods/ods_export.h"
 #include "interchange/ods/ods_import.h"
+#include "interchange/xlsx/xlsx_export.h"
 #include "interchange/xlsx/xlsx_import.h"
 
 namespace quillo {
@@ -30,10 +34,6 @@ TEST(HostileImport, GivesTheExpectedErrors) {
       {"repeated_huge.ods", ods, "more than 65536 populated cells"},
       {"too_many_cells.xlsx", xlsx, "more than 65536 populated cells"},
       {"too_many_in_workbook.xlsx", xlsx, "the workbook contains more than 65536 populated cells"},
-      {"far_cell.xlsx", xlsx,
-       "XLSX dimensions require 17179869184 cells, above the 1000000 import limit"},
-      {"far_cell.ods", ods,
-       "ODS dimensions require 17179869184 cells, above the 1000000 import limit"},
       {"outside_grid.xlsx", xlsx, "a cell is outside the supported workbook grid"},
       {"truncated.xlsx", xlsx, "the file is not a readable ZIP archive: "},
       {"wrong_content_type.xlsx", xlsx,
@@ -55,6 +55,43 @@ TEST(HostileImport, GivesTheExpectedErrors) {
     ASSERT_FALSE(result) << c.file;
     EXPECT_TRUE(result.error().starts_with(c.message_start)) << c.file << ": " << result.error();
   }
+}
+
+// Cells keep their file positions and are never materialised, so distance costs nothing; the
+// size of one cell's input is what the workbook limits.
+TEST(HostileImport, FarCellsAreReadAndHugeCellsNamed) {
+  for (const char* file : {"far_cell.xlsx", "far_cell.ods"}) {
+    auto sheets = std::string(file).ends_with(".ods") ? import_ods(fixture(file))
+                                                      : import_xlsx(fixture(file));
+    ASSERT_TRUE(sheets) << file << ": " << sheets.error();
+    const auto cells = (*sheets)[0].cells();
+    ASSERT_FALSE(cells.empty()) << file;
+    EXPECT_EQ(cells.back().row, 1048575u) << file;
+    EXPECT_EQ(cells.back().column, 16383u) << file;
+  }
+
+  // Two bytes a character, so that XLSX's own limit of 32,767 characters lets it be written.
+  std::string huge;
+  for (int i = 0; i < 16'385; ++i) huge += "\u00e9";
+  ExportSnapshot sheet("Big", 2, 2);
+  sheet.place(1, 1, GridCell{huge, std::nullopt, 0, 0});
+  const std::vector<ExportSnapshot> sheets{sheet};
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("quillo-huge-cell-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto xlsx_written = export_xlsx(dir / "big.xlsx", sheets);
+  ASSERT_TRUE(xlsx_written) << xlsx_written.error();
+  const auto ods_written = write_ods(dir / "big.ods", sheets);
+  ASSERT_TRUE(ods_written) << ods_written.error();
+  const std::string message =
+      "sheet Big, cell B2: the cell holds 32770 bytes, above the 32768-byte limit of a cell";
+  const auto from_xlsx = import_xlsx(dir / "big.xlsx");
+  const auto from_ods = import_ods(dir / "big.ods");
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(from_xlsx);
+  EXPECT_EQ(from_xlsx.error(), message);
+  ASSERT_FALSE(from_ods);
+  EXPECT_EQ(from_ods.error(), message);
 }
 
 }  // namespace

@@ -23,8 +23,14 @@ TEST(ImportedCellFromData, ConvertsEachValueKind) {
       {true, "TRUE", 6},
       {false, "FALSE", 6},
       {SheetDateTime{45306.5}, "45306.5", 4},
-      {SheetDateTimeIso{"2024-01-15T00:00:00"}, "2024-01-15T00:00:00", 7},
-      {SheetDurationIso{"PT1H"}, "PT1H", 7},
+      // ISO dates and durations arrive as serials with the format typing them would give.
+      {SheetDateTimeIso{"2024-01-15T00:00:00"}, "45306", 4},
+      {SheetDateTimeIso{"2024-02-29"}, "45351", 4},
+      {SheetDateTimeIso{"1900-01-01T12:00:00"}, "2.5", 4},
+      {SheetDurationIso{"PT13H45M00S"}, "0.5729166667", 5},
+      {SheetDurationIso{"-P1DT6H"}, "-1.25", 5},
+      {SheetDateTimeIso{"2024-13-01"}, "2024-13-01", 7},
+      {SheetDurationIso{"P1Y"}, "P1Y", 7},
       {SheetErrorKind::Div0, "#Div0", 7},
       {SheetErrorKind::GettingData, "#GettingData", 7},
   };
@@ -34,6 +40,27 @@ TEST(ImportedCellFromData, ConvertsEachValueKind) {
     EXPECT_EQ(*cell, (GridCell{c.text, std::nullopt, c.kind, 0}));
   }
   EXPECT_FALSE(imported_cell_from_data(SheetValue()));
+}
+
+TEST(ImportedCellFromData, KeepsTheFilesFormatWhereItApplies) {
+  const struct {
+    SheetValue value;
+    std::uint8_t file_kind, file_parameter;
+    std::uint8_t kind, parameter;
+  } cases[] = {
+      {0.25, 3, 0, 3, 0},                            // a Percent cell keeps Percent
+      {1234.5, 2, 1, 2, 1},                          // Currency keeps its code
+      {SheetDateTime{0.5}, 5, 1, 5, 1},              // a time stays a time
+      {SheetDurationIso{"PT1H"}, 0, 0, 5, 0},        // a duration with no format of ours is a time
+      {SheetDateTimeIso{"2024-01-15"}, 3, 0, 4, 0},  // a date is no percentage
+      {std::string("x"), 3, 0, 7, 0},
+  };
+  for (const auto& c : cases) {
+    const auto cell = imported_cell_from_data(c.value, c.file_kind, c.file_parameter);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->kind, c.kind) << cell->text;
+    EXPECT_EQ(cell->parameter, c.parameter) << cell->text;
+  }
 }
 
 TEST(StripFormulaNamespace, GivesTheProgramsFormulaText) {
@@ -46,7 +73,9 @@ TEST(StripFormulaNamespace, GivesTheProgramsFormulaText) {
       {"msoxl:=A1", "=A1"},
       {"SUM(A1:B2)", "=SUM(A1:B2)"},
       {"of:of:=1", "=of:=1"},  // one prefix at most
-      {"of:=IF([.A1];\"[x.y]\";[$'My Sheet'.$B$3])", "=IF(A1;\"[x.y]\";$B$3)"},
+      {"of:=IF([.A1];\"[x;y]\";[$'My Sheet'.$B$3])", "=IF(A1,\"[x;y]\",$B$3)"},
+      {"of:=COM.MICROSOFT.CONCAT([.$A$1:.B$2];\"a\"\";b\")", "=CONCAT($A$1:B$2,\"a\"\";b\")"},
+      {"_xlfn.IFS(A1>0,1,TRUE,0)+_xlws.SUM(1)", "=IFS(A1>0,1,TRUE,0)+SUM(1)"},
       {"of:=[.A1", "=A1"},
       {"of:=\"open", "=\"open"},
       {"", "="},

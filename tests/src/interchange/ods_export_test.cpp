@@ -1,5 +1,7 @@
 #include "interchange/ods/ods_export.h"
 
+#include "interchange/dialect/formula_dialect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,26 +41,27 @@ TEST(OdsEscape, EscapesMarkupAndReplacesControls) {
   EXPECT_EQ(ods_escape_attribute(std::string("n\0", 2)), "n\uFFFD");
 }
 
-TEST(OdsFormula, RewritesReferencesOnly) {
+TEST(OdsFormula, WritesOpenFormulaOrNothingForWhatDoesNotParse) {
   const struct {
     const char* in;
-    const char* out;
+    std::optional<std::string> out;
   } cases[] = {
       {"=SUM(A1:B2)+C3", "of:=SUM([.A1:.B2])+[.C3]"},
-      {"=$A$1", "of:=[.A1]"},
+      {"=$A$1+B$7", "of:=[.$A$1]+[.B$7]"},
       {"=1+2", "of:=1+2"},
-      {"=B2 : a1", "of:=[.A1:.B2]"},
-      {"=\"A1\"&b1", "of:=\"A1\"&[.B1]"},
-      {"=LOG10(100)", "of:=LOG10(100)"},
+      {"=B2 : a1", "of:=[.B2:.A1]"},
+      {"=\"A1,2\"&b1", "of:=\"A1,2\"&[.B1]"},
       {"=LOG10 (A1)", "of:=LOG10 ([.A1])"},
-      {"=1E5+A1B", "of:=1E5+A1B"},
-      {"=IF(A1>0,\"yes\",B$7)", "of:=IF([.A1]>0,\"yes\",[.B7])"},
-      {"=A1:", "of:=[.A1]:"},
-      {"=\"open", "of:=\"open"},
-      {"=ÄA1+A1", "of:=Ä[.A1]+[.A1]"},  // only ASCII letters make words
-      {"A1", "of:=[.A1]"},
+      {"=IF(A1>0,\"yes\",B$7)", "of:=IF([.A1]>0;\"yes\";[.B$7])"},
+      {"=true", "of:=TRUE()"},
+      {"=concat(A1,\"x\")", "of:=COM.MICROSOFT.CONCAT([.A1];\"x\")"},
+      {"=TEXTJOIN(\",\",TRUE,A1:A3)", "of:=COM.MICROSOFT.TEXTJOIN(\",\";TRUE();[.A1:.A3])"},
+      {"=IFNA(XOR(A1,B1),0)", "of:=IFNA(XOR([.A1];[.B1]);0)"},
+      {"=1+", std::nullopt},
+      {"=\"open", std::nullopt},
+      {"=A1:", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ods_formula(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(openformula_from_formula(c.in), c.out) << c.in;
 }
 
 TEST(OdsPlainNumber, ShortestWithoutExponent) {
@@ -89,7 +92,8 @@ TEST(OdsContent, CellsByKind) {
        "<table:table-cell table:style-name=\"coDate\" office:value-type=\"float\" "
        "office:value=\"45000\"><text:p>03/15/2023</text:p></table:table-cell>"},
       {cell("1e3", 1),
-       "<table:table-cell office:value-type=\"float\" office:value=\"1000\">"
+       "<table:table-cell table:style-name=\"coNum\" office:value-type=\"float\" "
+       "office:value=\"1000\">"
        "<text:p>1,000.00</text:p></table:table-cell>"},
       {cell("42", 7),
        "<table:table-cell office:value-type=\"string\"><text:p>42</text:p></table:table-cell>"},
@@ -139,15 +143,16 @@ TEST(OdsContent, TablesStylesAndEmptySheets) {
             std::string::npos);
   // Data styles, then cell styles, each in the fixed order.
   std::size_t at = 0;
-  for (const char* name : {"ceUSD", "ceEUR", "ceGBP",  "ceJPY", "ceCNY", "ceCHF", "ceINR", "ceCAD",
-                           "ceAUD", "cePct", "ceDate", "coUSD", "coEUR", "coGBP", "coJPY", "coCNY",
-                           "coCHF", "coINR", "coCAD",  "coAUD", "coPct", "coDate"}) {
+  for (const char* name :
+       {"ceUSD", "ceEUR",  "ceGBP",  "ceJPY", "ceCNY", "ceCHF",  "ceINR",  "ceCAD", "ceAUD",
+        "cePct", "ceDate", "ceTime", "ceNum", "coUSD", "coEUR",  "coGBP",  "coJPY", "coCNY",
+        "coCHF", "coINR",  "coCAD",  "coAUD", "coPct", "coDate", "coTime", "coNum"}) {
     const auto next = content.find(std::string("style:name=\"") + name + "\"", at);
     ASSERT_NE(next, std::string::npos) << name;
     at = next;
   }
-  EXPECT_NE(content.find("<style:style style:name=\"coDate\" style:family=\"table-cell\" "
-                         "style:data-style-name=\"ceDate\"/></office:automatic-styles>"),
+  EXPECT_NE(content.find("<style:style style:name=\"coNum\" style:family=\"table-cell\" "
+                         "style:data-style-name=\"ceNum\"/></office:automatic-styles>"),
             std::string::npos);
   EXPECT_TRUE(content.ends_with(
       "<office:body><office:spreadsheet>"
@@ -267,7 +272,7 @@ TEST_F(OdsExport, IndependentReaderSeesValuesTypesStylesAndFormulas) {
   ASSERT_TRUE(dump.has_value());
 
   EXPECT_EQ((*dump)["styles"], json({"ceAUD", "ceCAD", "ceCHF", "ceCNY", "ceDate", "ceEUR", "ceGBP",
-                                     "ceINR", "ceJPY", "cePct", "ceUSD"}));
+                                     "ceINR", "ceJPY", "ceNum", "cePct", "ceTime", "ceUSD"}));
   const json& read = (*dump)["sheets"];
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0]["name"], "Kinds & \"all\" <of> them\uFFFD");
@@ -299,10 +304,10 @@ TEST_F(OdsExport, IndependentReaderSeesValuesTypesStylesAndFormulas) {
   } expected[] = {
       {1, 0, "string", nullptr, "42", "", ""},
       {1, 1, "float", "42", "42", "", ""},
-      {1, 2, "float", "42", "42.00", "", ""},
+      {1, 2, "float", "42", "42.00", "", "coNum"},
       {1, 3, "percentage", "0.125", "12.50%", "", "coPct"},
       {1, 4, "float", "45000", "15 Mar 2023", "", "coDate"},
-      {1, 5, "float", "0.75", "6:00 PM", "", ""},
+      {1, 5, "float", "0.75", "6:00 PM", "", "coTime"},
       {1, 6, "boolean", "true", "TRUE", "", ""},
       {1, 7, "float", "0", "FALSE", "", ""},
       {2, 0, "float", "84", "84", "of:=SUM([.B2:.C2])", ""},

@@ -20,9 +20,9 @@ TEST(ImportOds, ReadsWhatOdfpyWrites) {
   EXPECT_EQ((*sheets)[0].name, "Data & more");
   EXPECT_THAT(
       snapshot_lines((*sheets)[0]),
-      ElementsAre("A1 42||0", "B1 0.25||0", "C1 -3.5||0", "D1 2024-01-15||7", "E1 PT12H30M00S||7",
+      ElementsAre("A1 42||0", "B1 0.25||0", "C1 -3.5||0", "D1 45306||4", "E1 0.5208333333||5",
                   "F1 TRUE||6", "A2 a   b\tc\nd\nsecond||7", "B2 3|=SUM(A1:B1)+A1|0",
-                  "C2 merged||7", "E2 attr||7", "F2 |=IF(A1>1;\"[x.y]\";\"\")|0",  //
+                  "C2 merged||7", "E2 attr||7", "F2 |=IF(A1>1,\"[x.y]\",\"\")|0",  //
                   "C5 7||0", "D5 7||0", "E5 7||0", "C6 7||0", "D6 7||0", "E6 7||0"));
   // Trailing blank rows and columns do not widen the sheet.
   EXPECT_EQ((*sheets)[0].row_count(), 6u);

@@ -155,7 +155,7 @@ TEST_F(XlsxExport, IndependentReaderSeesValuesTypesFormatsAndFormulas) {
   }
   EXPECT_EQ(cells.size(), std::size(expected));
   // Cached results of formulas, for readers that do not recalculate.
-  EXPECT_EQ(cells["A5"]["cached"], "84");
+  EXPECT_EQ(cells["A5"]["cached"], 84);  // a number, not the text "84"
   EXPECT_EQ(cells["D5"]["cached"], "ab");
 }
 

@@ -21,7 +21,7 @@ TEST(ImportXlsx, ReadsWhatOpenpyxlWrites) {
   EXPECT_THAT(
       snapshot_lines((*sheets)[0]),
       ElementsAre("A1 42||0", "B1 3.5||0", "C1 text & <more>||7", "D1 TRUE||6", "E1 45306||4",
-                  "F1 |=A1*2|0", "A2 #Div0||7", "B2 0.25||0", "C2 0.5||4", "D2 -7||0"));
+                  "F1 |=A1*2|0", "A2 #Div0||7", "B2 0.25||3", "C2 0.5||5", "D2 -7||0"));
   EXPECT_EQ((*sheets)[0].row_count(), 2u);
   EXPECT_EQ((*sheets)[0].column_count(), 6u);
   // A sheet without cells and a chart sheet come back empty, in their places.
@@ -41,9 +41,9 @@ TEST(ImportXlsx, UnderstandsStringsStylesAndFormulasWhateverThePrefix) {
         ElementsAre("B2 plain||7", "C2 rich runs||7", "D2 line\r\nbreak _x0041_ \U0001F600||7",
                     "B3 1||0", "C3 4|=B3*2+$B$3+SUM(B$3:B3)&\"B3\"|0", "D3 inline||7",
                     "E3 #SPILL!||7", "F3 #NA||7",  //
-                    "B4 2||0", "C4 6|=B4*2+$B$3+SUM(B$3:B4)&\"B3\"|0", "D4 X|=UPPER(\"x\")|7",
-                    "E4 FALSE||6", "F4 2024-03-01T10:00:00||7",  //
-                    "B5 100||4", "C5 |=B5*2+$B$3+SUM(B$3:B5)&\"B3\"|0", "D5 1.5||0", "E5 45306||4",
+                    "B4 2||0", "C4 6|=B4*2+$B$3+SUM(B$3:B4)&\"B3\"|0", "D4 X|=UPPER(\"x\")|0",
+                    "E4 FALSE||6", "F4 45352.4166666667||4",  //
+                    "B5 100||4", "C5 |=B5*2+$B$3+SUM(B$3:B5)&\"B3\"|0", "D5 1.5||1", "E5 45306||4",
                     "F5 6|=SUM(B3:B4*2)|0",  //
                     "F6 0||0"))
         << file;
