@@ -15,6 +15,7 @@
 #include "actions/action_constructors.h"
 #include "actions/action_validation.h"
 #include "app/app.h"
+#include "app/command_refusal.h"
 #include "doc/doc_sheets.h"
 #include "formula/references.h"
 #include "model/cell_address.h"
@@ -42,10 +43,6 @@ std::string one_line_cell_text(std::string text) {
   std::ranges::replace_if(
       text, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   return text;
-}
-
-std::string refusal_status(std::string_view what, const zarn::actions::ActionError& error) {
-  return fmt::format("{} refused: {}", what, error.display_text());
 }
 
 constexpr std::string_view kTooManyCells = "too many cells in one action";

@@ -7,6 +7,7 @@
 
 #include "actions/action_constructors.h"
 #include "app/app.h"
+#include "app/command_refusal.h"
 #include "doc/doc_sheets.h"
 #include "grid/grid_editor.h"
 
@@ -16,7 +17,8 @@ void QuilloApp::switch_to_sheet(Document& doc, std::size_t index) {
   // An open edit belongs to the sheet being left.
   std::vector<GridEdit> edits;
   commit_editor(grid, edits);
-  write_cell_inputs(doc, std::move(edits));
+  // A refused commit leaves its editor open here, so the sheet must stay too.
+  if (!write_cell_inputs(doc, std::move(edits))) return;
 
   const std::size_t count = doc_sheet_count(doc);
   projection_.set_active_sheet(count == 0 ? 0 : std::min(index, count - 1));
@@ -31,8 +33,13 @@ void QuilloApp::switch_to_sheet(Document& doc, std::size_t index) {
 void QuilloApp::add_sheet(Document& doc) {
   const std::size_t count = doc_sheet_count(doc);
   const std::size_t number = count == std::numeric_limits<std::size_t>::max() ? count : count + 1;
-  dispatch_quillo_action(dispatch_state_, doc,
-                         new_add_sheet_action(fmt::format("Sheet{}", number)));
+  const ActionCheck added = quillo_action_invocation(
+      dispatch_state_, doc, new_add_sheet_action(fmt::format("Sheet{}", number)));
+  if (!added) {
+    refresh_after_change(doc);
+    status_.show(refusal_status("Add sheet", added.error()));
+    return;
+  }
   projection_.set_active_sheet(count);
   grid.select_cell(0, 0);
   refresh_after_change(doc);
