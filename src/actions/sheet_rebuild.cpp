@@ -157,6 +157,13 @@ ActionCheck rebuild_sheet_for_line_change(Document& doc, std::size_t index, Line
   std::sort(inputs.begin(), inputs.end(), by_cell);
   std::sort(formats.begin(), formats.end(), by_cell);
 
+  // A cell read from a key such as "03,4" would stay behind under it: its entry goes whole.
+  for (const auto& [key, cell] : doc_stored_cell_keys(doc, index)) {
+    if (key != cell_key(cell.col, cell.row) &&
+        std::binary_search(old_positions.begin(), old_positions.end(), cell, cell_less)) {
+      doc_delete_cell_key(doc, index, key);
+    }
+  }
   for (const CellCoord cell : old_positions) {
     doc_write_cell_input(doc, index, cell.col, cell.row, "");
     doc_write_cell_format(doc, index, cell.col, cell.row, NumberFormat{});

@@ -116,8 +116,11 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Brings the projection and the grid up to date; returns at once when neither the document's
   // heads nor the active sheet changed since the last derivation.
   void refresh_after_change(Document& doc);
-  // One SetCells action for the active sheet, then a refresh; nothing for an empty list.
-  void write_cell_inputs(Document& doc, std::vector<GridEdit> edits);
+  // One SetCells action for the active sheet, then a refresh; nothing for an empty list. A
+  // refusal shows "Edit refused: {reason}", and a refused edit of one cell's text (the in-cell
+  // editor's commit) is opened again on that cell with its text.
+  ActionCheck write_cell_inputs(Document& doc, std::vector<GridEdit> edits);
+  // An open edit that cannot be committed keeps the sheet where it is.
   void switch_to_sheet(Document& doc, std::size_t index);
   void add_sheet(Document& doc);
   NumberFormat active_cell_format() const;
@@ -240,8 +243,9 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Publishes an export or applies an import; answers the status announcing it.
   std::expected<std::string, std::string> apply_interchange(Document& doc, InterchangeFormat format,
                                                             InterchangeOutcome outcome);
-  // Commits an open in-cell edit, as every move of the active cell or sheet does first.
-  void commit_open_edit(Document& doc);
+  // Commits an open in-cell edit, as every move of the active cell or sheet does first; false
+  // when the edit was refused (its editor is open again and the status says why).
+  bool commit_open_edit(Document& doc);
   // True, with "{what} refused: {reason}" shown, when the document would refuse the action.
   bool refuse_if_invalid(const Document& doc, const QuilloAction& action, std::string_view what);
   // Dispatches; a refusal shows its reason and answers false.
@@ -251,7 +255,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void run_autosum(Document& doc);
   ShellLayoutInput layout_input() const;
   // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.
-  void dispatch_cell_writes(Document& doc, const QuilloAction& action);
+  ActionCheck dispatch_cell_writes(Document& doc, const QuilloAction& action);
 
   WorkbookProjection projection_;
   WorkbookPersistence persistence_;

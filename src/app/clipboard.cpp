@@ -16,6 +16,7 @@
 #include "actions/action_validation.h"
 #include "app/app.h"
 #include "app/refusal.h"
+#include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "formula/references.h"
 #include "model/cell_address.h"
@@ -158,17 +159,30 @@ void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
   }
 
   // Source cells the paste overwrites are not cleared as well: an action names a cell once.
+  // Nor are cells edited since the cut: they hold later work, not what was moved.
   std::vector<CellInputEntry> cleared;
-  if (copy.cut) {
+  std::optional<std::size_t> source_index;
+  if (cut_here) {
+    source_index = projection_.active_sheet();
+  } else if (copy.cut) {
+    source_index = doc_resolve_sheet_identity(doc, copy.sheet_id);
+  }
+  if (source_index) {
     std::unordered_set<CellCoord, CellCoordHash> destinations;
     if (cut_here) {
       for (const auto& entry : pasted) destinations.insert({entry.col, entry.row});
     }
+    const SheetContents source_sheet = doc_read_sheet(doc, *source_index, active_style_byte());
     for (std::uint64_t i = 0; i < rows; ++i) {
-      for (std::uint64_t j = 0; j < cols; ++j) {
+      const auto& row = copy.block[static_cast<std::size_t>(i)];
+      for (std::uint64_t j = 0; j < row.size(); ++j) {
         const CellCoord source{saturating_add(copy.origin_col, j),
                                saturating_add(copy.origin_row, i)};
         if (destinations.contains(source)) continue;
+        const auto now = source_sheet.raw_inputs.find(source);
+        const std::string_view held =
+            now == source_sheet.raw_inputs.end() ? std::string_view() : now->second;
+        if (held != row[static_cast<std::size_t>(j)].raw) continue;
         cleared.push_back({source.col, source.row, std::string(), NumberFormat{}});
       }
     }
@@ -189,12 +203,16 @@ void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
     remembered_copy_ = std::move(copy);  // nothing moved, so the cut can still be pasted
     return;
   }
-  dispatch_cell_writes(doc, action);
-  if (copy.cut && !cut_here) {
-    // The source sheet's own action; gone sheets have nothing left to clear.
-    if (const auto index = doc_resolve_sheet_identity(doc, copy.sheet_id)) {
-      dispatch_cell_writes(doc, new_set_cells_action(*index, copy.sheet_id, std::move(cleared)));
-    }
+  if (const auto applied = dispatch_cell_writes(doc, action); !applied) {
+    refresh_after_change(doc);
+    status_.show(refusal_status("Paste", applied.error()));
+    remembered_copy_ = std::move(copy);
+    return;
+  }
+  // The source sheet's own action, once the paste is in; gone sheets have nothing to clear.
+  if (source_index && !cut_here && !cleared.empty()) {
+    dispatch_cell_writes(doc,
+                         new_set_cells_action(*source_index, copy.sheet_id, std::move(cleared)));
   }
   if (!copy.cut) remembered_copy_ = std::move(copy);
   refresh_after_change(doc);

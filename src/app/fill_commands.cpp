@@ -13,6 +13,7 @@
 #include "actions/action_constructors.h"
 #include "actions/action_validation.h"
 #include "app/app.h"
+#include "app/refusal.h"
 #include "app/fill_sources.h"
 #include "doc/doc_sheets.h"
 #include "fill/fill_series.h"
@@ -87,7 +88,7 @@ void QuilloApp::finish_fill_drag(Document& doc) {
   redraw_requested_ = true;
   // A refused fill leaves the selection alone rather than showing cells as filled.
   if (const auto check = validate_quillo_action(action, doc); !check) {
-    status_.show(fmt::format("Fill refused: {}", check.error().display_text()));
+    status_.show(refusal_status("Fill", check.error()));
     return;
   }
   dispatch_cell_writes(doc, action);

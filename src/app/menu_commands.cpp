@@ -76,10 +76,10 @@ void QuilloApp::layout_open_popup() {
   chrome_.layout_open_popup(layout_input());
 }
 
-void QuilloApp::commit_open_edit(Document& doc) {
+bool QuilloApp::commit_open_edit(Document& doc) {
   std::vector<GridEdit> edits;
   commit_editor(grid, edits);
-  write_cell_inputs(doc, std::move(edits));
+  return write_cell_inputs(doc, std::move(edits)).has_value();
 }
 
 bool QuilloApp::refuse_if_invalid(const Document& doc, const QuilloAction& action,
@@ -150,7 +150,7 @@ void QuilloApp::apply_format_command(Document& doc, const NumberFormat& format, 
     const QuilloAction action = new_set_formats_action(
         sheet, doc_sheet_identity(doc, sheet).value_or(std::string()), entries);
     if (refuse_if_invalid(doc, action, what)) return;
-    if (!clear) commit_open_edit(doc);
+    if (!clear && !commit_open_edit(doc)) return;
     if (!dispatch_or_refuse(doc, action, what)) return;
     refresh_after_change(doc);
   }
@@ -167,7 +167,7 @@ void QuilloApp::run_autosum(Document& doc) {
     return;
   }
   // The run is read from what the grid shows, so an edit in progress counts.
-  commit_open_edit(doc);
+  if (!commit_open_edit(doc)) return;
   const auto start = autosum_start(grid);
   if (!start) {
     status_.show("No numeric run above");
@@ -216,7 +216,7 @@ void QuilloApp::commit_name_box(Document& doc, std::string_view text) {
     return;
   }
   // Selecting drops the editor, so what was typed is written first.
-  commit_open_edit(doc);
+  if (!commit_open_edit(doc)) return;
   if (*first == *second) {
     grid.select_cell(first->col, first->row);
   } else {

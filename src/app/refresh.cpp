@@ -4,7 +4,9 @@
 
 #include "actions/action_constructors.h"
 #include "app/app.h"
+#include "app/refusal.h"
 #include "doc/doc_sheets.h"
+#include "grid/grid_editor.h"
 #include "model/cell_input.h"
 
 namespace quillo {
@@ -24,8 +26,8 @@ NumberFormat QuilloApp::active_cell_format() const {
   return projection_.cell_format(grid.selection().active());
 }
 
-void QuilloApp::write_cell_inputs(Document& doc, std::vector<GridEdit> edits) {
-  if (edits.empty()) return;
+ActionCheck QuilloApp::write_cell_inputs(Document& doc, std::vector<GridEdit> edits) {
+  if (edits.empty()) return {};
   const Currency currency = active_style_byte();
   std::vector<CellInputEntry> entries;
   entries.reserve(edits.size());
@@ -43,12 +45,22 @@ void QuilloApp::write_cell_inputs(Document& doc, std::vector<GridEdit> edits) {
   const std::size_t sheet = projection_.active_sheet();
   std::string sheet_id = doc_sheet_identity(doc, sheet).value_or(std::string());
   const QuilloAction action = new_set_cells_action(sheet, sheet_id, std::move(entries));
-  dispatch_cell_writes(doc, action);
+  ActionCheck applied = dispatch_cell_writes(doc, action);
   refresh_after_change(doc);
+  if (!applied) {
+    status_.show(refusal_status("Edit", applied.error()));
+    // Only the editor's commit hands back one cell with text: the typed text must not vanish.
+    if (edits.size() == 1 && !edits.front().text.empty()) {
+      GridEdit& edit = edits.front();
+      grid.select_cell(edit.col, edit.row);
+      begin_edit(grid, std::move(edit.text));
+    }
+  }
+  return applied;
 }
 
-void QuilloApp::dispatch_cell_writes(Document& doc, const QuilloAction& action) {
-  projection_.dispatch_cell_writes(dispatch_state_, doc, action);
+ActionCheck QuilloApp::dispatch_cell_writes(Document& doc, const QuilloAction& action) {
+  return projection_.dispatch_cell_writes(dispatch_state_, doc, action);
 }
 
 }  // namespace quillo

@@ -7,16 +7,15 @@
 
 #include "actions/action_constructors.h"
 #include "app/app.h"
+#include "app/refusal.h"
 #include "doc/doc_sheets.h"
-#include "grid/grid_editor.h"
 
 namespace quillo {
 
 void QuilloApp::switch_to_sheet(Document& doc, std::size_t index) {
-  // An open edit belongs to the sheet being left.
-  std::vector<GridEdit> edits;
-  commit_editor(grid, edits);
-  write_cell_inputs(doc, std::move(edits));
+  // An open edit belongs to the sheet being left; a refused one stays open here, and so does
+  // the sheet.
+  if (!commit_open_edit(doc)) return;
 
   const std::size_t count = doc_sheet_count(doc);
   projection_.set_active_sheet(count == 0 ? 0 : std::min(index, count - 1));
@@ -35,7 +34,7 @@ void QuilloApp::add_sheet(Document& doc) {
   redraw_requested_ = true;
   if (refuse_if_invalid(doc, action, "New sheet")) return;
   // An open edit belongs to the sheet being left.
-  commit_open_edit(doc);
+  if (!commit_open_edit(doc)) return;
   if (!dispatch_or_refuse(doc, action, "New sheet")) return;
   projection_.set_active_sheet(count);
   grid.select_cell(0, 0);

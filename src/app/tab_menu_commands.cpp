@@ -65,7 +65,7 @@ void QuilloApp::apply_tab_menu_item(Document& doc, std::uint32_t sheet, TabMenuC
   // Checked before an open edit is committed, so a refusal leaves the editor as it was.
   auto run = [&](const QuilloAction& action, std::string_view what) {
     if (refuse_if_invalid(doc, action, what)) return false;
-    commit_open_edit(doc);
+    if (!commit_open_edit(doc)) return false;
     return dispatch_or_refuse(doc, action, what);
   };
 

@@ -33,20 +33,21 @@ EffectiveConventions WorkbookProjection::conventions() const {
   return merge_style_bytes(user_locale_, settings_);
 }
 
-void WorkbookProjection::dispatch_cell_writes(TypedDispatchState& state, Document& doc,
-                                              const QuilloAction& action) {
+ActionCheck WorkbookProjection::dispatch_cell_writes(TypedDispatchState& state, Document& doc,
+                                                     const QuilloAction& action) {
   Heads before = doc.heads();
   const bool projection_current = workbook_heads_ && *workbook_heads_ == before;
-  dispatch_quillo_action(state, doc, action);
+  ActionCheck applied = quillo_action_invocation(state, doc, action);
   Heads after = doc.heads();
   edit_hint_.reset();
-  if (!projection_current || after == before) return;
+  if (!projection_current || after == before) return applied;
   // The action writes the sheet its identity names, wherever that sheet now stands.
   const auto* cells = action.get_if<QuilloAction::SetCells>();
-  if (cells == nullptr) return;
+  if (cells == nullptr) return applied;
   if (const auto index = doc_resolve_sheet_identity(doc, cells->sheet_id)) {
     edit_hint_ = SheetEditHint{std::move(before), std::move(after), *index, cells->cells};
   }
+  return applied;
 }
 
 // Only the sheet of the shell's own cell edit changed since the projection was read: names,

@@ -76,8 +76,9 @@ class WorkbookProjection {
 
   // ---- changes ----
   // Dispatches the shell's own SetCells action and remembers which sheet it wrote, so the next
-  // refresh re-derives that sheet alone.
-  void dispatch_cell_writes(TypedDispatchState& state, Document& doc, const QuilloAction& action);
+  // refresh re-derives that sheet alone; a refusal changes nothing and is answered.
+  ActionCheck dispatch_cell_writes(TypedDispatchState& state, Document& doc,
+                                   const QuilloAction& action);
 
   // Brings everything up to date with the document; none when neither the heads nor the active
   // sheet changed since the last derivation, which costs one heads comparison.

@@ -43,6 +43,22 @@ std::optional<CellCoord> parse_cell_key(std::string_view key) {
   return CellCoord{*col, *row};
 }
 
+std::vector<StoredCellKey> doc_stored_cell_keys(const Document& doc, std::size_t index) {
+  std::vector<StoredCellKey> stored;
+  const auto cells = lookup_cells_map(doc, index);
+  if (!cells) return stored;
+  for (auto& key : doc.keys(*cells)) {
+    if (const auto cell = parse_cell_key(key)) stored.push_back({std::move(key), *cell});
+  }
+  return stored;
+}
+
+void doc_delete_cell_key(Document& doc, std::size_t index, std::string_view key) {
+  const auto cells = lookup_cells_map(doc, index);
+  if (!cells || !doc.get(*cells, key)) return;
+  (void)doc.delete_key(*cells, key);
+}
+
 SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency default_currency) {
   SheetContents contents;
   const auto sheet = doc_sheet_map(doc, index);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/sheet_contents.h"
 #include "model/cell_address.h"
@@ -21,6 +22,19 @@ std::string cell_key(std::uint32_t col, std::uint32_t row);
 // Column and row of a key: two unsigned 32-bit decimals split at the first comma, each with an
 // optional leading "+"; nothing for anything else.
 std::optional<CellCoord> parse_cell_key(std::string_view key);
+
+// A key of the sheet's "cells" map as stored, with the cell it names.
+struct StoredCellKey {
+  std::string key;
+  CellCoord cell;
+};
+
+// Every key that names a cell, canonical or not ("03,4" and "3,4" both name D5), in the
+// document's order; empty for a missing sheet.
+std::vector<StoredCellKey> doc_stored_cell_keys(const zarn::crdt::Document& doc, std::size_t index);
+
+// Removes the entry stored under `key`, input and format together.
+void doc_delete_cell_key(zarn::crdt::Document& doc, std::size_t index, std::string_view key);
 
 // The sheet's name, non-empty inputs and formats other than General; empty for a missing sheet.
 SheetContents doc_read_sheet(const zarn::crdt::Document& doc, std::size_t index,

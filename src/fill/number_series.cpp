@@ -5,14 +5,15 @@
 
 namespace quillo {
 
-// Plain numbers: one source repeats, more continue their line.
+// Plain numbers: one source repeats, more continue their line. A time of day is a number like
+// any other here, with its format kept; its display text ("06:00") would fill as nonsense.
 std::optional<std::vector<FillCell>> number_series(std::span<const FillSource> sources,
                                                    std::size_t count) {
   std::vector<double> values;
   values.reserve(sources.size());
   for (const FillSource& source : sources) {
     const FormatKind kind = source.format.kind;
-    if (!source.value.is_number() || kind == FormatKind::Date || kind == FormatKind::Time) {
+    if (!source.value.is_number() || kind == FormatKind::Date) {
       return std::nullopt;
     }
     values.push_back(source.value.as_number());

@@ -80,14 +80,15 @@ void CellEditor::select_all() {
 }
 
 void CellEditor::put_point_reference(std::string_view reference, CellCoord first, bool dragging) {
-  std::size_t start = caret();
   if (point_) {
-    // The earlier reference is replaced up to the end of the text.
-    start = point_->start;
-    const std::size_t offset = utf8::byte_offset(text_, std::min(start, utf8::char_count(text_)));
-    text_.resize(offset);
-    core_.set_selection(text_, offset, offset);
+    // Only the earlier reference goes; whatever follows it (a closing parenthesis) stays.
+    const std::size_t count = utf8::char_count(text_);
+    const std::size_t from = utf8::byte_offset(text_, std::min(point_->start, count));
+    const std::size_t to = utf8::byte_offset(text_, std::min(point_->end, count));
+    core_.set_selection(text_, from, to);
   }
+  core_.clamp(text_);
+  const std::size_t start = utf8::char_index(text_, core_.selection_range().first);
   apply(core_.insert(text_, reference));
   point_ = PointReference{start, caret(), first, dragging};
 }

@@ -56,8 +56,8 @@ class CellEditor {
 
   // Point mode.
   const std::optional<PointReference>& point_reference() const { return point_; }
-  // Writes `reference` at the caret or, after an earlier one, in place of everything from
-  // that one's start on; remembers it as pointing at `first`.
+  // Writes `reference` in place of the selection or, after an earlier one, in place of that
+  // one alone; remembers it as pointing at `first`.
   void put_point_reference(std::string_view reference, CellCoord first, bool dragging);
   void end_point_drag();
 

@@ -2,6 +2,7 @@
 // What travels between the UI thread and the workbook load and save workers: each worker owns
 // its job and sends exactly one PersistenceResult on the job's channel.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "persist/workbook_file_limit.h"
 #include "runtime/base/one_shot.h"
 #include "runtime/crdt/document.h"
 
@@ -61,6 +63,8 @@ struct WorkbookSaveJob {
   zarn::crdt::Document document;  // a fork of the running document
   Heads heads;                    // the running document's heads at the fork
   std::uint64_t generation = 0;
+  // Larger saves fail: the loader would refuse the file.
+  std::size_t max_bytes = kMaxWorkbookFileBytes;
 };
 
 }  // namespace quillo

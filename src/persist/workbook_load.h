@@ -9,12 +9,11 @@
 #include <span>
 
 #include "persist/persistence_jobs.h"
+#include "persist/workbook_file_limit.h"
 
 namespace quillo {
 
-// Larger files are refused before anything is read.
-inline constexpr std::size_t kMaxWorkbookFileBytes = std::size_t{256} << 20;
-
+// Files over kMaxWorkbookFileBytes are refused before anything is read.
 // Sends exactly one Loaded result: the document and its heads, NoWorkbookFile when the file does
 // not exist, or a failure ("could not read saved workbook: {}", "could not decode saved
 // workbook: {}") after the file has been moved aside.

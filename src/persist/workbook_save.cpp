@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -21,6 +23,18 @@
 namespace quillo {
 
 namespace {
+
+constexpr std::uint64_t kMib = std::uint64_t{1} << 20;
+
+std::string too_large_text(std::uint64_t bytes, std::uint64_t limit) {
+  // Rounded up, so a workbook just over the limit never reads as being at it.
+  const std::uint64_t mib = bytes / kMib + (bytes % kMib != 0 ? 1 : 0);
+  const std::string most =
+      limit % kMib == 0 ? fmt::format("{} MiB", limit / kMib) : fmt::format("{} bytes", limit);
+  return fmt::format(
+      "the workbook is too large ({} bytes, about {} MiB; a workbook file holds at most {})", bytes,
+      mib, most);
+}
 
 std::expected<void, std::string> save_workbook(WorkbookSaveJob& job) {
   if (job.path.empty() || !job.path.has_filename()) {
@@ -39,6 +53,9 @@ std::expected<void, std::string> save_workbook(WorkbookSaveJob& job) {
   ::unlink(temp.c_str());
 
   const std::vector<std::uint8_t> bytes = job.document.save();
+  // Checked before the temporary exists, so the previous file is never touched.
+  if (bytes.size() > job.max_bytes)
+    return std::unexpected(too_large_text(bytes.size(), job.max_bytes));
   // Creates the file exclusively, writes, syncs and closes it; removes it on failure.
   if (auto written = zarn::durable::write_new_file_synced(temp, std::as_bytes(std::span(bytes)));
       !written) {

@@ -20,8 +20,9 @@ std::filesystem::path workbook_temp_path(const std::filesystem::path& dir, std::
 std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir);
 
 // Sends exactly one Saved result carrying the job's heads. Failures are the system error's text
-// alone, or "workbook path has no parent directory"; the previous workbook file stays intact
-// and the temporary file is removed.
+// alone, "workbook path has no parent directory", or, for a document larger than the job's
+// limit, a text naming its size; the previous workbook file stays intact and the temporary file
+// is removed (a document over the limit never creates one).
 void run_workbook_save_job(WorkbookSaveJob job);
 
 }  // namespace quillo

@@ -139,6 +139,40 @@ TEST(LineChanges, DeleteRowMovesInputsRewritesFormulasAndLeavesClearedEntries) {
   EXPECT_EQ(doc.get(old_four, "raw"), Value(std::string()));
 }
 
+TEST(LineChanges, CellsUnderNonCanonicalKeysMoveAndLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    QuilloAction action;
+    std::optional<CellCoord> moved_to;  // none when the cell's line is deleted
+  };
+  const Case cases[] = {
+      {"insert row", A::InsertRow{0, kSheetA, 0}, CellCoord{3, 5}},
+      {"delete row", A::DeleteRow{0, kSheetA, 0}, CellCoord{3, 3}},
+      {"delete its row", A::DeleteRow{0, kSheetA, 4}, std::nullopt},
+      {"insert column", A::InsertColumn{0, kSheetA, 0}, CellCoord{4, 4}},
+      {"delete column", A::DeleteColumn{0, kSheetA, 0}, CellCoord{2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = two_sheet_workbook();
+    const ObjId cell = doc_map_entry_or_create(doc, *doc_cells_map(doc, 0), "03,4");
+    ASSERT_TRUE(doc.put(cell, "raw", std::string("x")));
+    ASSERT_TRUE(doc.put(cell, "fmt", std::string("percent")));
+    doc.commit();
+    ASSERT_EQ(doc_read_sheet(doc, 0, Currency::USD).raw_inputs.size(), 1u);
+
+    ASSERT_TRUE(apply_and_commit(doc, c.action));
+    const auto sheet = doc_read_sheet(doc, 0, Currency::USD);
+    EXPECT_EQ(sheet.raw_inputs.size(), c.moved_to ? 1u : 0u);
+    EXPECT_EQ(sheet.formats.size(), c.moved_to ? 1u : 0u);
+    if (c.moved_to) {
+      EXPECT_EQ(sheet.raw_inputs.at(*c.moved_to), "x");
+      EXPECT_EQ(sheet.formats.at(*c.moved_to), NumberFormat::of(FormatKind::Percent));
+    }
+    EXPECT_FALSE(cell_entry(doc, 0, "03,4"));
+  }
+}
+
 TEST(LineChanges, InsertColumnMovesEverythingRight) {
   auto doc = two_sheet_workbook();
   doc_write_cell_input(doc, 0, 0, 0, "=B1");

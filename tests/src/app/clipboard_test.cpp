@@ -159,6 +159,40 @@ TEST_F(ClipboardTest, CutPastedIntoAnotherSheetClearsOnlyItsOwnSheet) {
   EXPECT_EQ(f.stored_raw(0, 0, 0), "");
 }
 
+TEST_F(ClipboardTest, CutClearsOnlySourceCellsThatStillHoldWhatWasCut) {
+  // Pasted on the cut's own sheet (one action) and on another sheet (a second action).
+  for (const std::size_t target : {0u, 1u}) {
+    SCOPED_TRACE(target);
+    AppFixture f({"One", "Two"});
+    set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
+    f.app.grid.select_cell_range(0, 0, 0, 1);
+    f.app.copy_or_cut_selection(true);
+    f.type({{0, 0, "edited"}});
+    if (target == 1) f.app.switch_to_sheet(f.doc, 1);
+    f.app.grid.select_cell_range(2, 0, 2, 0);
+    f.app.paste_clipboard(f.doc);
+    EXPECT_EQ(f.stored_raw(target, 2, 0), "a");
+    EXPECT_EQ(f.stored_raw(target, 2, 1), "b");
+    EXPECT_EQ(f.stored_raw(0, 0, 0), "edited");
+    EXPECT_EQ(f.stored_raw(0, 0, 1), "");
+  }
+}
+
+TEST_F(ClipboardTest, RefusedPasteOfACutKeepsTheCutAndItsSource) {
+  AppFixture f;
+  set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
+  f.app.grid.select_cell_range(0, 0, 0, 1);
+  f.app.copy_or_cut_selection(true);
+  // The second row of the block would land past the grid's last row.
+  f.app.grid.select_cell_range(0, kGridRows - 1, 0, kGridRows - 1);
+  f.app.paste_clipboard(f.doc);
+  EXPECT_TRUE(f.app.status().starts_with("Paste refused: ")) << f.app.status();
+  EXPECT_EQ(f.stored_raw(0, 0, 0), "a");
+  EXPECT_EQ(f.stored_raw(0, 0, 1), "b");
+  ASSERT_TRUE(f.app.remembered_copy());
+  EXPECT_TRUE(f.app.remembered_copy()->cut);
+}
+
 TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   AppFixture f;
   set_inputs(f, {{2, 2, "7", NumberFormat::of(FormatKind::Percent)}});

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "doc/doc_settings.h"
 #include "grid/grid_editor.h"
+#include "grid/grid_keys.h"
 #include "model/cell_input.h"
 
 namespace quillo::testing {
@@ -150,8 +151,10 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
     QuilloApp fresh;
     fresh.refresh_after_change(f.doc);
     EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
-    EXPECT_EQ(f.app.projection().derived_sheet()->values, fresh.projection().derived_sheet()->values);
-    EXPECT_EQ(f.app.projection().derived_sheet()->formats, fresh.projection().derived_sheet()->formats);
+    EXPECT_EQ(f.app.projection().derived_sheet()->values,
+              fresh.projection().derived_sheet()->values);
+    EXPECT_EQ(f.app.projection().derived_sheet()->formats,
+              fresh.projection().derived_sheet()->formats);
     EXPECT_EQ(f.app.grid.cells().raw_inputs(), fresh.grid.cells().raw_inputs());
     EXPECT_EQ(f.app.grid.cells().formats(), fresh.grid.cells().formats());
   }
@@ -249,6 +252,30 @@ TEST(SheetCommands, SwitchingCommitsTheOpenEditToTheSheetLeft) {
   f.app.switch_to_sheet(f.doc, 7);
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
   EXPECT_EQ(f.app.status(), "");
+}
+
+TEST(CellWrites, RefusedEditSaysSoAndStaysOpenWithItsText) {
+  AppFixture f({"One", "Two"});
+  const std::string typed(40000, 'x');
+  f.app.grid.select_cell(1, 1);
+  begin_edit(f.app.grid, typed);
+  std::vector<GridEdit> edits;
+  ASSERT_TRUE(grid_key_press(
+      f.app.grid, zarn::ui::event::Event::key(zarn::ui::event::NamedKey::Enter), {}, edits));
+  EXPECT_FALSE(f.app.write_cell_inputs(f.doc, std::move(edits)));
+  EXPECT_EQ(f.app.status(), "Edit refused: cell input is too large");
+  EXPECT_EQ(f.stored_raw(0, 1, 1), "");
+  ASSERT_NE(f.app.grid.editor(), nullptr);
+  EXPECT_EQ(f.app.grid.editor()->cell(), (CellCoord{1, 1}));
+  EXPECT_EQ(f.app.grid.editor()->text(), typed);
+  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{1, 1}));
+
+  // Leaving the sheet cannot commit it either: the sheet and the editor stay.
+  f.app.switch_to_sheet(f.doc, 1);
+  EXPECT_EQ(f.app.projection().active_sheet(), 0u);
+  EXPECT_EQ(f.app.status(), "Edit refused: cell input is too large");
+  ASSERT_NE(f.app.grid.editor(), nullptr);
+  EXPECT_EQ(f.app.grid.editor()->text(), typed);
 }
 
 TEST(SheetCommands, AddedSheetIsNamedByCountAndBecomesActive) {

@@ -95,6 +95,16 @@ TEST(FillSeries, NumberFormatsCycleWithTheSources) {
   EXPECT_EQ(cells[2], (FillCell{"0.5", kPercent}));
 }
 
+TEST(FillSeries, TimesFillAsNumbersAndKeepTheirFormat) {
+  constexpr NumberFormat k24 = NumberFormat::of_time(TimeStyle::H24);
+  constexpr NumberFormat k12 = NumberFormat::of_time(TimeStyle::H12);
+  EXPECT_EQ(fill_series(std::vector{number(0.25, k24), number(0.5, k12)}, 3, 0, 1),
+            (std::vector<FillCell>{{"0.75", k24}, {"1", k12}, {"1.25", k24}}));
+  // A lone time repeats, as any lone number does.
+  EXPECT_EQ(fill_series(std::vector{number(0.75, k24)}, 2, 0, 1),
+            (std::vector<FillCell>{{"0.75", k24}, {"0.75", k24}}));
+}
+
 TEST(FillSeries, DatesByDaysOrByMonths) {
   run("dates",
       {

@@ -86,6 +86,30 @@ TEST_F(GridInput, PointReferenceKnowsTheSpanItWrote) {
   EXPECT_EQ(point->first, (CellCoord{2, 2}));
 }
 
+TEST_F(GridInput, PointModeKeepsTheTextAroundItsReference) {
+  click(5, 5);
+  pointer_up(grid);
+  type("=SUM()");
+  key(NamedKey::Left);
+  click(0, 0);
+  pointer_up(grid);
+  EXPECT_EQ(text(), "=SUM(A1)");
+  click(1, 0);
+  EXPECT_TRUE(pointer_move(grid, cx(1), cy(2)));
+  EXPECT_EQ(text(), "=SUM(B1:B3)");
+  pointer_up(grid);
+  // Back to a single cell, then a later click: the span shrinks and grows in place.
+  click(2, 9);
+  EXPECT_EQ(text(), "=SUM(C10)");
+  const auto* point = dragged_point_reference(grid);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->start, 5u);
+  EXPECT_EQ(point->end, 8u);
+  pointer_up(grid);
+  EXPECT_TRUE(key(NamedKey::Enter));
+  EXPECT_EQ(edits, (std::vector<GridEdit>{{5, 5, "=SUM(C10)"}}));
+}
+
 TEST_F(GridInput, PointModeEndsWithTheEditorOrAnyOtherEdit) {
   // Typing during a point drag: later moves leave the text alone.
   type("=");

@@ -37,11 +37,12 @@ class WorkbookFileTest : public testing::TempDirTest {
   fs::path workbook() const { return root_ / "zarn" / "quillo" / "workbook.automerge"; }
 
   // Runs a worker body on this thread and takes its one message.
-  static PersistenceResult::Saved save(fs::path path, Document doc, std::uint64_t generation) {
+  static PersistenceResult::Saved save(fs::path path, Document doc, std::uint64_t generation,
+                                       std::size_t max_bytes = kMaxWorkbookFileBytes) {
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     Heads heads = doc.heads();
     run_workbook_save_job(WorkbookSaveJob{std::move(channel.sender), std::move(path),
-                                          std::move(doc), std::move(heads), generation});
+                                          std::move(doc), std::move(heads), generation, max_bytes});
     auto got = channel.receiver.try_receive();
     auto* result = std::get_if<PersistenceResult>(&got);
     EXPECT_TRUE(result);
@@ -131,6 +132,25 @@ TEST_F(WorkbookFileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporary) {
 
   auto no_parent = save(fs::path(), sample_document(1), 5);
   EXPECT_EQ(no_parent.result.error(), "workbook path has no parent directory");
+}
+
+TEST_F(WorkbookFileTest, SaveOverTheLimitFailsAndKeepsThePreviousFile) {
+  ASSERT_TRUE(save(workbook(), sample_document(1), 1).result);
+  const std::string previous = read(workbook());
+
+  Document grown = sample_document(200);
+  const std::size_t size = grown.fork().save().size();
+  // The limit is inclusive: a document of exactly that size still saves.
+  ASSERT_TRUE(save(root_ / "exact" / "workbook.automerge", grown.fork(), 2, size).result);
+
+  auto refused = save(workbook(), grown.fork(), 3, size - 1);
+  ASSERT_FALSE(refused.result);
+  EXPECT_EQ(refused.result.error(),
+            fmt::format("the workbook is too large ({} bytes, about 1 MiB; a workbook file holds "
+                        "at most {} bytes)",
+                        size, size - 1));
+  EXPECT_EQ(read(workbook()), previous);
+  EXPECT_EQ(names(workbook().parent_path()), std::vector<std::string>{"workbook.automerge"});
 }
 
 TEST_F(WorkbookFileTest, MissingFileIsTheNormalFirstStart) {
