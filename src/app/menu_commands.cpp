@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,37 +227,39 @@ void QuilloApp::commit_name_box(Document& doc, std::string_view text) {
   status_.show(fmt::format("Went to {}", grid.selection().selection_text()));
 }
 
+namespace {
+
+// A settings option's value: its default (absent), one of `all`, or none when out of range.
+template <class T, std::size_t N>
+bool pick_setting(std::uint8_t value, std::uint8_t default_value, const std::array<T, N>& all,
+                  std::optional<T>& out) {
+  if (value == default_value) {
+    out.reset();
+  } else if (value < all.size()) {
+    out = all[value];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void QuilloApp::choose_settings_option(Document& doc, SettingsGroup group, std::uint8_t value) {
   WorkbookConventions chosen = projection_.settings();
+  bool picked = false;
   switch (group) {
     case SettingsGroup::Currency:
-      if (value == kDefaultCurrencyValue) {
-        chosen.currency.reset();
-      } else if (value < kAllCurrencies.size()) {
-        chosen.currency = kAllCurrencies[value];
-      } else {
-        return;
-      }
+      picked = pick_setting(value, kDefaultCurrencyValue, kAllCurrencies, chosen.currency);
       break;
     case SettingsGroup::Date:
-      if (value == kDefaultDateValue) {
-        chosen.date_format.reset();
-      } else if (value < kAllDateStyles.size()) {
-        chosen.date_format = kAllDateStyles[value];
-      } else {
-        return;
-      }
+      picked = pick_setting(value, kDefaultDateValue, kAllDateStyles, chosen.date_format);
       break;
     case SettingsGroup::Clock:
-      if (value == kDefaultClockValue) {
-        chosen.time_format.reset();
-      } else if (value < kAllTimeStyles.size()) {
-        chosen.time_format = kAllTimeStyles[value];
-      } else {
-        return;
-      }
+      picked = pick_setting(value, kDefaultClockValue, kAllTimeStyles, chosen.time_format);
       break;
   }
+  if (!picked) return;
   redraw_requested_ = true;
   const QuilloAction action{
       action::SetDocSettings{chosen.currency, chosen.date_format, chosen.time_format}};

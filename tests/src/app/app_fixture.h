@@ -37,6 +37,13 @@ struct AppFixture {
     return doc_read_cell_input(doc, sheet, col, row);
   }
 
+  // The stored format of a cell, General when it has none.
+  NumberFormat stored_format(std::size_t sheet, std::uint32_t col, std::uint32_t row) const {
+    const auto contents = doc_read_sheet(doc, sheet, Currency::USD);
+    const auto found = contents.formats.find({col, row});
+    return found == contents.formats.end() ? NumberFormat{} : found->second;
+  }
+
   const CellValue* value(std::uint32_t col, std::uint32_t row) const {
     const auto found = app.projection().derived_sheet()->values.find({col, row});
     return found == app.projection().derived_sheet()->values.end() ? nullptr : &found->second;

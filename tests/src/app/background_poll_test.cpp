@@ -18,6 +18,16 @@
 namespace quillo {
 namespace {
 
+// A saved workbook of one sheet "Budget" with 7 in B3.
+zarn::crdt::Document saved_budget() {
+  zarn::crdt::Document saved;
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Budget"));
+  doc_write_cell_input(saved, 0, 1, 2, "7");
+  saved.commit();
+  return saved;
+}
+
 using testing::PollFixture;
 
 std::string read_file(const std::filesystem::path& path) {
@@ -59,11 +69,7 @@ TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit
 
 TEST(BackgroundPoll, ASavedWorkbookIsMergedAndNotRewritten) {
   PollFixture f;
-  zarn::crdt::Document saved;
-  TypedDispatchState dispatch;
-  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Budget"));
-  doc_write_cell_input(saved, 0, 1, 2, "7");
-  saved.commit();
+  zarn::crdt::Document saved = saved_budget();
   f.write_saved_workbook(saved);
 
   f.settle();
@@ -145,11 +151,7 @@ TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
   zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
   zarn::ui::clock::ScopedClock use_clock(clock);
   PollFixture f;
-  zarn::crdt::Document saved;
-  TypedDispatchState dispatch;
-  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Budget"));
-  doc_write_cell_input(saved, 0, 1, 2, "7");
-  saved.commit();
+  zarn::crdt::Document saved = saved_budget();
   f.write_saved_workbook(saved);
   const std::string on_disk = read_file(f.home.workbook());
 

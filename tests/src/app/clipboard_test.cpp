@@ -12,13 +12,6 @@ namespace {
 
 namespace clip = zarn::ui::text_selection;
 
-NumberFormat stored_format(const zarn::crdt::Document& doc, std::size_t sheet, std::uint32_t col,
-                           std::uint32_t row) {
-  const auto contents = doc_read_sheet(doc, sheet, Currency::USD);
-  const auto found = contents.formats.find({col, row});
-  return found == contents.formats.end() ? NumberFormat{} : found->second;
-}
-
 // A fresh in-memory clipboard per test, restored afterwards.
 struct ClipboardTest : ::testing::Test {
   std::shared_ptr<clip::MemoryClipboard> board = std::make_shared<clip::MemoryClipboard>();
@@ -75,7 +68,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   f.app.paste_clipboard(f.doc);
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 4), "=C6");
-  EXPECT_EQ(stored_format(f.doc, 0, 2, 4).kind, FormatKind::Percent);
+  EXPECT_EQ(f.stored_format(0, 2, 4).kind, FormatKind::Percent);
   EXPECT_EQ(f.app.status(), "Pasted into C5");
 
   // A 2 x 4 selection takes the 1 x 1 block eight times, each shifted by its own offset; the
@@ -120,10 +113,10 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 0, 0), "");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "");
-  EXPECT_EQ(stored_format(f.doc, 0, 0, 0), NumberFormat{});
+  EXPECT_EQ(f.stored_format(0, 0, 0), NumberFormat{});
   EXPECT_EQ(f.stored_raw(0, 2, 0), "5");
   EXPECT_EQ(f.stored_raw(0, 2, 1), "=B1+1");  // unshifted
-  EXPECT_EQ(stored_format(f.doc, 0, 2, 0), NumberFormat::of_currency(Currency::EUR));
+  EXPECT_EQ(f.stored_format(0, 2, 0), NumberFormat::of_currency(Currency::EUR));
   EXPECT_FALSE(f.app.remembered_copy());
 
   // The clipboard still holds the display texts; they now paste as typed input.
@@ -204,9 +197,9 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 1), "1");
   EXPECT_EQ(f.stored_raw(0, 3, 1), "2");
-  EXPECT_EQ(stored_format(f.doc, 0, 3, 1), NumberFormat::of_currency(Currency::USD));
+  EXPECT_EQ(f.stored_format(0, 3, 1), NumberFormat::of_currency(Currency::USD));
   EXPECT_EQ(f.stored_raw(0, 2, 2), "");
-  EXPECT_EQ(stored_format(f.doc, 0, 2, 2), NumberFormat{});  // pasted text resets the format
+  EXPECT_EQ(f.stored_format(0, 2, 2), NumberFormat{});  // pasted text resets the format
   EXPECT_EQ(f.stored_raw(0, 2, 3), "hello");
   EXPECT_EQ(f.stored_raw(0, 4, 3), "3");
   // The last line decides the width of the new selection.

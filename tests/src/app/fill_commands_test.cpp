@@ -7,12 +7,6 @@
 namespace quillo::testing {
 namespace {
 
-NumberFormat stored_format(const zarn::crdt::Document& doc, std::uint32_t col, std::uint32_t row) {
-  const auto contents = doc_read_sheet(doc, 0, Currency::USD);
-  const auto found = contents.formats.find({col, row});
-  return found == contents.formats.end() ? NumberFormat{} : found->second;
-}
-
 struct FillFixture : AppFixture {
   void set(std::vector<CellInputEntry> cells) {
     dispatch(new_set_cells_action(0, *doc_sheet_identity(doc, 0), std::move(cells)));
@@ -82,9 +76,9 @@ TEST(FillCommands, SourceFormatIsWrittenAndNoFormatKeepsTheDestinations) {
   EXPECT_EQ(f.app.fill_source_cell(0, 0).format, eur);
   EXPECT_EQ(read_fill_source_right(f.app, 0, 0, 1).raw, "7");
   f.drag({0, 0, 1, 0}, {0, 1, 1, 2});
-  EXPECT_EQ(stored_format(f.doc, 0, 1), eur);
-  EXPECT_EQ(stored_format(f.doc, 0, 2), eur);
-  EXPECT_EQ(stored_format(f.doc, 1, 1), percent);
+  EXPECT_EQ(f.stored_format(0, 0, 1), eur);
+  EXPECT_EQ(f.stored_format(0, 0, 2), eur);
+  EXPECT_EQ(f.stored_format(0, 1, 1), percent);
   EXPECT_EQ(f.stored_raw(0, 1, 2), "7");
 }
 

@@ -9,12 +9,6 @@
 namespace quillo::testing {
 namespace {
 
-NumberFormat stored_format(const zarn::crdt::Document& doc, std::uint32_t col, std::uint32_t row) {
-  const auto contents = doc_read_sheet(doc, 0, Currency::USD);
-  const auto found = contents.formats.find({col, row});
-  return found == contents.formats.end() ? NumberFormat{} : found->second;
-}
-
 struct MenuFixture : AppFixture {
   MenuFixture() { app.set_bounds({0, 0, 1280, 800}); }
   void run(MenuCode code, std::uint8_t parameter = 0) {
@@ -45,16 +39,16 @@ TEST(MenuCommands, FormatCommandsWriteEverySelectedCell) {
     EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(f.app.status(), c.status);
     for (std::uint32_t col : {1u, 2u}) {
-      for (std::uint32_t row : {1u, 2u}) EXPECT_EQ(stored_format(f.doc, col, row), c.format);
+      for (std::uint32_t row : {1u, 2u}) EXPECT_EQ(f.stored_format(0, col, row), c.format);
     }
-    EXPECT_EQ(stored_format(f.doc, 0, 0), NumberFormat{});
+    EXPECT_EQ(f.stored_format(0, 0, 0), NumberFormat{});
   }
 
   MenuFixture f;
   f.app.grid.select_cell_range(1, 1, 2, 2);
   f.run(MenuCode::Percent);
   f.run(MenuCode::ClearFormat);
-  EXPECT_EQ(stored_format(f.doc, 2, 2), NumberFormat::of(FormatKind::General));
+  EXPECT_EQ(f.stored_format(0, 2, 2), NumberFormat::of(FormatKind::General));
   EXPECT_EQ(f.app.status(), "Cleared format on B2:C3");
 }
 
@@ -64,7 +58,7 @@ TEST(MenuCommands, FormatCommitsAnOpenEditFirst) {
   f.run(MenuCode::Percent);
   EXPECT_FALSE((f.app.grid.editor() != nullptr));
   EXPECT_EQ(f.stored_raw(0, 0, 0), "0.25");
-  EXPECT_EQ(stored_format(f.doc, 0, 0), NumberFormat::of(FormatKind::Percent));
+  EXPECT_EQ(f.stored_format(0, 0, 0), NumberFormat::of(FormatKind::Percent));
 }
 
 TEST(MenuCommands, OversizedFormatIsRefusedAndKeepsTheEditor) {
