@@ -241,7 +241,8 @@ CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {
       const NestingLevel level(ctx);
       if (level.too_deep()) return CellValue::error(FormulaError::Error);
       const auto* call = expr.as<FunctionExpr>();
-      return call_function(ctx, call->name, call->args);
+      if (!call->function) return CellValue::error(FormulaError::Name);
+      return call->function->body(ctx, call->args);
     }
   }
   return CellValue::error(FormulaError::Error);
@@ -285,17 +286,6 @@ CellValue apply_binary(BinaryOp op, const CellValue& a, const CellValue& b) {
     default:
       return compare_values(op, a, b);
   }
-}
-
-CellValue call_function(EvalContext& ctx, std::string_view name, ArgList args) {
-  using Family = std::optional<CellValue> (*)(EvalContext&, std::string_view, ArgList);
-  static constexpr Family kFamilies[] = {call_aggregate_function, call_logical_function,
-                                         call_math_function,      call_text_function,
-                                         call_lookup_function,    call_datetime_function};
-  for (const Family family : kFamilies) {
-    if (auto result = family(ctx, name, args)) return std::move(*result);
-  }
-  return CellValue::error(FormulaError::Name);
 }
 
 }  // namespace quillo

@@ -33,9 +33,6 @@ CellValue apply_binary(BinaryOp op, const CellValue& a, const CellValue& b);
 
 using ArgList = std::span<const ExprPtr>;
 
-// Asks each function family in turn; "#NAME?" when none knows the name.
-CellValue call_function(EvalContext& ctx, std::string_view name, ArgList args);
-
 // Thrown (and caught inside the recalculation only) when a formula cell would be evaluated
 // too deep in the native stack: the recalculation evaluates it first and retries.
 struct DeferredCell {

@@ -51,8 +51,12 @@ struct BinaryExpr {
   std::unique_ptr<Expr> lhs;
   std::unique_ptr<Expr> rhs;
 };
+struct FunctionEntry;
 struct FunctionExpr {
   std::string name;  // upper-cased
+  // Resolved from the name when parsed, so evaluation never looks a name up; null when no
+  // function has the name, which evaluates to "#NAME?".
+  const FunctionEntry* function = nullptr;
   std::vector<std::unique_ptr<Expr>> args;
 };
 

@@ -1,36 +1,29 @@
 #pragma once
-// The six function families. Each answers nothing for a name that is not its own; arguments
-// arrive unevaluated so each function decides what to evaluate and in which order.
+// The six function families. A call's name is resolved to its entry once, when the formula is
+// parsed; arguments arrive unevaluated so each function decides what to evaluate and in which
+// order.
 
-#include <optional>
+#include <span>
 #include <string_view>
 
 #include "formula/evaluator.h"
 
 namespace quillo {
 
-using FamilyResult = std::optional<CellValue>;
-
-FamilyResult call_aggregate_function(EvalContext& ctx, std::string_view name, ArgList args);
-FamilyResult call_logical_function(EvalContext& ctx, std::string_view name, ArgList args);
-FamilyResult call_math_function(EvalContext& ctx, std::string_view name, ArgList args);
-FamilyResult call_text_function(EvalContext& ctx, std::string_view name, ArgList args);
-FamilyResult call_lookup_function(EvalContext& ctx, std::string_view name, ArgList args);
-FamilyResult call_datetime_function(EvalContext& ctx, std::string_view name, ArgList args);
-
-// A family's table of functions, searched by exact name.
+// One function of a family's table.
 struct FunctionEntry {
   std::string_view name;
   CellValue (*body)(EvalContext&, ArgList);
 };
 
-template <std::size_t N>
-FamilyResult dispatch_function(const FunctionEntry (&table)[N], EvalContext& ctx,
-                               std::string_view name, ArgList args) {
-  for (const FunctionEntry& entry : table) {
-    if (entry.name == name) return entry.body(ctx, args);
-  }
-  return std::nullopt;
-}
+std::span<const FunctionEntry> aggregate_functions();
+std::span<const FunctionEntry> logical_functions();
+std::span<const FunctionEntry> math_functions();
+std::span<const FunctionEntry> text_functions();
+std::span<const FunctionEntry> lookup_functions();
+std::span<const FunctionEntry> datetime_functions();
+
+// The entry of an upper-cased name, asking each family in turn; null when none knows it.
+const FunctionEntry* find_function(std::string_view name);
 
 }  // namespace quillo

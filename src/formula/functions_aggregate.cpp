@@ -273,8 +273,8 @@ constexpr FunctionEntry kAggregateFunctions[] = {
 
 }  // namespace
 
-FamilyResult call_aggregate_function(EvalContext& ctx, std::string_view name, ArgList args) {
-  return dispatch_function(kAggregateFunctions, ctx, name, args);
+std::span<const FunctionEntry> aggregate_functions() {
+  return kAggregateFunctions;
 }
 
 }  // namespace quillo

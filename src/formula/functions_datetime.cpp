@@ -123,8 +123,8 @@ constexpr FunctionEntry kDateTimeFunctions[] = {
 
 }  // namespace
 
-FamilyResult call_datetime_function(EvalContext& ctx, std::string_view name, ArgList args) {
-  return dispatch_function(kDateTimeFunctions, ctx, name, args);
+std::span<const FunctionEntry> datetime_functions() {
+  return kDateTimeFunctions;
 }
 
 }  // namespace quillo

@@ -97,8 +97,8 @@ constexpr FunctionEntry kLogicalFunctions[] = {
 
 }  // namespace
 
-FamilyResult call_logical_function(EvalContext& ctx, std::string_view name, ArgList args) {
-  return dispatch_function(kLogicalFunctions, ctx, name, args);
+std::span<const FunctionEntry> logical_functions() {
+  return kLogicalFunctions;
 }
 
 }  // namespace quillo

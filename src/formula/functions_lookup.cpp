@@ -227,8 +227,8 @@ constexpr FunctionEntry kLookupFunctions[] = {
 
 }  // namespace
 
-FamilyResult call_lookup_function(EvalContext& ctx, std::string_view name, ArgList args) {
-  return dispatch_function(kLookupFunctions, ctx, name, args);
+std::span<const FunctionEntry> lookup_functions() {
+  return kLookupFunctions;
 }
 
 }  // namespace quillo

@@ -162,8 +162,8 @@ constexpr FunctionEntry kMathFunctions[] = {
 
 }  // namespace
 
-FamilyResult call_math_function(EvalContext& ctx, std::string_view name, ArgList args) {
-  return dispatch_function(kMathFunctions, ctx, name, args);
+std::span<const FunctionEntry> math_functions() {
+  return kMathFunctions;
 }
 
 }  // namespace quillo

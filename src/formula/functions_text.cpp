@@ -353,8 +353,8 @@ constexpr FunctionEntry kTextFunctions[] = {
 
 }  // namespace
 
-FamilyResult call_text_function(EvalContext& ctx, std::string_view name, ArgList args) {
-  return dispatch_function(kTextFunctions, ctx, name, args);
+std::span<const FunctionEntry> text_functions() {
+  return kTextFunctions;
 }
 
 }  // namespace quillo

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/function_families.h"
 #include "formula/tokenizer.h"
 #include "model/cell_address.h"
 #include "model/unicode.h"
@@ -207,7 +208,7 @@ class Parser {
       const Token* close = peek();
       if (close && close->is_punct(')')) {
         ++next_;
-        push_atom(make_expr(FunctionExpr{std::move(upper), {}}), expect_operand);
+        push_atom(make_expr(call_of(std::move(upper))), expect_operand);
         return std::nullopt;
       }
       pending_.push_back(Pending{
@@ -238,6 +239,12 @@ class Parser {
     if (!cell) return FormulaError::Name;
     push_atom(make_expr(reference(*cell, token.text)), expect_operand);
     return std::nullopt;
+  }
+
+  // The name is resolved to its function here, once, so evaluation never looks it up.
+  static FunctionExpr call_of(std::string&& name) {
+    const FunctionEntry* function = find_function(name);
+    return FunctionExpr{std::move(name), function, {}};
   }
 
   // Relative parts become offsets from the origin when the tree is parsed for a cell.
@@ -275,7 +282,7 @@ class Parser {
   void finish_call() {
     const Pending call = pending_.back();
     pending_.pop_back();
-    FunctionExpr function{std::move(call_names_[call.name]), {}};
+    FunctionExpr function = call_of(std::move(call_names_[call.name]));
     call_names_.pop_back();  // calls close innermost first
     function.args.reserve(operands_.size() - call.args_base);
     for (std::size_t i = call.args_base; i < operands_.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "formula/function_families.h"
 #include "model/cell_address.h"
 
 namespace quillo {
@@ -31,8 +32,9 @@ std::string render(const Expr& e) {
   if (const auto* b = e.as<BinaryExpr>()) {
     return "(" + render(*b->lhs) + op_text(b->op) + render(*b->rhs) + ")";
   }
+  // A call shows the entry it resolved to, or "?" and its name when none has it.
   const auto& f = *e.as<FunctionExpr>();
-  std::string out = f.name + "(";
+  std::string out = (f.function ? std::string(f.function->name) : "?" + f.name) + "(";
   for (std::size_t i = 0; i < f.args.size(); ++i) out += (i ? "," : "") + render(*f.args[i]);
   return out + ")";
 }
@@ -98,9 +100,11 @@ TEST(Parser, AtomsReferencesAndCalls) {
       {"A1 : B2", "A1:B2"},
       {"SUM()", "SUM()"},
       {"SUM (1)", "SUM(1)"},
-      {"FOO(1,\"x\",TRUE)", "FOO(1,\"x\",TRUE)"},
+      {"FOO(1,\"x\",TRUE)", "?FOO(1,\"x\",TRUE)"},
       {"IF(A1>=1,SUM(B1:B3,-C1),\"no\")", "IF((A1>=1),SUM(B1:B3,(-C1)),\"no\")"},
       {"log10(100)", "LOG10(100)"},
+      {"if(1,vlookup(1,A1:B2,2),SUMX())", "IF(1,VLOOKUP(1,A1:B2,2),?SUMX())"},
+      {"Su(today()&TEXT(Now(),\"x\"))", "?SU((TODAY()&TEXT(NOW(),\"x\")))"},
       {"TRUE", "TRUE"},
       {"true", "TRUE"},
       {"False", "FALSE"},
@@ -116,6 +120,20 @@ TEST(Parser, AtomsReferencesAndCalls) {
       {"\u00a0 1 \u3000+\t2\n", "(1+2)"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parsed(text), expected) << text;
+}
+
+// A name held by two families would leave one of them unreachable.
+TEST(Parser, EveryFunctionResolvesToItsOwnEntry) {
+  const std::span<const FunctionEntry> families[] = {aggregate_functions(), logical_functions(),
+                                                     math_functions(),      text_functions(),
+                                                     lookup_functions(),    datetime_functions()};
+  for (const auto family : families) {
+    for (const FunctionEntry& entry : family) {
+      EXPECT_EQ(find_function(entry.name), &entry) << entry.name;
+    }
+  }
+  EXPECT_EQ(find_function("sum"), nullptr);  // names arrive upper-cased
+  EXPECT_EQ(find_function(""), nullptr);
 }
 
 TEST(Parser, FaultsAndTheirKinds) {
