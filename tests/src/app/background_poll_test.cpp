@@ -48,7 +48,9 @@ TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit
   PollFixture f;
   f.poll();
   EXPECT_EQ(f.app.status(), "Loading workbook…");
-  EXPECT_TRUE(std::holds_alternative<PendingLoad>(f.app.persistence().pending()));
+  // A quick worker may have answered within that first frame.
+  EXPECT_TRUE(std::holds_alternative<PendingLoad>(f.app.persistence().pending()) ||
+              f.app.persistence().loaded());
   f.settle();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   EXPECT_EQ(f.app.status(), "Loading workbook…");
