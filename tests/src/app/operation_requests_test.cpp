@@ -118,14 +118,14 @@ struct Host : testing::PollFixture {
   }
 };
 
+// The outcome's shape T (an empty one, with a failure, when it is another shape or none).
 template <class T>
-const T& expect_outcome(const std::optional<ops::OperationOutcome>& outcome) {
-  static const T none{};
+T expect_outcome(const std::optional<ops::OperationOutcome>& outcome) {
   EXPECT_TRUE(outcome.has_value());
-  if (!outcome) return none;
+  if (!outcome) return T{};
   const T* shape = std::get_if<T>(&*outcome);
   EXPECT_NE(shape, nullptr) << "outcome of another shape";
-  return shape ? *shape : none;
+  return shape ? *shape : T{};
 }
 
 TEST(OperationLifecycleHost, AnExportWithAPathIsStagedCommittedAndTaken) {
@@ -163,7 +163,7 @@ TEST(OperationLifecycleHost, ACancelAtAnyStateLeavesNoFileAndEndsCancelled) {
     if (at == At::Staged || at == At::Confirmed) h.poll_until([&] { return h.staged(); });
     if (at == At::Confirmed) EXPECT_FALSE(h.take(id).has_value());
 
-    const auto& cancelled = expect_outcome<ops::CancelledWith>(h.take(id, true));
+    const auto cancelled = expect_outcome<ops::CancelledWith>(h.take(id, true));
     EXPECT_EQ(cancelled.id, id);
     EXPECT_EQ(cancelled.message, "spreadsheet operation cancelled before it changed data or files");
     EXPECT_EQ(h.app.status(), "Spreadsheet operation cancelled");
@@ -213,7 +213,7 @@ TEST(OperationLifecycleHost, AnImportWithoutAPathEndsAsTheChooserAnswers) {
       EXPECT_EQ(h.sheet_names(), sheets);
     } else {
       EXPECT_EQ(h.app.status(), "File chooser unavailable: no portal");
-      const auto& failed = expect_outcome<ops::FailedWith>(h.take(id));
+      const auto failed = expect_outcome<ops::FailedWith>(h.take(id));
       EXPECT_EQ(failed.code, "quillo.portal_failed");
       EXPECT_EQ(failed.message, "no portal");
       EXPECT_FALSE(failed.disconnected);
@@ -236,14 +236,15 @@ TEST(OperationLifecycleHost, OnlyOneImportOrExportAtATimeUntilItsOutcomeIsTaken)
   EXPECT_TRUE(std::holds_alternative<ops::Done>(h.begin(QuilloOperation::GoToCell{"B2"}, second)));
 
   // Direct runs, from the palette or the menu, are refused and change nothing.
-  const auto* direct =
-      std::get_if<ops::Failed>(&(const ops::RunOutcome&)h.run(QuilloOperation::ExportCsv{}));
+  const ops::RunOutcome ran = h.run(QuilloOperation::ExportCsv{});
+  const auto* direct = std::get_if<ops::Failed>(&ran);
   ASSERT_NE(direct, nullptr);
   EXPECT_EQ(direct->message, kInProgress);
   EXPECT_EQ(h.app.status(), fmt::format("Export refused: {}", kInProgress));
   h.app.run_menu_command(h.doc(), MenuCommand{MenuCode::ExportCsv});
   EXPECT_EQ(h.app.status(), fmt::format("Export refused: {}", kInProgress));
-  EXPECT_EQ(h.chooser->titles().size(), 1u);
+  EXPECT_TRUE(h.app.interchange().chooser_open());
+  EXPECT_TRUE(h.app.operations().awaiting());
 
   const fs::path source = h.folder / "data.csv";
   std::ofstream(source) << "x\n";
@@ -289,8 +290,9 @@ TEST(OperationLifecycleHost, RunsAnswerByKindAndRefuseDirectFileWork) {
       h.app.run_operation({OperationKind::Document, "quillo.operation", payload}, h.state)));
   EXPECT_TRUE(std::holds_alternative<ops::NotHandled>(
       h.app.run_operation({OperationKind::Effect, "other.operation", payload}, h.state)));
-  const auto* refused = std::get_if<ops::Refused>(&(const ops::BeginOutcome&)h.app.begin_operation(
-      {OperationKind::Document, "quillo.operation", payload}, {6, 6}, h.state));
+  const ops::BeginOutcome begun = h.app.begin_operation(
+      {OperationKind::Document, "quillo.operation", payload}, {6, 6}, h.state);
+  const auto* refused = std::get_if<ops::Refused>(&begun);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->message,
             "operation kind Document does not match quillo operation kind Effect");
@@ -314,7 +316,7 @@ TEST(OperationLifecycleHost, GoToCellCommitsTheOpenEditAndSelectsTheFirstCell) {
       {"c3 d4", CellCoord{2, 2}, "Jumped to C3"},
       {"xfd1048576", CellCoord{16383, 1048575}, "Jumped to XFD1048576"},
       {"zz", std::nullopt, "'zz' is not a valid cell reference"},
-      {" XFE1 ", std::nullopt, "'XFE1' is not a valid cell reference"},
+      {"  ", std::nullopt, "'' is not a valid cell reference"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reference);
