@@ -3,6 +3,7 @@
 // application overrides only what it does. All operations run on the UI thread.
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,6 +120,11 @@ class Widget {
   virtual operation::RunOutcome run_operation(const operation::Invocation& /*invocation*/,
                                               state::State& /*state*/) {
     return operation::NotHandled{};
+  }
+  // The same run, answered as handled (true), not handled (false) or the failure's text.
+  virtual std::expected<bool, std::string> try_run_operation(
+      const operation::Invocation& /*invocation*/, state::State& /*state*/) {
+    return false;
   }
   virtual operation::BeginOutcome begin_operation(const operation::Invocation& /*invocation*/,
                                                   operation::OperationId /*id*/,

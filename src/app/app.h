@@ -73,6 +73,17 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::vector<std::string> handled_operation_namespaces() const override;
   std::set<std::string> subtree_operation_namespaces() override;
   void ignore_operation_notice(zarn::ui::operation::OperationNotice /*notice*/) override {}
+  zarn::ui::operation::RunOutcome run_operation(const zarn::ui::operation::Invocation& invocation,
+                                                zarn::ui::state::State& state) override;
+  std::expected<bool, std::string> try_run_operation(
+      const zarn::ui::operation::Invocation& invocation, zarn::ui::state::State& state) override;
+  zarn::ui::operation::BeginOutcome begin_operation(
+      const zarn::ui::operation::Invocation& invocation, zarn::ui::operation::OperationId id,
+      zarn::ui::state::State& state) override;
+  // The stored outcome of `id`, or nothing. With `cancel`, a queued or awaited import or
+  // export `id` ends first, before it changed data or files.
+  std::optional<zarn::ui::operation::OperationOutcome> take_operation_result(
+      zarn::ui::operation::OperationId id, bool cancel) override;
   bool needs_frame(zarn::ui::clock::Instant now) const override;
   bool needs_redraw() const override;
   void damage_rects(std::vector<Rect>& out) const override;
@@ -190,6 +201,25 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // tree, "go-to-cell" first with the active cell's name as its argument.
   void open_command_palette(Document& doc);
 
+  // ---- operations the host runs outside the document ----
+  // Handled (true), not handled (false, another program's or a Document operation), or the
+  // error. An import or export with a path is only begun, never run directly.
+  std::expected<bool, std::string> run_quillo_operation(zarn::actions::OperationKind kind,
+                                                        std::string_view type,
+                                                        std::span<const std::uint8_t> payload,
+                                                        Document& doc);
+  zarn::ui::operation::RunOutcome run_quillo_operation_boxed(zarn::actions::OperationKind kind,
+                                                             std::string_view type,
+                                                             std::span<const std::uint8_t> payload,
+                                                             Document& doc);
+  // Starts an operation under `id`: an import or export stays pending until its outcome is
+  // taken, and only one may be queued, running or untaken at a time.
+  zarn::ui::operation::BeginOutcome begin_quillo_operation(zarn::actions::OperationKind kind,
+                                                           std::string_view type,
+                                                           std::span<const std::uint8_t> payload,
+                                                           zarn::ui::operation::OperationId id,
+                                                           Document& doc);
+
   // ---- toolbar, menus and document settings ----
   // The bands, toolbar, formula row and tabs inside the bounds, then the open popup; the grid's
   // cell area becomes its viewport.
@@ -205,8 +235,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void commit_name_box(Document& doc, std::string_view text);
   // Stores a settings panel choice and writes the three choices to the workbook.
   void choose_settings_option(Document& doc, SettingsGroup group, std::uint8_t value);
-  void pick_import_file(InterchangeFormat format);
-  void pick_export_destination(InterchangeFormat format);
+  // Open the file chooser for a job. Refused, with "Import refused: …" or "Export refused: …"
+  // shown, while another import or export is in the way.
+  std::expected<void, std::string> pick_import_file(InterchangeFormat format);
+  std::expected<void, std::string> pick_export_destination(InterchangeFormat format);
   std::size_t formula_bar_caret_at(double x) const { return chrome_.formula_bar_caret_at(x); }
   CardsAnchor cards_anchor() const { return chrome_.cards_anchor(metrics_.grid); }
 
@@ -234,6 +266,14 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void start_workbook_load(Document& doc);
   // Makes the workbook ready after the load ended, taking in a saved workbook's sheets first.
   void finish_workbook_load(Document& doc, LoadEnded ended);
+  // A run of an operation already decoded and of the right kind.
+  std::expected<bool, std::string> run_decoded_operation(Document& doc,
+                                                         const QuilloOperation& operation);
+  void go_to_cell(Document& doc, std::string_view reference);
+  // The next frame's reveal of a sheet or cell, stored by a RevealSheet or RevealCell run.
+  void carry_out_pending_reveal(Document& doc);
+  // Why no import or export may start now, if something is in the way.
+  std::optional<std::string> interchange_refusal() const;
   // The chooser's answer, the worker's result, and the commit of a confirmed staged result.
   void start_queued_interchange(Document& doc);
   void poll_interchange_results(Document& doc);

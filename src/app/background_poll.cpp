@@ -64,6 +64,7 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
     if (!persistence_.loaded()) return;
   }
   start_queued_interchange(doc);
+  carry_out_pending_reveal(doc);
   poll_interchange_results(doc);
   poll_persistence_workers(doc);
   refresh_after_change(doc);

@@ -42,19 +42,33 @@ void InterchangeJobs::await(InterchangeReceiver receiver, std::uint64_t generati
   state_.running_job = generation;
 }
 
-std::optional<ChooserAnswer> InterchangeJobs::take_chooser_answer() {
+void InterchangeJobs::cancel_pending() {
+  chooser_.reset();
+  chooser_for_lifecycle_ = false;
+  drop_staged(staged_);
+  if (state_.running_job) cancelled_ = state_.running_job;
+}
+
+std::optional<ChooserTaken> InterchangeJobs::take_chooser_answer() {
   if (!chooser_) return std::nullopt;
   auto received = chooser_->receiver.try_receive();
   if (std::holds_alternative<zarn::base::Waiting>(received)) return std::nullopt;
   const ChooserRequest request = std::move(*chooser_);
   chooser_.reset();
-  if (std::holds_alternative<zarn::base::Disconnected>(received)) return ChooserDisconnected{};
+  const bool for_lifecycle = std::exchange(chooser_for_lifecycle_, false);
+  if (std::holds_alternative<zarn::base::Disconnected>(received)) {
+    return ChooserTaken{ChooserDisconnected{}, for_lifecycle};
+  }
   auto& answer = std::get<zarn::ui::portal::PickAnswer>(received);
   if (auto* chosen = std::get_if<zarn::ui::portal::Chosen>(&answer)) {
-    return ChooserChose{request.direction, request.format, std::move(chosen->path)};
+    return ChooserTaken{ChooserChose{request.direction, request.format, std::move(chosen->path)},
+                        for_lifecycle};
   }
-  if (std::holds_alternative<zarn::ui::portal::Cancelled>(answer)) return ChooserCancelled{};
-  return ChooserFailed{std::get<zarn::ui::portal::Failed>(answer).message};
+  if (std::holds_alternative<zarn::ui::portal::Cancelled>(answer)) {
+    return ChooserTaken{ChooserCancelled{}, for_lifecycle};
+  }
+  return ChooserTaken{ChooserFailed{std::get<zarn::ui::portal::Failed>(answer).message},
+                      for_lifecycle};
 }
 
 std::optional<JobAnswer> InterchangeJobs::take_answer() {

@@ -35,6 +35,13 @@ struct ChooserFailed {
 using ChooserAnswer =
     std::variant<ChooserDisconnected, ChooserChose, ChooserCancelled, ChooserFailed>;
 
+// An answer, and whether the chooser was opened for the operation lifecycle: only such an
+// answer may end the operation the lifecycle awaits.
+struct ChooserTaken {
+  ChooserAnswer answer;
+  bool for_lifecycle = false;
+};
+
 struct WorkerDisconnected {};
 using JobAnswer = std::variant<WorkerDisconnected, InterchangeResult>;
 
@@ -52,6 +59,11 @@ class InterchangeJobs {
   const std::optional<std::uint64_t>& cancelled_generation() const { return cancelled_; }
   const StagedInterchange& staged() const { return staged_; }
   bool chooser_open() const { return chooser_.has_value(); }
+  // A chooser, a job, or a staged result is in the way of another import or export.
+  bool busy() const {
+    return chooser_ || state_.receiver || state_.running_job ||
+           !std::holds_alternative<std::monostate>(staged_);
+  }
 
   // Refused while a job is in flight; on success answers the status naming the job.
   std::expected<std::string, std::string> start(const zarn::crdt::Document& doc,
@@ -64,15 +76,27 @@ class InterchangeJobs {
   // Opens the file chooser for a job unless one is open; answers the status to show.
   std::optional<std::string> open_chooser(InterchangeDirection direction, InterchangeFormat format,
                                           std::optional<std::string_view> sheet_name) {
-    return open_interchange_chooser(chooser_, direction, format, sheet_name);
+    auto status = open_interchange_chooser(chooser_, direction, format, sheet_name);
+    if (status) chooser_for_lifecycle_ = false;
+    return status;
   }
   // Waits for the chooser's answer; the request names the job it is for.
-  void await_chooser(ChooserRequest request) { chooser_.emplace(std::move(request)); }
+  void await_chooser(ChooserRequest request, bool for_lifecycle = false) {
+    chooser_.emplace(std::move(request));
+    chooser_for_lifecycle_ = for_lifecycle;
+  }
+  // The open chooser's answer will end the operation the lifecycle awaits.
+  void claim_chooser_for_lifecycle() { chooser_for_lifecycle_ = chooser_.has_value(); }
   // The result of this generation, when it arrives, is dropped.
   void cancel_generation(std::optional<std::uint64_t> generation) { cancelled_ = generation; }
 
+  // Drops whatever the operation being cancelled holds: the open chooser (its answer is never
+  // read), the staged result (an export's temporary file removed) and, through the cancelled
+  // generation, the result of the job in flight.
+  void cancel_pending();
+
   // The chooser's answer, if it has come.
-  std::optional<ChooserAnswer> take_chooser_answer();
+  std::optional<ChooserTaken> take_chooser_answer();
   // The worker's answer for the job in flight, if it has come; results of another generation
   // and of a cancelled one are dropped here.
   std::optional<JobAnswer> take_answer();
@@ -85,6 +109,7 @@ class InterchangeJobs {
  private:
   InterchangeJobState state_;
   std::optional<ChooserRequest> chooser_;
+  bool chooser_for_lifecycle_ = false;
   std::optional<std::uint64_t> cancelled_;
   StagedInterchange staged_;
 };

@@ -51,24 +51,27 @@ void QuilloApp::start_queued_interchange(Document& doc) {
 }
 
 void QuilloApp::take_chooser_answer(Document& doc) {
-  auto answer = interchange_.take_chooser_answer();
-  if (!answer) return;
-  if (std::holds_alternative<ChooserDisconnected>(*answer)) {
+  auto taken = interchange_.take_chooser_answer();
+  if (!taken) return;
+  // A chooser opened from the menu or a direct run never ends the awaited operation.
+  const bool owned = taken->for_lifecycle;
+  auto& answer = taken->answer;
+  if (std::holds_alternative<ChooserDisconnected>(answer)) {
     status_.show("File chooser disconnected before returning a selection");
-    operations_.fail("quillo.portal_disconnected", status_.message(), true);
-  } else if (auto* chosen = std::get_if<ChooserChose>(&*answer)) {
+    if (owned) operations_.fail("quillo.portal_disconnected", status_.message(), true);
+  } else if (auto* chosen = std::get_if<ChooserChose>(&answer)) {
     if (auto started =
             start_interchange_job(doc, chosen->direction, chosen->format, std::move(chosen->path));
         !started) {
       status_.show(operation_failed(started.error()));
-      operations_.finish_io(started.error());
+      if (owned) operations_.finish_io(started.error());
     }
-  } else if (std::holds_alternative<ChooserCancelled>(*answer)) {
-    operations_.cancel("spreadsheet file selection was cancelled");
+  } else if (std::holds_alternative<ChooserCancelled>(answer)) {
+    if (owned) operations_.cancel("spreadsheet file selection was cancelled");
   } else {
-    const auto& failed = std::get<ChooserFailed>(*answer);
+    const auto& failed = std::get<ChooserFailed>(answer);
     status_.show(fmt::format("File chooser unavailable: {}", failed.message));
-    operations_.fail("quillo.portal_failed", failed.message, false);
+    if (owned) operations_.fail("quillo.portal_failed", failed.message, false);
   }
 }
 

@@ -108,9 +108,9 @@ void QuilloApp::run_menu_command(Document& doc, MenuCommand command) {
   }
   if (const auto format = interchange_format(command.code)) {
     if (is_import(command.code)) {
-      pick_import_file(*format);
+      (void)pick_import_file(*format);
     } else {
-      pick_export_destination(*format);
+      (void)pick_export_destination(*format);
     }
     return;
   }
@@ -267,19 +267,29 @@ void QuilloApp::choose_settings_option(Document& doc, SettingsGroup group, std::
   refresh_after_change(doc);
 }
 
-void QuilloApp::pick_import_file(InterchangeFormat format) {
+std::expected<void, std::string> QuilloApp::pick_import_file(InterchangeFormat format) {
+  if (auto refusal = interchange_refusal()) {
+    status_.show(fmt::format("Import refused: {}", *refusal));
+    return std::unexpected(std::move(*refusal));
+  }
   if (auto status = interchange_.open_chooser(InterchangeDirection::Import, format, std::nullopt)) {
     status_.show(std::move(*status));
   }
+  return {};
 }
 
-void QuilloApp::pick_export_destination(InterchangeFormat format) {
+std::expected<void, std::string> QuilloApp::pick_export_destination(InterchangeFormat format) {
+  if (auto refusal = interchange_refusal()) {
+    status_.show(fmt::format("Export refused: {}", *refusal));
+    return std::unexpected(std::move(*refusal));
+  }
   const auto title = projection_.active_sheet_title();
   std::optional<std::string_view> sheet;
   if (title) sheet = *title;
   if (auto status = interchange_.open_chooser(InterchangeDirection::Export, format, sheet)) {
     status_.show(std::move(*status));
   }
+  return {};
 }
 
 }  // namespace quillo

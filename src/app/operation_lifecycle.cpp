@@ -52,4 +52,23 @@ bool OperationLifecycle::take_confirmation() {
   return awaiting_ && confirmed_id_ == running_id_;
 }
 
+bool OperationLifecycle::cancellable(OperationId id) const {
+  return (queued_ && queued_->first == id) || (awaiting_ && running_id_ == id);
+}
+
+void OperationLifecycle::cancel_by_host(OperationId id, std::string message) {
+  if (queued_ && queued_->first == id) queued_.reset();
+  awaiting_ = false;
+  confirm_requested_ = false;
+  outcome_ = ops::CancelledWith{id, std::move(message)};
+}
+
+std::optional<OperationLifecycle::OperationOutcome> OperationLifecycle::take(OperationId id) {
+  if (outcome_ && std::visit([](const auto& o) { return o.id; }, *outcome_) == id) {
+    return std::exchange(outcome_, std::nullopt);
+  }
+  if (awaiting_ && running_id_ == id) confirm(id);
+  return std::nullopt;
+}
+
 }  // namespace quillo

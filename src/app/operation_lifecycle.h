@@ -43,6 +43,17 @@ class OperationLifecycle {
   // True once, when the awaited operation has been confirmed since the last call.
   bool take_confirmation();
 
+  // An import or export is queued, awaited, or its outcome waits to be taken: no other one may
+  // start until the host has taken that outcome.
+  bool holds_io() const { return queued_.has_value() || awaiting_ || outcome_.has_value(); }
+  // The host's cancel reaches `id` when it is queued, or awaited.
+  bool cancellable(OperationId id) const;
+  // Ends the queued or awaited operation `id` with a cancelled outcome.
+  void cancel_by_host(OperationId id, std::string message);
+  // The stored outcome when it is `id`'s; otherwise, while `id` is awaited, a confirmation of
+  // its staged result for the next frame to commit.
+  std::optional<OperationOutcome> take(OperationId id);
+
   const std::optional<PendingReveal>& pending_reveal() const { return pending_reveal_; }
   void reveal_next_frame(PendingReveal reveal) { pending_reveal_ = std::move(reveal); }
   std::optional<PendingReveal> take_pending_reveal() {

@@ -64,32 +64,63 @@ std::expected<void, std::string> write_export(const std::filesystem::path& tempo
   return std::unexpected(std::string("unknown export format"));
 }
 
-// The whole file, read with the import limit applied again: it may have grown since it was
-// inspected.
-std::expected<std::string, std::string> read_import_text(const std::filesystem::path& source) {
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno_text(errno));
+std::string too_large_message(const std::filesystem::path& source) {
+  return fmt::format("{} is larger than the {} MiB import limit", path_file_name_display(source),
+                     kMaxImportFileBytes >> 20);
+}
+
+// Closes the descriptor on every road out.
+class ImportDescriptor {
+ public:
+  explicit ImportDescriptor(int fd) : fd_(fd) {}
+  ImportDescriptor(const ImportDescriptor&) = delete;
+  ImportDescriptor& operator=(const ImportDescriptor&) = delete;
+  ~ImportDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The chosen file, opened once and read only through that descriptor, so a path swapped after
+// it was chosen cannot slip past the checks. O_NONBLOCK keeps the open of a FIFO or a device
+// from waiting for a writer; fstat then refuses it. The limit is applied again while reading,
+// since the file may grow after it was inspected.
+std::expected<std::string, std::string> read_import_file(const std::filesystem::path& source) {
+  const ImportDescriptor fd(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) {
+    return std::unexpected(
+        fmt::format("cannot inspect {}: {}", path_file_name_display(source), errno_text(errno)));
+  }
+  struct ::stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    return std::unexpected(
+        fmt::format("cannot inspect {}: {}", path_file_name_display(source), errno_text(errno)));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(std::string("the selected path is not a regular file"));
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxImportFileBytes) {
+    return std::unexpected(too_large_message(source));
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(errno_text(error));
+      return std::unexpected(errno_text(errno));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > kMaxImportFileBytes) {
-      ::close(fd);
-      return std::unexpected(fmt::format("{} is larger than the {} MiB import limit",
-                                         path_file_name_display(source),
-                                         kMaxImportFileBytes >> 20));
-    }
+    if (bytes.size() > kMaxImportFileBytes) return std::unexpected(too_large_message(source));
   }
-  ::close(fd);
-  if (!is_valid_utf8(bytes)) return std::unexpected(errno_text(EILSEQ));
   return bytes;
 }
 
@@ -161,32 +192,24 @@ InterchangeOutcome run_export_job(const std::filesystem::path& destination,
 }
 
 InterchangeOutcome run_import_job(const std::filesystem::path& source, InterchangeFormat format) {
-  struct ::stat info {};
-  if (::stat(source.c_str(), &info) != 0) {
-    return fmt::format("cannot inspect {}: {}", path_file_name_display(source), errno_text(errno));
-  }
-  if (!S_ISREG(info.st_mode)) return std::string("the selected path is not a regular file");
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxImportFileBytes) {
-    return fmt::format("{} is larger than the {} MiB import limit", path_file_name_display(source),
-                       kMaxImportFileBytes >> 20);
-  }
+  auto bytes = read_import_file(source);
+  if (!bytes) return std::move(bytes.error());
 
   std::expected<std::vector<ImportedGrid>, std::string> grids;
   switch (format) {
     case InterchangeFormat::Csv: {
-      auto text = read_import_text(source);
-      if (!text) return std::move(text.error());
-      auto sheet = import_csv_text(*text, csv_import_sheet_name(source));
+      if (!is_valid_utf8(*bytes)) return errno_text(EILSEQ);
+      auto sheet = import_csv_text(*bytes, csv_import_sheet_name(source));
       if (!sheet) return std::move(sheet.error());
       grids.emplace();
       grids->push_back(std::move(*sheet));
       break;
     }
     case InterchangeFormat::Xlsx:
-      grids = import_xlsx(source);
+      grids = import_xlsx_bytes(*bytes);
       break;
     case InterchangeFormat::Ods:
-      grids = import_ods(source);
+      grids = import_ods_bytes(*bytes);
       break;
   }
   if (!grids) return std::move(grids.error());

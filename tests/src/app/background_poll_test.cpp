@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -42,6 +45,40 @@ bool has_unreadable_copy(const std::filesystem::path& workbook) {
     }
   }
   return false;
+}
+
+// Sets an environment variable for its lifetime and restores the previous value afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (previous_) {
+      ::setenv(name_, previous_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// A saved workbook written under the running document's own actor: while the running document
+// holds an uncommitted edit and no history, merging it repeats that actor's first change.
+void write_unmergeable_workbook(PollFixture& f) {
+  zarn::crdt::Document saved(f.doc().actor());
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Budget"));
+  saved.commit();
+  f.write_saved_workbook(saved);
+  ASSERT_TRUE(f.doc().put(zarn::crdt::ObjId::root(), "pending", std::string("edit")).has_value());
+  ASSERT_TRUE(f.doc().heads().empty());
 }
 
 TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit) {
@@ -365,6 +402,91 @@ TEST(BackgroundPoll, EditsDuringASaveGiveExactlyOneFurtherSave) {
   for (int i = 0; i < 3; ++i) f.settle();
   EXPECT_EQ(f.app.persistence().generation(), first + 1);
   EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
+}
+
+TEST(BackgroundPoll, WithoutADataDirectoryTheLoadCannotStartAndABlankWorkbookOpens) {
+  PollFixture f;
+  ScopedEnv no_home("HOME", "");
+  f.home.point_at("");
+  f.poll();
+  ASSERT_TRUE(f.app.persistence().loaded());
+  EXPECT_EQ(f.app.status(),
+            "Could not start workbook load: no per-user data directory is available; changes "
+            "will not be saved until the workbook is read");
+  EXPECT_EQ(f.app.persistence().generation(), 0u);  // a start that failed used no generation
+  EXPECT_TRUE(f.app.persistence().failure_stamp().has_value());
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
+}
+
+TEST(BackgroundPoll, ASaveThatCannotStartIsRetriedAfterTheWait) {
+  zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
+  zarn::ui::clock::ScopedClock use_clock(clock);
+  PollFixture f;
+  f.settle();
+  const std::uint64_t generation = f.app.persistence().generation();
+  {
+    ScopedEnv no_home("HOME", "");
+    f.home.point_at("");
+    f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
+    f.poll();
+    EXPECT_EQ(f.app.status(),
+              "Could not save workbook: no per-user data directory is available; changes will "
+              "be retried");
+    EXPECT_EQ(f.app.persistence().generation(), generation);
+    EXPECT_FALSE(f.app.persistence().has_receiver());
+    EXPECT_TRUE(f.app.persistence().failure_stamp().has_value());
+  }
+  f.home.point_at(f.home.root());
+  clock.advance(std::chrono::seconds(1));
+  f.settle();
+  EXPECT_EQ(f.app.status(), "Workbook saved");
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
+  EXPECT_TRUE(std::filesystem::exists(f.home.workbook()));
+}
+
+TEST(BackgroundPoll, AWorkbookThatCannotBeMergedIsSetAsideAndABlankOneOpens) {
+  PollFixture f;
+  write_unmergeable_workbook(f);
+  f.settle();
+  ASSERT_TRUE(f.app.persistence().loaded());
+  EXPECT_TRUE(f.app.status().starts_with("Saved workbook could not be merged: duplicate change 1"))
+      << f.app.status();
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
+  EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
+  EXPECT_FALSE(f.app.persistence().save_blocked());
+}
+
+// The unreadable copy's name is longer than the system allows while the workbook's own path
+// still fits, so the workbook cannot be moved aside (even for root).
+TEST(BackgroundPoll, NoSaveReplacesAWorkbookThatCouldNotBeSetAside) {
+  zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
+  zarn::ui::clock::ScopedClock use_clock(clock);
+  PollFixture f;
+  const std::size_t suffix = std::string("/zarn/quillo/workbook.automerge").size();
+  std::string data = f.home.root().string();
+  while (data.size() + suffix < 4090) {
+    const std::size_t room = 4090 - suffix - data.size() - 1;
+    data += "/" + std::string(std::min<std::size_t>(room, 200), 'd');
+  }
+  f.home.point_at(data);
+  ASSERT_EQ(f.home.workbook().string().size(), 4090u);
+  write_unmergeable_workbook(f);
+  const std::string on_disk = read_file(f.home.workbook());
+  ASSERT_FALSE(on_disk.empty());
+
+  f.settle();
+  EXPECT_TRUE(f.app.status().starts_with("Saved workbook could not be merged: ")) << f.app.status();
+  EXPECT_TRUE(f.app.persistence().save_blocked());
+  const std::uint64_t generation = f.app.persistence().generation();
+  for (int i = 0; i < 4; ++i) {
+    f.app.write_cell_inputs(f.doc(), {{0, static_cast<std::uint32_t>(i), "edit"}});
+    f.poll();
+    clock.advance(std::chrono::seconds(2));
+    f.poll();
+  }
+  EXPECT_EQ(f.app.persistence().generation(), generation);
+  EXPECT_FALSE(f.app.persistence().has_receiver());
+  EXPECT_EQ(read_file(f.home.workbook()), on_disk);
 }
 
 }  // namespace

@@ -165,9 +165,10 @@ TEST(InterchangeRouting, ChooserAnswersEndTheAwaitedOperation) {
     f.app.status_line().show("Ready");
     f.await({9, 9});
     auto channel = zarn::base::one_shot_channel<PickAnswer>();
-    f.app.interchange().await_chooser(ChooserRequest{InterchangeDirection::Import,
-                                                     InterchangeFormat::Csv,
-                                                     PickReceiver(std::move(channel.receiver))});
+    f.app.interchange().await_chooser(
+        ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
+                       PickReceiver(std::move(channel.receiver))},
+        true);
     if (c.answer) {
       ASSERT_TRUE(std::move(channel.sender).send(*c.answer).has_value());
     } else {
@@ -223,6 +224,55 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(f.app.status(), "Imported 4 cells from .csv data.csv");
+}
+
+TEST(InterchangeRouting, AStagedExportIsPublishedOnlyByItsCommit) {
+  Interchange f;
+  const ops::OperationId id{6, 6};
+  const auto destination = f.home.root() / "out.csv";
+  const auto older = f.home.root() / ".out.csv.zarn-export-1-a.tmp";
+  const auto newer = f.home.root() / ".out.csv.zarn-export-2-b.tmp";
+  std::ofstream(older) << "old";
+  std::ofstream(newer) << "new";
+  f.await(id);
+  f.deliver(1, {InterchangeDirection::Export, InterchangeFormat::Csv, 1,
+                ExportWritten{older, destination}});
+  EXPECT_EQ(f.app.status(), "Spreadsheet export is ready to save");
+  // A second result replaces the staged one, whose temporary file goes with it.
+  f.deliver(2, {InterchangeDirection::Export, InterchangeFormat::Csv, 2,
+                ExportWritten{newer, destination}});
+  EXPECT_FALSE(std::filesystem::exists(older));
+  EXPECT_TRUE(std::filesystem::exists(newer));
+  EXPECT_FALSE(std::filesystem::exists(destination));
+
+  f.app.operations().confirm(id);
+  f.poll();
+  EXPECT_EQ(f.app.status(), "Exported .csv to out.csv");
+  EXPECT_FALSE(std::filesystem::exists(newer));
+  std::string written;
+  std::ifstream(destination) >> written;
+  EXPECT_EQ(written, "new");
+  EXPECT_TRUE(std::holds_alternative<ops::Succeeded>(*f.app.operations().outcome()));
+}
+
+TEST(InterchangeRouting, AStagedExportOfACancelledGenerationIsDroppedAtTheCommit) {
+  Interchange f;
+  const ops::OperationId id{8, 8};
+  const auto destination = f.home.root() / "out.csv";
+  const auto temporary = f.home.root() / ".out.csv.zarn-export-4-c.tmp";
+  std::ofstream(temporary) << "x";
+  f.await(id);
+  f.deliver(4, {InterchangeDirection::Export, InterchangeFormat::Csv, 4,
+                ExportWritten{temporary, destination}});
+  ASSERT_TRUE(std::holds_alternative<StagedExport>(f.app.interchange().staged()));
+  f.app.interchange().cancel_generation(4);
+  f.app.operations().confirm(id);
+  f.poll();
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_FALSE(std::filesystem::exists(destination));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(f.app.interchange().staged()));
+  EXPECT_FALSE(f.app.interchange().cancelled_generation().has_value());
+  EXPECT_EQ(f.app.status(), "Spreadsheet export is ready to save");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "interchange/worker/interchange_worker.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -247,6 +250,8 @@ TEST(InterchangeImport, FilesThatCannotBeImportedAreRefusedBeforeReading) {
       {"big.csv", InterchangeFormat::Xlsx, "big.csv is larger than the 64 MiB import limit"},
       {"latin1.csv", InterchangeFormat::Csv, errno_text(std::errc::illegal_byte_sequence)},
       {"wide.csv", InterchangeFormat::Csv, "a cell is outside the supported workbook grid"},
+      {"/dev/null", InterchangeFormat::Csv, "the selected path is not a regular file"},
+      {"/dev/zero", InterchangeFormat::Ods, "the selected path is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -258,6 +263,29 @@ TEST(InterchangeImport, FilesThatCannotBeImportedAreRefusedBeforeReading) {
     const auto format =
         std::string(file).ends_with("xlsx") ? InterchangeFormat::Xlsx : InterchangeFormat::Ods;
     EXPECT_FALSE(error_of(run_import_job(dir.path() / file, format)).empty()) << file;
+  }
+}
+
+// A path that was a regular file when it was chosen and is a FIFO with no writer when the
+// worker opens it: an open without O_NONBLOCK, or a check on the path before the open, would
+// block the worker for good.
+TEST(InterchangeImport, AFileSwappedForAFifoIsRefusedWithoutWaiting) {
+  for (const auto format : {InterchangeFormat::Csv, InterchangeFormat::Xlsx}) {
+    TempDir dir;
+    const fs::path source = dir.path() / "data.csv";
+    write_text(source, "a,b\n");
+    ASSERT_TRUE(fs::is_regular_file(source));
+    fs::remove(source);
+    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+
+    auto outcome = std::async(std::launch::async, [&] { return run_import_job(source, format); });
+    if (outcome.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+      // Release the blocked worker before failing, so the test ends.
+      const int writer = ::open(source.c_str(), O_RDWR | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      FAIL() << "the import waited on a FIFO";
+    }
+    EXPECT_EQ(error_of(outcome.get()), "the selected path is not a regular file");
   }
 }
 

@@ -1,0 +1,210 @@
+// Operations the host asks for outside the document: imports and exports under the operation
+// lifecycle, the command palette, going to a cell, the formula view and reveals.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "actions/typed_dispatch.h"
+#include "app/app.h"
+#include "doc/doc_sheets.h"
+#include "model/cell_address.h"
+#include "model/unicode.h"
+
+namespace quillo {
+namespace {
+
+namespace ops = zarn::ui::operation;
+using zarn::actions::OperationKind;
+
+constexpr std::string_view kInProgress = "a spreadsheet import or export is already in progress";
+
+bool is_interchange(const QuilloOperation& operation) {
+  return operation.index() <= 5;
+}
+
+OperationKind expected_kind(const QuilloOperation& operation) {
+  return is_interchange(operation) ? OperationKind::Effect : OperationKind::View;
+}
+
+std::optional<std::string> kind_mismatch(OperationKind given, const QuilloOperation& operation) {
+  const OperationKind expected = expected_kind(operation);
+  if (given == expected) return std::nullopt;
+  return fmt::format("operation kind {} does not match quillo operation kind {}",
+                     zarn::actions::operation_kind_name(given),
+                     zarn::actions::operation_kind_name(expected));
+}
+
+bool sheet_has_cell(const ProjectedSheet& sheet, std::uint32_t col, std::uint32_t row) {
+  return std::ranges::any_of(sheet.cells,
+                             [&](const ProjectedCell& c) { return c.col == col && c.row == row; });
+}
+
+}  // namespace
+
+std::optional<std::string> QuilloApp::interchange_refusal() const {
+  if (operations_.holds_io() || interchange_.busy()) return std::string(kInProgress);
+  return std::nullopt;
+}
+
+void QuilloApp::go_to_cell(Document& doc, std::string_view reference) {
+  const std::string_view trimmed = trim_white_space(reference);
+  const std::string_view part =
+      trim_white_space(trimmed.substr(0, std::min(trimmed.find(':'), trimmed.find(' '))));
+  const auto cell = parse_cell_reference(part);
+  if (!cell) {
+    status_.show(fmt::format("'{}' is not a valid cell reference", trimmed));
+    return;
+  }
+  // Moving drops the editor, so what was typed is written first; a refused edit stays open.
+  if (!commit_open_edit(doc)) return;
+  grid.select_cell(cell->col, cell->row);
+  redraw_requested_ = true;
+  status_.show(fmt::format("Jumped to {}", ascii_upper(part)));
+}
+
+std::expected<bool, std::string> QuilloApp::run_decoded_operation(
+    Document& doc, const QuilloOperation& operation) {
+  if (is_interchange(operation)) {
+    const auto request = interchange_request(operation);
+    if (request->path)
+      return std::unexpected(std::string("direct spreadsheet I/O requires lifecycle dispatch"));
+    auto opened = request->direction == InterchangeDirection::Import
+                      ? pick_import_file(request->format)
+                      : pick_export_destination(request->format);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    return true;
+  }
+  if (operation.get_if<QuilloOperation::OpenCommandPalette>()) {
+    open_command_palette(doc);
+  } else if (const auto* go = operation.get_if<QuilloOperation::GoToCell>()) {
+    go_to_cell(doc, go->reference);
+  } else if (operation.get_if<QuilloOperation::ToggleFormulaView>()) {
+    toggle_formula_view();
+  } else if (const auto* sheet = operation.get_if<QuilloOperation::RevealSheet>()) {
+    const auto& sheets = projection_.projected_sheets();
+    if (std::ranges::none_of(sheets,
+                             [&](const auto& s) { return s.identity == sheet->sheet_id; })) {
+      return std::unexpected(std::string("sheet no longer exists"));
+    }
+    operations_.reveal_next_frame(*sheet);
+  } else if (const auto* cell = operation.get_if<QuilloOperation::RevealCell>()) {
+    const auto& sheets = projection_.projected_sheets();
+    const auto found = std::ranges::find_if(sheets, [&](const auto& s) {
+      return s.identity == cell->sheet_id && sheet_has_cell(s, cell->col, cell->row);
+    });
+    if (found == sheets.end()) return std::unexpected(std::string("cell no longer exists"));
+    operations_.reveal_next_frame(*cell);
+  }
+  return true;
+}
+
+std::expected<bool, std::string> QuilloApp::run_quillo_operation(
+    OperationKind kind, std::string_view type, std::span<const std::uint8_t> payload,
+    Document& doc) {
+  if (kind == OperationKind::Document) return false;
+  auto decoded = decode_quillo_operation(type, payload);
+  if (std::holds_alternative<ForeignOperation>(decoded)) return false;
+  if (auto* error = std::get_if<std::string>(&decoded)) return std::unexpected(std::move(*error));
+  const auto& operation = std::get<QuilloOperation>(decoded);
+  if (auto mismatch = kind_mismatch(kind, operation)) return std::unexpected(std::move(*mismatch));
+  return run_decoded_operation(doc, operation);
+}
+
+ops::RunOutcome QuilloApp::run_quillo_operation_boxed(OperationKind kind, std::string_view type,
+                                                      std::span<const std::uint8_t> payload,
+                                                      Document& doc) {
+  auto ran = run_quillo_operation(kind, type, payload, doc);
+  if (!ran) return ops::Failed{std::move(ran.error())};
+  if (*ran) return ops::Done{};
+  return ops::NotHandled{};
+}
+
+ops::BeginOutcome QuilloApp::begin_quillo_operation(OperationKind kind, std::string_view type,
+                                                    std::span<const std::uint8_t> payload,
+                                                    ops::OperationId id, Document& doc) {
+  auto decoded = decode_quillo_operation(type, payload);
+  if (std::holds_alternative<ForeignOperation>(decoded)) return ops::NotHandled{};
+  if (auto* error = std::get_if<std::string>(&decoded)) return ops::Refused{std::move(*error)};
+  auto& operation = std::get<QuilloOperation>(decoded);
+  if (auto mismatch = kind_mismatch(kind, operation)) return ops::Refused{std::move(*mismatch)};
+  const bool io = is_interchange(operation);
+  if (io) {
+    if (auto refusal = interchange_refusal()) return ops::Refused{std::move(*refusal)};
+    if (interchange_request(operation)->path) {
+      operations_.queue(id, std::move(operation));
+      return ops::Pending{};
+    }
+  }
+  auto ran = run_decoded_operation(doc, operation);
+  if (!ran) return ops::Refused{std::move(ran.error())};
+  if (!*ran) return ops::NotHandled{};
+  // Only an import or export waits on its chooser; a view operation is done at once.
+  if (io && interchange_.chooser_open()) {
+    interchange_.claim_chooser_for_lifecycle();
+    operations_.await(id);
+    return ops::Pending{};
+  }
+  return ops::Done{};
+}
+
+std::optional<ops::OperationOutcome> QuilloApp::take_operation_result(ops::OperationId id,
+                                                                      bool cancel) {
+  if (cancel && operations_.cancellable(id)) {
+    interchange_.cancel_pending();
+    status_.show("Spreadsheet operation cancelled");
+    operations_.cancel_by_host(id,
+                               "spreadsheet operation cancelled before it changed data or files");
+  }
+  return operations_.take(id);
+}
+
+ops::RunOutcome QuilloApp::run_operation(const ops::Invocation& invocation,
+                                         zarn::ui::state::State& state) {
+  return run_quillo_operation_boxed(invocation.kind, invocation.type, invocation.payload,
+                                    state.doc());
+}
+
+std::expected<bool, std::string> QuilloApp::try_run_operation(const ops::Invocation& invocation,
+                                                              zarn::ui::state::State& state) {
+  return run_quillo_operation(invocation.kind, invocation.type, invocation.payload, state.doc());
+}
+
+ops::BeginOutcome QuilloApp::begin_operation(const ops::Invocation& invocation, ops::OperationId id,
+                                             zarn::ui::state::State& state) {
+  return begin_quillo_operation(invocation.kind, invocation.type, invocation.payload, id,
+                                state.doc());
+}
+
+void QuilloApp::carry_out_pending_reveal(Document& doc) {
+  const auto reveal = operations_.take_pending_reveal();
+  if (!reveal) return;
+  const auto [sheet_id, col, row] = std::visit(
+      [](const auto& r) -> std::tuple<std::string, std::uint32_t, std::uint32_t> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, QuilloOperation::RevealCell>) {
+          return {r.sheet_id, r.col, r.row};
+        } else {
+          return {r.sheet_id, 0, 0};
+        }
+      },
+      *reveal);
+  const auto index = doc_resolve_sheet_identity(doc, sheet_id);
+  if (!index) {
+    status_.show("That sheet no longer exists");
+    return;
+  }
+  // Leaving the cell drops the editor, so what was typed is written first.
+  if (!commit_open_edit(doc)) return;
+  switch_to_sheet(doc, *index);
+  grid.select_cell(col, row);
+  redraw_requested_ = true;
+  const auto& names = projection_.sheet_names();
+  status_.show(fmt::format("Went to {}!{}", *index < names.size() ? names[*index] : std::string(),
+                           format_cell_address(col, row)));
+}
+
+}  // namespace quillo
