@@ -309,6 +309,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void draw_metrics(const zarn::ui::text_render::TextRenderer& renderer,
                     const zarn::ui::tokens::Theme& theme);
   void draw_cards(const PaintKit& kit);
+  const std::vector<std::vector<double>>& card_chart_numbers(const DerivedSheet& derived);
   void draw_scrim(const PaintKit& kit);
   void draw_status_pill(const PaintKit& kit);
   void draw_popups(const PaintKit& kit);
@@ -339,6 +340,15 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // A press on the formula text drags the editor's selection until the next release.
   bool text_drag_ = false;
   bool loading_ = false;
+  // The plotted numbers of the charts on cards, kept while the derived cells they were read
+  // from stay the same, so a frame never walks the sheet.
+  struct ChartNumbers {
+    std::vector<zarn::crdt::ChangeHash> heads;
+    std::size_t sheet = 0;
+    std::vector<ChartRecord> charts;
+    std::vector<std::vector<double>> numbers;
+  };
+  std::optional<ChartNumbers> chart_numbers_;
   bool redraw_requested_ = true;
   bool screenshot_only_ = false;
   bool reduced_motion_ = false;

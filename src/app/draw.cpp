@@ -71,13 +71,29 @@ void QuilloApp::draw_cards(const PaintKit& kit) {
   const CardsAnchor anchor = cards_anchor();
   std::vector<CardButtonHit> buttons;
   if (const auto& derived = projection_.derived_sheet()) {
-    paint_chart_cards(kit, area, anchor, projection_.charts(), derived->values, buttons);
+    paint_chart_cards(kit, area, anchor, projection_.charts(), card_chart_numbers(*derived),
+                      buttons);
   }
   if (!projection_.comments().empty()) {
     paint_comment_card(kit, area, anchor, grid.geometry().row_header_width(),
                        projection_.comments().front(), buttons);
   }
   for (auto& button : buttons) chrome_.add_card_button(std::move(button));
+}
+
+const std::vector<std::vector<double>>& QuilloApp::card_chart_numbers(const DerivedSheet& derived) {
+  const auto& all = projection_.charts();
+  const std::span<const ChartRecord> shown(all.data(), std::min(all.size(), kMaxChartCards));
+  const std::size_t sheet = projection_.derived_sheet_index();
+  if (chart_numbers_ && chart_numbers_->heads == derived.heads && chart_numbers_->sheet == sheet &&
+      std::ranges::equal(chart_numbers_->charts, shown)) {
+    return chart_numbers_->numbers;
+  }
+  ChartNumbers fresh{derived.heads, sheet, {shown.begin(), shown.end()}, {}};
+  for (const ChartRecord& chart : shown)
+    fresh.numbers.push_back(chart_numbers(derived.values, chart));
+  chart_numbers_ = std::move(fresh);
+  return chart_numbers_->numbers;
 }
 
 void QuilloApp::draw_scrim(const PaintKit& kit) {

@@ -20,7 +20,6 @@ namespace {
 constexpr double kButtonBand = 44.0;
 constexpr double kPlotHeight = 74.0;
 constexpr double kTitleTop = 22.0;
-constexpr std::size_t kMaxChartCards = 3;
 constexpr std::size_t kBodyChars = 56;
 
 // Height of the chart card's title row.
@@ -103,7 +102,8 @@ double comment_card_height(const UiMetrics& m) {
 }
 
 void paint_chart_cards(const PaintKit& kit, const Rect& grid_area, const CardsAnchor& anchor,
-                       std::span<const ChartRecord> charts, const CellMap<CellValue>& values,
+                       std::span<const ChartRecord> charts,
+                       std::span<const std::vector<double>> numbers,
                        std::vector<CardButtonHit>& buttons) {
   const UiMetrics& m = kit.metrics;
   const auto& c = kit.colors();
@@ -111,7 +111,7 @@ void paint_chart_cards(const PaintKit& kit, const Rect& grid_area, const CardsAn
   const double h = chart_card_height(m);
   const double x1 = anchor.right - m.space_m;
   const double x0 = x1 - std::clamp(grid_area.width(), 180.0, 300.0);
-  const std::size_t count = std::min(charts.size(), kMaxChartCards);
+  const std::size_t count = std::min({charts.size(), numbers.size(), kMaxChartCards});
   for (std::size_t k = 0; k < count; ++k) {
     const ChartRecord& chart = charts[k];
     const double y0 = anchor.top + m.space_m + static_cast<double>(k) * (h + m.space_m);
@@ -127,7 +127,7 @@ void paint_chart_cards(const PaintKit& kit, const Rect& grid_area, const CardsAn
                      buttons);
     const double plot_y0 = y0 + a + kButtonBand + m.space_l;
     const Rect plot{x0 + m.space_m, plot_y0, x1 - m.space_m, plot_y0 + kPlotHeight};
-    paint_plot(kit, plot, chart.kind, chart_numbers(values, chart));
+    paint_plot(kit, plot, chart.kind, numbers[k]);
   }
 }
 

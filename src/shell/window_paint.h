@@ -57,10 +57,12 @@ double comment_card_height(const UiMetrics& metrics);
 // stored: the cost follows the smaller of the range and the stored cells, never the range.
 std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartRecord& chart,
                                   std::size_t limit = 48);
-// Up to three chart cards down the right of the grid, each wholly inside it; their buttons
-// are appended to `buttons`.
+inline constexpr std::size_t kMaxChartCards = 3;
+// Up to three chart cards down the right of the grid, each wholly inside it, plotting
+// `numbers[k]` for chart k; their buttons are appended to `buttons`.
 void paint_chart_cards(const PaintKit& kit, const Rect& grid_area, const CardsAnchor& anchor,
-                       std::span<const ChartRecord> charts, const CellMap<CellValue>& values,
+                       std::span<const ChartRecord> charts,
+                       std::span<const std::vector<double>> numbers,
                        std::vector<CardButtonHit>& buttons);
 void paint_comment_card(const PaintKit& kit, const Rect& grid_area, const CardsAnchor& anchor,
                         double row_header_width, const CommentThread& thread,

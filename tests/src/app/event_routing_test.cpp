@@ -58,11 +58,15 @@ TEST(EventRouting, DoubleClickOpensTheEditorOnlyBelow350Milliseconds) {
   };
   for (const Case c : {Case{349, true, true}, Case{350, true, false}, Case{100, false, false}}) {
     WindowHarness h;
-    h.dispatch(new_set_cell_action(0, "", 1, 1, "hello", std::nullopt));
+    h.dispatch(new_set_cell_action(0, h.app.projection().projected_sheet_id_at(0), 1, 1, "hello",
+                                   std::nullopt));
     h.app.refresh_after_change(h.doc());
-    h.click(h.cell(1, 1));
+    h.press(h.cell(1, 1));
+    h.release(h.cell(1, 1));
     h.clock.advance(std::chrono::milliseconds(c.gap_ms));
-    h.click(c.same_cell ? h.cell(1, 1) : h.cell(2, 2));
+    const Point second = c.same_cell ? h.cell(1, 1) : h.cell(2, 2);
+    h.press(second);
+    h.release(second);
     EXPECT_EQ(h.app.grid.editor() != nullptr, c.opens) << c.gap_ms << " ms";
     if (c.opens) EXPECT_EQ(h.app.grid.editor()->text(), "hello");
   }
@@ -187,11 +191,14 @@ TEST(EventRouting, FillHandleDragAndFillShortcuts) {
   h.press(WindowHarness::centre(*handle));
   h.move(h.cell(0, 3));
   h.release(h.cell(0, 3));
-  EXPECT_EQ(h.stored(0, 1), "2");
-  EXPECT_EQ(h.stored(0, 3), "4");
+  // One number is copied, as the fill engine does for a single seed.
+  EXPECT_EQ(h.stored(0, 1), "1");
+  EXPECT_EQ(h.stored(0, 3), "1");
+  EXPECT_EQ(h.stored(0, 4), "");
 
   // Control+D copies the top row with shifted references and its format.
-  h.dispatch(new_set_cell_action(0, "", 1, 0, "=A1+1", NumberFormat::of(FormatKind::Percent)));
+  h.dispatch(new_set_cell_action(0, h.app.projection().projected_sheet_id_at(0), 1, 0, "=A1+1",
+                                 NumberFormat::of(FormatKind::Percent)));
   h.app.refresh_after_change(h.doc());
   h.click(h.cell(1, 0));
   h.click(h.cell(1, 2), kShift);
@@ -254,13 +261,13 @@ TEST(EventRouting, NonFiniteInputIsIgnoredAndABadScaleCountsAsOne) {
 
   for (const double scale : {nan, 0.0, -2.0, inf}) {
     bool handled = false;
-    const Point target = h.cell(3, 3);
+    const Point target = h.cell(3, 8);
     h.app.handle_event(Event::press(Button::Primary, target.x, target.y), kNoMods, h.state, scale,
                        handled);
     h.app.handle_event(Event::release(Button::Primary, target.x, target.y), kNoMods, h.state, scale,
                        handled);
     EXPECT_TRUE(handled);
-    EXPECT_EQ(h.selection(), "D4") << scale;
+    EXPECT_EQ(h.selection(), "D9") << scale;
     h.click(h.cell(0, 0));
   }
 }

@@ -208,8 +208,9 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
   EXPECT_EQ(f.sheet_names().back(), "data");
 
   // Nothing is polled between the two starts, so the first job is still in flight.
-  ASSERT_TRUE(f.app.start_interchange_job(f.doc(), InterchangeDirection::Import,
-                                          InterchangeFormat::Csv, source)
+  ASSERT_TRUE(f.app
+                  .start_interchange_job(f.doc(), InterchangeDirection::Import,
+                                         InterchangeFormat::Csv, source)
                   .has_value());
   EXPECT_EQ(f.app.status(), "Importing .csv…");
   EXPECT_EQ(f.app.interchange().running_job(), 2u);

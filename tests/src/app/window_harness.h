@@ -96,9 +96,11 @@ struct WindowHarness {
   bool release(ui::Point p) {
     return send(Event::release(Button::Primary, p.x * scale, p.y * scale));
   }
+  // A click, then a pause long enough that the next press is never a double click.
   void click(ui::Point p, Modifiers mods = kNoMods) {
     press(p, mods);
     release(p);
+    clock.advance(std::chrono::seconds(1));
   }
   bool move(ui::Point p) { return send(Event::pointer_move(p.x * scale, p.y * scale)); }
   bool key(NamedKey k, Modifiers mods = kNoMods) { return send(Event::key(k), mods); }

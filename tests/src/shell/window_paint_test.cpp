@@ -22,6 +22,12 @@ struct Painted : ::testing::Test {
   std::vector<CardButtonHit> buttons;
   // A grid area of 900 x 700 with its cards anchored below a 28-pixel header.
   Rect area{0, 60, 900, 760};
+  void cards(const std::vector<ChartRecord>& charts, const CellMap<CellValue>& values,
+             const Rect& where) {
+    std::vector<std::vector<double>> numbers;
+    for (const auto& c : charts) numbers.push_back(chart_numbers(values, c));
+    paint_chart_cards(kit, where, anchor, charts, numbers, buttons);
+  }
   CardsAnchor anchor{88, 884, 60, 900};
 
   std::vector<const ui::scene::TextCmd*> texts() const {
@@ -97,20 +103,19 @@ TEST_F(Painted, AtMostThreeChartCardsAndNoneThatWouldPassTheGrid) {
   const std::vector<ChartRecord> four{
       chart(ChartKind::Line, 0, 0, 0, 3, "a"), chart(ChartKind::Column, 0, 0, 0, 3, "b"),
       chart(ChartKind::Line, 0, 0, 0, 3, "c"), chart(ChartKind::Line, 0, 0, 0, 3, "d")};
-  paint_chart_cards(kit, area, anchor, four, {}, buttons);
+  cards(four, {}, area);
   EXPECT_EQ(buttons.size(), 9u);
   EXPECT_EQ(chart_card_height(metrics), 176.0);
   for (const auto& b : buttons) EXPECT_LE(b.rect.y1, area.y1);
 
   buttons.clear();
   const Rect short_area{0, 60, 900, 60 + 28 + 12 + 175};
-  paint_chart_cards(kit, short_area, anchor, four, {}, buttons);
+  cards(four, {}, short_area);
   EXPECT_TRUE(buttons.empty());
 
   // Buttons carry their commands: Open goes to the range's first cell.
   buttons.clear();
-  paint_chart_cards(kit, area, anchor, std::vector{chart(ChartKind::Line, 2, 2, 4, 8, "x")}, {},
-                    buttons);
+  cards(std::vector{chart(ChartKind::Line, 2, 2, 4, 8, "x")}, {}, area);
   ASSERT_EQ(buttons.size(), 3u);
   EXPECT_EQ(buttons[0].action, AnnotationCommand(annotation::Open{2, 2}));
   EXPECT_EQ(buttons[1].action, AnnotationCommand(annotation::EditChart{"x"}));
@@ -125,32 +130,27 @@ TEST_F(Painted, AtMostThreeChartCardsAndNoneThatWouldPassTheGrid) {
 TEST_F(Painted, ChartPlotsFromNumbersOnly) {
   CellMap<CellValue> values;
   values[{0, 0}] = CellValue::text("a");
-  paint_chart_cards(kit, area, anchor, std::vector{chart(ChartKind::Column, 0, 0, 0, 2)}, values,
-                    buttons);
+  cards(std::vector{chart(ChartKind::Column, 0, 0, 0, 2)}, values, area);
   const auto* hint = text("Select numeric cells to plot");
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->color, theme.colors.text_faint);
 
   scene.reset();
   values[{0, 1}] = CellValue::number(7);
-  paint_chart_cards(kit, area, anchor, std::vector{chart(ChartKind::Line, 0, 0, 0, 2)}, values,
-                    buttons);
+  cards(std::vector{chart(ChartKind::Line, 0, 0, 0, 2)}, values, area);
   EXPECT_EQ(accent_lines(), 0) << "a single number draws no line";
   scene.reset();
-  paint_chart_cards(kit, area, anchor, std::vector{chart(ChartKind::Column, 0, 0, 0, 2)}, values,
-                    buttons);
+  cards(std::vector{chart(ChartKind::Column, 0, 0, 0, 2)}, values, area);
   ASSERT_EQ(bars().size(), 1u);
   EXPECT_DOUBLE_EQ(bars()[0].height(), 2.0);
 
   scene.reset();
   for (std::uint32_t r = 0; r < 3; ++r) values[{0, r}] = CellValue::number(5);
-  paint_chart_cards(kit, area, anchor, std::vector{chart(ChartKind::Column, 0, 0, 0, 2)}, values,
-                    buttons);
+  cards(std::vector{chart(ChartKind::Column, 0, 0, 0, 2)}, values, area);
   ASSERT_EQ(bars().size(), 3u);
   for (const Rect& bar : bars()) EXPECT_DOUBLE_EQ(bar.height(), 2.0);
   scene.reset();
-  paint_chart_cards(kit, area, anchor, std::vector{chart(ChartKind::Line, 0, 0, 0, 2)}, values,
-                    buttons);
+  cards(std::vector{chart(ChartKind::Line, 0, 0, 0, 2)}, values, area);
   EXPECT_EQ(accent_lines(), 2);
 }
 
