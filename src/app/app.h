@@ -38,8 +38,10 @@
 #include "runtime/ui/geometry.h"
 #include "runtime/ui/operation.h"
 #include "runtime/ui/widget.h"
+#include "shell/annotation_command.h"
 #include "shell/chrome_layout.h"
 #include "shell/menu_command.h"
+#include "shell/paint_kit.h"
 #include "shell/shell_popups.h"
 #include "shell/tab_menu.h"
 
@@ -88,6 +90,25 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool needs_redraw() const override;
   void damage_rects(std::vector<Rect>& out) const override;
   void clear_redraw_flags() override;
+
+  // ---- drawing ----
+  // The whole window into the frame's scene, recording the card buttons and the formula text's
+  // caret stops for the next events.
+  void draw(zarn::ui::widget::PaintCtx& ctx) override;
+  // draw, then the peers' marks over the tabs of the sheets they are on.
+  void paint(zarn::ui::widget::PaintCtx& ctx) override;
+
+  // ---- event routing ----
+  // Hands the event to the element it belongs to: the rename editor or the name box while
+  // open, else keys, wheel, pointer moves and presses in turn.
+  void handle_event(const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
+                    zarn::ui::state::State& state, double scale, bool& handled) override;
+  // The same over a document held directly.
+  void route_event(Document& doc, const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
+                   double scale, bool& handled);
+  // The last pointer position, in logical units.
+  zarn::ui::Point pointer() const { return pointer_; }
+  bool text_drag() const { return text_drag_; }
 
   // Heads recorded by the first typed dispatch since the last call, leaving none.
   std::optional<std::vector<zarn::crdt::ChangeHash>> take_pending_request();
@@ -149,6 +170,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Shows the current status and keeps the pill from fading.
   void poke_status();
 
+  // A card button's command: jump, edit through the palette, reply, resolve or delete.
+  void handle_annotation_action(Document& doc, const AnnotationCommand& command);
+  // Opens the palette on the "edit" action of the resource at `address` with `preset`; false
+  // when there is no such action.
+  bool prompt_annotation_edit(Document& doc, std::string_view address, std::string preset);
+
+  // The scrim "Opening workbook…" over the grid, as the loading screenshot shows it.
+  bool loading() const { return loading_; }
+  void set_loading(bool loading) { loading_ = loading; }
+
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
 
@@ -163,6 +194,9 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The two ways of paste_clipboard, at the selection's bounds.
   void paste_remembered_copy(Document& doc, const CellBounds& bounds);
   void paste_plain_text(Document& doc, const CellBounds& bounds, std::string text);
+  // Copies the selection's first row down (or first column right) with shifted formulas.
+  void fill_down(Document& doc);
+  void fill_right(Document& doc);
   // Carries out the grid's pending fill request, if any, as one action on the active sheet.
   void finish_fill_drag(Document& doc);
   FillSource fill_source_cell(std::uint32_t col, std::uint32_t row) const;
@@ -293,6 +327,32 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The format commands: `format` over every selected cell (General for Clear format).
   void apply_format_command(Document& doc, const NumberFormat& format, bool clear);
   void run_autosum(Document& doc);
+  // The routing steps; each answers whether it took the event.
+  bool route_rename_editor(Document& doc, const zarn::ui::event::Event& ev,
+                           zarn::ui::event::Modifiers mods, double scale);
+  bool route_name_box(Document& doc, const zarn::ui::event::Event& ev,
+                      zarn::ui::event::Modifiers mods, double scale);
+  bool route_key(Document& doc, const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
+                 double scale);
+  bool route_edit_shortcut(Document& doc, char letter);
+  bool route_wheel(const zarn::ui::event::Wheel& wheel, double scale);
+  bool route_pointer_move();
+  bool route_button(Document& doc, const zarn::ui::event::PointerButton& button,
+                    zarn::ui::event::Modifiers mods);
+  bool route_primary_press(Document& doc, zarn::ui::event::Modifiers mods);
+  bool route_popup_press(Document& doc, bool& handled);
+  bool route_chrome_press(Document& doc, zarn::ui::event::Modifiers mods);
+  bool press_grid(Document& doc, zarn::ui::event::Modifiers mods);
+  // Fill down or right: the writes of the selection's first row or column, dispatched as one.
+  void fill_from_edge(Document& doc, bool down);
+  // The drawing steps that need more than the shell's painters.
+  void draw_metrics(const zarn::ui::text_render::TextRenderer& renderer,
+                    const zarn::ui::tokens::Theme& theme);
+  void draw_cards(const PaintKit& kit);
+  const std::vector<std::vector<double>>& card_chart_numbers(const DerivedSheet& derived);
+  void draw_scrim(const PaintKit& kit);
+  void draw_status_pill(const PaintKit& kit);
+  void draw_popups(const PaintKit& kit);
   ShellLayoutInput layout_input() const;
   // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.
   ActionCheck dispatch_cell_writes(Document& doc, const QuilloAction& action);
@@ -310,6 +370,25 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The last copy or cut, none at start.
   std::optional<RememberedCopy> remembered_copy_;
   double scale_ = 1.0;
+  // The last primary press on a grid cell, for double clicks.
+  struct LastClick {
+    zarn::ui::clock::Instant at;
+    CellCoord cell;
+  };
+  std::optional<LastClick> last_click_;
+  zarn::ui::Point pointer_;
+  // A press on the formula text drags the editor's selection until the next release.
+  bool text_drag_ = false;
+  bool loading_ = false;
+  // The plotted numbers of the charts on cards, kept while the derived cells they were read
+  // from stay the same, so a frame never walks the sheet.
+  struct ChartNumbers {
+    std::vector<zarn::crdt::ChangeHash> heads;
+    std::size_t sheet = 0;
+    std::vector<ChartRecord> charts;
+    std::vector<std::vector<double>> numbers;
+  };
+  std::optional<ChartNumbers> chart_numbers_;
   bool redraw_requested_ = true;
   bool screenshot_only_ = false;
   bool reduced_motion_ = false;

@@ -13,8 +13,8 @@
 #include "actions/action_constructors.h"
 #include "actions/action_validation.h"
 #include "app/app.h"
-#include "app/refusal.h"
 #include "app/fill_sources.h"
+#include "app/refusal.h"
 #include "doc/doc_sheets.h"
 #include "fill/fill_series.h"
 

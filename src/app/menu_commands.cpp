@@ -213,7 +213,12 @@ void QuilloApp::commit_name_box(Document& doc, std::string_view text) {
     first = parse_cell_reference(trimmed);
     second = first;
   }
-  if (!first || !second) {
+  // A reference past the grid's last column or row names no cell, so it is refused rather
+  // than clamped to the edge.
+  const auto in_grid = [](const std::optional<CellCoord>& cell) {
+    return cell && cell->col < kGridColumns && cell->row < kGridRows;
+  };
+  if (!in_grid(first) || !in_grid(second)) {
     status_.show(fmt::format("Invalid cell reference: {}", trimmed));
     return;
   }

@@ -34,6 +34,10 @@ class StatusLine {
   bool pinned() const { return pinned_; }
 
   const zarn::ui::status_bubble::StatusBubble& bubble() const { return bubble_; }
+  // A pointer resting on the pill keeps it shown.
+  void set_hovered(bool hovered, zarn::ui::clock::Instant now) {
+    bubble_.set_hovered(hovered, now);
+  }
   bool needs_frame(zarn::ui::clock::Instant now) const { return bubble_.needs_frame(now); }
 
  private:

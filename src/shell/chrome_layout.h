@@ -11,12 +11,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/grid_types.h"
 #include "grid/ui_metrics.h"
 #include "model/conventions.h"
 #include "runtime/ui/geometry.h"
+#include "shell/annotation_command.h"
 #include "shell/menu_command.h"
 #include "shell/tab_menu.h"
 
@@ -58,7 +60,7 @@ struct TabMenuHit {
   std::uint32_t value = 0;
 };
 struct CardButtonHit {
-  std::uint32_t action = 0;
+  AnnotationCommand action;
   Rect rect;
 };
 
@@ -160,7 +162,7 @@ class ChromeLayout {
   // The caret stop nearest to x (the first of equal distances), 0 without stops.
   std::size_t formula_bar_caret_at(double x) const;
   void clear_card_buttons() { hits_.card_buttons.clear(); }
-  void add_card_button(CardButtonHit hit) { hits_.card_buttons.push_back(hit); }
+  void add_card_button(CardButtonHit hit) { hits_.card_buttons.push_back(std::move(hit)); }
 
  private:
   void layout_bands(const ShellLayoutInput& input, double scale);

@@ -1,0 +1,1 @@
+quillo_bench(frame quillo_app dep::fmt)

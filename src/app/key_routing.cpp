@@ -1,0 +1,118 @@
+// Keys: the palette while open, the shell's shortcuts, Escape over the popups, the clipboard
+// and fill shortcuts, and everything else to the grid.
+
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "grid/grid_editor.h"
+#include "grid/grid_keys.h"
+#include "runtime/ui/clipboard.h"
+
+namespace quillo {
+
+namespace event = zarn::ui::event;
+namespace clipboard = zarn::ui::text_selection;
+
+namespace {
+
+// The ASCII letter a character key produces, lower-cased; 0 for anything else.
+char key_letter(const std::string& text) {
+  if (text.size() != 1) return 0;
+  const char c = text[0];
+  if (c >= 'a' && c <= 'z') return c;
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  return 0;
+}
+
+}  // namespace
+
+bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifiers mods,
+                          double scale) {
+  const event::KeyEvent& key = *ev.as_key();
+  if (palette.is_open()) {
+    palette.handle_event(ev, mods, scale);
+    redraw_requested_ = true;
+    return true;
+  }
+  const bool clear = key.composing == 0;
+  const std::string* text = key.character();
+  const char letter = text != nullptr ? key_letter(*text) : 0;
+  const bool shortcut = clear && mods.primary() && letter != 0;
+  const bool editing = grid.editor() != nullptr;
+
+  if (shortcut && !editing) {
+    if (letter == 'g') {
+      focus_name_box();
+      return true;
+    }
+    if (letter == 'f' && mods.shift()) {
+      toggle_formula_view();
+      return true;
+    }
+    if (letter == 'k') {
+      open_command_palette(doc);
+      return true;
+    }
+  }
+  if (clear && key.is(event::NamedKey::Escape) &&
+      (popups_.open_menu() != ToolbarMenu::None || popups_.settings_open() || popups_.tab_menu())) {
+    popups_.close_menus();
+    layout_open_popup();
+    redraw_requested_ = true;
+    return true;
+  }
+  if (shortcut && route_edit_shortcut(doc, letter)) return true;
+
+  std::vector<GridEdit> edits;
+  const bool took = grid_key_press(grid, ev, mods, edits);
+  write_cell_inputs(doc, std::move(edits));
+  redraw_requested_ = true;
+  return took;
+}
+
+bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
+  if (grid.editor() == nullptr) {
+    switch (letter) {
+      case 'c':
+      case 'x':
+        copy_or_cut_selection(letter == 'x');
+        break;
+      case 'v':
+        paste_clipboard(doc);
+        break;
+      case 'a':
+        grid.select_used_range();
+        break;
+      case 'd':
+      case 'r':
+        fill_from_edge(doc, letter == 'd');
+        break;
+      default:
+        return false;
+    }
+    redraw_requested_ = true;
+    return true;
+  }
+  switch (letter) {
+    case 'a':
+      editor_select_all(grid);
+      break;
+    case 'c':
+      if (auto selected = editor_selected_text(grid)) clipboard::clipboard_copy(*selected);
+      break;
+    case 'x':
+      if (auto cut = editor_cut_selection(grid)) clipboard::clipboard_copy(*cut);
+      break;
+    case 'v':
+      if (auto pasted = clipboard::clipboard_paste()) editor_insert_sanitised(grid, *pasted);
+      break;
+    default:
+      return false;
+  }
+  grid.request_redraw();
+  redraw_requested_ = true;
+  return true;
+}
+
+}  // namespace quillo

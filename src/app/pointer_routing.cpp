@@ -1,0 +1,250 @@
+// Pointer input: the wheel, moves, releases, the tab menu on a secondary press, and a primary
+// press handed to the first element under it, the grid last with double-click detection.
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "grid/grid_editor.h"
+#include "grid/grid_pointer.h"
+#include "model/utf8.h"
+
+namespace quillo {
+
+namespace event = zarn::ui::event;
+
+namespace {
+
+constexpr double kWheelLine = 48.0;
+constexpr std::int64_t kDoubleClickMs = 350;
+
+template <class Hit>
+const Hit* first_containing(const std::vector<Hit>& hits, zarn::ui::Point p) {
+  for (const Hit& hit : hits) {
+    if (hit.rect.contains(p)) return &hit;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool QuilloApp::route_wheel(const event::Wheel& wheel, double scale) {
+  double dx = 0.0, dy = 0.0;
+  if (wheel.mode == event::WheelMode::Pixels) {
+    dx = -wheel.pixel_dx / scale;
+    dy = -wheel.pixel_dy / scale;
+  } else {
+    dx = static_cast<double>(wheel.line_dx) * -kWheelLine;
+    dy = static_cast<double>(wheel.line_dy) * -kWheelLine;
+  }
+  // A non-finite delta would leave the scroll offsets NaN for good.
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+  grid.geometry().scroll_by(dx, dy);
+  redraw_requested_ = true;
+  return true;
+}
+
+bool QuilloApp::route_pointer_move() {
+  if (text_drag_) {
+    set_editor_cursor(grid, formula_bar_caret_at(pointer_.x), true);
+    redraw_requested_ = true;
+    return true;
+  }
+  // Menus light the row under the pointer.
+  if (popups_.open_menu() != ToolbarMenu::None || popups_.settings_open() || popups_.tab_menu()) {
+    redraw_requested_ = true;
+  }
+  if (!pointer_move(grid, pointer_.x, pointer_.y)) return false;
+  redraw_requested_ = true;
+  return true;
+}
+
+bool QuilloApp::route_button(Document& doc, const event::PointerButton& button,
+                             event::Modifiers mods) {
+  if (button.released) {
+    if (button.button != event::Button::Primary) return false;
+    pointer_up(grid);
+    finish_fill_drag(doc);
+    text_drag_ = false;
+    redraw_requested_ = true;
+    return true;
+  }
+  if (button.button == event::Button::Secondary) {
+    if (!chrome_.rects().tab_band.contains(pointer_)) return false;
+    const auto* tab = first_containing(chrome_.hits().sheet_tabs, pointer_);
+    if (tab == nullptr) return false;
+    open_tab_menu(tab->sheet);
+    return true;
+  }
+  if (button.button != event::Button::Primary) return false;
+  return route_primary_press(doc, mods);
+}
+
+bool QuilloApp::route_primary_press(Document& doc, event::Modifiers mods) {
+  bool handled = false;
+  if (route_popup_press(doc, handled)) return handled;
+  return route_chrome_press(doc, mods);
+}
+
+// Steps for the open popups; answers true when routing ends here, with `handled` set.
+bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
+  const ShellRects& rects = chrome_.rects();
+  const ShellHits& hits = chrome_.hits();
+  if (palette.is_open()) {
+    if (const auto row = palette.row_at(pointer_)) {
+      palette.set_cursor(*row);
+      palette.activate_selected();
+    } else if (!palette.rect().contains(pointer_)) {
+      palette.close();
+    }
+    redraw_requested_ = handled = true;
+    return true;
+  }
+  if (const auto sheet = popups_.tab_menu()) {
+    const TabMenuHit* hit = first_containing(hits.tab_menu_items, pointer_);
+    if (hit == nullptr) hit = first_containing(hits.tab_swatches, pointer_);
+    if (hit != nullptr) {
+      const TabMenuHit chosen = *hit;
+      popups_.close_menus();
+      layout_open_popup();
+      apply_tab_menu_item(doc, *sheet, chosen.code, chosen.value);
+    } else if (!rects.tab_menu.contains(pointer_)) {
+      popups_.close_menus();
+      layout_open_popup();
+    }
+    redraw_requested_ = handled = true;
+    return true;
+  }
+  if (popups_.settings_open()) {
+    if (const auto* option = first_containing(hits.settings_options, pointer_)) {
+      choose_settings_option(doc, option->group, option->value);
+    } else if (!rects.settings.contains(pointer_)) {
+      popups_.close_menus();
+      layout_open_popup();
+    }
+    redraw_requested_ = handled = true;
+    return true;
+  }
+  if (popups_.open_menu() != ToolbarMenu::None) {
+    if (const auto* item = first_containing(hits.menu_items, pointer_)) {
+      const MenuCommand command = item->command;
+      popups_.close_menus();
+      layout_open_popup();
+      run_menu_command(doc, command);
+      redraw_requested_ = handled = true;
+      return true;
+    }
+    // The popup's padding belongs to the menu: nothing under it may take the press.
+    if (rects.menu.contains(pointer_)) {
+      redraw_requested_ = handled = true;
+      return true;
+    }
+    if (!rects.toolbar.contains(pointer_)) {
+      popups_.close_menus();
+      layout_open_popup();
+      redraw_requested_ = true;
+    }
+  }
+  return false;
+}
+
+bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
+  const ShellRects& rects = chrome_.rects();
+  const ShellHits& hits = chrome_.hits();
+  if (rects.toolbar.contains(pointer_)) {
+    const auto* button = first_containing(hits.toolbar_buttons, pointer_);
+    if (button == nullptr) return false;
+    if (button->menu != ToolbarMenu::None) {
+      if (popups_.open_menu() == button->menu) {
+        popups_.close_menus();
+      } else {
+        popups_.open_menu(button->menu);
+      }
+      layout_open_popup();
+    } else if (button->command) {
+      run_menu_command(doc, MenuCommand{*button->command, button->parameter});
+    }
+    redraw_requested_ = true;
+    return true;
+  }
+  if (rects.name_box.contains(pointer_)) {
+    focus_name_box();
+    return true;
+  }
+  if (rects.fx.contains(pointer_)) {
+    begin_edit_if_idle(grid);
+    if (!active_cell_text(grid).starts_with('=')) {
+      set_editor_cursor(grid, 0, false);
+      editor_insert_text(grid, "=");
+    }
+    set_editor_cursor(grid, utf8_char_count(active_cell_text(grid)), false);
+    status_.show("Editing formula");
+    grid.request_redraw();
+    redraw_requested_ = true;
+    return true;
+  }
+  if (rects.formula_text.contains(pointer_)) {
+    begin_edit_if_idle(grid);
+    set_editor_cursor(grid, formula_bar_caret_at(pointer_.x), mods.shift());
+    text_drag_ = true;
+    grid.request_redraw();
+    redraw_requested_ = true;
+    return true;
+  }
+  if (rects.tab_band.contains(pointer_)) {
+    if (rects.plus.contains(pointer_)) {
+      add_sheet(doc);
+    } else if (const auto* tab = first_containing(hits.sheet_tabs, pointer_)) {
+      switch_to_sheet(doc, tab->sheet);
+    } else {
+      return false;
+    }
+    redraw_requested_ = true;
+    return true;
+  }
+  if (const auto* card = first_containing(hits.card_buttons, pointer_)) {
+    const AnnotationCommand command = card->action;
+    handle_annotation_action(doc, command);
+    redraw_requested_ = true;
+    return true;
+  }
+  return press_grid(doc, mods);
+}
+
+bool QuilloApp::press_grid(Document& doc, event::Modifiers mods) {
+  const auto now = zarn::ui::clock::now();
+  std::optional<CellCoord> hit;
+  if (chrome_.rects().grid.contains(pointer_)) {
+    hit = grid.geometry().hit_test_cell(pointer_.x, pointer_.y);
+  }
+  if (!editor_holds_formula(grid) && last_click_ && hit && *hit == last_click_->cell) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - last_click_->at).count();
+    if (ms >= 0 && ms < kDoubleClickMs) {
+      last_click_.reset();
+      // What was typed is written before the cell opens afresh.
+      if (grid.editor() != nullptr && !commit_open_edit(doc)) {
+        redraw_requested_ = true;
+        return true;
+      }
+      double_click_cell(grid, pointer_.x, pointer_.y);
+      redraw_requested_ = true;
+      return true;
+    }
+  }
+  std::vector<GridEdit> edits;
+  if (pointer_down(grid, mods.shift(), mods.primary(), edits, pointer_.x, pointer_.y)) {
+    if (hit) {
+      last_click_ = LastClick{now, *hit};
+    } else {
+      last_click_.reset();
+    }
+  }
+  write_cell_inputs(doc, std::move(edits));
+  redraw_requested_ = true;
+  return true;
+}
+
+}  // namespace quillo

@@ -1,0 +1,54 @@
+// The numbers a chart card plots, read from the stored cells of its range.
+
+#include <algorithm>
+#include <tuple>
+
+#include "shell/window_paint.h"
+
+namespace quillo {
+
+std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartRecord& chart,
+                                  std::size_t limit) {
+  const std::uint32_t c0 = std::min(chart.c0, chart.c1), c1 = std::max(chart.c0, chart.c1);
+  const std::uint32_t r0 = std::min(chart.r0, chart.r1), r1 = std::max(chart.r0, chart.r1);
+  const std::uint64_t area = (std::uint64_t{c1} - c0 + 1) * (std::uint64_t{r1} - r0 + 1);
+  std::vector<double> out;
+  if (limit == 0) return out;
+
+  // A small range is probed cell by cell in row order and stops at the limit.
+  if (area <= values.size()) {
+    for (std::uint64_t r = r0; r <= r1; ++r) {
+      for (std::uint64_t c = c0; c <= c1; ++c) {
+        const auto found =
+            values.find(CellCoord{static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r)});
+        if (found == values.end() || !found->second.is_number()) continue;
+        out.push_back(found->second.as_number());
+        if (out.size() == limit) return out;
+      }
+    }
+    return out;
+  }
+
+  // A large one walks the stored cells instead and keeps the first `limit` in row order.
+  struct Found {
+    std::uint32_t row, col;
+    double value;
+  };
+  std::vector<Found> inside;
+  for (const auto& [cell, value] : values) {
+    if (cell.col < c0 || cell.col > c1 || cell.row < r0 || cell.row > r1) continue;
+    if (!value.is_number()) continue;
+    inside.push_back({cell.row, cell.col, value.as_number()});
+  }
+  const auto before = [](const Found& a, const Found& b) {
+    return std::tie(a.row, a.col) < std::tie(b.row, b.col);
+  };
+  const std::size_t kept = std::min(limit, inside.size());
+  std::partial_sort(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(kept),
+                    inside.end(), before);
+  out.reserve(kept);
+  for (std::size_t i = 0; i < kept; ++i) out.push_back(inside[i].value);
+  return out;
+}
+
+}  // namespace quillo

@@ -1,0 +1,179 @@
+// The whole window drawn through QuilloApp::paint: recorded texts and colour roles, the
+// regions recorded for events, and pixel probes on the offscreen image.
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "grid/grid_editor.h"
+#include "runtime/ui/chrome.h"
+#include "runtime/ui/offscreen.h"
+#include "window_harness.h"
+
+namespace quillo {
+namespace {
+
+namespace ui = zarn::ui;
+using testing::WindowHarness;
+using ui::event::NamedKey;
+
+std::vector<const ui::scene::TextCmd*> texts_named(const ui::scene::Scene& scene,
+                                                   std::string_view text) {
+  std::vector<const ui::scene::TextCmd*> out;
+  for (const auto& c : scene.commands()) {
+    const auto* t = std::get_if<ui::scene::TextCmd>(&c);
+    if (t && t->text == text) out.push_back(t);
+  }
+  return out;
+}
+
+ui::offscreen::Rgba8 to8(const ui::Color& c) {
+  auto b = [](double v) { return static_cast<std::uint8_t>(std::lround(v * 255.0)); };
+  return {b(c.r), b(c.g), b(c.b), 255};
+}
+
+::testing::AssertionResult near(const ui::offscreen::Rgba8& got, const ui::Color& want) {
+  const auto w = to8(want);
+  const int d = std::abs(got.r - w.r) + std::abs(got.g - w.g) + std::abs(got.b - w.b);
+  if (d <= 6) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ") vs (" << int(w.r)
+         << "," << int(w.g) << "," << int(w.b) << ")";
+}
+
+TEST(WindowDraw, BandsInTheirRolesOnTheImage) {
+  WindowHarness h;
+  h.click(WindowHarness::centre(h.hits().toolbar_buttons.front().rect));  // opens File
+  const auto image = ui::offscreen::OffscreenRenderer(1280, 800).render(h.scene);
+  ASSERT_TRUE(image) << image.error();
+  const auto& c = h.theme.colors;
+  const Rect& toolbar = h.rects().toolbar;
+  const Rect& file = h.hits().toolbar_buttons.front().rect;
+  const Rect& tabs = h.rects().tab_band;
+  const auto px = [&](double x, double y) {
+    return image->pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+  };
+  EXPECT_TRUE(near(px(toolbar.x1 - 5, toolbar.y0 + 3), c.panel));
+  EXPECT_TRUE(near(px(file.x0 + 3, file.center().y), c.accent)) << "the open menu's button";
+  EXPECT_TRUE(near(px(h.rects().formula_row.x1 - 2, h.rects().formula_row.center().y), c.surface));
+  EXPECT_TRUE(near(px(tabs.x1 - 5, tabs.y1 - 3), c.panel));
+  EXPECT_TRUE(near(px(toolbar.center().x, toolbar.y1 - 0.5), ui::tokens::edge_color(c.panel)));
+}
+
+TEST(WindowDraw, TextsInTheirColourRoles) {
+  WindowHarness h({"Alpha", "Beta"});
+  const auto& c = h.theme.colors;
+  const auto alpha = texts_named(h.scene, "Alpha");
+  const auto beta = texts_named(h.scene, "Beta");
+  ASSERT_EQ(alpha.size(), 1u);
+  ASSERT_EQ(beta.size(), 1u);
+  EXPECT_EQ(alpha[0]->color, c.text);  // the active tab
+  EXPECT_EQ(beta[0]->color, c.text_muted);
+  // Tab labels sit inside their tabs, centred.
+  const Rect tab = h.hits().sheet_tabs[1].rect;
+  EXPECT_GT(beta[0]->transform.e, tab.x0);
+  EXPECT_LT(beta[0]->transform.e, tab.center().x);
+
+  // The closed name box shows the selection; "fx" is muted.
+  ASSERT_EQ(texts_named(h.scene, "A1").size(), 1u);
+  EXPECT_EQ(texts_named(h.scene, "A1")[0]->color, c.text);
+  ASSERT_EQ(texts_named(h.scene, "fx").size(), 1u);
+  EXPECT_EQ(texts_named(h.scene, "fx")[0]->color, c.text_muted);
+  ASSERT_EQ(texts_named(h.scene, "File ▾").size(), 1u);
+  EXPECT_EQ(texts_named(h.scene, "File ▾")[0]->color, c.text);
+}
+
+TEST(WindowDraw, FormatMenuMarksTheActiveFormatAndSettingsShowDefaults) {
+  WindowHarness h;
+  h.click(WindowHarness::centre(h.hits().toolbar_buttons[1].rect));  // Format
+  ASSERT_EQ(h.app.popups().open_menu(), ToolbarMenu::Format);
+  const auto tier = ui::chrome::shell::selection_tier(h.theme, true, false);
+  int selected = 0;
+  for (const auto& cmd : h.scene.commands()) {
+    const auto* f = std::get_if<ui::scene::FillCmd>(&cmd);
+    if (f && f->color == tier.fill && std::holds_alternative<ui::RoundedRect>(f->shape)) {
+      ++selected;
+      // The General row (the active cell's kind) is the first item.
+      EXPECT_EQ(std::get<ui::RoundedRect>(f->shape).rect.y0, h.hits().menu_items[0].rect.y0 + 2);
+    }
+  }
+  EXPECT_EQ(selected, 1);
+
+  h.key(NamedKey::Escape);
+  h.app.run_menu_command(h.doc(), {MenuCode::DocumentSettings, 0});
+  h.frame();
+  const auto defaults = texts_named(h.scene, "Default");
+  ASSERT_EQ(defaults.size(), 3u);
+  for (const auto* t : defaults) EXPECT_EQ(t->color, ui::tokens::text_on_accent(h.theme));
+  ASSERT_EQ(texts_named(h.scene, "Applies to this workbook. Active cell: General").size(), 1u);
+}
+
+TEST(WindowDraw, CaretStopsFollowTheFormulaText) {
+  WindowHarness h;
+  h.click(h.cell(0, 0));
+  h.type("=A1+");
+  const auto& stops = h.hits().formula_caret_stops;
+  ASSERT_EQ(stops.size(), 5u);
+  EXPECT_DOUBLE_EQ(stops[0], h.rects().formula_text.x0 + h.app.metrics().space_s);
+  for (std::size_t i = 1; i < stops.size(); ++i) EXPECT_GT(stops[i], stops[i - 1]);
+
+  // A press on the formula text puts the caret at the nearest stop.
+  h.press({stops[2] + 0.4, h.rects().formula_text.center().y});
+  h.release({stops[2] + 0.4, h.rects().formula_text.center().y});
+  EXPECT_EQ(editor_cursor_char_index(h.app.grid), 2u);
+  h.chr("B");
+  EXPECT_EQ(h.app.grid.editor()->text(), "=AB1+");
+}
+
+TEST(WindowDraw, ScrimWhileLoadingAndThePaletteCentred) {
+  WindowHarness h;
+  EXPECT_TRUE(texts_named(h.scene, "Opening workbook…").empty());
+  h.app.set_loading(true);
+  h.frame();
+  ASSERT_EQ(texts_named(h.scene, "Opening workbook…").size(), 1u);
+  h.app.set_loading(false);
+
+  h.chr("k", testing::kControl);
+  ASSERT_TRUE(h.app.palette.is_open());
+  const Rect r = h.app.palette.rect();
+  EXPECT_NEAR(r.center().x, 640.0, 1e-9);
+  EXPECT_DOUBLE_EQ(r.y0, 96.0);
+}
+
+TEST(WindowDraw, StatusPillFadesUnlessMotionIsReduced) {
+  for (const bool reduced : {false, true}) {
+    WindowHarness h;
+    h.app.set_reduced_motion(reduced);
+    h.app.status_line().show("Hello");
+    h.app.update_status_summary(ui::clock::now());
+    h.frame();
+    const auto alpha_of_pill = [&]() -> std::optional<double> {
+      for (const auto& cmd : h.scene.commands()) {
+        if (const auto* p = std::get_if<ui::scene::PushLayerCmd>(&cmd)) {
+          // The pill's layer reaches 12 past its right end and 14 below it (24 above the grid's
+          // end).
+          const auto* clip = std::get_if<Rect>(&p->clip);
+          if (clip && clip->x1 == 1280.0 && clip->y1 == h.rects().grid.y1 - 10.0) return p->alpha;
+        }
+      }
+      return std::nullopt;
+    };
+    ASSERT_TRUE(alpha_of_pill()) << reduced;
+    EXPECT_DOUBLE_EQ(*alpha_of_pill(), 1.0);
+    h.clock.advance(std::chrono::milliseconds(1900 + 125));
+    h.frame();
+    if (reduced) {
+      ASSERT_TRUE(alpha_of_pill());
+      EXPECT_DOUBLE_EQ(*alpha_of_pill(), 1.0);
+    } else {
+      ASSERT_TRUE(alpha_of_pill());
+      EXPECT_LT(*alpha_of_pill(), 1.0);
+    }
+    h.clock.advance(std::chrono::seconds(2));
+    h.frame();
+    EXPECT_FALSE(alpha_of_pill()) << reduced;
+  }
+}
+
+}  // namespace
+}  // namespace quillo
