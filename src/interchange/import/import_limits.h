@@ -16,6 +16,11 @@ inline constexpr std::uint64_t kImportGridRows = 1'048'576;
 inline constexpr std::uint64_t kMaxImportTextBytes = 256ull << 20;
 // The bytes of one cell's input that the workbook accepts.
 inline constexpr std::uint64_t kMaxImportCellInputBytes = 32'768;
+// Populated cells of one import, over all its sheets, whatever the format.
+inline constexpr std::uint64_t kMaxImportedCells = 65'536;
+// The area from A1 that a CSV may span: its grid is built whole. XLSX and ODS keep their cells'
+// positions and have no such limit.
+inline constexpr std::uint64_t kMaxCsvImportArea = 1'000'000;
 
 std::string too_many_cells_message();
 std::string outside_grid_message();
@@ -33,12 +38,14 @@ class ImportBudget {
 
   void begin_sheet();
   // A block of `columns` × `rows` identical cells whose first cell is (column, row); each
-  // carries `text_bytes` of text. Checked arithmetically before any of them is built.
-  std::expected<void, std::string> admit(std::uint64_t column, std::uint64_t row,
-                                         std::uint64_t columns, std::uint64_t rows,
-                                         std::uint64_t text_bytes);
+  // carries `text_bytes` of text. Checked arithmetically before any of them is built. A refusal
+  // starts with `where` (the sheet and the first cell) and names the limit.
+  std::expected<void, std::string> admit(std::string_view where, std::uint64_t column,
+                                         std::uint64_t row, std::uint64_t columns,
+                                         std::uint64_t rows, std::uint64_t text_bytes);
   // Text being gathered for one cell, before the cell exists.
-  std::expected<void, std::string> admit_text(std::uint64_t text_bytes) const;
+  std::expected<void, std::string> admit_text(std::string_view where,
+                                              std::uint64_t text_bytes) const;
   // One cell's input (its formula, or else its text) against the limit every cell input is held
   // to; `where` names the sheet and cell.
   static std::expected<void, std::string> admit_cell_input(std::string_view where,

@@ -14,18 +14,6 @@
 
 namespace quillo {
 
-std::optional<SheetErrorKind> xlsx_error_kind(std::string_view text) {
-  static constexpr std::pair<std::string_view, SheetErrorKind> kErrors[] = {
-      {"#DIV/0!", SheetErrorKind::Div0},  {"#N/A", SheetErrorKind::NA},
-      {"#NAME?", SheetErrorKind::Name},   {"#NULL!", SheetErrorKind::Null},
-      {"#NUM!", SheetErrorKind::Num},     {"#REF!", SheetErrorKind::Ref},
-      {"#VALUE!", SheetErrorKind::Value}, {"#GETTING_DATA", SheetErrorKind::GettingData}};
-  for (const auto& [name, kind] : kErrors) {
-    if (name == text) return kind;
-  }
-  return std::nullopt;
-}
-
 namespace {
 
 // Days from 1899-12-30 to 1904-01-01: a serial of the 1904 system plus this is the same moment.
@@ -224,7 +212,7 @@ class WorksheetHandler : public XmlHandler {
     }
     if (type_ == "e") {
       // Errors this program does not know (such as #SPILL!) are kept as their text.
-      if (auto kind = xlsx_error_kind(value_)) return SheetValue(*kind);
+      if (auto kind = sheet_error_from_text(value_)) return SheetValue(*kind);
       return SheetValue(value_);
     }
     if (type_ == "d") return SheetDateTimeIso{value_};
@@ -236,7 +224,7 @@ class WorksheetHandler : public XmlHandler {
   std::string cell_formula() {
     if (formula_type_ == "shared" && formula_index_) {
       if (!formula_.empty()) {
-        if (shared_.size() < kMaxCsvImportCellsForShared) {
+        if (shared_.size() < kMaxImportedCells) {
           shared_[*formula_index_] = {formula_, static_cast<std::uint32_t>(column_),
                                       static_cast<std::uint32_t>(row_)};
         }
@@ -266,7 +254,7 @@ class WorksheetHandler : public XmlHandler {
       fail(fits.error());
       return;
     }
-    if (auto admitted = budget_.admit(column_, row_, 1, 1, bytes); !admitted) {
+    if (auto admitted = budget_.admit(where(), column_, row_, 1, 1, bytes); !admitted) {
       fail(admitted.error());
       return;
     }
@@ -282,7 +270,6 @@ class WorksheetHandler : public XmlHandler {
   }
 
   // Every master of a shared formula is a populated cell, so the cell limit bounds them too.
-  static constexpr std::size_t kMaxCsvImportCellsForShared = 65'536;
 
   const XlsxSheetContext& context_;
   ImportBudget& budget_;
