@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "actions/action_validation.h"
+#include "model/cell_address.h"
 
 namespace quillo {
 
@@ -37,12 +38,22 @@ void ImportBudget::begin_sheet() {
   sheet_cells_ = 0;
 }
 
-std::expected<void, std::string> ImportBudget::admit(std::string_view where, std::uint64_t column,
-                                                     std::uint64_t row, std::uint64_t columns,
-                                                     std::uint64_t rows, std::uint64_t text_bytes) {
+std::string describe_import_place(const ImportPlace& place) {
+  return fmt::format(
+      "sheet {}, cell {}", place.sheet,
+      format_cell_address(
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(place.column, UINT32_MAX)),
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(place.row, UINT32_MAX))));
+}
+
+std::expected<void, std::string> ImportBudget::admit(const ImportPlace& first,
+                                                     std::uint64_t columns, std::uint64_t rows,
+                                                     std::uint64_t text_bytes) {
   if (columns == 0 || rows == 0) return {};
-  const auto refuse = [where](const std::string& message) {
-    return std::unexpected(fmt::format("{}: {}", where, message));
+  const std::uint64_t column = first.column;
+  const std::uint64_t row = first.row;
+  const auto refuse = [&first](const std::string& message) {
+    return std::unexpected(fmt::format("{}: {}", describe_import_place(first), message));
   };
   // Both factors are checked against the limit first, so the product cannot overflow.
   const std::uint64_t limit = kMaxImportedCells;
@@ -73,20 +84,20 @@ std::expected<void, std::string> admit_sheet_count(std::size_t sheets) {
   return {};
 }
 
-std::expected<void, std::string> ImportBudget::admit_text(std::string_view where,
+std::expected<void, std::string> ImportBudget::admit_text(const ImportPlace& at,
                                                           std::uint64_t text_bytes) const {
   if (text_bytes > kMaxImportTextBytes - text_bytes_) {
-    return std::unexpected(fmt::format("{}: {}", where, text_bytes_message()));
+    return std::unexpected(fmt::format("{}: {}", describe_import_place(at), text_bytes_message()));
   }
   return {};
 }
 
-std::expected<void, std::string> ImportBudget::admit_cell_input(std::string_view where,
+std::expected<void, std::string> ImportBudget::admit_cell_input(const ImportPlace& at,
                                                                 std::uint64_t input_bytes) {
   if (input_bytes <= kMaxImportCellInputBytes) return {};
   return std::unexpected(
-      fmt::format("{}: the cell holds {} bytes, above the {}-byte limit of a cell", where,
-                  input_bytes, kMaxImportCellInputBytes));
+      fmt::format("{}: the cell holds {} bytes, above the {}-byte limit of a cell",
+                  describe_import_place(at), input_bytes, kMaxImportCellInputBytes));
 }
 
 }  // namespace quillo

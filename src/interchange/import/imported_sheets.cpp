@@ -63,9 +63,13 @@ std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_she
 }
 
 std::vector<CellWrite> collect_cell_writes(std::vector<ImportedCellInput> cells) {
-  std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+  const auto before = [](const auto& a, const auto& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
-  });
+  };
+  // Grids come in row-major order already.
+  if (!std::is_sorted(cells.begin(), cells.end(), before)) {
+    std::stable_sort(cells.begin(), cells.end(), before);
+  }
   std::vector<CellWrite> writes;
   writes.reserve(cells.size());
   for (auto& cell : cells) {

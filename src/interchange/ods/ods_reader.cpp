@@ -186,15 +186,13 @@ class ContentHandler : public XmlHandler {
  private:
   std::string where() const { return where_at(column_); }
 
+  ImportPlace place_at(std::uint64_t column) const { return {record_.name, column, row_}; }
   std::string where_at(std::uint64_t column) const {
-    return fmt::format(
-        "sheet {}, cell {}", record_.name,
-        format_cell_address(static_cast<std::uint32_t>(std::min<std::uint64_t>(column, UINT32_MAX)),
-                            static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
+    return describe_import_place(place_at(column));
   }
 
   void append(std::string_view text) {
-    if (auto fits = budget_.admit_text(where(), text_.size() + text.size()); !fits) {
+    if (auto fits = budget_.admit_text(place_at(column_), text_.size() + text.size()); !fits) {
       fail(fits.error());
       return;
     }
@@ -300,8 +298,8 @@ class ContentHandler : public XmlHandler {
       const auto count = space_count(attributes);
       // The count alone is checked first: added to the held length it could wrap.
       if (auto fits = count > kMaxImportTextBytes
-                          ? budget_.admit_text(where(), count)
-                          : budget_.admit_text(where(), text_.size() + count);
+                          ? budget_.admit_text(place_at(column_), count)
+                          : budget_.admit_text(place_at(column_), text_.size() + count);
           !fits) {
         fail(fits.error());
         return;
@@ -363,13 +361,12 @@ class ContentHandler : public XmlHandler {
     if (auto* iso = std::get_if<SheetDateTimeIso>(&*value)) bytes += iso->text.size();
     if (auto* iso = std::get_if<SheetDurationIso>(&*value)) bytes += iso->text.size();
     const std::uint64_t input_bytes = cell_.formula.empty() ? bytes : cell_.formula.size();
-    if (auto fits = ImportBudget::admit_cell_input(where_at(first_column), input_bytes); !fits) {
+    if (auto fits = ImportBudget::admit_cell_input(place_at(first_column), input_bytes); !fits) {
       fail(fits.error());
       return;
     }
     // The whole block of repeated rows and columns is admitted before any copy exists.
-    if (auto admitted = budget_.admit(where_at(first_column), first_column, row_, column_repeat_,
-                                      row_repeat_, bytes);
+    if (auto admitted = budget_.admit(place_at(first_column), column_repeat_, row_repeat_, bytes);
         !admitted) {
       fail(admitted.error());
       return;

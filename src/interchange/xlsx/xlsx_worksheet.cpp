@@ -93,12 +93,8 @@ class WorksheetHandler : public XmlHandler {
   SheetRecord record;
 
  private:
-  std::string where() const {
-    return fmt::format("sheet {}, cell {}", record.name,
-                       format_cell_address(
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(column_, UINT32_MAX)),
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
-  }
+  ImportPlace place() const { return {record.name, column_, row_}; }
+  std::string where() const { return describe_import_place(place()); }
 
   void start_row(const XmlAttributes& attributes) {
     if (auto r = attributes.get({}, "r")) {
@@ -249,12 +245,12 @@ class WorksheetHandler : public XmlHandler {
     const std::size_t bytes = formula.size() + text_bytes(*value);
     // Positions are kept as they are, so a far cell costs nothing; a huge one is refused.
     if (auto fits = ImportBudget::admit_cell_input(
-            where(), formula.empty() ? text_bytes(*value) : formula.size());
+            place(), formula.empty() ? text_bytes(*value) : formula.size());
         !fits) {
       fail(fits.error());
       return;
     }
-    if (auto admitted = budget_.admit(where(), column_, row_, 1, 1, bytes); !admitted) {
+    if (auto admitted = budget_.admit(place(), 1, 1, bytes); !admitted) {
       fail(admitted.error());
       return;
     }
@@ -309,6 +305,15 @@ std::expected<SheetRecord, std::string> read_xlsx_worksheet(ZipReader& package,
     return std::unexpected(read.error());
   }
   auto& cells = handler.record.cells;
+  const auto before = [](const auto& a, const auto& b) {
+    return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+  };
+  // The usual file, in order with each position once, needs no sorting: moving 65,536 cells
+  // through a merge sort was a large part of reading one.
+  const auto not_after = [&](const auto& a, const auto& b) { return !before(a, b); };
+  if (std::adjacent_find(cells.begin(), cells.end(), not_after) == cells.end()) {
+    return std::move(handler.record);
+  }
   // Files list rows in order, but nothing obliges them to; a position given twice keeps the
   // later cell.
   std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
