@@ -1,14 +1,22 @@
-// Import of a 65,536-cell workbook (256 × 256, numbers, texts and formulas) from XLSX and ODS.
+// Import of a 65,536-cell workbook (256 × 256, numbers, texts and formulas) from XLSX and ODS:
+// the file read alone, and read, applied to a workbook document, evaluated and torn down.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "doc/doc_cells.h"
+#include "doc/doc_sheets.h"
+#include "interchange/export/sheet_snapshot.h"
+#include "interchange/import/imported_sheets.h"
 #include "interchange/ods/ods_import.h"
 #include "interchange/xlsx/xlsx_import.h"
 
@@ -111,6 +119,69 @@ void BM_ImportOds65536Cells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportOds65536Cells)->Unit(benchmark::kMillisecond);
+
+// From the file to a document holding the new sheet and its evaluated values, the document's
+// teardown included, since a workbook that is slow to free makes the program slow to exit.
+// CPU milliseconds of this thread since `start`, and `start` moved to now: the machine may be
+// shared, and the phases run on this thread only.
+double lap(double& start) {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  const double ms = now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+  const double spent = ms - start;
+  start = ms;
+  return spent;
+}
+
+template <class Import>
+void import_and_apply(benchmark::State& state, const std::filesystem::path& path, Import import) {
+  using namespace quillo;
+  // Where the time goes, per iteration: reading the file, applying the action, evaluating the
+  // new sheet, freeing the document.
+  double read = 0, apply = 0, evaluate = 0, teardown = 0;
+  for (auto _ : state) {
+    auto document = std::make_unique<zarn::crdt::Document>();
+    doc_append_sheet(*document, "Existing", "11111111-1111-4111-8111-111111111111");
+    document->commit();
+    TypedDispatchState dispatch;
+    double start = 0;
+    lap(start);
+    auto sheets = import(path);
+    if (!sheets) {
+      state.SkipWithError(sheets.error().c_str());
+      break;
+    }
+    read += lap(start);
+    auto applied = dispatch_imported_sheets(dispatch, *document, *sheets, Currency::USD);
+    if (!applied || applied->cell_count != kSide * kSide) {
+      state.SkipWithError("apply failed");
+      break;
+    }
+    apply += lap(start);
+    auto snapshot = recompute_sheet_values(doc_read_sheet(*document, 1, Currency::USD));
+    benchmark::DoNotOptimize(snapshot);
+    evaluate += lap(start);
+    document.reset();
+    teardown += lap(start);
+  }
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["read_ms"] = benchmark::Counter(read, average);
+  state.counters["apply_ms"] = benchmark::Counter(apply, average);
+  state.counters["evaluate_ms"] = benchmark::Counter(evaluate, average);
+  state.counters["teardown_ms"] = benchmark::Counter(teardown, average);
+}
+
+void BM_ImportApplyXlsx65536Cells(benchmark::State& state) {
+  static const auto path = make_xlsx();
+  import_and_apply(state, path, [](const auto& p) { return quillo::import_xlsx(p); });
+}
+BENCHMARK(BM_ImportApplyXlsx65536Cells)->Unit(benchmark::kMillisecond);
+
+void BM_ImportApplyOds65536Cells(benchmark::State& state) {
+  static const auto path = make_ods();
+  import_and_apply(state, path, [](const auto& p) { return quillo::import_ods(p); });
+}
+BENCHMARK(BM_ImportApplyOds65536Cells)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "interchange/csv/csv.h"
+#include "interchange/import/import_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto grid = quillo::import_csv_text(text, "Fuzz");
   if (!grid) return 0;
-  if (grid->cell_count() > quillo::kMaxCsvImportCells) __builtin_trap();
+  if (grid->cell_count() > quillo::kMaxImportedCells) __builtin_trap();
   if (grid->area() > quillo::kMaxCsvImportArea) __builtin_trap();
   const auto written = quillo::export_csv_text(quillo::ExportSnapshot(*grid));
   if (!written) __builtin_trap();

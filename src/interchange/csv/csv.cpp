@@ -168,8 +168,8 @@ CsvFields parse_csv(std::string_view text, std::size_t max_fields) {
 std::expected<ImportedGrid, std::string> import_csv_text(std::string_view text,
                                                          std::string sheet_name) {
   if (!is_valid_utf8(text)) return std::unexpected(std::string("the file is not valid UTF-8 text"));
-  CsvFields parsed = parse_csv(text, kMaxCsvImportCells);
-  if (parsed.truncated || parsed.fields.size() > kMaxCsvImportCells) {
+  CsvFields parsed = parse_csv(text, kMaxImportedCells);
+  if (parsed.truncated || parsed.fields.size() > kMaxImportedCells) {
     return std::unexpected(too_many_cells_message());
   }
   std::uint32_t max_column = 0;

@@ -49,9 +49,6 @@ struct CsvFields {
   bool truncated = false;
 };
 
-inline constexpr std::size_t kMaxCsvImportCells = 65'536;
-inline constexpr std::uint64_t kMaxCsvImportArea = 1'000'000;
-
 // Reads CSV text; never fails: malformed quoting is absorbed and an open quote runs to the end.
 // Stops storing after max_fields + 1 fields so a huge file cannot exhaust memory; positions past
 // 32 bits saturate (they are outside any grid anyway).

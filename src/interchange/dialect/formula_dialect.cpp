@@ -176,6 +176,11 @@ std::string formula_from_file(std::string_view formula) {
       }
       out.append(ident);
       pos = end;
+      // OpenFormula writes the truth values as functions; ours are constants.
+      const std::string upper = ascii_upper(ident);
+      if ((upper == "TRUE" || upper == "FALSE") && formula.substr(pos).starts_with("()")) {
+        pos += 2;
+      }
     } else {
       out += c;
       ++pos;

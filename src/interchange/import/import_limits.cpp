@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "actions/action_validation.h"
-#include "interchange/csv/csv.h"
+#include "model/cell_address.h"
 
 namespace quillo {
 
 std::string too_many_cells_message() {
-  return fmt::format("more than {} populated cells", kMaxCsvImportCells);
+  return fmt::format("more than {} populated cells", kMaxImportedCells);
 }
 
 std::string outside_grid_message() {
@@ -23,31 +23,52 @@ std::string import_area_message(std::string_view format, std::uint64_t area) {
 }
 
 std::string workbook_cells_message() {
-  return fmt::format("the workbook contains more than {} populated cells", kMaxCsvImportCells);
+  return fmt::format("the workbook contains more than {} populated cells", kMaxImportedCells);
 }
+
+namespace {
+
+std::string text_bytes_message() {
+  return fmt::format("the imported cells hold more than {} MiB of text", kMaxImportTextBytes >> 20);
+}
+
+}  // namespace
 
 void ImportBudget::begin_sheet() {
   sheet_cells_ = 0;
 }
 
-std::expected<void, std::string> ImportBudget::admit(std::uint64_t column, std::uint64_t row,
+std::string describe_import_place(const ImportPlace& place) {
+  return fmt::format(
+      "sheet {}, cell {}", place.sheet,
+      format_cell_address(
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(place.column, UINT32_MAX)),
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(place.row, UINT32_MAX))));
+}
+
+std::expected<void, std::string> ImportBudget::admit(const ImportPlace& first,
                                                      std::uint64_t columns, std::uint64_t rows,
                                                      std::uint64_t text_bytes) {
   if (columns == 0 || rows == 0) return {};
+  const std::uint64_t column = first.column;
+  const std::uint64_t row = first.row;
+  const auto refuse = [&first](const std::string& message) {
+    return std::unexpected(fmt::format("{}: {}", describe_import_place(first), message));
+  };
   // Both factors are checked against the limit first, so the product cannot overflow.
-  const std::uint64_t limit = kMaxCsvImportCells;
+  const std::uint64_t limit = kMaxImportedCells;
   if (columns > limit || rows > limit || columns * rows > limit - sheet_cells_) {
-    return std::unexpected(too_many_cells_message());
+    return refuse(too_many_cells_message());
   }
   const std::uint64_t count = columns * rows;
   if (column >= kImportGridColumns || columns > kImportGridColumns - column ||
       row >= kImportGridRows || rows > kImportGridRows - row) {
-    return std::unexpected(outside_grid_message());
+    return refuse(fmt::format("{} ({} columns, {} rows)", outside_grid_message(),
+                              kImportGridColumns, kImportGridRows));
   }
-  if (count > limit - workbook_cells_) return std::unexpected(workbook_cells_message());
+  if (count > limit - workbook_cells_) return refuse(workbook_cells_message());
   if (text_bytes > kMaxImportTextBytes || text_bytes * count > kMaxImportTextBytes - text_bytes_) {
-    return std::unexpected(
-        fmt::format("the imported cells hold more than {} MiB of text", kMaxImportTextBytes >> 20));
+    return refuse(text_bytes_message());
   }
   sheet_cells_ += count;
   workbook_cells_ += count;
@@ -63,20 +84,20 @@ std::expected<void, std::string> admit_sheet_count(std::size_t sheets) {
   return {};
 }
 
-std::expected<void, std::string> ImportBudget::admit_text(std::uint64_t text_bytes) const {
+std::expected<void, std::string> ImportBudget::admit_text(const ImportPlace& at,
+                                                          std::uint64_t text_bytes) const {
   if (text_bytes > kMaxImportTextBytes - text_bytes_) {
-    return std::unexpected(
-        fmt::format("the imported cells hold more than {} MiB of text", kMaxImportTextBytes >> 20));
+    return std::unexpected(fmt::format("{}: {}", describe_import_place(at), text_bytes_message()));
   }
   return {};
 }
 
-std::expected<void, std::string> ImportBudget::admit_cell_input(std::string_view where,
+std::expected<void, std::string> ImportBudget::admit_cell_input(const ImportPlace& at,
                                                                 std::uint64_t input_bytes) {
   if (input_bytes <= kMaxImportCellInputBytes) return {};
   return std::unexpected(
-      fmt::format("{}: the cell holds {} bytes, above the {}-byte limit of a cell", where,
-                  input_bytes, kMaxImportCellInputBytes));
+      fmt::format("{}: the cell holds {} bytes, above the {}-byte limit of a cell",
+                  describe_import_place(at), input_bytes, kMaxImportCellInputBytes));
 }
 
 }  // namespace quillo

@@ -16,6 +16,22 @@ inline constexpr std::uint64_t kImportGridRows = 1'048'576;
 inline constexpr std::uint64_t kMaxImportTextBytes = 256ull << 20;
 // The bytes of one cell's input that the workbook accepts.
 inline constexpr std::uint64_t kMaxImportCellInputBytes = 32'768;
+// Populated cells of one import, over all its sheets, whatever the format.
+inline constexpr std::uint64_t kMaxImportedCells = 65'536;
+// The area from A1 that a CSV may span: its grid is built whole. XLSX and ODS keep their cells'
+// positions and have no such limit.
+inline constexpr std::uint64_t kMaxCsvImportArea = 1'000'000;
+
+// Where a reader is: a sheet and a 0-based cell, named in a refusal only when one is made, so
+// that the common case formats nothing.
+struct ImportPlace {
+  std::string_view sheet;
+  std::uint64_t column = 0;
+  std::uint64_t row = 0;
+};
+
+// "sheet S, cell B7"; positions past the grid saturate.
+std::string describe_import_place(const ImportPlace& place);
 
 std::string too_many_cells_message();
 std::string outside_grid_message();
@@ -33,15 +49,16 @@ class ImportBudget {
 
   void begin_sheet();
   // A block of `columns` × `rows` identical cells whose first cell is (column, row); each
-  // carries `text_bytes` of text. Checked arithmetically before any of them is built.
-  std::expected<void, std::string> admit(std::uint64_t column, std::uint64_t row,
-                                         std::uint64_t columns, std::uint64_t rows,
-                                         std::uint64_t text_bytes);
+  // carries `text_bytes` of text. Checked arithmetically before any of them is built. A refusal
+  // starts with the sheet and the first cell and names the limit.
+  std::expected<void, std::string> admit(const ImportPlace& first, std::uint64_t columns,
+                                         std::uint64_t rows, std::uint64_t text_bytes);
   // Text being gathered for one cell, before the cell exists.
-  std::expected<void, std::string> admit_text(std::uint64_t text_bytes) const;
+  std::expected<void, std::string> admit_text(const ImportPlace& at,
+                                              std::uint64_t text_bytes) const;
   // One cell's input (its formula, or else its text) against the limit every cell input is held
-  // to; `where` names the sheet and cell.
-  static std::expected<void, std::string> admit_cell_input(std::string_view where,
+  // to.
+  static std::expected<void, std::string> admit_cell_input(const ImportPlace& at,
                                                            std::uint64_t input_bytes);
 
  private:

@@ -190,8 +190,11 @@ ImportedGrid imported_grid_from_record(SheetRecord record) {
     auto converted = imported_cell_from_data(c.value, c.kind, c.parameter);
     if (!c.formula.empty()) {
       GridCell with_formula = converted ? std::move(*converted) : cell("", kGeneral);
-      // A formula's text result says nothing of its cell's format.
-      if (with_formula.kind == kText && c.kind != kText) with_formula.kind = c.kind;
+      // A formula's result says nothing of its cell's format (a truth value is not the Boolean
+      // format, a text not the Text format); the file's format does, and evaluation infers the
+      // rest.
+      with_formula.kind = c.kind;
+      with_formula.parameter = c.parameter;
       with_formula.formula = strip_formula_namespace(c.formula);
       converted = std::move(with_formula);
     }

@@ -26,6 +26,11 @@ std::optional<NumberFormat> imported_format(const GridCell& cell, Currency style
   NumberFormat format = number_format_from_bytes(cell.kind, cell.parameter);
   // A cell the file left General gets what typing its text would give ("12%" is a percent).
   if (format == NumberFormat{}) format = parse_cell_input(cell.text, style).format;
+  // A formula's text or truth result is not the Text or Boolean format of its cell: that would
+  // show its later number results as text.
+  if (cell.formula && (format.kind == FormatKind::Text || format.kind == FormatKind::Boolean)) {
+    format = NumberFormat{};
+  }
   if (format == NumberFormat{}) return std::nullopt;
   return format;
 }
@@ -58,9 +63,13 @@ std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_she
 }
 
 std::vector<CellWrite> collect_cell_writes(std::vector<ImportedCellInput> cells) {
-  std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+  const auto before = [](const auto& a, const auto& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
-  });
+  };
+  // Grids come in row-major order already.
+  if (!std::is_sorted(cells.begin(), cells.end(), before)) {
+    std::stable_sort(cells.begin(), cells.end(), before);
+  }
   std::vector<CellWrite> writes;
   writes.reserve(cells.size());
   for (auto& cell : cells) {

@@ -14,14 +14,12 @@
 
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
+#include "interchange/import/import_limits.h"
 #include "interchange/records/sheet_grid.h"
 #include "model/currency.h"
 #include "model/number_format.h"
 
 namespace quillo {
-
-// Populated cells of one import, over all its sheets.
-inline constexpr std::uint64_t kMaxImportedCells = 65'536;
 
 struct ImportedCellInput {
   std::string raw;

@@ -10,8 +10,10 @@
 #include "interchange/dialect/formula_dialect.h"
 #include "interchange/export/export_limit.h"
 #include "interchange/export/file_output.h"
+#include "interchange/export/unique_sheet_names.h"
 #include "interchange/package/xml_safe_text.h"
 #include "interchange/records/export_format.h"
+#include "interchange/records/sheet_record.h"
 #include "interchange/xlsx/xlsx_export.h"
 #include "model/cell_value.h"
 #include "model/currency.h"
@@ -46,6 +48,7 @@ constexpr std::string_view kContentHead =
     " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
     " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
     " xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\""
+    " xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\""
     " office:version=\"1.2\">";
 
 struct CurrencyStyle {
@@ -196,6 +199,16 @@ void append_cell(std::string& out, const GridCell& cell) {
     out += formula_attribute;
     out += truth ? " office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE"
                  : " office:value-type=\"boolean\" office:boolean-value=\"false\"><text:p>FALSE";
+    out += "</text:p></table:table-cell>";
+    return;
+  }
+  if (cell.formula && sheet_error_from_text(cell.text)) {
+    // Typed as an error where a peer knows the extension; a string with the error's text to the
+    // others, which is what they write themselves.
+    out += "<table:table-cell";
+    out += formula_attribute;
+    out += " office:value-type=\"string\" calcext:value-type=\"error\"><text:p>";
+    append_escaped(out, cell.text, false);
     out += "</text:p></table:table-cell>";
     return;
   }

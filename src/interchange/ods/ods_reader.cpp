@@ -44,22 +44,33 @@ struct DataStyle {
   bool am_pm = false;
   bool in_text = false;
 
-  // Our format where one matches; the currency order is the Currency enum's.
+  // The currency the symbols name; the order is the Currency enum's.
+  std::optional<FileFormat> currency() const {
+    static constexpr std::pair<std::string_view, std::uint8_t> kSymbols[] = {
+        {"CHF", 4}, {"\u20ac", 1}, {"\u00a3", 2}, {"\u20b9", 8}, {"EUR", 1}, {"GBP", 2},
+        {"INR", 8}, {"JPY", 3},    {"CNY", 7},    {"CAD", 5},    {"AUD", 6}, {"$", 0}};
+    for (const auto& [symbol, currency] : kSymbols) {
+      if (symbols.find(symbol) != std::string::npos) return FileFormat{kKindCurrency, currency};
+    }
+    if (symbols.find("\u00a5") != std::string::npos) {
+      return FileFormat{kKindCurrency, static_cast<std::uint8_t>(decimals == 0 ? 3 : 7)};
+    }
+    return std::nullopt;
+  }
+
+  // Our format where one matches.
   FileFormat format() const {
     if (element == "percentage-style") return {kKindPercent, 0};
     if (element == "date-style") return {kKindDate, 0};
     if (element == "time-style") return {kKindTime, static_cast<std::uint8_t>(am_pm ? 1 : 0)};
     if (element == "currency-style") {
-      static constexpr std::pair<std::string_view, std::uint8_t> kSymbols[] = {
-          {"CHF", 4}, {"\u20ac", 1}, {"\u00a3", 2}, {"\u20b9", 8}, {"EUR", 1}, {"GBP", 2},
-          {"INR", 8}, {"JPY", 3},    {"CNY", 7},    {"CAD", 5},    {"AUD", 6}, {"$", 0}};
-      for (const auto& [symbol, currency] : kSymbols) {
-        if (symbols.find(symbol) != std::string::npos) return {kKindCurrency, currency};
-      }
-      if (symbols.find("\u00a5") != std::string::npos) {
-        return {kKindCurrency, static_cast<std::uint8_t>(decimals == 0 ? 3 : 7)};
-      }
-      return {};
+      // No symbol at all is the writer's default currency; ours is the first.
+      if (symbols.find_first_not_of(' ') == std::string::npos) return {kKindCurrency, 0};
+      return currency().value_or(FileFormat{});
+    }
+    // A symbol written as the style's text ("#,##0.00 €" from some writers) is a currency too.
+    if (element == "number-style") {
+      if (const auto shown = currency()) return *shown;
     }
     if (element == "number-style" && decimals == 2 && grouping) return {kKindNumber, 0};
     return {};
@@ -112,7 +123,7 @@ class ContentHandler : public XmlHandler {
     }
     if (in_cell_) {
       start_in_cell(name, attributes);
-    } else if (name.is(kOfficeNs, "automatic-styles")) {
+    } else if (name.is(kOfficeNs, "automatic-styles") || name.is(kOfficeNs, "styles")) {
       in_styles_ = true;
     } else if (in_styles_) {
       start_style(name, attributes);
@@ -148,7 +159,9 @@ class ContentHandler : public XmlHandler {
         end_in_cell(name);
       }
     } else if (in_styles_) {
-      if (name.is(kOfficeNs, "automatic-styles")) in_styles_ = false;
+      if (name.is(kOfficeNs, "automatic-styles") || name.is(kOfficeNs, "styles")) {
+        in_styles_ = false;
+      }
       end_style(name);
     } else if (name.is(kTableNs, "table-row") && in_row_) {
       end_row();
@@ -173,15 +186,13 @@ class ContentHandler : public XmlHandler {
  private:
   std::string where() const { return where_at(column_); }
 
+  ImportPlace place_at(std::uint64_t column) const { return {record_.name, column, row_}; }
   std::string where_at(std::uint64_t column) const {
-    return fmt::format(
-        "sheet {}, cell {}", record_.name,
-        format_cell_address(static_cast<std::uint32_t>(std::min<std::uint64_t>(column, UINT32_MAX)),
-                            static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
+    return describe_import_place(place_at(column));
   }
 
   void append(std::string_view text) {
-    if (auto fits = budget_.admit_text(text_.size() + text.size()); !fits) {
+    if (auto fits = budget_.admit_text(place_at(column_), text_.size() + text.size()); !fits) {
       fail(fits.error());
       return;
     }
@@ -286,8 +297,9 @@ class ContentHandler : public XmlHandler {
     } else if (paragraph_depth_ > 0 && name.local == "s") {
       const auto count = space_count(attributes);
       // The count alone is checked first: added to the held length it could wrap.
-      if (auto fits = count > kMaxImportTextBytes ? budget_.admit_text(count)
-                                                  : budget_.admit_text(text_.size() + count);
+      if (auto fits = count > kMaxImportTextBytes
+                          ? budget_.admit_text(place_at(column_), count)
+                          : budget_.admit_text(place_at(column_), text_.size() + count);
           !fits) {
         fail(fits.error());
         return;
@@ -349,12 +361,12 @@ class ContentHandler : public XmlHandler {
     if (auto* iso = std::get_if<SheetDateTimeIso>(&*value)) bytes += iso->text.size();
     if (auto* iso = std::get_if<SheetDurationIso>(&*value)) bytes += iso->text.size();
     const std::uint64_t input_bytes = cell_.formula.empty() ? bytes : cell_.formula.size();
-    if (auto fits = ImportBudget::admit_cell_input(where_at(first_column), input_bytes); !fits) {
+    if (auto fits = ImportBudget::admit_cell_input(place_at(first_column), input_bytes); !fits) {
       fail(fits.error());
       return;
     }
     // The whole block of repeated rows and columns is admitted before any copy exists.
-    if (auto admitted = budget_.admit(first_column, row_, column_repeat_, row_repeat_, bytes);
+    if (auto admitted = budget_.admit(place_at(first_column), column_repeat_, row_repeat_, bytes);
         !admitted) {
       fail(admitted.error());
       return;
@@ -442,6 +454,12 @@ std::expected<std::vector<SheetRecord>, std::string> read_ods(ZipReader& package
   if (auto checked = check_mimetype(package); !checked) return std::unexpected(checked.error());
   ImportBudget budget("ODS");
   ContentHandler handler(budget);
+  // Writers keep some data styles with the common styles, and cells of content.xml name them.
+  if (package.contains("styles.xml")) {
+    if (auto read = read_xml_part(package, "styles.xml", handler); !read) {
+      return std::unexpected(read.error());
+    }
+  }
   if (auto read = read_xml_part(package, "content.xml", handler); !read) {
     return std::unexpected(read.error());
   }

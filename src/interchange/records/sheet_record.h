@@ -3,7 +3,9 @@
 // by kind and their formulas, in file terms and free of any workbook model.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,5 +56,9 @@ struct SheetRecord {
 
 // The reader's name of an error kind: "Div0", "NA", ...
 const char* sheet_error_name(SheetErrorKind kind);
+
+// The error kind of an error's text as both file formats write it ("#DIV/0!" ...); nothing for
+// other texts, our own "#CYCLE!" and "#ERROR!" among them.
+std::optional<SheetErrorKind> sheet_error_from_text(std::string_view text);
 
 }  // namespace quillo

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -10,7 +11,11 @@
 #include <vector>
 
 #include "interchange/dialect/formula_dialect.h"
+#include "interchange/export/unique_sheet_names.h"
 #include "interchange/package/xml_safe_text.h"
+#include "interchange/records/sheet_record.h"
+#include "interchange/xlsx/xlsx_cached_results.h"
+#include "model/cell_address.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
 #include "model/utf8.h"
@@ -83,8 +88,10 @@ class FormatCache {
   std::map<std::string, lxw_format*> formats_;
 };
 
+// Appends to `retyped` a formula cell whose string cache is a truth value or an error.
 lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t row,
-                     std::uint32_t column, const GridCell& cell) {
+                     std::uint32_t column, const GridCell& cell,
+                     std::vector<CachedResult>& retyped) {
   const auto r = static_cast<lxw_row_t>(row);
   const auto c = static_cast<lxw_col_t>(column);
   if (column > std::numeric_limits<lxw_col_t>::max()) return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
@@ -101,6 +108,11 @@ lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t r
       return worksheet_write_formula_num(
           sheet, r, c, f.c_str(), format,
           cell.kind == kKindDate ? xlsx_date_serial(*number) : *number);
+    }
+    if (cell.text == "TRUE" || cell.text == "FALSE") {
+      retyped.push_back({format_cell_address(column, row), CachedResultType::Boolean});
+    } else if (sheet_error_from_text(cell.text)) {
+      retyped.push_back({format_cell_address(column, row), CachedResultType::Error});
     }
     return worksheet_write_formula_str(sheet, r, c, f.c_str(), format,
                                        xml_safe_text(cell.text).c_str());
@@ -149,64 +161,8 @@ std::optional<std::string_view> xlsx_number_format(std::uint8_t kind, std::uint8
   }
 }
 
-char32_t sanitize_xlsx_sheet_name_char(char32_t c) {
-  switch (c) {
-    case U'[':
-    case U']':
-    case U':':
-    case U'*':
-    case U'?':
-    case U'/':
-    case U'\\':
-      return U'_';
-    default:
-      return c;
-  }
-}
-
-std::string collect_sanitized_sheet_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  std::size_t pos = 0;
-  while (pos < name.size()) {
-    const auto decoded = utf8_decode(name, pos);
-    if (!decoded) {  // malformed byte: the writer needs UTF-8, so stand in U+FFFD
-      utf8_append(out, U'\uFFFD');
-      ++pos;
-      continue;
-    }
-    utf8_append(out, sanitize_xlsx_sheet_name_char(decoded->code));
-    pos += decoded->length;
-  }
-  return out;
-}
-
 std::vector<std::string> unique_xlsx_sheet_names(std::span<const ExportSnapshot> snapshots) {
   return unique_sheet_names(snapshots, kMaxSheetNameChars);
-}
-
-std::vector<std::string> unique_sheet_names(std::span<const ExportSnapshot> snapshots,
-                                            std::size_t max_chars) {
-  std::vector<std::string> names;
-  std::set<std::string> taken;  // lower-case forms
-  for (const auto& snapshot : snapshots) {
-    std::string base = collect_sanitized_sheet_name(xml_safe_text(snapshot.name));
-    if (base.empty()) base = "Sheet";
-    // Both formats refuse an apostrophe at either end, as it quotes names in references.
-    if (base.starts_with('\'')) base.front() = '_';
-    if (base.ends_with('\'')) base.back() = '_';
-    base = std::string(utf8_substr(base, 0, max_chars));
-    std::string name = base;
-    for (std::uint64_t n = 2; taken.contains(to_lower_full(name)); ++n) {
-      const std::string suffix = " (" + integer_text(n) + ")";
-      const std::size_t suffix_chars = utf8_char_count(suffix);
-      const std::size_t keep = suffix_chars < max_chars ? max_chars - suffix_chars : 0;
-      name = std::string(utf8_substr(base, 0, keep)) + suffix;
-    }
-    taken.insert(to_lower_full(name));
-    names.push_back(std::move(name));
-  }
-  return names;
 }
 
 std::expected<void, std::string> export_xlsx(const std::filesystem::path& destination,
@@ -218,6 +174,7 @@ std::expected<void, std::string> export_xlsx(const std::filesystem::path& destin
   FormatCache formats(owner.workbook);
 
   const auto names = unique_xlsx_sheet_names(snapshots);
+  std::vector<std::vector<CachedResult>> retyped(snapshots.size());
   for (std::size_t i = 0; i < snapshots.size(); ++i) {
     if (const lxw_error e = workbook_validate_sheet_name(owner.workbook, names[i].c_str());
         e != LXW_NO_ERROR) {
@@ -226,7 +183,8 @@ std::expected<void, std::string> export_xlsx(const std::filesystem::path& destin
     lxw_worksheet* sheet = workbook_add_worksheet(owner.workbook, names[i].c_str());
     if (sheet == nullptr) return std::unexpected(writer_error(LXW_ERROR_MEMORY_MALLOC_FAILED));
     for (const auto& placed : snapshots[i].cells()) {
-      if (const lxw_error e = write_cell(sheet, formats, placed.row, placed.column, placed.cell);
+      if (const lxw_error e =
+              write_cell(sheet, formats, placed.row, placed.column, placed.cell, retyped[i]);
           e != LXW_NO_ERROR) {
         return std::unexpected(writer_error(e));
       }
@@ -237,6 +195,9 @@ std::expected<void, std::string> export_xlsx(const std::filesystem::path& destin
   if (const lxw_error e = workbook_close(workbook); e != LXW_NO_ERROR) {
     return std::unexpected(writer_error(e));
   }
+  const bool any_retyped =
+      std::ranges::any_of(retyped, [](const auto& cells) { return !cells.empty(); });
+  if (any_retyped) return retype_package_results(destination, retyped);
   return {};
 }
 

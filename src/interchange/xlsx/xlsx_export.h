@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "interchange/export/unique_sheet_names.h"
 #include "interchange/records/sheet_grid.h"
 
 namespace quillo {
@@ -25,19 +26,9 @@ double serial_from_xlsx_date(double serial);
 // The number format text of a format kind and parameter; nothing for General, Boolean, Text.
 std::optional<std::string_view> xlsx_number_format(std::uint8_t kind, std::uint8_t parameter);
 
-// "_" for a character that sheet names may not hold ([ ] : * ? / \), else the character.
-char32_t sanitize_xlsx_sheet_name_char(char32_t c);
-
-// The name with every character passed through sanitize_xlsx_sheet_name_char.
-std::string collect_sanitized_sheet_name(std::string_view name);
-
 // The worksheet names of an export, in order: sanitised, "Sheet" when empty, at most 31
 // characters, and unique ignoring case by a " (n)" suffix.
 std::vector<std::string> unique_xlsx_sheet_names(std::span<const ExportSnapshot> snapshots);
-
-// The same rules with another length limit (ODS sheet names have none of their own).
-std::vector<std::string> unique_sheet_names(std::span<const ExportSnapshot> snapshots,
-                                            std::size_t max_chars);
 
 // Writes the workbook to `destination`; the error is the writer's text.
 std::expected<void, std::string> export_xlsx(const std::filesystem::path& destination,

@@ -129,7 +129,8 @@ XlsxNumberFormat number_format_of_code(std::string_view code) {
   }
   const bool decimals = parts.shown.find(".0") != std::string::npos;
   if (parts.shown.find('%') != std::string::npos) return {number_class, kKindPercent, 0};
-  if (const auto currency = currency_of_symbols(parts.symbols, decimals)) {
+  // A symbol may also stand unquoted ("#,##0.00 €").
+  if (const auto currency = currency_of_symbols(parts.symbols + parts.shown, decimals)) {
     return {number_class, kKindCurrency, *currency};
   }
   const bool digits_only =

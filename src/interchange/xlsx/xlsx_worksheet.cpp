@@ -14,18 +14,6 @@
 
 namespace quillo {
 
-std::optional<SheetErrorKind> xlsx_error_kind(std::string_view text) {
-  static constexpr std::pair<std::string_view, SheetErrorKind> kErrors[] = {
-      {"#DIV/0!", SheetErrorKind::Div0},  {"#N/A", SheetErrorKind::NA},
-      {"#NAME?", SheetErrorKind::Name},   {"#NULL!", SheetErrorKind::Null},
-      {"#NUM!", SheetErrorKind::Num},     {"#REF!", SheetErrorKind::Ref},
-      {"#VALUE!", SheetErrorKind::Value}, {"#GETTING_DATA", SheetErrorKind::GettingData}};
-  for (const auto& [name, kind] : kErrors) {
-    if (name == text) return kind;
-  }
-  return std::nullopt;
-}
-
 namespace {
 
 // Days from 1899-12-30 to 1904-01-01: a serial of the 1904 system plus this is the same moment.
@@ -105,12 +93,8 @@ class WorksheetHandler : public XmlHandler {
   SheetRecord record;
 
  private:
-  std::string where() const {
-    return fmt::format("sheet {}, cell {}", record.name,
-                       format_cell_address(
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(column_, UINT32_MAX)),
-                           static_cast<std::uint32_t>(std::min<std::uint64_t>(row_, UINT32_MAX))));
-  }
+  ImportPlace place() const { return {record.name, column_, row_}; }
+  std::string where() const { return describe_import_place(place()); }
 
   void start_row(const XmlAttributes& attributes) {
     if (auto r = attributes.get({}, "r")) {
@@ -224,7 +208,7 @@ class WorksheetHandler : public XmlHandler {
     }
     if (type_ == "e") {
       // Errors this program does not know (such as #SPILL!) are kept as their text.
-      if (auto kind = xlsx_error_kind(value_)) return SheetValue(*kind);
+      if (auto kind = sheet_error_from_text(value_)) return SheetValue(*kind);
       return SheetValue(value_);
     }
     if (type_ == "d") return SheetDateTimeIso{value_};
@@ -236,7 +220,7 @@ class WorksheetHandler : public XmlHandler {
   std::string cell_formula() {
     if (formula_type_ == "shared" && formula_index_) {
       if (!formula_.empty()) {
-        if (shared_.size() < kMaxCsvImportCellsForShared) {
+        if (shared_.size() < kMaxImportedCells) {
           shared_[*formula_index_] = {formula_, static_cast<std::uint32_t>(column_),
                                       static_cast<std::uint32_t>(row_)};
         }
@@ -261,12 +245,12 @@ class WorksheetHandler : public XmlHandler {
     const std::size_t bytes = formula.size() + text_bytes(*value);
     // Positions are kept as they are, so a far cell costs nothing; a huge one is refused.
     if (auto fits = ImportBudget::admit_cell_input(
-            where(), formula.empty() ? text_bytes(*value) : formula.size());
+            place(), formula.empty() ? text_bytes(*value) : formula.size());
         !fits) {
       fail(fits.error());
       return;
     }
-    if (auto admitted = budget_.admit(column_, row_, 1, 1, bytes); !admitted) {
+    if (auto admitted = budget_.admit(place(), 1, 1, bytes); !admitted) {
       fail(admitted.error());
       return;
     }
@@ -282,7 +266,6 @@ class WorksheetHandler : public XmlHandler {
   }
 
   // Every master of a shared formula is a populated cell, so the cell limit bounds them too.
-  static constexpr std::size_t kMaxCsvImportCellsForShared = 65'536;
 
   const XlsxSheetContext& context_;
   ImportBudget& budget_;
@@ -322,6 +305,15 @@ std::expected<SheetRecord, std::string> read_xlsx_worksheet(ZipReader& package,
     return std::unexpected(read.error());
   }
   auto& cells = handler.record.cells;
+  const auto before = [](const auto& a, const auto& b) {
+    return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+  };
+  // The usual file, in order with each position once, needs no sorting: moving 65,536 cells
+  // through a merge sort was a large part of reading one.
+  const auto not_after = [&](const auto& a, const auto& b) { return !before(a, b); };
+  if (std::adjacent_find(cells.begin(), cells.end(), not_after) == cells.end()) {
+    return std::move(handler.record);
+  }
   // Files list rows in order, but nothing obliges them to; a position given twice keeps the
   // later cell.
   std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {

@@ -26,7 +26,4 @@ std::expected<SheetRecord, std::string> read_xlsx_worksheet(ZipReader& package,
                                                             const XlsxSheetContext& context,
                                                             ImportBudget& budget);
 
-// The error kind of an error cell's text ("#DIV/0!" ...), if it is one this program knows.
-std::optional<SheetErrorKind> xlsx_error_kind(std::string_view text);
-
 }  // namespace quillo

@@ -25,16 +25,19 @@ TEST(HostileImport, GivesTheExpectedErrors) {
   const struct {
     const char* file;
     Import import;
-    const char* message_start;
+    const char* message;  // the whole refusal or a part of it
   } cases[] = {
       {"bomb.xlsx", xlsx, "xl/worksheets/sheet1.xml inflates to more than 256 MiB"},
       {"doctype.xlsx", xlsx, "xl/worksheets/sheet1.xml: a DOCTYPE declaration is not accepted"},
       {"doctype.ods", ods, "content.xml: a DOCTYPE declaration is not accepted"},
-      {"repeated_rows.ods", ods, "more than 65536 populated cells"},
-      {"repeated_huge.ods", ods, "more than 65536 populated cells"},
-      {"too_many_cells.xlsx", xlsx, "more than 65536 populated cells"},
-      {"too_many_in_workbook.xlsx", xlsx, "the workbook contains more than 65536 populated cells"},
-      {"outside_grid.xlsx", xlsx, "a cell is outside the supported workbook grid"},
+      {"repeated_rows.ods", ods, "sheet S, cell A1: more than 65536 populated cells"},
+      {"repeated_huge.ods", ods, "sheet S, cell A1: more than 65536 populated cells"},
+      {"too_many_cells.xlsx", xlsx, "sheet S, cell B256: more than 65536 populated cells"},
+      {"too_many_in_workbook.xlsx", xlsx,
+       "sheet B, cell EG128: the workbook contains more than 65536 populated cells"},
+      {"outside_grid.xlsx", xlsx,
+       "sheet S, cell XFE1: a cell is outside the supported workbook grid (16384 columns, "
+       "1048576 rows)"},
       {"truncated.xlsx", xlsx, "the file is not a readable ZIP archive: "},
       {"wrong_content_type.xlsx", xlsx,
        "the workbook part xl/workbook.xml has content type \"text/plain\", not that of a "
@@ -53,7 +56,8 @@ TEST(HostileImport, GivesTheExpectedErrors) {
   for (const auto& c : cases) {
     auto result = c.import(fixture(c.file));
     ASSERT_FALSE(result) << c.file;
-    EXPECT_TRUE(result.error().starts_with(c.message_start)) << c.file << ": " << result.error();
+    EXPECT_NE(result.error().find(c.message), std::string::npos)
+        << c.file << ": " << result.error();
   }
 }
 

@@ -76,6 +76,7 @@ TEST(StripFormulaNamespace, GivesTheProgramsFormulaText) {
       {"of:=IF([.A1];\"[x;y]\";[$'My Sheet'.$B$3])", "=IF(A1,\"[x;y]\",$B$3)"},
       {"of:=COM.MICROSOFT.CONCAT([.$A$1:.B$2];\"a\"\";b\")", "=CONCAT($A$1:B$2,\"a\"\";b\")"},
       {"_xlfn.IFS(A1>0,1,TRUE,0)+_xlws.SUM(1)", "=IFS(A1>0,1,TRUE,0)+SUM(1)"},
+      {"of:=AND(TRUE();false();\"TRUE()\";TRUEX())", "=AND(TRUE,false,\"TRUE()\",TRUEX())"},
       {"of:=[.A1", "=A1"},
       {"of:=\"open", "=\"open"},
       {"", "="},

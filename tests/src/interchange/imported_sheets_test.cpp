@@ -58,6 +58,10 @@ TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
       // A formula keeps its formula; its displayed result decides a General format.
       {GridCell{"50%", "=A1/2", 0, 0}, Currency::USD, "=A1/2", "percent"},
       {GridCell{"3", "=1+2", 0, 0}, Currency::USD, "=1+2", std::nullopt},
+      // ... but a text or truth result leaves it General.
+      {GridCell{"big", "=IF(A1,\"big\",2)", 0, 0}, Currency::USD, "=IF(A1,\"big\",2)",
+       std::nullopt},
+      {GridCell{"TRUE", "=A1>1", 0, 0}, Currency::USD, "=A1>1", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell.text);

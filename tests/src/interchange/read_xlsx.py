@@ -20,6 +20,7 @@ for ws in formulas.worksheets:
             "type": cell.data_type,
             "format": cell.number_format,
             "cached": cws._cells[key].value,
+            "cached_type": cws._cells[key].data_type,
         }
     sheets.append({"name": ws.title, "cells": cells})
 json.dump(sheets, sys.stdout, default=str)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "interchange/xlsx/xlsx_cached_results.h"
 #include "oracle.h"
 
 namespace quillo {
@@ -76,6 +77,31 @@ TEST(XlsxNumberFormat, TextByKindAndCurrency) {
   }
 }
 
+TEST(XlsxCachedResults, RetypesOnlyTheListedStringCaches) {
+  using enum CachedResultType;
+  const struct {
+    const char* xml;
+    std::vector<CachedResult> cells;
+    const char* out;
+  } cases[] = {
+      {R"(<c r="A1" t="str"><f>1=1</f><v>TRUE</v></c>)",
+       {{"A1", Boolean}},
+       R"(<c r="A1" t="b"><f>1=1</f><v>1</v></c>)"},
+      {R"(<c r="A1" s="3" t="str"><f>A2&gt;1</f><v>FALSE</v></c>)",
+       {{"A1", Boolean}},
+       R"(<c r="A1" s="3" t="b"><f>A2&gt;1</f><v>0</v></c>)"},
+      // A10 is not A1; the listed cell further on is still found.
+      {R"(<c r="A10" t="str"><f>1/0</f><v>#DIV/0!</v></c><c r="A1" t="str"><f>1/0</f><v>#DIV/0!</v></c>)",
+       {{"A1", Error}},
+       R"(<c r="A10" t="str"><f>1/0</f><v>#DIV/0!</v></c><c r="A1" t="e"><f>1/0</f><v>#DIV/0!</v></c>)"},
+      // A numeric cache, or a cell that is missing, is left as it is.
+      {R"(<c r="B2"><f>1+1</f><v>2</v></c>)",
+       {{"B2", Boolean}, {"C3", Error}},
+       R"(<c r="B2"><f>1+1</f><v>2</v></c>)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(retype_cached_results(c.xml, c.cells), c.out) << c.xml;
+}
+
 class XlsxExport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,6 +137,10 @@ TEST_F(XlsxExport, IndependentReaderSeesValuesTypesFormatsAndFormulas) {
   kinds.place(4, 1, formula("=A5*2", ""));
   kinds.place(4, 2, formula("=B1/400", "0.105", 3));
   kinds.place(4, 3, formula("=\"a\"&\"b\"", "ab"));
+  kinds.place(4, 4, formula("=1=1", "TRUE"));
+  kinds.place(4, 5, formula("=1/0", "#DIV/0!"));
+  kinds.place(4, 6, formula("=A1>A1", "FALSE"));
+  kinds.place(4, 7, formula("=1+A8", "#VALUE!"));
   kinds.place(5, 0, cell("inf", 0));
   kinds.place(5, 1, cell("nan", 1));
   kinds.place(5, 2, cell("-Infinity", 2, 1));
@@ -141,6 +171,8 @@ TEST_F(XlsxExport, IndependentReaderSeesValuesTypesFormatsAndFormulas) {
       {"B4", false, "b", "General"},         {"C4", true, "b", "General"},
       {"A5", "=SUM(B1:C1)", "f", "General"}, {"B5", "=A5*2", "f", "General"},
       {"C5", "=B1/400", "f", "0.00%"},       {"D5", "=\"a\"&\"b\"", "f", "General"},
+      {"E5", "=1=1", "f", "General"},        {"F5", "=1/0", "f", "General"},
+      {"G5", "=A1>A1", "f", "General"},      {"H5", "=1+A8", "f", "General"},
       {"A6", "inf", "s", "General"},         {"B6", "nan", "s", "General"},
       {"C6", "-Infinity", "s", "General"},   {"A7", " 12", "s", "General"},
       {"B7", 1000, "n", "General"},          {"C7", 0.1, "n", "General"},
@@ -154,9 +186,21 @@ TEST_F(XlsxExport, IndependentReaderSeesValuesTypesFormatsAndFormulas) {
     EXPECT_EQ(got["format"], e.format) << e.address;
   }
   EXPECT_EQ(cells.size(), std::size(expected));
-  // Cached results of formulas, for readers that do not recalculate.
-  EXPECT_EQ(cells["A5"]["cached"], 84);  // a number, not the text "84"
-  EXPECT_EQ(cells["D5"]["cached"], "ab");
+  // Cached results of formulas, for readers that do not recalculate, typed as they are: a
+  // number, not the text "84"; the empty text with no value (openpyxl's "str"), not 0; truth values
+  // and errors as such.
+  const struct {
+    const char* address;
+    json cached;
+    const char* type;
+  } results[] = {
+      {"A5", 84, "n"},        {"B5", nullptr, "str"}, {"D5", "ab", "s"},      {"E5", true, "b"},
+      {"F5", "#DIV/0!", "e"}, {"G5", false, "b"},     {"H5", "#VALUE!", "e"},
+  };
+  for (const auto& r : results) {
+    EXPECT_EQ(cells[r.address]["cached"], r.cached) << r.address;
+    EXPECT_EQ(cells[r.address]["cached_type"], r.type) << r.address;
+  }
 }
 
 TEST_F(XlsxExport, SheetNamesAndSparseFarCell) {
