@@ -87,6 +87,10 @@ TEST(BackgroundPoll, AnUnreadableWorkbookIsSetAsideAndABlankWorkbookOpens) {
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
+  // The status names where the file went, so the user can recover it.
+  const std::string moved_to = f.home.workbook().string() + ".unreadable-";
+  EXPECT_NE(f.app.status().find("; it was moved to " + moved_to), std::string::npos)
+      << f.app.status();
   f.poll();
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));  // not written until edited
 }
