@@ -1,8 +1,8 @@
-# Front door: `make test`, `make build`, `make bench`, `make fuzz`.
+# Front door: `make run`, `make test`, `make build`, `make bench`, `make fuzz`.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test build bench bench-peers fuzz clean
+.PHONY: deps test build run bench bench-peers fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -19,10 +19,15 @@ build: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
+# Opens the window on the workbook in the user's data folder.
+run: build
+	@build/release/quillo
+
 bench: deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF -DQUILLO_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@bench/startup-first-frame build/bench/quillo
 
 # The same workloads side by side with peer programs (installed into a temporary folder).
 bench-peers: bench

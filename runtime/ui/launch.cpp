@@ -13,7 +13,14 @@ namespace zarn::ui::launch {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: {} [--screenshot [SCENE] --output FILE [--size WIDTHxHEIGHT]]\n";
+    "usage: {0}                 open the window\n"
+    "       {0} --screenshot [SCENE] --output FILE [--size WIDTHxHEIGHT]\n"
+    "                          draw one scene to a PNG file, without a display\n"
+    "       {0} --help | --version\n";
+
+const std::string& program_name(const LaunchConfig& config) {
+  return config.program_name.empty() ? config.application_id : config.program_name;
+}
 
 std::optional<std::uint32_t> parse_dimension(std::string_view text) {
   std::uint32_t value = 0;
@@ -37,6 +44,8 @@ std::expected<WindowSize, std::string> parse_size(std::string_view text) {
 // At most this much of /proc/self/cmdline is read.
 constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
 
+}  // namespace
+
 std::vector<std::string> own_arguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string all;
@@ -57,8 +66,6 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-}  // namespace
-
 tokens::Theme shot_theme(const ScreenshotRequest& /*request*/) {
   return tokens::light_theme();
 }
@@ -73,6 +80,7 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
       return args[++i];
     };
     if (arg == "--help" || arg == "-h") return Help{};
+    if (arg == "--version") return Version{};
     if (arg == "--screenshot") {
       screenshot = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("--")) request.scene = args[++i];
@@ -88,7 +96,7 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
       if (!size) return std::unexpected(size.error());
       request.size = *size;
     } else {
-      return std::unexpected(fmt::format("unknown argument '{}'", arg));
+      return std::unexpected(fmt::format("unknown option '{}'", arg));
     }
   }
   if (!screenshot) {
@@ -100,54 +108,46 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
   return request;
 }
 
-int run(const LaunchConfig& config, std::span<const std::string> args) {
+int run(const LaunchConfig& config, std::span<const std::string> args, const WindowRunner& window) {
+  const std::string& name = program_name(config);
   auto command = parse_command_line(args);
   if (!command) {
-    fmt::print(stderr, "{}: {}\n", config.application_id, command.error());
-    fmt::print(stderr, fmt::runtime(kUsage), config.application_id);
+    // One line, so scripts can show it as it is.
+    fmt::print(stderr, "{}: {} (see {} --help)\n", name, command.error(), name);
     return 2;
   }
   if (std::holds_alternative<Help>(*command)) {
-    fmt::print(fmt::runtime(kUsage), config.application_id);
+    fmt::print(fmt::runtime(kUsage), name);
+    return 0;
+  }
+  if (std::holds_alternative<Version>(*command)) {
+    fmt::print("{} {}\n", name, config.version.empty() ? "0" : config.version);
     return 0;
   }
   app::App app(config.application_id);
   if (config.register_actions && !config.register_actions(app)) {
-    fmt::print(stderr, "{}: registering the application's actions failed\n", config.application_id);
+    fmt::print(stderr, "{}: registering the application's actions failed\n", name);
     return 1;
   }
   if (auto* request = std::get_if<ScreenshotRequest>(&*command)) {
     if (!config.screenshot) {
-      fmt::print(stderr, "{}: this application takes no screenshots\n", config.application_id);
+      fmt::print(stderr, "{}: this application takes no screenshots\n", name);
       return 1;
     }
     ScreenshotOutcome outcome = config.screenshot(*request);
     if (std::holds_alternative<ShotDone>(outcome)) return 0;
     if (auto* failed = std::get_if<ShotFailed>(&outcome)) {
-      fmt::print(stderr, "{}: {}\n", config.application_id, failed->message);
+      fmt::print(stderr, "{}: {}\n", name, failed->message);
       return 1;
     }
-    fmt::print(stderr, "{}: the screenshot was not taken (is --output missing?)\n",
-               config.application_id);
+    fmt::print(stderr, "{}: the screenshot was not taken (is --output missing?)\n", name);
     return 1;
   }
-  fmt::print(stderr, "{}: no window host is available; use --screenshot\n", config.application_id);
-  return 1;
-}
-
-void run_or_exit(const LaunchConfig& config) {
-  std::vector<std::string> args = own_arguments();
-  int status = run(config, args);
-  std::fflush(stdout);
-  std::exit(status);
-}
-
-void run_or_exit(const LaunchConfig& config, int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  int status = run(config, args);
-  std::fflush(stdout);
-  std::exit(status);
+  if (!window) {
+    fmt::print(stderr, "{}: no window host is available; use --screenshot\n", name);
+    return 1;
+  }
+  return window(config, app);
 }
 
 }  // namespace zarn::ui::launch

@@ -2,7 +2,8 @@
 // The launcher: owns the command line and decides between an interactive run and
 // screenshots. Screenshots need no display:
 //   PROGRAM --screenshot [SCENE] --output FILE [--size WIDTHxHEIGHT]
-// calls the application's screenshot hook once with that request.
+// calls the application's screenshot hook once with that request. The interactive run is the
+// window host's (runtime/host), which supplies run_or_exit.
 
 #include <array>
 #include <cstdint>
@@ -65,6 +66,8 @@ using ScreenshotOutcome = std::variant<ShotNotHandled, ShotDone, ShotFailed>;
 
 struct LaunchConfig {
   std::string application_id;  // reverse-domain name
+  std::string program_name;    // what the user types; messages start with it
+  std::string version;         // answered by --version
   // Entries reserved for the host; the launcher reads none of them yet.
   std::array<std::vector<std::string>, 4> lists{};
   std::vector<std::string> screenshot_scenes;
@@ -87,15 +90,23 @@ tokens::Theme shot_theme(const ScreenshotRequest& request);
 // The parsed command line.
 struct Interactive {};
 struct Help {};
-using Command = std::variant<Interactive, Help, ScreenshotRequest>;
+struct Version {};
+using Command = std::variant<Interactive, Help, Version, ScreenshotRequest>;
 std::expected<Command, std::string> parse_command_line(std::span<const std::string> args);
 
-// Runs the launcher over explicit arguments (without the program name); answers the exit
-// status instead of ending the process.
-int run(const LaunchConfig& config, std::span<const std::string> args);
+// Opens the window and runs until it closes; answers the exit status.
+using WindowRunner = std::function<int(const LaunchConfig&, app::App&)>;
 
-// Reads the process's own command line, runs, and ends the process with the status.
+// Runs the launcher over explicit arguments (without the program name); answers the exit
+// status instead of ending the process. Without a window runner an interactive run fails.
+int run(const LaunchConfig& config, std::span<const std::string> args,
+        const WindowRunner& window = {});
+
+// The process's own arguments, without the program name.
+std::vector<std::string> own_arguments();
+
+// Runs with the window host over the process's command line and ends the process with the
+// status. Defined by the window host library.
 [[noreturn]] void run_or_exit(const LaunchConfig& config);
-[[noreturn]] void run_or_exit(const LaunchConfig& config, int argc, char** argv);
 
 }  // namespace zarn::ui::launch

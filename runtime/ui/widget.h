@@ -64,6 +64,9 @@ class Widget {
 
   // Frame: poll once per frame before layout and drawing.
   virtual void poll_background_work(state::State& /*state*/) {}
+  // Work that should end before the process does (a save in flight); the host keeps polling
+  // for a short while after the window closes until it has.
+  virtual bool background_work_pending(const state::State& /*state*/) const { return false; }
   virtual std::optional<layout::NodeId> build_layout(LayoutCtx& ctx);
   virtual void layout_node(Point /*parent_origin*/, layout::NodeId /*node*/,
                            const layout::LayoutTree& /*tree*/) {}

@@ -15,7 +15,7 @@
 
 #include "actions/action_types.h"
 #include "actions/action_validation.h"
-#include "actions/crdt_document_access.h"
+#include "runtime/actions/crdt_document_access.h"
 #include "runtime/actions/context.h"
 #include "runtime/actions/registry.h"
 #include "runtime/actions/typed_action.h"

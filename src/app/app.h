@@ -176,9 +176,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // when there is no such action.
   bool prompt_annotation_edit(Document& doc, std::string_view address, std::string preset);
 
-  // The scrim "Opening workbook…" over the grid, as the loading screenshot shows it.
-  bool loading() const { return loading_; }
-  void set_loading(bool loading) { loading_ = loading; }
 
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
@@ -214,6 +211,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Once per frame on the UI thread: loads the workbook on the first frame, takes the workers'
   // results, refreshes the view and starts a save when the document changed.
   void poll_background_work(zarn::ui::state::State& state) override;
+  // A load or save in flight, or edits not saved yet (screenshot runs never save).
+  bool background_work_pending(const zarn::ui::state::State& state) const override;
   void poll_persistence_workers(Document& doc);
   void start_workbook_save(Document& doc);
   // Refused while a job is in flight; on success the status names the job.
@@ -290,6 +289,26 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Takes the rename editor's outcome: a committed new name renames the sheet; a refused one
   // leaves the editor open on the typed text.
   void settle_tab_rename(Document& doc);
+
+  // ---- screenshot scenes ----
+  // The workbook-loading flag: the grid area shows the "Opening workbook…" scrim.
+  bool loading() const { return loading_; }
+  void set_loading(bool loading);
+  bool reduced_motion() const { return reduced_motion_; }
+  // What the scenes do to the sample workbook (Budget active, E2 selected).
+  void scene_begin_edit();
+  void scene_point_mode_setup();
+  void scene_summary_setup();
+  void scene_multiselect_setup();
+  void scene_tab_menu_setup();
+  void scene_formula_bar_selection_setup();
+  void scene_command_palette_setup(Document& doc);
+  void scene_fill_series_setup(Document& doc);
+  void scene_scrollbars_setup();
+  void scene_paste_formula_setup(Document& doc);
+  void scene_import_error_setup();
+  void scene_conflict_setup();
+  void scene_reduced_motion_setup();
 
   // ---- what the toolkit sees of the record ----
   GridView grid;

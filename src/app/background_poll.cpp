@@ -34,9 +34,12 @@ void QuilloApp::finish_workbook_load(Document& doc, LoadEnded ended) {
     const auto snapshots =
         snapshot_all_sheets(saved, 0, doc_sheet_count(saved), active_style_byte());
     if (auto imported = apply_imported_sheets(doc, snapshots); !imported) {
-      status_.show(fmt::format("Could not import saved workbook: {}", imported.error()));
+      std::string status = fmt::format("Could not import saved workbook: {}", imported.error());
       persistence_.stamp_failure();
-      persistence_.set_aside_saved_workbook();
+      if (auto moved = persistence_.set_aside_saved_workbook()) {
+        status += fmt::format("; it was moved to {}", moved->string());
+      }
+      status_.show(std::move(status));
     }
     persistence_.set_preload_heads(doc.heads());
   }
@@ -70,6 +73,12 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
   refresh_after_change(doc);
   update_status_summary(zarn::ui::clock::now());
   start_workbook_save(doc);
+}
+
+bool QuilloApp::background_work_pending(const zarn::ui::state::State& state) const {
+  if (persistence_.has_receiver()) return true;
+  if (screenshot_only_ || !persistence_.loaded() || persistence_.save_blocked()) return false;
+  return state.doc().heads() != persistence_.saved_heads();
 }
 
 }  // namespace quillo

@@ -57,11 +57,17 @@ std::optional<LoadEnded> WorkbookPersistence::load_ended_if_pending() const {
   return LoadEnded{};
 }
 
-void WorkbookPersistence::set_aside_saved_workbook() {
-  if (!loading_workbook_path_ ||
-      !set_aside_unreadable_workbook(*loading_workbook_path_, generation_)) {
+std::optional<std::filesystem::path> WorkbookPersistence::set_aside_saved_workbook() {
+  if (!loading_workbook_path_) {
     save_blocked_ = true;
+    return std::nullopt;
   }
+  auto moved = set_aside_unreadable_workbook(*loading_workbook_path_, generation_);
+  if (!moved) {
+    save_blocked_ = true;
+    return std::nullopt;
+  }
+  return *moved;
 }
 
 PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedWorkbook loaded) {
@@ -74,7 +80,9 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
   if (auto merged = doc.merge(loaded.document); !merged) {
     PersistenceStep step =
         fail(fmt::format("Saved workbook could not be merged: {}", merged.error().message));
-    set_aside_saved_workbook();
+    if (auto moved = set_aside_saved_workbook()) {
+      *step.status += fmt::format("; it was moved to {}", moved->string());
+    }
     step.load_ended = LoadEnded{};
     return step;
   }
@@ -89,7 +97,11 @@ PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcom
   if (auto* failure = std::get_if<LoadFailure>(&outcome)) {
     PersistenceStep step = fail(fmt::format("Could not load saved workbook: {}", failure->message));
     // The worker could not move the file aside, so it still stands where saves go.
-    if (!failure->set_aside) save_blocked_ = true;
+    if (!failure->set_aside) {
+      save_blocked_ = true;
+    } else {
+      *step.status += fmt::format("; it was moved to {}", failure->set_aside->string());
+    }
     step.load_ended = LoadEnded{};
     return step;
   }

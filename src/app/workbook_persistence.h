@@ -70,8 +70,8 @@ class WorkbookPersistence {
   std::optional<std::string> start_save_if_due(Document& doc, bool screenshot_only);
 
   // The saved workbook was read but could not be taken in: it is moved aside before any save
-  // can replace it, and when even that fails no save is made at all.
-  void set_aside_saved_workbook();
+  // can replace it, and when even that fails no save is made at all. Answers where it went.
+  std::optional<std::filesystem::path> set_aside_saved_workbook();
   void stamp_failure();
   void set_preload_heads(Heads heads) { preload_heads_ = std::move(heads); }
   // The workbook is ready: decides which heads count as saved and takes the preload heads.

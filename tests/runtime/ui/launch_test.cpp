@@ -126,6 +126,7 @@ TEST(LaunchCommandLine, ParsesScreenshotRequests) {
 
   EXPECT_TRUE(std::holds_alternative<Interactive>(*parse_command_line({})));
   EXPECT_TRUE(std::holds_alternative<Help>(*parse_command_line(args({"--help"}))));
+  EXPECT_TRUE(std::holds_alternative<Version>(*parse_command_line(args({"--version"}))));
   for (auto bad :
        {args({"--size", "10x10"}), args({"--screenshot", "--size", "0x10"}),
         args({"--screenshot", "--size", "100"}), args({"--screenshot", "--size", "99999x10"}),
@@ -188,7 +189,19 @@ TEST_F(LaunchShot, DefaultSizeAndFailures) {
   // No output: the hook declines and the launcher reports it.
   EXPECT_EQ(run(config_with(nullptr), args({"--screenshot", "file"})), 1);
   EXPECT_EQ(run(config_with(nullptr), args({"--bogus"})), 2);
-  EXPECT_EQ(run(config_with(nullptr), args({})), 1);  // no window host yet
+  EXPECT_EQ(run(config_with(nullptr), args({})), 1);  // no window host
+
+  // With a host, an interactive run is the host's, over the registered actions.
+  int opened = 0;
+  auto host = [&](const LaunchConfig& config, app::App& app) {
+    ++opened;
+    EXPECT_EQ(app.application_id(), config.application_id);
+    return 7;
+  };
+  EXPECT_EQ(run(config_with(nullptr), args({}), host), 7);
+  EXPECT_EQ(run(config_with(nullptr), args({"--version"}), host), 0);
+  EXPECT_EQ(run(config_with(nullptr), args({"--help"}), host), 0);
+  EXPECT_EQ(opened, 1);
   LaunchConfig refusing = config_with(nullptr);
   refusing.register_actions = [](app::App&) { return false; };
   EXPECT_EQ(run(refusing, args({"--screenshot", "--output", out.c_str()})), 1);

@@ -132,6 +132,10 @@ TEST(BackgroundPoll, AnUnreadableWorkbookIsSetAsideAndABlankWorkbookOpens) {
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
+  // The status names where the file went, so the user can recover it.
+  const std::string moved_to = f.home.workbook().string() + ".unreadable-";
+  EXPECT_NE(f.app.status().find("; it was moved to " + moved_to), std::string::npos)
+      << f.app.status();
   f.poll();
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));  // not written until edited
 }
@@ -175,9 +179,11 @@ TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSa
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_EQ(f.app.status(),
-            "Could not import saved workbook: the workbook contains more than 65536 populated "
-            "cells");
+  // The status also says where the unreadable file went.
+  EXPECT_TRUE(f.app.status().starts_with(
+      "Could not import saved workbook: the workbook contains more than 65536 populated cells; "
+      "it was moved to "))
+      << f.app.status();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Local"});
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
   // The running document is written on its own, once the retry wait is over; the unreadable

@@ -1,0 +1,67 @@
+#include "runtime/host/frame_driver.h"
+
+namespace zarn::ui::host {
+
+FrameDriver::FrameDriver(widget::Widget& widget, state::State& state, const app::App& app,
+                         tokens::Theme theme)
+    : widget_(widget),
+      state_(state),
+      invocations_(app),
+      theme_(theme),
+      presence_(presence::PresenceCtx::empty()),
+      permissions_(permission::PermissionContext::permissive()) {
+  text_.set_text_scale(theme_.scale);
+}
+
+bool FrameDriver::frame(Size size, clock::Instant now) {
+  widget_.poll_background_work(state_);
+  invocations_.run_pending(widget_, state_);
+  if (invocations_.take_results(widget_)) dirty_ = true;
+  if (size != last_size_) dirty_ = true;
+  if (!dirty_ && !widget_.needs_redraw() && !widget_.needs_frame(now)) return false;
+  const bool painted = paint(size);
+  ++state_.frame;
+  return painted;
+}
+
+bool FrameDriver::paint(Size size) {
+  dirty_ = false;
+  last_size_ = size;
+  widget::layout::LayoutTree tree;
+  widget::layout::BoundNodeMap nodes;
+  widget::LayoutCtx layout_ctx{tree, nodes, 1.0f};
+  const auto root = widget_.build_layout(layout_ctx);
+  if (!root) {
+    layout_error_ = "the widget built no layout";
+    return false;
+  }
+  nodes.rebuild(tree);
+  if (auto laid = widget::layout::compute_widget_layout(tree, *root, size.width, size.height);
+      !laid) {
+    layout_error_ = laid.error().debug();
+    return false;
+  }
+  layout_error_.reset();
+  widget_.layout_node({0.0, 0.0}, *root, tree);
+  scene_ = scene::Scene();
+  widget::PaintCtx paint_ctx{scene_, Affine::identity(), text_, theme_, presence_, permissions_};
+  widget_.paint(paint_ctx);
+  widget_.clear_redraw_flags();
+  ++painted_;
+  return true;
+}
+
+bool FrameDriver::handle_event(const event::Event& ev, event::Modifiers mods) {
+  bool handled = false;
+  // The program runs at scale 1: Cairo's device scale takes care of HiDPI.
+  widget_.handle_event(ev, mods, state_, 1.0, handled);
+  dirty_ = true;
+  return handled;
+}
+
+void FrameDriver::set_reduced_motion(bool reduced) {
+  widget_.set_reduced_motion(reduced);
+  dirty_ = true;
+}
+
+}  // namespace zarn::ui::host

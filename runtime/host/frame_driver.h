@@ -1,0 +1,64 @@
+#pragma once
+// The window's frame loop without the window: once per frame the widget polls its background
+// work, palette invocations and operation outcomes are taken, and the widget is laid out and
+// painted into a scene only when it asks for it (or the size changed). The host replays the
+// scene; tests drive the same loop headless.
+
+#include <optional>
+
+#include "runtime/host/invocations.h"
+#include "runtime/ui/clock.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/geometry.h"
+#include "runtime/ui/launch.h"
+#include "runtime/ui/layout.h"
+#include "runtime/ui/permission.h"
+#include "runtime/ui/presence.h"
+#include "runtime/ui/scene.h"
+#include "runtime/ui/state.h"
+#include "runtime/ui/text_render.h"
+#include "runtime/ui/tokens.h"
+#include "runtime/ui/widget.h"
+
+namespace zarn::ui::host {
+
+class FrameDriver {
+ public:
+  FrameDriver(widget::Widget& widget, state::State& state, const app::App& app,
+              tokens::Theme theme);
+
+  // One frame at `size` (logical units). Answers whether a new scene was painted.
+  bool frame(Size size, clock::Instant now);
+  // The last painted scene.
+  const scene::Scene& scene() const { return scene_; }
+  // The last layout error, if the last layout failed (nothing is painted then).
+  const std::optional<std::string>& layout_error() const { return layout_error_; }
+
+  // Hands an event to the widget; positions in logical units. Answers whether it was handled.
+  bool handle_event(const event::Event& ev, event::Modifiers mods);
+  void set_reduced_motion(bool reduced);
+  // The next frame lays out and paints whatever the widget says.
+  void invalidate() { dirty_ = true; }
+
+  std::uint64_t frames_painted() const { return painted_; }
+  widget::Widget& widget() { return widget_; }
+  state::State& state() { return state_; }
+
+ private:
+  bool paint(Size size);
+
+  widget::Widget& widget_;
+  state::State& state_;
+  InvocationRunner invocations_;
+  tokens::Theme theme_;
+  text_render::TextRenderer text_;
+  presence::PresenceCtx presence_;
+  permission::PermissionContext permissions_;
+  scene::Scene scene_;
+  std::optional<std::string> layout_error_;
+  Size last_size_{};
+  bool dirty_ = true;
+  std::uint64_t painted_ = 0;
+};
+
+}  // namespace zarn::ui::host

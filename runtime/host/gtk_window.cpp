@@ -1,0 +1,326 @@
+#include "runtime/host/gtk_window.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "runtime/host/click_counter.h"
+#include "runtime/host/frame_driver.h"
+#include "runtime/host/gtk_clipboard.h"
+#include "runtime/host/gtk_file_chooser.h"
+#include "runtime/host/gtk_keys.h"
+#include "runtime/ui/scene_cairo.h"
+
+namespace zarn::ui::host {
+namespace {
+
+// After the window closes, background work (a save in flight) gets this long to finish.
+constexpr gint64 kDrainMicros = 3'000'000;
+constexpr guint kDrainPollMillis = 10;
+
+struct Host {
+  const launch::LaunchConfig* config = nullptr;
+  std::unique_ptr<widget::Widget> widget;
+  std::unique_ptr<state::State> state;
+  std::unique_ptr<FrameDriver> driver;
+  GMainLoop* loop = nullptr;
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* im = nullptr;
+  std::set<guint> keys_down;
+  std::unique_ptr<ClickCounter> clicks;
+  bool busy = false;  // a paste is waiting: the widget is inside a call already
+  bool closing = false;
+  bool exit_after_first_frame = false;
+  gint64 drain_deadline = 0;
+
+  Size size() const {
+    return {static_cast<double>(gtk_widget_get_width(area)),
+            static_cast<double>(gtk_widget_get_height(area))};
+  }
+  void send(const event::Event& ev, event::Modifiers mods) {
+    if (busy || closing) return;
+    driver->handle_event(ev, mods);
+    gtk_widget_queue_draw(area);
+  }
+};
+
+event::Modifiers current_modifiers(GtkEventController* controller) {
+  return modifiers_of(gtk_event_controller_get_current_event_state(controller));
+}
+
+gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  if (host->busy || host->closing) return G_SOURCE_CONTINUE;
+  if (host->driver->frame(host->size(), clock::now())) gtk_widget_queue_draw(host->area);
+  return G_SOURCE_CONTINUE;
+}
+
+void on_draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  // GTK has already applied the display's scale to the context: the scene stays at scale 1.
+  (void)scene::replay(host->driver->scene(), cr, Affine::identity(), scene::ReplayMode::Resilient);
+  if (host->exit_after_first_frame && host->driver->frames_painted() > 0) {
+    g_main_loop_quit(host->loop);
+  }
+}
+
+gboolean drain(gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  if (host->busy) return G_SOURCE_CONTINUE;
+  host->widget->poll_background_work(*host->state);
+  if (host->widget->background_work_pending(*host->state) &&
+      g_get_monotonic_time() < host->drain_deadline) {
+    return G_SOURCE_CONTINUE;
+  }
+  g_main_loop_quit(host->loop);
+  return G_SOURCE_REMOVE;
+}
+
+void begin_close(Host* host) {
+  if (host->closing) return;
+  host->closing = true;
+  host->drain_deadline = g_get_monotonic_time() + kDrainMicros;
+  gtk_widget_set_visible(host->window, FALSE);
+  g_timeout_add(kDrainPollMillis, drain, host);
+}
+
+gboolean on_close_request(GtkWindow*, gpointer data) {
+  begin_close(static_cast<Host*>(data));
+  return TRUE;  // the window is hidden now and destroyed after the loop
+}
+
+gboolean on_signal(gpointer data) {
+  begin_close(static_cast<Host*>(data));
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                        GdkModifierType state, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  const bool repeat = !host->keys_down.insert(keycode).second;
+  auto ev = translate_key(keyval, state, repeat);
+  if (!ev) return FALSE;
+  host->send(*ev, current_modifiers(GTK_EVENT_CONTROLLER(controller)));
+  return TRUE;
+}
+
+void on_key_released(GtkEventControllerKey*, guint, guint keycode, GdkModifierType, gpointer data) {
+  static_cast<Host*>(data)->keys_down.erase(keycode);
+}
+
+void on_commit(GtkIMContext*, const char* text, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  host->send(translate_commit(text), {});
+}
+
+std::optional<event::Button> button_of(guint button) {
+  switch (button) {
+    case GDK_BUTTON_PRIMARY:
+      return event::Button::Primary;
+    case GDK_BUTTON_MIDDLE:
+      return event::Button::Middle;
+    case GDK_BUTTON_SECONDARY:
+      return event::Button::Secondary;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Pointer positions come relative to the window's surface; the widget wants the area's.
+bool area_position(Host* host, GdkEvent* event, double& x, double& y) {
+  double sx = 0, sy = 0;
+  if (!gdk_event_get_position(event, &sx, &sy)) return false;
+  GtkNative* native = gtk_widget_get_native(host->area);
+  double tx = 0, ty = 0;
+  gtk_native_get_surface_transform(native, &tx, &ty);
+  return gtk_widget_translate_coordinates(GTK_WIDGET(native), host->area, sx - tx, sy - ty, &x, &y);
+}
+
+gboolean on_pointer(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  const event::Modifiers mods = modifiers_of(gdk_event_get_modifier_state(event));
+  double x = 0, y = 0;
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS: {
+      auto button = button_of(gdk_button_event_get_button(event));
+      if (!button || !area_position(host, event, x, y)) return FALSE;
+      gtk_widget_grab_focus(host->area);
+      const std::uint8_t clicks = host->clicks->press(*button, x, y, clock::now());
+      host->send(event::Event::press(*button, x, y, clicks), mods);
+      return TRUE;
+    }
+    case GDK_BUTTON_RELEASE: {
+      auto button = button_of(gdk_button_event_get_button(event));
+      if (!button || !area_position(host, event, x, y)) return FALSE;
+      host->send(event::Event::release(*button, x, y), mods);
+      return TRUE;
+    }
+    case GDK_MOTION_NOTIFY:
+      if (!area_position(host, event, x, y)) return FALSE;
+      host->send(event::Event::pointer_move(x, y), mods);
+      return FALSE;
+    case GDK_SCROLL: {
+      event::Event ev;
+      double dx = 0, dy = 0;
+      switch (gdk_scroll_event_get_direction(event)) {
+        case GDK_SCROLL_UP:
+          ev = event::Event::wheel_lines(0.0f, -1.0f);
+          break;
+        case GDK_SCROLL_DOWN:
+          ev = event::Event::wheel_lines(0.0f, 1.0f);
+          break;
+        case GDK_SCROLL_LEFT:
+          ev = event::Event::wheel_lines(-1.0f, 0.0f);
+          break;
+        case GDK_SCROLL_RIGHT:
+          ev = event::Event::wheel_lines(1.0f, 0.0f);
+          break;
+        case GDK_SCROLL_SMOOTH:
+          gdk_scroll_event_get_deltas(event, &dx, &dy);
+          ev = gdk_scroll_event_get_unit(event) == GDK_SCROLL_UNIT_SURFACE
+                   ? event::Event::wheel_pixels(dx, dy)
+                   : event::Event::wheel_lines(static_cast<float>(dx), static_cast<float>(dy));
+          break;
+      }
+      if (auto* wheel = std::get_if<event::Wheel>(&ev.payload); wheel != nullptr) {
+        if (area_position(host, event, x, y)) {
+          wheel->x = x;
+          wheel->y = y;
+        }
+      }
+      host->send(ev, mods);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+void on_focus_enter(GtkEventControllerFocus*, gpointer data) {
+  gtk_im_context_focus_in(static_cast<Host*>(data)->im);
+}
+void on_focus_leave(GtkEventControllerFocus*, gpointer data) {
+  gtk_im_context_focus_out(static_cast<Host*>(data)->im);
+}
+
+bool animations_enabled() {
+  gboolean enabled = TRUE;
+  g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &enabled, nullptr);
+  return enabled;
+}
+
+void on_animations_changed(GObject*, GParamSpec*, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  host->driver->set_reduced_motion(!animations_enabled());
+}
+
+std::unique_ptr<ClickCounter> desktop_click_counter() {
+  int interval_ms = 400, distance = 5;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &interval_ms,
+               "gtk-double-click-distance", &distance, nullptr);
+  return std::make_unique<ClickCounter>(std::chrono::milliseconds(interval_ms),
+                                        static_cast<double>(distance));
+}
+
+void connect_input(Host& host) {
+  GtkEventController* keys = gtk_event_controller_key_new();
+  host.im = gtk_im_multicontext_new();
+  gtk_im_context_set_client_widget(host.im, host.area);
+  gtk_im_context_set_use_preedit(host.im, FALSE);
+  g_signal_connect(host.im, "commit", G_CALLBACK(on_commit), &host);
+  gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), host.im);
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key_pressed), &host);
+  g_signal_connect(keys, "key-released", G_CALLBACK(on_key_released), &host);
+  gtk_widget_add_controller(host.window, keys);
+
+  GtkEventController* focus = gtk_event_controller_focus_new();
+  g_signal_connect(focus, "enter", G_CALLBACK(on_focus_enter), &host);
+  g_signal_connect(focus, "leave", G_CALLBACK(on_focus_leave), &host);
+  gtk_widget_add_controller(host.window, focus);
+
+  GtkEventController* pointer = gtk_event_controller_legacy_new();
+  g_signal_connect(pointer, "event", G_CALLBACK(on_pointer), &host);
+  gtk_widget_add_controller(host.area, pointer);
+}
+
+}  // namespace
+
+int run_window(const launch::LaunchConfig& config, app::App& app) {
+  const std::string& name =
+      config.program_name.empty() ? config.application_id : config.program_name;
+  if (!gtk_init_check()) {
+    fmt::print(stderr, "{}: cannot open a display; use --screenshot for pictures\n", name);
+    return 1;
+  }
+  // GTK takes the user's locale; numbers are always read and printed the C way.
+  std::setlocale(LC_NUMERIC, "C");
+  if (!config.factory || !config.open_document) {
+    fmt::print(stderr, "{}: the application cannot be started\n", name);
+    return 1;
+  }
+  auto document = config.open_document();
+  if (!document) {
+    fmt::print(stderr, "{}: {}\n", name, document.error());
+    return 1;
+  }
+
+  Host host;
+  host.config = &config;
+  host.state = std::make_unique<state::State>(std::move(*document));
+  host.widget = config.factory();
+  host.driver =
+      std::make_unique<FrameDriver>(*host.widget, *host.state, app, tokens::light_theme());
+  host.clicks = desktop_click_counter();
+  host.exit_after_first_frame = std::getenv("ZARN_HOST_EXIT_AFTER_FIRST_FRAME") != nullptr;
+  host.loop = g_main_loop_new(nullptr, FALSE);
+
+  host.window = gtk_window_new();
+  gtk_window_set_title(GTK_WINDOW(host.window), "Quillo");
+  const launch::WindowSize size =
+      config.window_size ? config.window_size() : launch::WindowSize{1280, 800};
+  gtk_window_set_default_size(GTK_WINDOW(host.window), static_cast<int>(size.width),
+                              static_cast<int>(size.height));
+  host.area = gtk_drawing_area_new();
+  gtk_widget_set_focusable(host.area, TRUE);
+  gtk_widget_set_hexpand(host.area, TRUE);
+  gtk_widget_set_vexpand(host.area, TRUE);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(host.area), on_draw, &host, nullptr);
+  gtk_window_set_child(GTK_WINDOW(host.window), host.area);
+  connect_input(host);
+  g_signal_connect(host.window, "close-request", G_CALLBACK(on_close_request), &host);
+  const guint term = g_unix_signal_add(SIGTERM, on_signal, &host);
+  const guint interrupt = g_unix_signal_add(SIGINT, on_signal, &host);
+  g_signal_connect(gtk_settings_get_default(), "notify::gtk-enable-animations",
+                   G_CALLBACK(on_animations_changed), &host);
+  host.driver->set_reduced_motion(!animations_enabled());
+
+  auto previous_clipboard = text_selection::set_clipboard(
+      std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window), &host.busy));
+  portal::set_file_chooser(std::make_shared<NativeFileChooser>(GTK_WINDOW(host.window)));
+
+  gtk_widget_add_tick_callback(host.area, on_tick, &host, nullptr);
+  gtk_window_present(GTK_WINDOW(host.window));
+  gtk_widget_grab_focus(host.area);
+  g_main_loop_run(host.loop);
+
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), &host);
+  g_source_remove(term);
+  g_source_remove(interrupt);
+  portal::set_file_chooser(nullptr);
+  text_selection::set_clipboard(nullptr);
+  host.driver.reset();
+  host.widget.reset();
+  gtk_window_destroy(GTK_WINDOW(host.window));
+  g_object_unref(host.im);
+  g_main_loop_unref(host.loop);
+  return 0;
+}
+
+}  // namespace zarn::ui::host
