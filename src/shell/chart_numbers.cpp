@@ -29,25 +29,33 @@ std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartR
     return out;
   }
 
-  // A large one walks the stored cells instead and keeps the first `limit` in row order.
+  // A large one walks the stored cells instead, keeping the first `limit` in row order in a
+  // heap whose top is the last of them, so most cells cost one comparison.
   struct Found {
     std::uint32_t row, col;
     double value;
   };
-  std::vector<Found> inside;
-  for (const auto& [cell, value] : values) {
-    if (cell.col < c0 || cell.col > c1 || cell.row < r0 || cell.row > r1) continue;
-    if (!value.is_number()) continue;
-    inside.push_back({cell.row, cell.col, value.as_number()});
-  }
   const auto before = [](const Found& a, const Found& b) {
     return std::tie(a.row, a.col) < std::tie(b.row, b.col);
   };
-  const std::size_t kept = std::min(limit, inside.size());
-  std::partial_sort(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(kept),
-                    inside.end(), before);
-  out.reserve(kept);
-  for (std::size_t i = 0; i < kept; ++i) out.push_back(inside[i].value);
+  std::vector<Found> kept;
+  kept.reserve(limit);
+  for (const auto& [cell, value] : values) {
+    if (cell.col < c0 || cell.col > c1 || cell.row < r0 || cell.row > r1) continue;
+    if (!value.is_number()) continue;
+    const Found found{cell.row, cell.col, value.as_number()};
+    if (kept.size() < limit) {
+      kept.push_back(found);
+      std::push_heap(kept.begin(), kept.end(), before);
+    } else if (before(found, kept.front())) {
+      std::pop_heap(kept.begin(), kept.end(), before);
+      kept.back() = found;
+      std::push_heap(kept.begin(), kept.end(), before);
+    }
+  }
+  std::sort_heap(kept.begin(), kept.end(), before);
+  out.reserve(kept.size());
+  for (const Found& found : kept) out.push_back(found.value);
   return out;
 }
 
