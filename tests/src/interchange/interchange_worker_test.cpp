@@ -246,7 +246,9 @@ TEST(InterchangeImport, FilesThatCannotBeImportedAreRefusedBeforeReading) {
       {"big.csv", InterchangeFormat::Csv, "big.csv is larger than the 64 MiB import limit"},
       {"big.csv", InterchangeFormat::Xlsx, "big.csv is larger than the 64 MiB import limit"},
       {"latin1.csv", InterchangeFormat::Csv, errno_text(std::errc::illegal_byte_sequence)},
-      {"wide.csv", InterchangeFormat::Csv, "a cell is outside the supported workbook grid"},
+      {"wide.csv", InterchangeFormat::Csv,
+       "sheet wide, cell XFE1: a cell is outside the supported workbook grid (16384 columns, "
+       "1048576 rows)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
