@@ -168,23 +168,32 @@ CsvFields parse_csv(std::string_view text, std::size_t max_fields) {
 std::expected<ImportedGrid, std::string> import_csv_text(std::string_view text,
                                                          std::string sheet_name) {
   if (!is_valid_utf8(text)) return std::unexpected(std::string("the file is not valid UTF-8 text"));
+  // A refusal names the sheet and the first cell past the limit.
+  const auto refuse = [&sheet_name](std::uint64_t column, std::uint64_t row,
+                                    const std::string& message) {
+    return std::unexpected(
+        fmt::format("{}: {}", describe_import_place({sheet_name, column, row}), message));
+  };
   CsvFields parsed = parse_csv(text, kMaxImportedCells);
   if (parsed.truncated || parsed.fields.size() > kMaxImportedCells) {
-    return std::unexpected(too_many_cells_message());
+    const CsvField& first_over = parsed.fields[kMaxImportedCells];
+    return refuse(first_over.column, first_over.row, too_many_cells_message());
   }
   std::uint32_t max_column = 0;
   std::uint32_t max_row = 0;
   for (const auto& field : parsed.fields) {
+    if (field.column >= kGridColumns || field.row >= kGridRows) {
+      return refuse(
+          field.column, field.row,
+          fmt::format("{} ({} columns, {} rows)", outside_grid_message(), kGridColumns, kGridRows));
+    }
     max_column = std::max(max_column, field.column);
     max_row = std::max(max_row, field.row);
-  }
-  if (max_column >= kGridColumns || max_row >= kGridRows) {
-    return std::unexpected(outside_grid_message());
   }
   const std::uint64_t area =
       (static_cast<std::uint64_t>(max_column) + 1) * (static_cast<std::uint64_t>(max_row) + 1);
   if (area > kMaxCsvImportArea) {
-    return std::unexpected(import_area_message("CSV", area));
+    return refuse(max_column, max_row, import_area_message("CSV", area));
   }
   ImportedGrid grid(std::move(sheet_name), max_row + 1, max_column + 1);
   // The reader yields fields in row-major order without repeats, so each place() appends.

@@ -136,10 +136,15 @@ TEST(CsvImport, AppliesLimitsInOrder) {
   } cases[] = {
       {fields_at({{0, 0}, {999, 999}}), ""},
       {fields_at({{0, 0}, {999, 1000}}),
-       "CSV dimensions require 1001000 cells, above the 1000000 import limit"},
-      {fields_at({{16'384, 0}}), "a cell is outside the supported workbook grid"},
-      {fields_at({{0, 1'048'576}}), "a cell is outside the supported workbook grid"},
-      {many, "more than 65536 populated cells"},
+       "sheet S, cell ALL1001: CSV dimensions require 1001000 cells, above the 1000000 import "
+       "limit"},
+      {fields_at({{16'384, 0}}),
+       "sheet S, cell XFE1: a cell is outside the supported workbook grid (16384 columns, "
+       "1048576 rows)"},
+      {fields_at({{0, 1'048'576}}),
+       "sheet S, cell A1048577: a cell is outside the supported workbook grid (16384 columns, "
+       "1048576 rows)"},
+      {many, "sheet S, cell A65537: more than 65536 populated cells"},
       {at_limit, ""},
       {"a\xff", "the file is not valid UTF-8 text"},
   };

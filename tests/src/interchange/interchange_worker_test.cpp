@@ -249,7 +249,9 @@ TEST(InterchangeImport, FilesThatCannotBeImportedAreRefusedBeforeReading) {
       {"big.csv", InterchangeFormat::Csv, "big.csv is larger than the 64 MiB import limit"},
       {"big.csv", InterchangeFormat::Xlsx, "big.csv is larger than the 64 MiB import limit"},
       {"latin1.csv", InterchangeFormat::Csv, errno_text(std::errc::illegal_byte_sequence)},
-      {"wide.csv", InterchangeFormat::Csv, "a cell is outside the supported workbook grid"},
+      {"wide.csv", InterchangeFormat::Csv,
+       "sheet wide, cell XFE1: a cell is outside the supported workbook grid (16384 columns, "
+       "1048576 rows)"},
       {"/dev/null", InterchangeFormat::Csv, "the selected path is not a regular file"},
       {"/dev/zero", InterchangeFormat::Ods, "the selected path is not a regular file"},
   };

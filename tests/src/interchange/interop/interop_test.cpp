@@ -5,8 +5,10 @@
 // against the peer's reading and against the original inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -336,9 +338,14 @@ TEST_F(Interop, OurOwnImportKeepsInputValueAndFormat) {
   }
 }
 
+// Our own files as openpyxl and odfpy read them (typed cached results included), then what each
+// peer saved after reading them.
 TEST_F(Interop, PeersReadOurFilesAsWritten) {
   ASSERT_TRUE(converted_) << "a peer failed to convert the files";
-  for (const PeerFile& file : peer_files()) {
+  std::vector<PeerFile> files = {{"ours", "ours_x", "ours_x.xlsx"},
+                                 {"ours", "ours_o", "ours_o.ods"}};
+  std::ranges::copy(peer_files(), std::back_inserter(files));
+  for (const PeerFile& file : files) {
     const auto read = testing::run_reader("read_cells.py", folder_->path() / file.path);
     ASSERT_TRUE(read.has_value()) << file.path;
     ASSERT_EQ(read->size(), snapshots_->size()) << file.path;
