@@ -3,15 +3,20 @@
 // The stages of that refresh are measured on their own beside it.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/sheet_derivation.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
+#include "formula/incremental_recalc.h"
 
 namespace {
 
@@ -63,17 +68,42 @@ Workbook& mixed_workbook() {
   return *workbook;
 }
 
+// Milliseconds at the given fraction of sorted samples.
+double percentile(std::vector<double> samples, double fraction) {
+  std::sort(samples.begin(), samples.end());
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
+  return samples[at];
+}
+
+// Each iteration is 200 typed numbers at random input cells; p50 and p99 are per edit. After
+// each edit the edited cell and its row's first formula must show the new result.
 void BM_TypedEditWithRefresh(benchmark::State& state) {
   Workbook& w = mixed_workbook();
-  std::uint32_t edit = 0;
+  std::mt19937 random(22);
+  std::vector<double> samples;
   for (auto _ : state) {
-    const std::uint32_t row = (edit * 7919) % kRows;
-    w.app.write_cell_inputs(w.doc, {{0, row, fmt::format("{}", edit % 1000)}});
-    ++edit;
+    for (int i = 0; i < 200; ++i) {
+      const std::uint32_t row = random() % kRows, col = random() % 3;
+      const double typed = static_cast<double>(random() % 1000);
+      const auto start = std::chrono::steady_clock::now();
+      w.app.write_cell_inputs(w.doc, {{col, row, fmt::format("{}", typed)}});
+      const auto stop = std::chrono::steady_clock::now();
+      samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+      const auto& values = w.app.grid.cells().values();
+      const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
+      const double c = values.at({2, row}).as_number();
+      if (values.at({col, row}).as_number() != typed ||
+          values.at({6, row}).as_number() != a * b + c) {
+        state.SkipWithError("the edit did not reach the grid");
+        return;
+      }
+    }
   }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
   state.counters["cells"] = benchmark::Counter(w.app.projection().derived_sheet()->values.size());
 }
-BENCHMARK(BM_TypedEditWithRefresh)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_TypedEditWithRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RefreshWithoutChange(benchmark::State& state) {
   Workbook& w = mixed_workbook();
@@ -114,6 +144,64 @@ void BM_StageProjectAndHandOver(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StageProjectAndHandOver)->Unit(benchmark::kMillisecond);
+
+// A chain of 1,000,000 cells (each the previous plus one): an edit at the head must recompute
+// every cell, one at the tail only the tail. Each checks the value at the tail.
+struct Chain {
+  static constexpr std::uint32_t kLength = 1000000;
+  quillo::SheetInputs inputs;
+  quillo::SheetValues values;
+  std::unique_ptr<quillo::IncrementalRecalc> engine;
+};
+
+Chain& chain() {
+  static Chain* c = [] {
+    auto* out = new Chain();
+    out->inputs.reserve(Chain::kLength);
+    out->inputs[{0, 0}] = "1";
+    for (std::uint32_t r = 1; r < Chain::kLength; ++r) {
+      out->inputs[{0, r}] = fmt::format("=A{}+1", r);
+    }
+    out->values = quillo::evaluate_sheet(out->inputs);
+    out->engine = std::make_unique<quillo::IncrementalRecalc>(out->inputs, out->values);
+    return out;
+  }();
+  return *c;
+}
+
+void BM_ChainEdit(benchmark::State& state) {
+  Chain& c = chain();
+  const bool head = state.range(0) == 0;
+  const quillo::CellCoord cell{0, head ? 0u : Chain::kLength - 1};
+  double typed = 0;
+  for (auto _ : state) {
+    typed += 1;
+    c.inputs[cell] =
+        head ? fmt::format("{}", typed) : fmt::format("=A{}+{}", Chain::kLength - 1, typed);
+    c.engine->update(c.inputs, {&cell, 1}, c.values);
+    const double tail = c.values.find(0, Chain::kLength - 1)->as_number();
+    const double before_tail = c.values.find(0, Chain::kLength - 2)->as_number();
+    const double expected = head ? typed + Chain::kLength - 1 : before_tail + typed;
+    if (tail != expected) state.SkipWithError("wrong value at the tail");
+  }
+  state.SetLabel(head ? "head: every cell" : "tail: one cell");
+}
+BENCHMARK(BM_ChainEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Bytes the incremental engine keeps per cell of the mixed sheet, beside the values.
+void BM_PersistentStateBytes(benchmark::State& state) {
+  Workbook& w = mixed_workbook();
+  const auto contents = quillo::doc_read_sheet(w.doc, 0, quillo::Currency::USD);
+  quillo::SheetValues values = quillo::evaluate_sheet(contents.raw_inputs);
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    auto engine = std::make_unique<quillo::IncrementalRecalc>(contents.raw_inputs, values);
+    const std::size_t after = mallinfo2().uordblks;
+    state.counters["bytes_per_cell"] =
+        static_cast<double>(after - before) / static_cast<double>(contents.raw_inputs.size());
+  }
+}
+BENCHMARK(BM_PersistentStateBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

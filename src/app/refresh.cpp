@@ -14,11 +14,17 @@ namespace quillo {
 void QuilloApp::refresh_after_change(Document& doc) {
   auto refreshed = projection_.refresh(doc);
   if (!refreshed) return;
-  if (refreshed->workbook_reprojected) {
+  if (refreshed->search_changes) {
+    update_search_cells(search_, *refreshed->search_changes);
+  } else if (refreshed->workbook_reprojected) {
     update_search_catalog(search_, projection_.projected_sheets());
   }
-  grid.set_sheet_data(std::move(refreshed->raw_inputs), std::move(refreshed->formats),
-                      std::move(refreshed->values));
+  if (refreshed->patch) {
+    grid.patch_sheet_data(*refreshed->patch);
+  } else {
+    grid.set_sheet_data(std::move(refreshed->raw_inputs), std::move(refreshed->formats),
+                        std::move(refreshed->values));
+  }
   redraw_requested_ = true;
 }
 

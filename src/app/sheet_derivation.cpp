@@ -1,6 +1,8 @@
 #include "app/sheet_derivation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -66,11 +68,32 @@ CellMap<CellValue> value_map(const SheetValues& values) {
 
 namespace quillo {
 
-SheetDerivation apply_cell_writes(SheetContents contents, const FormatMap& previous_formats,
-                                  const std::vector<CellWrite>& writes, Currency currency) {
+namespace {
+
+void add_changed_formats(const FormatMap& before, const FormatMap& after,
+                         std::vector<CellCoord>& out) {
+  for (const auto& [cell, format] : before) {
+    const auto now = after.find(cell);
+    if (now == after.end() || !(now->second == format)) out.push_back(cell);
+  }
+  for (const auto& [cell, format] : after) {
+    if (!before.contains(cell)) out.push_back(cell);
+  }
+}
+
+}  // namespace
+
+std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
+                                         const std::vector<CellWrite>& writes, Currency currency) {
+  SheetContents& contents = sheet.contents;
+  // Built over the inputs the values were recalculated from, before they change.
+  if (!sheet.recalc)
+    sheet.recalc = std::make_unique<IncrementalRecalc>(contents.raw_inputs, sheet.values);
+  std::vector<CellCoord> changed;
   bool stored_formats_changed = false;
   for (const auto& write : writes) {
     const CellCoord cell{write.col, write.row};
+    changed.push_back(cell);
     if (write.raw.empty()) {
       contents.raw_inputs.erase(cell);
     } else {
@@ -92,13 +115,18 @@ SheetDerivation apply_cell_writes(SheetContents contents, const FormatMap& previ
     }
   }
 
-  SheetDerivation sheet;
-  sheet.values = evaluate_sheet(contents.raw_inputs);
+  const std::vector<CellCoord> written = changed;
+  const std::vector<CellCoord> recalculated =
+      sheet.recalc->update(contents.raw_inputs, written, sheet.values);
+  changed.insert(changed.end(), recalculated.begin(), recalculated.end());
+
   if (stored_formats_changed) {
-    sheet.formats = formats_with_inferred(contents);
+    // A formula anywhere may infer its format from the changed cell.
+    FormatMap formats = formats_with_inferred(contents);
+    add_changed_formats(sheet.formats, formats, changed);
+    sheet.formats = std::move(formats);
   } else {
     // Inference reads formulas and stored formats only, so other cells keep theirs.
-    sheet.formats = previous_formats;
     const FormatLookup stored(contents.formats);
     for (const auto& write : writes) {
       const CellCoord cell{write.col, write.row};
@@ -115,8 +143,12 @@ SheetDerivation apply_cell_writes(SheetContents contents, const FormatMap& previ
       }
     }
   }
-  sheet.contents = std::move(contents);
-  return sheet;
+
+  std::sort(changed.begin(), changed.end(), [](CellCoord a, CellCoord b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  return changed;
 }
 
 }  // namespace quillo

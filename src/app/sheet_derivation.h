@@ -4,12 +4,14 @@
 // derives each sheet once and projects it from here.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "actions/action_types.h"
 #include "app/projection.h"
 #include "doc/sheet_contents.h"
+#include "formula/incremental_recalc.h"
 #include "formula/recalc.h"
 #include "model/currency.h"
 #include "runtime/crdt/document.h"
@@ -20,6 +22,8 @@ struct SheetDerivation {
   SheetContents contents;
   FormatMap formats;  // contents.formats plus the inferred formats of formula cells
   SheetValues values;
+  // What later edits recalculate from; built on the first edit, which many sheets never see.
+  std::unique_ptr<IncrementalRecalc> recalc;
 };
 
 // Inference reads only the stored formats, so a formula naming another formula cell does not
@@ -29,13 +33,13 @@ FormatMap formats_with_inferred(const SheetContents& contents);
 SheetDerivation derive_sheet(SheetContents contents);
 SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index, Currency currency);
 
-// Cells sorted by row, then column, each with the display text of its value.
-// The derivation after `writes` were applied to the sheet `previous` was derived from, without
-// reading the document: inputs and stored formats are patched as the document stores them, and
-// formats are inferred again only for the written cells unless a stored format changed.
-SheetDerivation apply_cell_writes(SheetContents contents, const FormatMap& previous_formats,
-                                  const std::vector<CellWrite>& writes, Currency currency);
+// Applies `writes` to a sheet derived from the document before them, as the document stores
+// them, without reading the document. Returns the cells whose input, shown format or value may
+// have changed, by row, then column.
+std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
+                                         const std::vector<CellWrite>& writes, Currency currency);
 
+// Cells sorted by row, then column, each with the display text of its value.
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet);
 
 CellMap<CellValue> value_map(const SheetValues& values);

@@ -57,47 +57,66 @@ bool WorkbookProjection::only_edited_sheet_changed(const Heads& heads) const {
          edit_hint_->after == heads && projection_currency_ == currency();
 }
 
+// Where the sheet at `sheet` stands among the projected sheets; none when the projection does
+// not line up with the document or the sheet has no identity.
+std::optional<std::size_t> WorkbookProjection::projected_position(const Document& doc,
+                                                                  std::size_t sheet) const {
+  if (doc_sheet_count(doc) != sheet_names_.size() || sheet >= sheet_names_.size()) {
+    return std::nullopt;
+  }
+  const auto identity = doc_sheet_identity(doc, sheet);
+  if (!identity) return std::nullopt;
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < sheet; ++i) {
+    if (doc_sheet_identity(doc, i)) ++position;
+  }
+  if (position >= projected_sheets_.size() || projected_sheets_[position].identity != *identity) {
+    return std::nullopt;
+  }
+  return position;
+}
+
 // Re-projects the edited sheet alone; false when the projection does not line up with the
 // document, so the caller reads the whole workbook instead.
 bool WorkbookProjection::reproject_edited_sheet(const Document& doc,
                                                 std::optional<SheetDerivation>& derived_active,
                                                 std::size_t active) {
   const std::size_t sheet = edit_hint_->sheet;
-  if (doc_sheet_count(doc) != sheet_names_.size() || sheet >= sheet_names_.size()) {
-    return false;
+  if (doc_sheet_count(doc) == sheet_names_.size() && sheet < sheet_names_.size() &&
+      !doc_sheet_identity(doc, sheet)) {
+    return true;  // sheets without an identity are not projected
   }
-  const auto identity = doc_sheet_identity(doc, sheet);
-  if (!identity) return true;  // sheets without an identity are not projected
-  std::size_t position = 0;
-  for (std::size_t i = 0; i < sheet; ++i) {
-    if (doc_sheet_identity(doc, i)) ++position;
-  }
-  if (position >= projected_sheets_.size() || projected_sheets_[position].identity != *identity) {
-    return false;
-  }
-  if (sheet == active && derived_active) {
-    projected_sheets_[position] = project_sheet(*identity, *derived_active);
-    return true;
-  }
+  const auto position = projected_position(doc, sheet);
+  if (!position) return false;
   SheetDerivation derived = derive_sheet(doc, sheet, projection_currency_);
-  projected_sheets_[position] = project_sheet(*identity, derived);
+  projected_sheets_[*position] = project_sheet(projected_sheets_[*position].identity, derived);
   if (sheet == active) derived_active = std::move(derived);
   return true;
 }
 
-// The active sheet after the shell's own cell edit, from what it was derived from before.
-std::optional<SheetDerivation> WorkbookProjection::patched_active_sheet(const Heads& heads,
-                                                                        std::size_t active) {
-  const auto& hint = edit_hint_;
-  if (!hint || hint->sheet != active || hint->after != heads) return std::nullopt;
-  if (!derived_sheet_ || derived_sheet_index_ != active || derived_sheet_->heads != hint->before) {
+// The shell's own edit of the active sheet, applied to its derivation and projection: only
+// the changed cells are formatted, handed to the grid and indexed again.
+std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document& doc, Heads& heads,
+                                                                 std::size_t active) {
+  const SheetEditHint& hint = *edit_hint_;
+  if (hint.sheet != active || !active_ || !derived_sheet_ || derived_sheet_index_ != active ||
+      derived_sheet_->heads != hint.before || active_currency_ != currency()) {
     return std::nullopt;
   }
-  if (!active_contents_ || active_contents_currency_ != currency()) return std::nullopt;
-  SheetContents contents = std::move(*active_contents_);
-  active_contents_.reset();
-  return apply_cell_writes(std::move(contents), derived_sheet_->formats, hint->writes,
-                           active_contents_currency_);
+  const auto position = projected_position(doc, active);
+  if (!position) return std::nullopt;
+
+  const std::vector<CellCoord> changed = apply_cell_writes(*active_, hint.writes, active_currency_);
+  RefreshedSheet out;
+  out.workbook_reprojected = true;
+  out.search_changes = patch_projected_sheet(projected_sheets_[*position], *active_, changed);
+  out.patch = grid_patch(*active_, changed);
+  patch_derived_sheet(*derived_sheet_, *out.patch);
+  charts_ = doc_read_charts(doc, active);
+  comments_ = doc_read_comments(doc, active);
+  derived_sheet_->heads = heads;
+  workbook_heads_ = std::move(heads);
+  return out;
 }
 
 // Names, colours, settings and every sheet's projection.
@@ -130,15 +149,19 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
   if (derived_sheet_ && derived_sheet_index_ == k && derived_sheet_->heads == heads) {
     return std::nullopt;
   }
+  if (only_edited_sheet_changed(heads)) {
+    auto patched = patch_own_edit(doc, heads, k);
+    if (patched) {
+      edit_hint_.reset();
+      return patched;
+    }
+  }
 
   // The workbook level derives the active sheet too; it is not derived a second time.
   std::optional<SheetDerivation> active;
   bool reprojected = false;
   if (!workbook_heads_ || *workbook_heads_ != heads) {
-    if (only_edited_sheet_changed(heads)) {
-      active = patched_active_sheet(heads, k);
-      reprojected = reproject_edited_sheet(doc, active, k);
-    }
+    if (only_edited_sheet_changed(heads)) reprojected = reproject_edited_sheet(doc, active, k);
     if (!reprojected) {
       active.reset();
       reproject_workbook(doc, active, k);
@@ -156,10 +179,14 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
   CellMap<CellValue> values = value_map(active->values);
   derived_sheet_ = DerivedSheet{std::move(heads), active->formats, values};
   derived_sheet_index_ = k;
-  RefreshedSheet out{active->contents.raw_inputs, std::move(active->formats), std::move(values),
-                     reprojected};
-  active_contents_ = std::move(active->contents);
-  active_contents_currency_ = now;
+  RefreshedSheet out{active->contents.raw_inputs,
+                     active->formats,
+                     std::move(values),
+                     reprojected,
+                     std::nullopt,
+                     std::nullopt};
+  active_ = std::move(active);
+  active_currency_ = now;
   return out;
 }
 

@@ -13,6 +13,8 @@
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
 #include "app/projection.h"
+#include "app/projection_patch.h"
+#include "app/sheet_derivation.h"
 #include "app/sheet_edit_hint.h"
 #include "doc/annotations.h"
 #include "doc/sheet_contents.h"
@@ -24,15 +26,18 @@
 
 namespace quillo {
 
-struct SheetDerivation;
-
-// The active sheet's cells as a refresh hands them to the grid.
+// The active sheet's cells as a refresh hands them to the grid: all of them, or after the
+// shell's own edit only the changed ones.
 struct RefreshedSheet {
   CellMap<std::string> raw_inputs;
   FormatMap formats;
   CellMap<CellValue> values;
   // True when the sheet list or any sheet's cells were read again, so the search index follows.
   bool workbook_reprojected = false;
+  // Set in place of the three maps when only the patched cells changed.
+  std::optional<std::vector<GridCellPatch>> patch;
+  // Set when only these cells of one sheet changed for the search index.
+  std::optional<ProjectedSheetChanges> search_changes;
 };
 
 class WorkbookProjection {
@@ -89,9 +94,11 @@ class WorkbookProjection {
 
  private:
   bool only_edited_sheet_changed(const Heads& heads) const;
+  std::optional<std::size_t> projected_position(const Document& doc, std::size_t sheet) const;
   bool reproject_edited_sheet(const Document& doc, std::optional<SheetDerivation>& derived_active,
                               std::size_t active);
-  std::optional<SheetDerivation> patched_active_sheet(const Heads& heads, std::size_t active);
+  std::optional<RefreshedSheet> patch_own_edit(const Document& doc, Heads& heads,
+                                               std::size_t active);
   void reproject_workbook(const Document& doc, std::optional<SheetDerivation>& derived_active,
                           std::size_t active);
 
@@ -108,10 +115,10 @@ class WorkbookProjection {
   std::size_t derived_sheet_index_ = 0;
   std::optional<SheetEditHint> edit_hint_;
   Currency projection_currency_ = Currency::USD;  // what projected_sheets_ were read with
-  // The active sheet's inputs and stored formats as derived_sheet_ was derived from them, so a
-  // cell edit is applied to them instead of reading the whole sheet again.
-  std::optional<SheetContents> active_contents_;
-  Currency active_contents_currency_ = Currency::USD;
+  // The active sheet as derived_sheet_ was derived, so a cell edit is applied to it instead of
+  // reading the whole sheet again.
+  std::optional<SheetDerivation> active_;
+  Currency active_currency_ = Currency::USD;
 };
 
 }  // namespace quillo

@@ -24,6 +24,31 @@ std::optional<std::string> cell_subtitle(const ProjectedCell& cell) {
   return fmt::format("{} · {}", cell.shown, cell.raw);
 }
 
+struct CellEntry {
+  std::string key;
+  std::string text;
+  search::SearchResult result;
+};
+
+CellEntry cell_entry(const std::string& identity, const std::string& sheet_name,
+                     const ProjectedCell& cell) {
+  const std::string name = fmt::format("{}{}", column_letters(cell.col), cell.row + 1);
+  std::string qualified = fmt::format("{}!{}", sheet_name, name);
+  std::string text = name;
+  for (const std::string* part :
+       std::initializer_list<const std::string*>{&qualified, &cell.raw, &cell.shown}) {
+    text.push_back('\0');
+    text += *part;
+  }
+  search::SearchResult result{"Sheet cells",
+                              std::move(qualified),
+                              open_result_address(cell_open_address(identity, cell.col, cell.row)),
+                              cell_subtitle(cell),
+                              std::nullopt,
+                              0.0};
+  return {cell_resource_id(identity, cell.col, cell.row), std::move(text), std::move(result)};
+}
+
 }  // namespace
 
 std::optional<zarn::actions::Resource> WorkbookSearch::resolve(
@@ -67,19 +92,9 @@ void update_search_catalog(WorkbookSearchProvider& provider,
     for (const ProjectedCell& cell : sheet.cells) {
       // A cell without input is not a search result.
       if (cell.raw.empty()) continue;
-      const std::string name = fmt::format("{}{}", column_letters(cell.col), cell.row + 1);
-      const std::string qualified = fmt::format("{}!{}", sheet.name, name);
-      std::string key = cell_resource_id(sheet.identity, cell.col, cell.row);
-      std::string text = name;
-      for (const std::string* part : {&qualified, &cell.raw, &cell.shown}) {
-        text.push_back('\0');
-        text += *part;
-      }
-      catalog.upsert(key, text,
-                     search::SearchResult{
-                         "Sheet cells", qualified,
-                         open_result_address(cell_open_address(sheet.identity, cell.col, cell.row)),
-                         cell_subtitle(cell), std::nullopt, 0.0});
+      CellEntry entry = cell_entry(sheet.identity, sheet.name, cell);
+      catalog.upsert(entry.key, entry.text, std::move(entry.result));
+      std::string& key = entry.key;
       keys.insert(key);
       addresses.insert_or_assign(std::move(key), IndexedCell{sheet.identity, cell});
     }
@@ -96,6 +111,42 @@ void update_search_catalog(WorkbookSearchProvider& provider,
   {
     std::unique_lock lock(provider.cell_addresses->mutex);
     provider.cell_addresses->cells = std::move(addresses);
+  }
+}
+
+void update_search_cells(WorkbookSearchProvider& provider, const ProjectedSheetChanges& changes) {
+  search::SearchCatalog& catalog = *provider.catalog;
+  std::vector<std::string> removed;
+  removed.reserve(changes.removals.size());
+  for (const CellCoord cell : changes.removals) {
+    removed.push_back(cell_resource_id(changes.identity, cell.col, cell.row));
+    catalog.remove(removed.back());
+  }
+  std::vector<std::string> added;
+  added.reserve(changes.upserts.size());
+  for (const ProjectedCell& cell : changes.upserts) {
+    // A cell without input is not a search result.
+    if (cell.raw.empty()) continue;
+    CellEntry entry = cell_entry(changes.identity, changes.name, cell);
+    catalog.upsert(entry.key, entry.text, std::move(entry.result));
+    added.push_back(std::move(entry.key));
+  }
+
+  // One lock at a time, and none while the catalogue is upserted.
+  {
+    std::unique_lock lock(provider.indexed_keys->mutex);
+    for (const std::string& key : removed) provider.indexed_keys->keys.erase(key);
+    provider.indexed_keys->keys.insert(added.begin(), added.end());
+  }
+  {
+    std::unique_lock lock(provider.cell_addresses->mutex);
+    auto& cells = provider.cell_addresses->cells;
+    for (const std::string& key : removed) cells.erase(key);
+    std::size_t next = 0;
+    for (const ProjectedCell& cell : changes.upserts) {
+      if (cell.raw.empty()) continue;
+      cells.insert_or_assign(std::move(added[next++]), IndexedCell{changes.identity, cell});
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/projection.h"
+#include "app/projection_patch.h"
 #include "runtime/actions/address.h"
 #include "runtime/actions/resource.h"
 #include "runtime/ui/catalog_provider.h"
@@ -29,6 +30,7 @@ struct SearchKeySet {
 struct IndexedCell {
   std::string sheet_identity;
   ProjectedCell cell;
+  friend bool operator==(const IndexedCell&, const IndexedCell&) = default;
 };
 
 // Every cell entry of the last update, by its resource address.
@@ -66,5 +68,7 @@ WorkbookSearchProvider build_search_catalog(const std::vector<ProjectedSheet>& s
 // Re-indexes the sheets: unchanged entries stay as they are, vanished ones are removed.
 void update_search_catalog(WorkbookSearchProvider& provider,
                            const std::vector<ProjectedSheet>& sheets);
+// The same for the cells of one sheet that an edit changed, leaving every other entry alone.
+void update_search_cells(WorkbookSearchProvider& provider, const ProjectedSheetChanges& changes);
 
 }  // namespace quillo

@@ -43,6 +43,13 @@ class EvalContext {
   // `inputs` holds the raw input of every slot of `index`; both outlive the context.
   EvalContext(const CellIndex& index, std::span<const std::string_view> inputs)
       : index_(index), inputs_(inputs), values_(index.size()), states_(index.size()) {}
+  // Continues from the values of an earlier recalculation: every slot starts Done.
+  EvalContext(const CellIndex& index, std::span<const std::string_view> inputs,
+              std::vector<CellValue> values)
+      : index_(index),
+        inputs_(inputs),
+        values_(std::move(values)),
+        states_(index.size(), CellState::Done) {}
 
   const CellIndex& index() const { return index_; }
   std::string_view input(std::size_t slot) const { return inputs_[slot]; }

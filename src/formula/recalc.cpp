@@ -48,7 +48,25 @@ void evaluate_rows(EvalContext& ctx) {
   }
 }
 
+struct Roots {
+  EvalContext* ctx;
+  std::span<const std::uint32_t> slots;
+};
+
 }  // namespace
+
+void evaluate_roots(EvalContext& ctx, std::span<const std::uint32_t> roots) {
+  Roots job{&ctx, roots};
+  run_on_evaluation_stack(
+      [](void* context) {
+        const Roots& r = *static_cast<Roots*>(context);
+        std::vector<std::uint32_t> stack;
+        for (const std::uint32_t slot : r.slots) {
+          if (r.ctx->state(slot) != CellState::Done) evaluate_root(*r.ctx, slot, stack);
+        }
+      },
+      &job);
+}
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
   std::vector<std::string_view> texts;

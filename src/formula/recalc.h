@@ -2,6 +2,7 @@
 // Recalculation of a whole sheet from its raw inputs.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "formula/cell_index.h"
@@ -28,9 +29,15 @@ class SheetValues {
   const CellValue& value_at(std::size_t i) const { return values_[i]; }
 
  private:
+  friend class IncrementalRecalc;  // keeps one SheetValues up to date edit by edit
   CellIndex index_;
   std::vector<CellValue> values_;
 };
+
+class EvalContext;
+
+// Evaluates the slots of `roots` that are not Done yet, in that order, on the evaluation stack.
+void evaluate_roots(EvalContext& ctx, std::span<const std::uint32_t> roots);
 
 // Evaluates every cell of the sheet; never fails (faults become error values of cells).
 SheetValues evaluate_sheet(const SheetInputs& inputs);

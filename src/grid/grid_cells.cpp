@@ -8,6 +8,27 @@ void GridCells::set(CellMap<std::string> raw, FormatMap formats, CellMap<CellVal
   values_ = std::move(values);
 }
 
+namespace {
+
+template <class Value>
+void put(CellMap<Value>& map, CellCoord cell, const std::optional<Value>& value) {
+  if (value) {
+    map.insert_or_assign(cell, *value);
+  } else {
+    map.erase(cell);
+  }
+}
+
+}  // namespace
+
+void GridCells::patch(std::span<const GridCellPatch> cells) {
+  for (const GridCellPatch& cell : cells) {
+    put(raw_inputs_, cell.cell, cell.raw);
+    put(formats_, cell.cell, cell.format);
+    put(values_, cell.cell, cell.value);
+  }
+}
+
 std::string GridCells::cell_raw_input(std::uint32_t col, std::uint32_t row) const {
   auto it = raw_inputs_.find(CellCoord{col, row});
   return it == raw_inputs_.end() ? std::string() : it->second;

@@ -1,8 +1,11 @@
 #pragma once
 // The projected cells of the active sheet as the grid shows them: raw inputs, values and the
-// formats the cells carry. The grid only reads them; a refresh replaces all three at once.
+// formats the cells carry. The grid only reads them; a refresh replaces all three at once
+// or patches the cells an edit changed.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "model/cell_map.h"
@@ -11,9 +14,19 @@
 
 namespace quillo {
 
+// What one cell holds after an edit; none where it holds nothing.
+struct GridCellPatch {
+  CellCoord cell;
+  std::optional<std::string> raw;
+  std::optional<NumberFormat> format;
+  std::optional<CellValue> value;
+};
+
 class GridCells {
  public:
   void set(CellMap<std::string> raw, FormatMap formats, CellMap<CellValue> values);
+  // Replaces what the patched cells hold and leaves every other cell alone.
+  void patch(std::span<const GridCellPatch> cells);
 
   const CellMap<std::string>& raw_inputs() const { return raw_inputs_; }
   const FormatMap& formats() const { return formats_; }

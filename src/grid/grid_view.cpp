@@ -25,6 +25,19 @@ void GridView::set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<
   needs_redraw_ = true;
 }
 
+void GridView::patch_sheet_data(std::span<const GridCellPatch> cells) {
+  std::uint64_t columns = geometry_.used_columns(), rows = geometry_.used_rows();
+  for (const GridCellPatch& cell : cells) {
+    if (!cell.raw) continue;
+    columns = std::max(columns, std::uint64_t{cell.cell.col} + 4);
+    rows = std::max(rows, std::uint64_t{cell.cell.row} + 8);
+  }
+  cells_.patch(cells);
+  geometry_.grow_extent(columns, rows);
+  geometry_.mark_layout_dirty();
+  needs_redraw_ = true;
+}
+
 void GridView::set_formula_view(bool on) {
   if (on == formula_view_) return;
   formula_view_ = on;

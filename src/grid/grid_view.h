@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,8 @@ class GridView {
   // Installs the active sheet's cells, grows the extent over their inputs and marks the
   // layout dirty.
   void set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<CellValue> vals);
+  // The same for the cells an edit changed; the others stay as they are.
+  void patch_sheet_data(std::span<const GridCellPatch> cells);
   // Whether cells show their raw inputs instead of their values.
   bool formula_view() const { return formula_view_; }
   void set_formula_view(bool on);

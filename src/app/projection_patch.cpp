@@ -1,0 +1,92 @@
+#include "app/projection_patch.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/display_text.h"
+
+namespace quillo {
+
+namespace {
+
+bool row_major_less(const ProjectedCell& a, CellCoord b) {
+  return a.row != b.row ? a.row < b.row : a.col < b.col;
+}
+
+}  // namespace
+
+std::string shown_text(const SheetDerivation& sheet, CellCoord cell) {
+  const CellValue* value = sheet.values.find(cell.col, cell.row);
+  if (value == nullptr) return {};
+  const auto format = sheet.formats.find(cell);
+  return format_cell_value(*value, format == sheet.formats.end() ? NumberFormat{} : format->second);
+}
+
+ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const SheetDerivation& sheet,
+                                            std::span<const CellCoord> cells) {
+  ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
+  auto& list = projected.cells;
+  // `cells` ascend, so each search starts where the last one ended.
+  auto from = list.begin();
+  for (const CellCoord cell : cells) {
+    auto at = std::lower_bound(from, list.end(), cell, row_major_less);
+    const bool present = at != list.end() && at->col == cell.col && at->row == cell.row;
+    const auto raw = sheet.contents.raw_inputs.find(cell);
+    if (raw == sheet.contents.raw_inputs.end()) {
+      if (present) {
+        at = list.erase(at);
+        changes.removals.push_back(cell);
+      }
+      from = at;
+      continue;
+    }
+    ProjectedCell now{raw->second, shown_text(sheet, cell), cell.col, cell.row};
+    if (present) {
+      if (!(*at == now)) {
+        *at = now;
+        changes.upserts.push_back(std::move(now));
+      }
+    } else {
+      at = list.insert(at, now);
+      changes.upserts.push_back(std::move(now));
+    }
+    from = at + 1;
+  }
+  return changes;
+}
+
+std::vector<GridCellPatch> grid_patch(const SheetDerivation& sheet,
+                                      std::span<const CellCoord> cells) {
+  std::vector<GridCellPatch> out;
+  out.reserve(cells.size());
+  for (const CellCoord cell : cells) {
+    GridCellPatch patch{cell, std::nullopt, std::nullopt, std::nullopt};
+    if (const auto raw = sheet.contents.raw_inputs.find(cell);
+        raw != sheet.contents.raw_inputs.end()) {
+      patch.raw = raw->second;
+    }
+    if (const auto format = sheet.formats.find(cell); format != sheet.formats.end()) {
+      patch.format = format->second;
+    }
+    if (const CellValue* value = sheet.values.find(cell.col, cell.row)) patch.value = *value;
+    out.push_back(std::move(patch));
+  }
+  return out;
+}
+
+void patch_derived_sheet(DerivedSheet& derived, std::span<const GridCellPatch> patch) {
+  for (const GridCellPatch& cell : patch) {
+    if (cell.format) {
+      derived.formats.insert_or_assign(cell.cell, *cell.format);
+    } else {
+      derived.formats.erase(cell.cell);
+    }
+    if (cell.value) {
+      derived.values.insert_or_assign(cell.cell, *cell.value);
+    } else {
+      derived.values.erase(cell.cell);
+    }
+  }
+}
+
+}  // namespace quillo

@@ -1,0 +1,61 @@
+#pragma once
+// Recalculation that persists between edits of one sheet: the cell index, the formulas'
+// references and the parsed trees stay, and an edit recomputes only the formulas that depend on
+// the written cells, giving exactly the values of a full recalculation.
+//
+// Values of a sheet without cycles do not depend on the order of evaluation, so recomputing the
+// dependants in any order is exact. When a cycle or the recalculation's text budget could make
+// the order matter, the engine recalculates the whole sheet in row order instead.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formula/dependency_index.h"
+#include "formula/eval_context.h"
+#include "formula/recalc.h"
+#include "formula/sheet_inputs.h"
+
+namespace quillo {
+
+class IncrementalRecalc {
+ public:
+  // Over `values`, a full recalculation of `inputs`, which the engine keeps up to date from then
+  // on. `inputs` must stay where it is (its texts are read in place) and change only as update()
+  // is told.
+  IncrementalRecalc(const SheetInputs& inputs, SheetValues& values);
+  IncrementalRecalc(const IncrementalRecalc&) = delete;
+  IncrementalRecalc& operator=(const IncrementalRecalc&) = delete;
+
+  // After the cells `written` of `inputs` were set or cleared: brings `values` up to date,
+  // recomputing what depends on them. Answers the cells whose value may have changed, written
+  // ones included, in no order and possibly repeated.
+  std::vector<CellCoord> update(const SheetInputs& inputs, std::span<const CellCoord> written,
+                                SheetValues& values);
+
+  // Whether the last update recomputed the whole sheet.
+  bool last_update_was_full() const { return last_full_; }
+
+ private:
+  using Trees = decltype(EvalContext::trees);
+
+  void index_everything(const SheetInputs& inputs, SheetValues& values);
+  // The values in row order, as a full recalculation; answers the cells whose value changed.
+  std::vector<CellCoord> recalculate_everything(SheetValues& values);
+  bool order_free(const CellIndex& index) const;
+  bool is_formula(std::uint32_t slot) const {
+    return !texts_[slot].empty() && texts_[slot].front() == '=';
+  }
+
+  std::vector<std::string_view> texts_;  // the input of each slot, viewed in the sheet's inputs
+  DependencyIndex dependencies_;
+  Trees trees_;
+  std::size_t text_bytes_ = 0;  // held by formula results with text
+  // No cycle and the text budget out of reach: any order of evaluation gives the same values.
+  bool exact_ = false;
+  bool last_full_ = false;
+};
+
+}  // namespace quillo
