@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,8 @@ TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSa
   ASSERT_TRUE(f.app.persistence().loaded());
   EXPECT_EQ(f.app.status(),
             "Could not import saved workbook: the workbook contains more than 65536 populated "
-            "cells");
+            "cells; it was moved to " +
+                f.home.workbook().string() + ".unreadable-" + std::to_string(::getpid()) + "-1");
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Local"});
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
   // The running document is written on its own, once the retry wait is over; the unreadable
