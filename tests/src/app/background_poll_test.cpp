@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -179,11 +180,10 @@ TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSa
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(f.app.persistence().loaded());
-  // The status also says where the unreadable file went.
-  EXPECT_TRUE(f.app.status().starts_with(
-      "Could not import saved workbook: the workbook contains more than 65536 populated cells; "
-      "it was moved to "))
-      << f.app.status();
+  EXPECT_EQ(f.app.status(),
+            "Could not import saved workbook: the workbook contains more than 65536 populated "
+            "cells; it was moved to " +
+                f.home.workbook().string() + ".unreadable-" + std::to_string(::getpid()) + "-1");
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Local"});
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
   // The running document is written on its own, once the retry wait is over; the unreadable
