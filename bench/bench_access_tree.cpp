@@ -61,10 +61,17 @@ struct Window {
       }
     }
     app.grid.set_sheet_data(std::move(raw), {}, std::move(values));
+    // Frames lay the window out and fit the columns, as before any real request; the active
+    // cell is chosen once the viewport is known, so it scrolls into view.
+    frame();
     active = {2, static_cast<std::uint32_t>(cells / kColumns / 2)};
     app.grid.select_cell(active.col, active.row);
-    // One frame lays the window out and fits the columns, as before any real request.
+    frame();
+  }
+
+  void frame() {
     app.set_bounds({0.0, 0.0, 1280.0, 800.0});
+    scene.reset();
     const auto presence = ui::presence::PresenceCtx::empty();
     const auto permissions = ui::permission::PermissionContext::permissive();
     ui::widget::PaintCtx ctx{scene, ui::Affine::identity(), renderer, theme, presence, permissions};
