@@ -63,7 +63,7 @@ AccessNode QuilloApp::build_access_tree() const {
   for (std::size_t i = 0; i < names.size(); ++i) {
     AccessNode tab(Role::Tab, names[i]);
     // A sheet without an identity gets no id: an empty one would be shared by every such sheet.
-    if (i < identities.size() && identities[i]) {
+    if (i < identities.size() && identities[i] && !identities[i]->empty()) {
       tab.set_id(fmt::format("{}{}", access_id::kTabPrefix, *identities[i]));
     }
     const auto hit = std::ranges::find(hits.sheet_tabs, i, &SheetTabHit::sheet);

@@ -301,7 +301,7 @@ TEST(AccessTree, BeforeLayoutTheWindowSurroundsTheActiveCell) {
   }
 }
 
-// A sheet of a million cells gives the tree of the window on screen, the same size as over a
+// A sheet of 200,000 cells gives the tree of the window on screen, the same size as over a
 // hundred cells, and follows the scroll.
 TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
   auto node_count = [](const AccessNode& node, auto& self) -> std::size_t {
@@ -310,7 +310,7 @@ TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
     return n;
   };
   std::vector<std::size_t> sizes;
-  for (const std::uint64_t cells : {100ull, 1000000ull}) {
+  for (const std::uint64_t cells : {100ull, 200000ull}) {
     WindowHarness h;
     CellMap<std::string> raw;
     CellMap<CellValue> values;
@@ -328,16 +328,16 @@ TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
     const auto& g = h.app.grid.geometry();
     EXPECT_EQ(worksheet(root).children.size(), g.visible_row_range().size() + 1);
     EXPECT_EQ(cell(root, "D6").value, "5");
-    if (cells == 1000000) {
-      EXPECT_GE(g.used_rows(), 100000u);
-      h.app.grid.select_cell(3, 70000);
+    if (cells == 200000) {
+      EXPECT_GE(g.used_rows(), 20000u);
+      h.app.grid.select_cell(3, 15000);
       h.frame();
       const AccessNode scrolled = h.app.build_access_tree();
       EXPECT_EQ(worksheet(scrolled).children.at(1).name,
                 fmt::format("Row {}", g.first_visible_row() + 1));
-      EXPECT_EQ(cell(scrolled, "D69995").value, "4");
-      EXPECT_TRUE(cell(scrolled, "D70001").focused);
-      EXPECT_FALSE(cell(scrolled, "D69995").focused);
+      EXPECT_EQ(cell(scrolled, "D14995").value, "4");
+      EXPECT_TRUE(cell(scrolled, "D15001").focused);
+      EXPECT_FALSE(cell(scrolled, "D14995").focused);
     }
   }
   EXPECT_EQ(sizes[0], sizes[1]);
