@@ -66,9 +66,13 @@ Resource comment_resource(std::string_view s, std::size_t i, const CommentThread
 }
 
 Resource sheet_resource(const SelectionActions& selection, const zarn::crdt::Document& doc,
-                        std::size_t i) {
-  const ProjectedSheet& sheet = selection.projected_sheets[i];
+                        std::size_t projected) {
+  const ProjectedSheet& sheet = selection.projected_sheets[projected];
   const std::string& s = sheet.identity;
+  // Sheets without an identity are not projected, so the tab is found by identity: the
+  // position among the projected sheets would name another sheet's tab.
+  const std::optional<std::size_t> tab = doc_resolve_sheet_identity(doc, s);
+  const std::size_t i = tab.value_or(projected);
   const std::string title =
       trim_white_space(sheet.name).empty() ? fmt::format("Sheet{}", i + 1) : sheet.name;
   Resource out(sheet_resource_id(s), "quillo.sheet", title);
@@ -87,6 +91,7 @@ Resource sheet_resource(const SelectionActions& selection, const zarn::crdt::Doc
                                         "1-based row number (e.g. 5)", false, s, i));
   out.with_action(build_insert_column_spec("insert-column", "Insert column left…", "Column",
                                            "column letter (e.g. C)", false, s, i));
+  if (!tab) return out;
   for (const ChartRecord& chart : doc_read_charts(doc, i)) {
     out.with_child(chart_resource(s, i, chart));
   }

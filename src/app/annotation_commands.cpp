@@ -5,9 +5,13 @@
 #include <algorithm>
 
 #include "actions/action_constructors.h"
+#include "actions/action_validation.h"
 #include "app/action_resources.h"
 #include "app/app.h"
 #include "app/palette_entries.h"
+#include "app/refusal.h"
+#include "doc/doc_charts.h"
+#include "doc/doc_sheets.h"
 #include "model/cell_address.h"
 
 namespace quillo {
@@ -18,6 +22,16 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+
+// A chart gone from the sheet `sheet_id` names; a sheet that is gone is left to the action's
+// own refusal.
+bool chart_is_gone(const zarn::crdt::Document& doc, std::string_view sheet_id,
+                   std::string_view chart_id) {
+  const auto tab = doc_resolve_sheet_identity(doc, sheet_id);
+  if (!tab) return false;
+  const auto charts = doc_read_charts(doc, *tab);
+  return std::ranges::find(charts, chart_id, &ChartRecord::id) == charts.end();
+}
 
 }  // namespace
 
@@ -65,6 +79,12 @@ void QuilloApp::handle_annotation_action(Document& doc, const AnnotationCommand&
             return true;
           },
           [&](const annotation::DeleteChart& del) {
+            // The document takes the deletion of a chart that is already gone as done, so
+            // the chart is looked up first: a gone chart is refused, never reported deleted.
+            if (chart_is_gone(doc, sheet_id, del.chart_id)) {
+              status_.show(refusal_status("Delete chart", action_error("chart no longer exists")));
+              return true;
+            }
             if (dispatch_or_refuse(doc, action::DeleteChart{sheet, sheet_id, del.chart_id},
                                    "Delete chart")) {
               status_.show("Deleted chart");

@@ -33,6 +33,7 @@
 #include "model/conventions.h"
 #include "model/number_format.h"
 #include "runtime/crdt/document.h"
+#include "runtime/ui/a11y.h"
 #include "runtime/ui/clock.h"
 #include "runtime/ui/command_palette.h"
 #include "runtime/ui/geometry.h"
@@ -170,12 +171,22 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Shows the current status and keeps the pill from fading.
   void poke_status();
 
+  // ---- accessibility ----
+  // The tree assistive tools read, built afresh from the current state: the toolbar and text
+  // fields, the sheet tabs, the grid window on screen and the annotation cards.
+  zarn::ui::a11y::AccessNode build_access_tree() const override;
+  // Acts on the element whose accessible id is `id`; true when it was recognised and acted on.
+  bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind,
+                          zarn::ui::state::State& state) override;
+  // The same over a document held directly. Default and press activations are handled; the
+  // card buttons answer the default activation only.
+  bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind, Document& doc);
+
   // A card button's command: jump, edit through the palette, reply, resolve or delete.
   void handle_annotation_action(Document& doc, const AnnotationCommand& command);
   // Opens the palette on the "edit" action of the resource at `address` with `preset`; false
   // when there is no such action.
   bool prompt_annotation_edit(Document& doc, std::string_view address, std::string preset);
-
 
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);

@@ -123,7 +123,7 @@ SelectionActions QuilloApp::selection_actions() const {
   }
 
   SelectionActions out{projection_.sheet_names(), projection_.projected_sheets(), {}, std::nullopt};
-  if (sheet < projection_.projected_sheets().size()) {
+  if (!sheet_id.empty()) {
     const std::string text = b.first_col == b.last_col && b.first_row == b.last_row
                                  ? format_cell_address(b.first_col, b.first_row)
                                  : range_name(b.first_col, b.first_row, b.last_col, b.last_row);

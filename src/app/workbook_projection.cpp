@@ -20,7 +20,15 @@ std::optional<std::string> WorkbookProjection::active_sheet_title() const {
 }
 
 std::string WorkbookProjection::projected_sheet_id_at(std::size_t index) const {
-  return index < projected_sheets_.size() ? projected_sheets_[index].identity : std::string();
+  if (index >= sheet_identities_.size()) return {};
+  return sheet_identities_[index].value_or(std::string());
+}
+
+std::optional<std::size_t> WorkbookProjection::tab_of_identity(std::string_view identity) const {
+  for (std::size_t i = 0; i < sheet_identities_.size(); ++i) {
+    if (sheet_identities_[i] && *sheet_identities_[i] == identity) return i;
+  }
+  return std::nullopt;
 }
 
 NumberFormat WorkbookProjection::cell_format(CellCoord cell) const {
@@ -131,9 +139,11 @@ void WorkbookProjection::reproject_workbook(const Document& doc,
 
   std::vector<ProjectedSheet> sheets;
   sheets.reserve(sheet_names_.size());
+  sheet_identities_.assign(sheet_names_.size(), std::nullopt);
   for (std::size_t i = 0; i < sheet_names_.size(); ++i) {
     auto identity = doc_sheet_identity(doc, i);
     if (!identity) continue;
+    sheet_identities_[i] = *identity;
     SheetDerivation derived = derive_sheet(doc, i, now);
     sheets.push_back(project_sheet(std::move(*identity), derived));
     if (i == active) derived_active = std::move(derived);

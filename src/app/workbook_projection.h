@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/action_types.h"
@@ -55,10 +56,17 @@ class WorkbookProjection {
   // The active sheet's name; none when the index is out of range.
   std::optional<std::string> active_sheet_title() const;
 
-  // Sheets with an identity, in tab order.
+  // Sheets with an identity, in tab order. A sheet without one is left out, so positions here
+  // are not tab positions.
   const std::vector<ProjectedSheet>& projected_sheets() const { return projected_sheets_; }
-  // The identity of the projected sheet at `index`; empty past the end.
+  // The identity of the sheet at tab `index`; empty when it has none or past the end.
   std::string projected_sheet_id_at(std::size_t index) const;
+  // The identity of each tab, in tab order; none for a sheet without one.
+  const std::vector<std::optional<std::string>>& sheet_identities() const {
+    return sheet_identities_;
+  }
+  // The tab of the sheet whose identity is `identity`; never a sheet without one.
+  std::optional<std::size_t> tab_of_identity(std::string_view identity) const;
 
   // The heads the sheet list and projections were last read at.
   const std::optional<Heads>& workbook_heads() const { return workbook_heads_; }
@@ -108,6 +116,7 @@ class WorkbookProjection {
   WorkbookConventions settings_;  // the workbook's own choices as last read
   Locale user_locale_;
   std::vector<ProjectedSheet> projected_sheets_;
+  std::vector<std::optional<std::string>> sheet_identities_;  // one per tab
   std::optional<Heads> workbook_heads_;  // what the sheet list and projections were read at
   std::vector<ChartRecord> charts_;
   std::vector<CommentThread> comments_;

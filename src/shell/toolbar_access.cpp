@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "shell/access_ids.h"
+
 namespace quillo {
 namespace {
 
@@ -14,22 +16,22 @@ struct ButtonText {
 std::optional<ButtonText> button_text(const ToolbarButtonHit& button) {
   switch (button.menu) {
     case ToolbarMenu::File:
-      return ButtonText{"File menu", "quillo.toolbar.file", "Open file and interchange actions"};
+      return ButtonText{"File menu", access_id::kFileMenu, "Open file and interchange actions"};
     case ToolbarMenu::Format:
-      return ButtonText{"Format menu", "quillo.toolbar.format",
+      return ButtonText{"Format menu", access_id::kFormatMenu,
                         "Apply a number or text format to the selection"};
     case ToolbarMenu::More:
-      return ButtonText{"More sheet actions", "quillo.toolbar.more",
+      return ButtonText{"More sheet actions", access_id::kMoreMenu,
                         "Open AutoSum, document settings, and formula-view actions"};
     case ToolbarMenu::None:
       break;
   }
   if (button.command == MenuCode::DocumentSettings) {
-    return ButtonText{"Document settings", "quillo.toolbar.settings",
+    return ButtonText{"Document settings", access_id::kSettings,
                       "Set workbook-wide currency, date, and time conventions"};
   }
   if (button.command == MenuCode::AutoSum) {
-    return ButtonText{"AutoSum", "quillo.toolbar.autosum",
+    return ButtonText{"AutoSum", access_id::kAutoSum,
                       "Insert a sum for the numeric run above the active cell"};
   }
   return std::nullopt;

@@ -1,0 +1,1 @@
+quillo_bench(access_tree quillo_app dep::fmt)

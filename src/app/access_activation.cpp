@@ -1,0 +1,125 @@
+// What activating an accessible element does: the same commands as pressing it.
+
+#include <array>
+#include <optional>
+
+#include "app/app.h"
+#include "grid/grid_editor.h"
+#include "runtime/ui/state.h"
+#include "shell/access_ids.h"
+#include "shell/card_access.h"
+
+namespace quillo {
+namespace {
+
+using zarn::ui::a11y::ActivationKind;
+
+enum class AccessTarget : std::uint8_t {
+  FileMenu,
+  FormatMenu,
+  MoreMenu,
+  AutoSum,
+  Settings,
+  FormulaView,
+  NameBox,
+  FormulaBar,
+  NewSheet,
+};
+
+struct FixedTarget {
+  std::string_view id;
+  AccessTarget target;
+};
+
+constexpr std::array kFixedTargets{
+    FixedTarget{access_id::kFileMenu, AccessTarget::FileMenu},
+    FixedTarget{access_id::kFormatMenu, AccessTarget::FormatMenu},
+    FixedTarget{access_id::kMoreMenu, AccessTarget::MoreMenu},
+    FixedTarget{access_id::kAutoSum, AccessTarget::AutoSum},
+    FixedTarget{access_id::kSettings, AccessTarget::Settings},
+    FixedTarget{access_id::kFormulaView, AccessTarget::FormulaView},
+    FixedTarget{access_id::kNameBox, AccessTarget::NameBox},
+    FixedTarget{access_id::kFormulaBar, AccessTarget::FormulaBar},
+    FixedTarget{access_id::kNewSheet, AccessTarget::NewSheet},
+};
+
+std::optional<AccessTarget> fixed_target(std::string_view id) {
+  for (const FixedTarget& fixed : kFixedTargets) {
+    if (fixed.id == id) return fixed.target;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind,
+                                   zarn::ui::state::State& state) {
+  return activate_access_id(id, kind, state.doc());
+}
+
+bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Document& doc) {
+  if (kind != ActivationKind::Default && kind != ActivationKind::Press) return false;
+
+  if (const auto target = fixed_target(id)) {
+    auto toggle_menu = [&](ToolbarMenu menu) {
+      if (popups_.open_menu() == menu) {
+        popups_.close_menus();
+      } else {
+        popups_.open_menu(menu);
+      }
+      layout_open_popup();
+      redraw_requested_ = true;
+    };
+    switch (*target) {
+      case AccessTarget::FileMenu:
+        toggle_menu(ToolbarMenu::File);
+        break;
+      case AccessTarget::FormatMenu:
+        toggle_menu(ToolbarMenu::Format);
+        break;
+      case AccessTarget::MoreMenu:
+        toggle_menu(ToolbarMenu::More);
+        break;
+      case AccessTarget::AutoSum:
+        run_menu_command(doc, MenuCommand{MenuCode::AutoSum, 0});
+        break;
+      case AccessTarget::Settings:
+        run_menu_command(doc, MenuCommand{MenuCode::DocumentSettings, 0});
+        break;
+      case AccessTarget::FormulaView:
+        toggle_formula_view();
+        break;
+      case AccessTarget::NameBox:
+        focus_name_box();
+        break;
+      case AccessTarget::FormulaBar:
+        begin_edit_if_idle(grid);
+        grid.request_redraw();
+        redraw_requested_ = true;
+        break;
+      case AccessTarget::NewSheet:
+        add_sheet(doc);
+        break;
+    }
+    return true;
+  }
+
+  // A tab is found by its sheet's identity, never by position, and an empty identity names
+  // no sheet.
+  if (id.starts_with(access_id::kTabPrefix)) {
+    const std::string_view identity = id.substr(access_id::kTabPrefix.size());
+    if (const auto tab = projection_.tab_of_identity(identity); tab && !identity.empty()) {
+      switch_to_sheet(doc, *tab);
+      redraw_requested_ = true;
+      return true;
+    }
+  }
+
+  if (kind != ActivationKind::Default) return false;
+  const auto command = annotation_access_command(id, projection_.charts(), projection_.comments());
+  if (!command) return false;
+  handle_annotation_action(doc, *command);
+  return true;
+}
+
+}  // namespace quillo

@@ -1,0 +1,94 @@
+// The accessibility tree of the window, rebuilt on every request from what the shell holds.
+
+#include <fmt/format.h>
+
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "grid/grid_editor.h"
+#include "shell/access_ids.h"
+#include "shell/card_access.h"
+#include "shell/toolbar_access.h"
+#include "shell/worksheet_access.h"
+
+namespace quillo {
+namespace {
+
+using zarn::ui::a11y::AccessNode;
+using zarn::ui::a11y::Role;
+
+AccessNode focusable_node(Role role, std::string name, std::string_view id, const Rect& bounds) {
+  AccessNode node(role, std::move(name));
+  node.set_id(id);
+  node.bounds = bounds;
+  node.focusable = true;
+  return node;
+}
+
+}  // namespace
+
+AccessNode QuilloApp::build_access_tree() const {
+  const ShellRects& rects = chrome_.rects();
+  const ShellHits& hits = chrome_.hits();
+
+  std::vector<AccessNode> actions;
+  for (const ToolbarButtonHit& button : hits.toolbar_buttons) {
+    if (auto node = toolbar_button_spec(button)) actions.push_back(std::move(*node));
+  }
+  AccessNode formula_view = focusable_node(
+      Role::Button, grid.formula_view() ? "Show calculated results" : "Show formulas",
+      access_id::kFormulaView, rects.fx);
+  formula_view.description = "Toggle calculated values and raw formulas; shortcut Control+Shift+F";
+  actions.push_back(std::move(formula_view));
+  AccessNode name_box =
+      focusable_node(Role::TextInput, "Name box", access_id::kNameBox, rects.name_box);
+  name_box.description = "Go to a cell or range; shortcut Control+G";
+  name_box.value = grid.selection().selection_text();
+  name_box.focused = popups_.name_box().has_value();
+  actions.push_back(std::move(name_box));
+  AccessNode formula_bar =
+      focusable_node(Role::TextInput, "Formula bar", access_id::kFormulaBar, rects.formula_text);
+  formula_bar.description = "Edit the active cell's value or formula";
+  formula_bar.value = active_cell_text(grid);
+  formula_bar.focused = grid.editor() != nullptr;
+  actions.push_back(std::move(formula_bar));
+  actions.push_back(focusable_node(Role::Button, "Add sheet", access_id::kNewSheet, rects.plus));
+
+  const auto& names = projection_.sheet_names();
+  const auto& identities = projection_.sheet_identities();
+  std::vector<AccessNode> tabs;
+  tabs.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    AccessNode tab(Role::Tab, names[i]);
+    // A sheet without an identity gets no id: an empty one would be shared by every such sheet.
+    if (i < identities.size() && identities[i]) {
+      tab.set_id(fmt::format("{}{}", access_id::kTabPrefix, *identities[i]));
+    }
+    const auto hit = std::ranges::find(hits.sheet_tabs, i, &SheetTabHit::sheet);
+    tab.bounds = hit == hits.sheet_tabs.end() ? Rect{} : hit->rect;
+    tab.selected = i == projection_.active_sheet();
+    tab.position = static_cast<std::uint32_t>(i + 1);
+    tab.set_size = static_cast<std::uint32_t>(names.size());
+    tab.focusable = true;
+    tabs.push_back(std::move(tab));
+  }
+
+  const bool busy =
+      loading_ || (!screenshot_only_ && persistence_.load_started() && !persistence_.loaded());
+  std::string sheet_name = projection_.active_sheet_title().value_or("Worksheet");
+
+  std::vector<AccessNode> parts;
+  parts.push_back(
+      AccessNode(Role::Toolbar, "Spreadsheet actions").with_children(std::move(actions)));
+  parts.push_back(AccessNode(Role::TabList, "Sheets").with_children(std::move(tabs)));
+  parts.push_back(worksheet_access_node(grid, std::move(sheet_name), busy));
+  parts.push_back(annotation_cards_access_node(projection_.charts(), projection_.comments()));
+
+  AccessNode root(Role::Application, "Spreadsheet");
+  root.description = "Editable workbook with formula bar and sheet tabs";
+  root.focusable = true;
+  return std::move(root).with_children(std::move(parts));
+}
+
+}  // namespace quillo
