@@ -52,19 +52,27 @@ typed("=1+2")
 keys("Return")
 
 
-def b2_reads_its_value():
+B2_READS = "3 (input: =1+2)"
+
+
+def b2_text():
     cell = find(worksheet, "table cell", "B2")
-    return cell is not None and text_of(cell) == "2 (input: =1+2)"
+    return text_of(cell) if cell is not None else None
 
 
-wait_for("B2 to read '2 (input: =1+2)'", b2_reads_its_value)
+def b2_reads_its_value():
+    return b2_text() == B2_READS
+
+
+wait_for(f"B2 to read '{B2_READS}'", b2_reads_its_value, seen=b2_text)
 b2 = find(worksheet, "table cell", "B2")
 if b2.description != "Column B, row 2":
     fail(f"B2 is described as '{b2.description}'")
 extents = b2.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
 if extents.width <= 0 or extents.height <= 0:
     fail("B2 has no size on screen")
-wait_for("the focus on B3 after Enter", lambda: "focused" in states(find(worksheet, "table cell", "B3")))
+wait_for("the focus on B3 after Enter",
+         lambda: "focused" in states(find(worksheet, "table cell", "B3")))
 
 # A second sheet through the "Add sheet" button, then back to the first through its tab's
 # action: the program shows that sheet.
@@ -80,5 +88,5 @@ for sheet in (other_sheet, first_sheet):
     wait_for(f"'{sheet}' shown", lambda: find(spreadsheet, "table").name == sheet)
     if "selected" not in states(find(tab_list, "page tab", sheet)):
         fail(f"the activated tab '{sheet}' is not selected")
-wait_for("B2 of the first sheet", b2_reads_its_value)
+wait_for("B2 of the first sheet", b2_reads_its_value, seen=b2_text)
 print("ok: worksheet, B2, tabs and toolbar read and driven over the accessibility bus")

@@ -21,15 +21,15 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, probe, seconds=10.0):
-    """Polls `probe` until it answers something truthy."""
+def wait_for(what, probe, seconds=10.0, seen=None):
+    """Polls `probe` until it answers something truthy; on a timeout, says what `seen` saw."""
     deadline = time.monotonic() + seconds
     while True:
         found = probe()
         if found:
             return found
         if time.monotonic() > deadline:
-            fail("timed out waiting for " + what)
+            fail("timed out waiting for " + what + (f" (saw {seen()!r})" if seen else ""))
         time.sleep(0.1)
 
 
