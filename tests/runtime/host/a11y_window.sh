@@ -34,7 +34,7 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillo$' | head
 [ -n "$window" ] || { echo "no window appeared"; exit 1; }
 xdotool windowfocus --sync "$window"
 status=0
-/usr/bin/python3 "$reader" "$window" || status=$?
+/usr/bin/python3 "$reader" || status=$?
 exit $status
 INNER
 status=0

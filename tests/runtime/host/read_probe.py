@@ -2,7 +2,7 @@
 every kind of node the host mirrors, its text, bounds and states, activation, and
 the focus following the tree while keys still reach the program.
 
-Usage: read_probe.py X_WINDOW_ID
+Usage: read_probe.py, with the window focused
 """
 
 import pyatspi

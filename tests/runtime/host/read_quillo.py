@@ -1,6 +1,6 @@
 """Reads and drives the program's window through the accessibility bus, as a screen reader does.
 
-Usage: read_quillo.py X_WINDOW_ID
+Usage: read_quillo.py, with the window focused
 Exits 0 when every check passed, 1 on a failure, 77 when the program offers no accessibility
 tree at all (nothing to read yet).
 """

@@ -13,7 +13,6 @@ from gi.repository import Atspi  # noqa: E402
 import pyatspi  # noqa: E402
 
 SKIP = 77
-window_id = sys.argv[1] if len(sys.argv) > 1 else ""
 
 
 def fail(message):
@@ -33,9 +32,9 @@ def wait_for(what, probe, seconds=10.0, seen=None):
         time.sleep(0.1)
 
 
+# Keys go to the focused window through the X test extension, as a keyboard's would.
 def keys(*names):
-    subprocess.run(["xdotool", "key", "--window", window_id, "--clearmodifiers", *names],
-                   check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
 
 
 def typed(text):
