@@ -59,6 +59,11 @@ bool FrameDriver::handle_event(const event::Event& ev, event::Modifiers mods) {
   return handled;
 }
 
+bool FrameDriver::activate_access(std::string_view id, a11y::ActivationKind kind) {
+  dirty_ = true;
+  return widget_.activate_access_id(id, kind, state_);
+}
+
 void FrameDriver::set_reduced_motion(bool reduced) {
   widget_.set_reduced_motion(reduced);
   dirty_ = true;

@@ -5,8 +5,10 @@
 // scene; tests drive the same loop headless.
 
 #include <optional>
+#include <string_view>
 
 #include "runtime/host/invocations.h"
+#include "runtime/ui/a11y.h"
 #include "runtime/ui/clock.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/geometry.h"
@@ -37,6 +39,11 @@ class FrameDriver {
   // Hands an event to the widget; positions in logical units. Answers whether it was handled.
   bool handle_event(const event::Event& ev, event::Modifiers mods);
   void set_reduced_motion(bool reduced);
+  // The widget's accessibility tree, with the bounds of the last painted frame.
+  a11y::AccessNode access_tree() const { return widget_.build_access_tree(); }
+  // Activates an accessible node by its id, as an assistive tool asked; the next frame
+  // repaints. Answers whether the widget acted on it.
+  bool activate_access(std::string_view id, a11y::ActivationKind kind);
   // The next frame lays out and paints whatever the widget says.
   void invalidate() { dirty_ = true; }
 

@@ -7,11 +7,16 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "runtime/host/access_mirror.h"
 #include "runtime/host/click_counter.h"
 #include "runtime/host/frame_driver.h"
+#include "runtime/host/gtk_access_proxies.h"
 #include "runtime/host/gtk_clipboard.h"
 #include "runtime/host/gtk_file_chooser.h"
 #include "runtime/host/gtk_keys.h"
@@ -23,6 +28,9 @@ namespace {
 // After the window closes, background work (a save in flight) gets this long to finish.
 constexpr gint64 kDrainMicros = 3'000'000;
 constexpr guint kDrainPollMillis = 10;
+// The accessibility tree is read again after a painted frame, at most this often: typing fast
+// costs one read per burst, and a screen reader hears the change within a tenth of a second.
+constexpr gint64 kAccessSyncMicros = 50'000;
 
 struct Host {
   const launch::LaunchConfig* config = nullptr;
@@ -35,6 +43,12 @@ struct Host {
   GtkIMContext* im = nullptr;
   std::set<guint> keys_down;
   std::unique_ptr<ClickCounter> clicks;
+  // The accessibility proxies (none when GTK_A11Y=none turns accessibility off).
+  std::unique_ptr<GtkAccessProxies> proxies;
+  std::unique_ptr<AccessMirror> mirror;
+  bool access_stale = true;
+  gint64 access_synced_at = 0;
+  std::vector<std::pair<std::string, a11y::ActivationKind>> activations;
   bool busy = false;  // a paste is waiting: the widget is inside a call already
   bool closing = false;
   bool exit_after_first_frame = false;
@@ -55,10 +69,34 @@ event::Modifiers current_modifiers(GtkEventController* controller) {
   return modifiers_of(gtk_event_controller_get_current_event_state(controller));
 }
 
+// Brings the proxies in line with the tree of the frames painted so far, and the keyboard
+// focus with the tree's focused node.
+void sync_access(Host* host) {
+  if (!host->mirror || !host->access_stale) return;
+  const gint64 now = g_get_monotonic_time();
+  if (now - host->access_synced_at < kAccessSyncMicros) return;
+  host->mirror->sync(host->driver->access_tree());
+  host->proxies->focus(host->mirror->focus_target());
+  host->access_stale = false;
+  host->access_synced_at = now;
+}
+
+// Activations arrive during a call on the accessibility bus; they run here, between frames,
+// where the widget is not inside another call.
+void run_activations(Host* host) {
+  auto pending = std::exchange(host->activations, {});
+  for (const auto& [id, kind] : pending) (void)host->driver->activate_access(id, kind);
+}
+
 gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
   auto* host = static_cast<Host*>(data);
   if (host->busy || host->closing) return G_SOURCE_CONTINUE;
-  if (host->driver->frame(host->size(), clock::now())) gtk_widget_queue_draw(host->area);
+  sync_access(host);
+  run_activations(host);
+  if (host->driver->frame(host->size(), clock::now())) {
+    gtk_widget_queue_draw(host->area);
+    host->access_stale = true;
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -221,6 +259,12 @@ void on_animations_changed(GObject*, GParamSpec*, gpointer data) {
   host->driver->set_reduced_motion(!animations_enabled());
 }
 
+// GTK's own switch for accessibility; with it off, no proxies are made.
+bool accessibility_off() {
+  const char* setting = std::getenv("GTK_A11Y");
+  return setting != nullptr && std::string_view(setting) == "none";
+}
+
 std::unique_ptr<ClickCounter> desktop_click_counter() {
   int interval_ms = 400, distance = 5;
   g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &interval_ms,
@@ -238,6 +282,9 @@ void connect_input(Host& host) {
   gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), host.im);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key_pressed), &host);
   g_signal_connect(keys, "key-released", G_CALLBACK(on_key_released), &host);
+  // Keys are read on their way down: the focus may sit on an accessibility proxy, which is
+  // never mapped, and GTK does not let keys bubble up from there.
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
   gtk_widget_add_controller(host.window, keys);
 
   GtkEventController* focus = gtk_event_controller_focus_new();
@@ -287,13 +334,22 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
       config.window_size ? config.window_size() : launch::WindowSize{1280, 800};
   gtk_window_set_default_size(GTK_WINDOW(host.window), static_cast<int>(size.width),
                               static_cast<int>(size.height));
-  host.area = gtk_drawing_area_new();
+  // The drawing area stands for the root of the accessibility tree.
+  host.area = GTK_WIDGET(
+      g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr));
   gtk_widget_set_focusable(host.area, TRUE);
   gtk_widget_set_hexpand(host.area, TRUE);
   gtk_widget_set_vexpand(host.area, TRUE);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(host.area), on_draw, &host, nullptr);
   gtk_window_set_child(GTK_WINDOW(host.window), host.area);
   connect_input(host);
+  if (!accessibility_off()) {
+    host.proxies = std::make_unique<GtkAccessProxies>(
+        host.area, [&host](std::string id, a11y::ActivationKind kind) {
+          host.activations.emplace_back(std::move(id), kind);
+        });
+    host.mirror = std::make_unique<AccessMirror>(*host.proxies);
+  }
   g_signal_connect(host.window, "close-request", G_CALLBACK(on_close_request), &host);
   const guint term = g_unix_signal_add(SIGTERM, on_signal, &host);
   const guint interrupt = g_unix_signal_add(SIGINT, on_signal, &host);
@@ -315,6 +371,9 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   g_source_remove(interrupt);
   portal::set_file_chooser(nullptr);
   text_selection::set_clipboard(nullptr);
+  if (host.mirror) host.mirror->clear();
+  host.mirror.reset();
+  host.proxies.reset();
   host.driver.reset();
   host.widget.reset();
   gtk_window_destroy(GTK_WINDOW(host.window));

@@ -28,6 +28,10 @@ class ProbeWidget final : public widget::Widget {
     handled = ev.is_key();
     redraw = true;
   }
+  bool activate_access_id(std::string_view id, a11y::ActivationKind kind, state::State&) override {
+    activated = std::string(id) + "/" + std::to_string(static_cast<int>(kind));
+    return id == "probe.known";
+  }
   bool needs_redraw() const override { return redraw; }
   bool needs_frame(clock::Instant now) const override { return animating_until > now; }
   void clear_redraw_flags() override { redraw = false; }
@@ -51,6 +55,7 @@ class ProbeWidget final : public widget::Widget {
   int draws = 0;
   bool redraw = false;
   double last_scale = 0.0;
+  std::string activated;
   clock::Instant animating_until{};
   std::optional<widget::command_palette::Invocation> pending;
   std::string begun_type;
@@ -93,6 +98,12 @@ TEST(FrameDriver, PaintsOnlyWhenAskedOrResized) {
          EXPECT_TRUE(d.driver.handle_event(event::Event::key(event::NamedKey::Enter), {}));
        },
        Size{800, 600}, true},
+      {"an assistive tool activates a node",
+       [](DriverFixture& d) {
+         EXPECT_TRUE(d.driver.activate_access("probe.known", a11y::ActivationKind::Press));
+         EXPECT_EQ(d.widget.activated, "probe.known/1");
+       },
+       Size{800, 600}, true},
   };
   int polls = 0;
   for (const Step& step : steps) {
@@ -101,7 +112,7 @@ TEST(FrameDriver, PaintsOnlyWhenAskedOrResized) {
     EXPECT_EQ(f.driver.frame(step.size, t), step.painted);
     EXPECT_EQ(f.widget.polls, ++polls);  // the poll runs on every frame
   }
-  EXPECT_EQ(f.driver.frames_painted(), 5u);
+  EXPECT_EQ(f.driver.frames_painted(), 6u);
   EXPECT_EQ(f.widget.last_scale, 1.0);  // HiDPI is Cairo's business
   EXPECT_FALSE(f.driver.scene().commands().empty());
 }

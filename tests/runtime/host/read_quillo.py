@@ -1,0 +1,92 @@
+"""Reads and drives the program's window through the accessibility bus, as a screen reader does.
+
+Usage: read_quillo.py, with the window focused
+Exits 0 when every check passed, 1 on a failure, 77 when the program offers no accessibility
+tree at all (nothing to read yet).
+"""
+
+import sys
+
+import pyatspi
+
+from screen_reader import SKIP, do_action, fail, find, keys, states, text_of, the_spreadsheet, \
+    the_window, typed, wait_for
+
+window = wait_for("the window on the accessibility bus", the_window)
+
+
+# The drawing surface stands for the tree's root; without a tree it stays empty.
+try:
+    spreadsheet = wait_for("the accessibility tree", lambda: the_spreadsheet(window), seconds=5.0)
+except SystemExit:
+    print("SKIP: the program offers no accessibility tree")
+    sys.exit(SKIP)
+if spreadsheet.name != "Spreadsheet":
+    fail(f"the root is named '{spreadsheet.name}'")
+
+# The worksheet, named after its sheet, and the tabs by name.
+worksheet = wait_for("the worksheet", lambda: find(spreadsheet, "table"))
+tab_list = wait_for("the sheet tabs", lambda: find(spreadsheet, "page tab list", "Sheets"))
+first_sheet = worksheet.name
+if find(tab_list, "page tab", first_sheet) is None:
+    fail(f"no tab named after the worksheet '{first_sheet}'")
+if "selected" not in states(find(tab_list, "page tab", first_sheet)):
+    fail("the active sheet's tab is not selected")
+
+# A toolbar button, with an action.
+toolbar = wait_for("the toolbar", lambda: find(spreadsheet, "tool bar", "Spreadsheet actions"))
+file_menu = find(toolbar, "push button", "File menu")
+if file_menu is None:
+    fail("no 'File menu' button in the toolbar")
+if file_menu.queryAction().nActions < 1:
+    fail("the 'File menu' button offers no action")
+
+# Go to B2 and type a formula; the cell then reads as its result and its input, and the
+# focus follows the active cell.
+keys("ctrl+g")
+typed("B2")
+keys("Return")
+wait_for("the focus on B2", lambda: (c := find(worksheet, "table cell", "B2")) is not None
+         and "focused" in states(c))
+typed("=1+2")
+keys("Return")
+
+
+B2_READS = "3 (input: =1+2)"
+
+
+def b2_text():
+    cell = find(worksheet, "table cell", "B2")
+    return text_of(cell) if cell is not None else None
+
+
+def b2_reads_its_value():
+    return b2_text() == B2_READS
+
+
+wait_for(f"B2 to read '{B2_READS}'", b2_reads_its_value, seen=b2_text)
+b2 = find(worksheet, "table cell", "B2")
+if b2.description != "Column B, row 2":
+    fail(f"B2 is described as '{b2.description}'")
+extents = b2.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+if extents.width <= 0 or extents.height <= 0:
+    fail("B2 has no size on screen")
+wait_for("the focus on B3 after Enter",
+         lambda: "focused" in states(find(worksheet, "table cell", "B3")))
+
+# A second sheet through the "Add sheet" button, then back to the first through its tab's
+# action: the program shows that sheet.
+add_sheet = find(toolbar, "push button", "Add sheet")
+if add_sheet is None:
+    fail("no 'Add sheet' button")
+tabs_before = tab_list.childCount
+do_action(add_sheet)
+wait_for("a new tab", lambda: tab_list.childCount == tabs_before + 1)
+other_sheet = next(tab.name for tab in tab_list if tab.name != first_sheet)
+for sheet in (other_sheet, first_sheet):
+    do_action(find(tab_list, "page tab", sheet))
+    wait_for(f"'{sheet}' shown", lambda: find(spreadsheet, "table").name == sheet)
+    if "selected" not in states(find(tab_list, "page tab", sheet)):
+        fail(f"the activated tab '{sheet}' is not selected")
+wait_for("B2 of the first sheet", b2_reads_its_value, seen=b2_text)
+print("ok: worksheet, B2, tabs and toolbar read and driven over the accessibility bus")

@@ -1,0 +1,99 @@
+"""What a screen reader does with a window on the accessibility bus, for the window tests:
+find nodes by role and name, read their states and text, run their actions, send keys."""
+
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+import pyatspi  # noqa: E402
+
+SKIP = 77
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=10.0, seen=None):
+    """Polls `probe` until it answers something truthy; on a timeout, says what `seen` saw."""
+    deadline = time.monotonic() + seconds
+    while True:
+        found = probe()
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            fail("timed out waiting for " + what + (f" (saw {seen()!r})" if seen else ""))
+        time.sleep(0.1)
+
+
+# Keys go to the focused window through the X test extension, as a keyboard's would.
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+
+
+def typed(text):
+    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+
+
+def states(node):
+    return {pyatspi.stateToString(s) for s in node.getState().getStates()}
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, text.characterCount)
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name=None):
+    for node in walk(root):
+        if node.getRoleName() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def the_window():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None:
+            continue
+        for frame in app:
+            if frame is not None and frame.name == "Quillo":
+                # Read every field afresh: this script runs no event loop to keep a cache fresh.
+                app.set_cache_mask(Atspi.Cache.NONE)
+                return frame
+    return None
+
+
+def do_action(node):
+    """Runs the node's first action, the one a screen reader runs to activate it."""
+    action = node.queryAction()
+    if action.nActions < 1:
+        fail(f"{node.getRoleName()} '{node.name}' offers no action")
+    if not action.doAction(0):
+        fail(f"the action of '{node.name}' was refused")
+
+
+def the_spreadsheet(window):
+    """The drawing surface, which stands for the tree's root, once it has a tree."""
+    for node in window:
+        if node is not None and node.getRoleName() == "panel" and node.childCount > 0:
+            return node
+    return None
+
+
