@@ -20,9 +20,11 @@ xdotool key Up ctrl+c
 # The palette opens with go-to-cell first; Enter edits its argument (the active cell's name).
 xdotool key ctrl+k Return ctrl+a
 xdotool type "C3"
+# The host runs the palette's command on the frame that closes the palette: wait for the window
+# to change from this picture and then stay quiet.
+"$x_window" save "$window" "$root/palette.ppm"
 xdotool key Return
-# The host runs the palette's command on its next frame: wait until the window is quiet again.
-"$x_window" settled "$window" 30
+"$x_window" settled "$window" 30 "$root/palette.ppm"
 xdotool key ctrl+v
 wait_until 20 "the paste into C3 to be saved" "$check" cells "$workbook" B2 "=1+2" C3 "=1+2"
 

@@ -75,5 +75,12 @@ wait_until() {
     sleep 0.1
   done
   if "$@"; then return 0; fi
-  echo "timed out after $seconds s waiting for $what"; exit 1
+  echo "timed out after $seconds s waiting for $what"
+  # What the window showed then, kept beside the test's build folder.
+  local picture
+  picture=$PWD/$(basename "$0" .sh)-failure.ppm
+  if [ -n "${window:-}" ] && "$x_window" save "$window" "$picture" 2>/dev/null; then
+    echo "the window at that moment: $picture"
+  fi
+  exit 1
 }
