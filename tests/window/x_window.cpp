@@ -14,6 +14,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,7 +77,7 @@ std::optional<std::vector<std::uint32_t>> capture(Display* display, Window windo
 
 // The picture as `save` writes it: a PPM header, then red, green and blue of every pixel.
 std::string ppm(const std::vector<std::uint32_t>& pixels, int width, int height) {
-  std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  std::string out = fmt::format("P6\n{} {}\n255\n", width, height);
   out.reserve(out.size() + 3 * pixels.size());
   for (std::uint32_t p : pixels) {
     out.push_back(static_cast<char>(p >> 16));
@@ -106,7 +107,7 @@ int wait_settled(Display* display, Window window, double seconds, const char* fr
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   std::optional<std::string> before;
   if (from != nullptr && !(before = read_file(from))) {
-    std::fprintf(stderr, "x_window: cannot read %s\n", from);
+    fmt::print(stderr, "x_window: cannot read {}\n", from);
     return 1;
   }
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
@@ -127,7 +128,7 @@ int wait_settled(Display* display, Window window, double seconds, const char* fr
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::fprintf(stderr, "x_window: the window did not settle within %.0f s\n", seconds);
+  fmt::print(stderr, "x_window: the window did not settle within {} s\n", seconds);
   return 1;
 }
 
@@ -151,14 +152,14 @@ int main(int argc, char** argv) {
   const bool settled = command == "settled" && (argc == 4 || argc == 5);
   const bool save = command == "save" && argc == 4;
   if (!window || (!close && !settled && !save)) {
-    std::fprintf(stderr,
-                 "usage: x_window close WINDOW | x_window settled WINDOW SECONDS [FROM] |"
-                 " x_window save WINDOW FILE\n");
+    fmt::print(stderr,
+               "usage: x_window close WINDOW | x_window settled WINDOW SECONDS [FROM] |"
+               " x_window save WINDOW FILE\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
-    std::fprintf(stderr, "x_window: cannot open the display\n");
+    fmt::print(stderr, "x_window: cannot open the display\n");
     return 1;
   }
   const int status =

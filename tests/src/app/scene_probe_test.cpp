@@ -263,6 +263,14 @@ TEST(ScenePixels, ChartsAndCommentsAreOnePicture) {
   const Shot charts = take("charts", kWide);
   const Shot comments = take("comments", kWide);
   EXPECT_EQ(changed(charts.image, comments.image, {0, 0, 1280, 800}), 0);
+  // Every run makes fresh chart identities; the cards keep their order all the same.
+  for (int run = 0; run < 8; ++run) {
+    SceneShot shot("charts");
+    const auto& shown = shot.app().projection().charts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Quarterly spend");
+    EXPECT_EQ(shown[1].title, "Monthly trend");
+  }
 }
 
 }  // namespace
