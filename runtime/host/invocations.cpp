@@ -24,15 +24,20 @@ void InvocationRunner::run(const widget::command_palette::Invocation& invocation
   auto encoded = invocation.encoded_action();
   if (!encoded) return;
   if (app_.action_registry().contains(encoded->kind)) {
+    const std::string& what = invocation.entry.title;
     auto action = app_.action_registry().decode(*encoded);
-    if (!action) return;
+    if (!action) {
+      widget.invocation_refused(what, action.error());
+      return;
+    }
     crdt::Document& doc = state.doc();
     const auto& actor = doc.actor();
     actions::LocalTransport transport;
-    // A refusal leaves the document as it was; the palette has already closed.
-    (void)actions::dispatch_by_with_context(doc, **action, std::move(*encoded), transport,
-                                            actions::Bytes(actor.begin(), actor.end()),
-                                            actions::ActionContext(invocation.entry.title));
+    // A refusal leaves the document as it was; the palette has closed, so the widget reports it.
+    auto done = actions::dispatch_by_with_context(doc, **action, std::move(*encoded), transport,
+                                                  actions::Bytes(actor.begin(), actor.end()),
+                                                  actions::ActionContext(what));
+    if (!done) widget.invocation_refused(what, done.error());
     return;
   }
   operation::Invocation op{.kind = invocation.entry.action

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/actions/action_error.h"
 #include "runtime/actions/resource.h"
 #include "runtime/ui/a11y.h"
 #include "runtime/ui/clock.h"
@@ -96,6 +97,10 @@ class Widget {
   virtual std::optional<command_palette::Invocation> take_pending_invocation() {
     return std::nullopt;
   }
+  // The host ran a taken invocation's document action and it was refused (or did not decode):
+  // `what` is the command's title. The palette has closed by then, so only the widget can say.
+  virtual void invocation_refused(std::string_view /*what*/,
+                                  const actions::ActionError& /*error*/) {}
   virtual std::vector<command_palette::ControlActionBinding> control_action_bindings() const {
     return {};
   }

@@ -69,6 +69,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool request_flag() const override { return false; }
   void clear_request_flag() override {}
   std::optional<zarn::ui::widget::command_palette::Invocation> take_pending_invocation() override;
+  // A palette command whose action the host ran was refused: "{what} refused: {reason}".
+  void invocation_refused(std::string_view what, const zarn::actions::ActionError& error) override;
   std::vector<zarn::ui::widget::command_palette::ControlActionBinding> control_action_bindings()
       const override;
   bool has_control_action_bindings() const override;

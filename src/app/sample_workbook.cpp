@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "actions/action_constructors.h"
 #include "doc/doc_cells.h"
@@ -177,12 +178,17 @@ void build_sample_workbook(QuilloApp& app, Document& doc,
 void QuilloApp::add_sample_annotations(Document& doc) {
   const std::size_t sheet = projection_.active_sheet();
   const std::string sheet_id = projection_.projected_sheet_id_at(sheet);
-  dispatch_quillo_action(
-      dispatch_state_, doc,
-      new_put_chart_action(sheet, sheet_id, "Quarterly spend", ChartKind::Column, 1, 1, 4, 6));
-  dispatch_quillo_action(
-      dispatch_state_, doc,
-      new_put_chart_action(sheet, sheet_id, "Monthly trend", ChartKind::Line, 1, 1, 3, 6));
+  QuilloAction spend =
+      new_put_chart_action(sheet, sheet_id, "Quarterly spend", ChartKind::Column, 1, 1, 4, 6);
+  QuilloAction trend =
+      new_put_chart_action(sheet, sheet_id, "Monthly trend", ChartKind::Line, 1, 1, 3, 6);
+  // Cards follow the charts' identities, which are fresh and random: the first chart takes the
+  // smaller one, so every picture shows the cards in the same order.
+  std::string& first = std::get_if<QuilloAction::PutChart>(&spend.value)->chart_id;
+  std::string& second = std::get_if<QuilloAction::PutChart>(&trend.value)->chart_id;
+  if (second < first) std::swap(first, second);
+  dispatch_quillo_action(dispatch_state_, doc, spend);
+  dispatch_quillo_action(dispatch_state_, doc, trend);
   const QuilloAction comment =
       new_put_comment_action(sheet, sheet_id, 1, 1, 4, 1, kSampleAuthor,
                              "Check the rent increase before sending this budget.");
