@@ -80,6 +80,19 @@ class Document {
   std::size_t length(const ObjId& list) const;
   std::optional<Value> get(const ObjId& list, std::size_t index) const;
 
+  // History. What the changes made since the state at `heads` (and the pending operations)
+  // wrote: each operation's object, with the map key it wrote (empty on a list), possibly
+  // repeated. Nothing when a hash of `heads` is not in this history. Costs what those changes
+  // hold, plus the walk back to where they branched off.
+  struct Written {
+    ObjId object;
+    std::string key;
+  };
+  std::optional<std::vector<Written>> written_since(std::span<const ChangeHash> heads) const;
+  // The map and key under which an object was made; nothing for the root, an element of a
+  // list or an unknown object.
+  std::optional<Written> made_at(const ObjId& object) const;
+
   // Map writes. Errors: unknown object, or not a map.
   std::expected<void, Error> put(const ObjId& map, std::string_view key, Scalar value);
   std::expected<ObjId, Error> put_object(const ObjId& map, std::string_view key, ObjType type);

@@ -55,6 +55,28 @@ ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const She
   return changes;
 }
 
+ProjectedSheetChanges projected_sheet_changes(const ProjectedSheet& before,
+                                              const ProjectedSheet& after) {
+  ProjectedSheetChanges changes{after.identity, after.name, {}, {}};
+  const auto less = [](const ProjectedCell& a, const ProjectedCell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  };
+  auto old = before.cells.begin();
+  for (const ProjectedCell& cell : after.cells) {
+    for (; old != before.cells.end() && less(*old, cell); ++old) {
+      changes.removals.push_back({old->col, old->row});
+    }
+    if (old != before.cells.end() && !less(cell, *old)) {
+      if (!(*old == cell)) changes.upserts.push_back(cell);
+      ++old;
+    } else {
+      changes.upserts.push_back(cell);
+    }
+  }
+  for (; old != before.cells.end(); ++old) changes.removals.push_back({old->col, old->row});
+  return changes;
+}
+
 std::vector<GridCellPatch> grid_patch(const SheetDerivation& sheet,
                                       std::span<const CellCoord> cells) {
   std::vector<GridCellPatch> out;

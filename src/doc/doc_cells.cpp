@@ -26,6 +26,20 @@ std::optional<std::uint32_t> parse_key_part(std::string_view part) {
   return static_cast<std::uint32_t>(*value);
 }
 
+// Plain decimals without sign or leading zero: the key cell_key writes, checked without
+// formatting one.
+bool is_canonical_key(std::string_view key) {
+  const auto comma = key.find(',');
+  const auto plain = [](std::string_view part) {
+    if (part.empty() || (part.size() > 1 && part.front() == '0')) return false;
+    for (const char c : part) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  };
+  return plain(key.substr(0, comma)) && plain(key.substr(comma + 1));
+}
+
 std::optional<ObjId> lookup_cells_map(const Document& doc, std::size_t index) {
   const auto sheet = doc_sheet_map(doc, index);
   if (!sheet) return std::nullopt;
@@ -69,6 +83,7 @@ SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency de
   for (const auto& key : doc.keys(*cells)) {
     const auto coord = parse_cell_key(key);
     if (!coord) continue;
+    if (!is_canonical_key(key)) contents.canonical_keys = false;
     const auto cell = doc_lookup_map(doc, *cells, key);
     if (!cell) continue;
     if (auto raw = text_value(doc.get(*cell, "raw")); raw && !raw->empty()) {
