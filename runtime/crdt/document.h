@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,6 +78,10 @@ class Document {
   std::vector<Value> get_all(const ObjId& map, std::string_view key) const;
   // Keys that hold a value, ascending in byte order.
   std::vector<std::string> keys(const ObjId& map) const;
+  // Calls visit(key, current value) for every key that holds a value, in no set order: a whole
+  // map read without a lookup per key.
+  void for_each_entry(const ObjId& map,
+                      const std::function<void(std::string_view, const Value&)>& visit) const;
   std::size_t length(const ObjId& list) const;
   std::optional<Value> get(const ObjId& list, std::size_t index) const;
 
