@@ -106,7 +106,8 @@ TEST(RefreshDifferential, RandomTypedEditsMatchAFreshRead) {
 // the refresh must read as a change of the workbook.
 void random_peer_change(std::mt19937& random, zarn::crdt::Document& peer) {
   static const char* const kFormats[] = {"0.00", "0%", "$#,##0.00", "General", "yyyy-mm-dd"};
-  const std::size_t writes = 1 + random() % 3;
+  // Now and then a dozen cells, so entries come and go in numbers.
+  const std::size_t writes = random() % 5 == 0 ? 12 : 1 + random() % 3;
   for (std::size_t i = 0; i < writes; ++i) {
     const std::size_t sheet = random() % 4 == 0 ? 1 : 0;
     const auto col = static_cast<std::uint32_t>(random() % 5);
