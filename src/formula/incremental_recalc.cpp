@@ -131,13 +131,14 @@ std::vector<CellCoord> IncrementalRecalc::recalculate_everything(SheetValues& va
   std::swap(ctx.trees, trees_);
   std::vector<CellValue> before = std::exchange(values.values_, ctx.take_values());
   text_bytes_ = 0;
-  for (const CellValue& value : values.values_) text_bytes_ += text_size(value);
-  if (recheck) acyclic_ = acyclic(values.index_);
-  prune_trees(values.index_);
   std::vector<CellCoord> changed;
   for (std::size_t slot = 0; slot < before.size(); ++slot) {
-    if (!same_bits(before[slot], values.values_[slot])) changed.push_back(values.index_.key(slot));
+    const CellValue& now = values.values_[slot];
+    text_bytes_ += text_size(now);
+    if (!same_bits(before[slot], now)) changed.push_back(values.index_.key(slot));
   }
+  if (recheck) acyclic_ = acyclic(values.index_);
+  prune_trees(values.index_);
   return changed;
 }
 
@@ -210,7 +211,7 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
         cell, [&](CellCoord reader) { mark(index.find(reader.col, reader.row)); });
   }
   // Past this share of the sheet, the plain walk in row order costs less than the ordered one.
-  const std::size_t limit = index.size() / 8 + 1024;
+  const std::size_t limit = index.size() / 16 + 1024;
   for (std::size_t next = 0; next < affected.size(); ++next) {
     readers_start.push_back(static_cast<std::uint32_t>(readers.size()));
     dependencies_.for_each_reader(index.key(affected[next]), [&](CellCoord reader) {
