@@ -105,6 +105,83 @@ void BM_TypedEditWithRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedEditWithRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 1,000 typed edits in a row, one in ten a formula of a shape the sheet has not seen (so parsed
+// trees pile up unless pruned): p50 and p99 of the first hundred beside the last hundred show
+// whether an edit costs more the longer the session runs. Each edit's row must show its result.
+void BM_ThousandEdits(benchmark::State& state) {
+  Workbook& w = mixed_workbook();
+  std::mt19937 random(1000);
+  std::vector<double> samples;
+  std::vector<double> added(kRows, 0);  // the constant each row's first formula adds
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      const std::uint32_t row = random() % kRows, n = row + 1;
+      const bool formula = i % 10 == 9;
+      const std::uint32_t col = formula ? 6 : random() % 3;
+      const double typed = static_cast<double>(random() % 1000);
+      const std::string text =
+          formula ? fmt::format("=A{0}*B{0}+C{0}+{1}", n, typed) : fmt::format("{}", typed);
+      const auto start = std::chrono::steady_clock::now();
+      w.app.write_cell_inputs(w.doc, {{col, row, text}});
+      const auto stop = std::chrono::steady_clock::now();
+      samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+      if (formula) added[row] = typed;
+      const auto& values = w.app.grid.cells().values();
+      const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
+      const double c = values.at({2, row}).as_number();
+      if ((!formula && values.at({col, row}).as_number() != typed) ||
+          values.at({6, row}).as_number() != a * b + c + added[row]) {
+        state.SkipWithError("the edit did not reach the grid");
+        return;
+      }
+    }
+  }
+  const std::vector<double> first(samples.begin(), samples.begin() + 100);
+  const std::vector<double> last(samples.end() - 100, samples.end());
+  state.counters["first100_p50_ms"] = percentile(first, 0.50);
+  state.counters["first100_p99_ms"] = percentile(first, 0.99);
+  state.counters["last100_p50_ms"] = percentile(last, 0.50);
+  state.counters["last100_p99_ms"] = percentile(last, 0.99);
+}
+BENCHMARK(BM_ThousandEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A change that did not come from the shell: a peer (forked once, so its branch runs beside
+// the shell's own edits) types a number into a random input cell, the document merges it, and
+// the shell's refresh reads what changed. Only the refresh is timed; the whole-sheet read it
+// avoids is BM_StageReadSheet. After each, the cell and its row's sum must show the change.
+void BM_MergedChangeRead(benchmark::State& state) {
+  Workbook& w = mixed_workbook();
+  static Document* peer = new Document(w.doc.fork());
+  std::mt19937 random(25);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      const std::uint32_t row = random() % kRows, col = random() % 3;
+      const double typed = static_cast<double>(random() % 1000);
+      quillo::doc_write_cell_input(*peer, 0, col, row, fmt::format("{}", typed));
+      peer->commit();
+      if (!w.doc.merge(*peer)) {
+        state.SkipWithError("the merge failed");
+        return;
+      }
+      const auto start = std::chrono::steady_clock::now();
+      w.app.refresh_after_change(w.doc);
+      const auto stop = std::chrono::steady_clock::now();
+      samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+      const auto& values = w.app.grid.cells().values();
+      const double sum = values.at({0, row}).as_number() + values.at({1, row}).as_number() +
+                         values.at({2, row}).as_number() + values.at({6, row}).as_number();
+      if (values.at({col, row}).as_number() != typed || values.at({7, row}).as_number() != sum) {
+        state.SkipWithError("the merged change did not reach the grid");
+        return;
+      }
+    }
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_MergedChangeRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_RefreshWithoutChange(benchmark::State& state) {
   Workbook& w = mixed_workbook();
   for (auto _ : state) w.app.refresh_after_change(w.doc);
@@ -146,7 +223,8 @@ void BM_StageProjectAndHandOver(benchmark::State& state) {
 BENCHMARK(BM_StageProjectAndHandOver)->Unit(benchmark::kMillisecond);
 
 // A chain of 1,000,000 cells (each the previous plus one): an edit at the head must recompute
-// every cell, one at the tail only the tail. Each checks the value at the tail.
+// every cell, one at the tail only the tail. Each checks the value at the tail. A full
+// recalculation of the same chain stands beside them: the head edit must cost no more.
 struct Chain {
   static constexpr std::uint32_t kLength = 1000000;
   quillo::SheetInputs inputs;
@@ -188,7 +266,21 @@ void BM_ChainEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Bytes the incremental engine keeps per cell of the mixed sheet, beside the values.
+void BM_ChainFullRecalculation(benchmark::State& state) {
+  Chain& c = chain();
+  for (auto _ : state) {
+    const quillo::SheetValues values = quillo::evaluate_sheet(c.inputs);
+    if (values.find(0, Chain::kLength - 1)->as_number() !=
+        c.values.find(0, Chain::kLength - 1)->as_number()) {
+      state.SkipWithError("wrong value at the tail");
+    }
+  }
+  state.SetLabel("every cell, from the inputs");
+}
+BENCHMARK(BM_ChainFullRecalculation)->Unit(benchmark::kMillisecond);
+
+// Bytes the incremental engine keeps per cell of the mixed sheet, beside the values: the extra
+// over the 103 B/cell the shell held per cell before edits were applied incrementally.
 void BM_PersistentStateBytes(benchmark::State& state) {
   Workbook& w = mixed_workbook();
   const auto contents = quillo::doc_read_sheet(w.doc, 0, quillo::Currency::USD);
@@ -197,9 +289,10 @@ void BM_PersistentStateBytes(benchmark::State& state) {
     const std::size_t before = mallinfo2().uordblks;
     auto engine = std::make_unique<quillo::IncrementalRecalc>(contents.raw_inputs, values);
     const std::size_t after = mallinfo2().uordblks;
-    state.counters["bytes_per_cell"] =
+    state.counters["extra_bytes_per_cell"] =
         static_cast<double>(after - before) / static_cast<double>(contents.raw_inputs.size());
   }
+  state.counters["baseline_bytes_per_cell"] = 103;
 }
 BENCHMARK(BM_PersistentStateBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 

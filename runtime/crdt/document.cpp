@@ -175,6 +175,15 @@ std::vector<std::string> Document::keys(const ObjId& map) const {
   return out;
 }
 
+void Document::for_each_entry(
+    const ObjId& map, const std::function<void(std::string_view, const Value&)>& visit) const {
+  const Object* obj = lookup(*state_, map, ObjType::Map);
+  if (obj == nullptr) return;
+  for (const detail::MapEntry& e : obj->entries) {
+    if (!e.slot.live.empty()) visit(state_->keys[e.key], state_->value_of(e.slot.live.back()));
+  }
+}
+
 std::size_t Document::length(const ObjId& list) const {
   const Object* obj = lookup(*state_, list, ObjType::List);
   if (obj == nullptr) return 0;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,8 +78,25 @@ class Document {
   std::vector<Value> get_all(const ObjId& map, std::string_view key) const;
   // Keys that hold a value, ascending in byte order.
   std::vector<std::string> keys(const ObjId& map) const;
+  // Calls visit(key, current value) for every key that holds a value, in no set order: a whole
+  // map read without a lookup per key.
+  void for_each_entry(const ObjId& map,
+                      const std::function<void(std::string_view, const Value&)>& visit) const;
   std::size_t length(const ObjId& list) const;
   std::optional<Value> get(const ObjId& list, std::size_t index) const;
+
+  // History. What the changes made since the state at `heads` (and the pending operations)
+  // wrote: each operation's object, with the map key it wrote (empty on a list), possibly
+  // repeated. Nothing when a hash of `heads` is not in this history. Costs what those changes
+  // hold, plus the walk back to where they branched off.
+  struct Written {
+    ObjId object;
+    std::string key;
+  };
+  std::optional<std::vector<Written>> written_since(std::span<const ChangeHash> heads) const;
+  // The map and key under which an object was made; nothing for the root, an element of a
+  // list or an unknown object.
+  std::optional<Written> made_at(const ObjId& object) const;
 
   // Map writes. Errors: unknown object, or not a map.
   std::expected<void, Error> put(const ObjId& map, std::string_view key, Scalar value);

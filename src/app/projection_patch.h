@@ -29,6 +29,11 @@ std::string shown_text(const SheetDerivation& sheet, CellCoord cell);
 ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const SheetDerivation& sheet,
                                             std::span<const CellCoord> cells);
 
+// The entries of `after` new or changed since `before` and the cells gone from it; both list
+// their cells by row, then column.
+ProjectedSheetChanges projected_sheet_changes(const ProjectedSheet& before,
+                                              const ProjectedSheet& after);
+
 // What the grid and the derived sheet hold now for `cells`.
 std::vector<GridCellPatch> grid_patch(const SheetDerivation& sheet,
                                       std::span<const CellCoord> cells);

@@ -15,7 +15,9 @@ void QuilloApp::refresh_after_change(Document& doc) {
   auto refreshed = projection_.refresh(doc);
   if (!refreshed) return;
   if (refreshed->search_changes) {
-    update_search_cells(search_, *refreshed->search_changes);
+    for (const ProjectedSheetChanges& changes : *refreshed->search_changes) {
+      update_search_cells(search_, changes);
+    }
   } else if (refreshed->workbook_reprojected) {
     update_search_catalog(search_, projection_.projected_sheets());
   }

@@ -83,34 +83,30 @@ void add_changed_formats(const FormatMap& before, const FormatMap& after,
 
 }  // namespace
 
-std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
-                                         const std::vector<CellWrite>& writes, Currency currency) {
+std::vector<CellCoord> apply_stored_cells(SheetDerivation& sheet,
+                                          std::span<const StoredCell> cells) {
   SheetContents& contents = sheet.contents;
   // Built over the inputs the values were recalculated from, before they change.
   if (!sheet.recalc)
     sheet.recalc = std::make_unique<IncrementalRecalc>(contents.raw_inputs, sheet.values);
   std::vector<CellCoord> changed;
   bool stored_formats_changed = false;
-  for (const auto& write : writes) {
-    const CellCoord cell{write.col, write.row};
+  for (const StoredCell& stored : cells) {
+    const CellCoord cell = stored.cell;
     changed.push_back(cell);
-    if (write.raw.empty()) {
+    if (stored.raw.empty()) {
       contents.raw_inputs.erase(cell);
     } else {
-      contents.raw_inputs.insert_or_assign(cell, write.raw);
+      contents.raw_inputs.insert_or_assign(cell, stored.raw);
     }
-    if (!write.fmt) continue;
-    // The document holds the canonical text of the format, read back under the currency.
-    const NumberFormat format =
-        parse_number_format_key(number_format_key(parse_number_format(*write.fmt)), currency);
     const auto old = contents.formats.find(cell);
-    if (format.kind == FormatKind::General) {
+    if (!stored.format) {
       if (old != contents.formats.end()) {
         contents.formats.erase(old);
         stored_formats_changed = true;
       }
-    } else if (old == contents.formats.end() || !(old->second == format)) {
-      contents.formats.insert_or_assign(cell, format);
+    } else if (old == contents.formats.end() || !(old->second == *stored.format)) {
+      contents.formats.insert_or_assign(cell, *stored.format);
       stored_formats_changed = true;
     }
   }
@@ -128,8 +124,8 @@ std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
   } else {
     // Inference reads formulas and stored formats only, so other cells keep theirs.
     const FormatLookup stored(contents.formats);
-    for (const auto& write : writes) {
-      const CellCoord cell{write.col, write.row};
+    for (const StoredCell& written_cell : cells) {
+      const CellCoord cell = written_cell.cell;
       sheet.formats.erase(cell);
       if (const auto own = contents.formats.find(cell); own != contents.formats.end()) {
         sheet.formats.emplace(cell, own->second);
@@ -149,6 +145,32 @@ std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
   });
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   return changed;
+}
+
+std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
+                                         const std::vector<CellWrite>& writes, Currency currency) {
+  // Writes apply in order, so a later write of a cell sees the format an earlier one left.
+  std::vector<StoredCell> cells;
+  cells.reserve(writes.size());
+  CellMap<std::optional<NumberFormat>> formats;
+  for (const auto& write : writes) {
+    const CellCoord cell{write.col, write.row};
+    std::optional<NumberFormat> format;
+    if (write.fmt) {
+      // The document holds the canonical text of the format, read back under the currency.
+      const NumberFormat parsed =
+          parse_number_format_key(number_format_key(parse_number_format(*write.fmt)), currency);
+      if (parsed.kind != FormatKind::General) format = parsed;
+      formats.insert_or_assign(cell, format);
+    } else if (const auto earlier = formats.find(cell); earlier != formats.end()) {
+      format = earlier->second;
+    } else if (const auto own = sheet.contents.formats.find(cell);
+               own != sheet.contents.formats.end()) {
+      format = own->second;
+    }
+    cells.push_back({cell, write.raw, format});
+  }
+  return apply_stored_cells(sheet, cells);
 }
 
 }  // namespace quillo

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "actions/action_types.h"
 #include "app/projection.h"
+#include "doc/doc_changes.h"
 #include "doc/sheet_contents.h"
 #include "formula/incremental_recalc.h"
 #include "formula/recalc.h"
@@ -32,6 +34,12 @@ FormatMap formats_with_inferred(const SheetContents& contents);
 
 SheetDerivation derive_sheet(SheetContents contents);
 SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index, Currency currency);
+
+// Brings a derived sheet up to date with cells as the document now stores them, without
+// reading the document. Returns the cells whose input, shown format or value may have changed,
+// by row, then column.
+std::vector<CellCoord> apply_stored_cells(SheetDerivation& sheet,
+                                          std::span<const StoredCell> cells);
 
 // Applies `writes` to a sheet derived from the document before them, as the document stores
 // them, without reading the document. Returns the cells whose input, shown format or value may

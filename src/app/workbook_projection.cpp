@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/sheet_derivation.h"
+#include "doc/doc_changes.h"
 #include "doc/doc_charts.h"
 #include "doc/doc_comments.h"
 #include "doc/doc_settings.h"
@@ -117,9 +118,67 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
   const std::vector<CellCoord> changed = apply_cell_writes(*active_, hint.writes, active_currency_);
   RefreshedSheet out;
   out.workbook_reprojected = true;
-  out.search_changes = patch_projected_sheet(projected_sheets_[*position], *active_, changed);
+  out.search_changes.emplace();
+  out.search_changes->push_back(
+      patch_projected_sheet(projected_sheets_[*position], *active_, changed));
   out.patch = grid_patch(*active_, changed);
   patch_derived_sheet(*derived_sheet_, *out.patch);
+  charts_ = doc_read_charts(doc, active);
+  comments_ = doc_read_comments(doc, active);
+  derived_sheet_->heads = heads;
+  workbook_heads_ = std::move(heads);
+  return out;
+}
+
+// A change that did not come from the shell (a merge) and wrote only cells, charts and
+// comments: the written cells of the active sheet are read and applied to its derivation as an
+// edit would be; another sheet whose cells were written is derived again on its own.
+std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Document& doc,
+                                                                      Heads& heads,
+                                                                      std::size_t active) {
+  if (!workbook_heads_ || !active_ || !derived_sheet_ || derived_sheet_index_ != active ||
+      derived_sheet_->heads != *workbook_heads_ || active_currency_ != currency() ||
+      projection_currency_ != currency() || !active_->contents.canonical_keys ||
+      doc_sheet_count(doc) != sheet_names_.size()) {
+    return std::nullopt;
+  }
+  const auto written = doc_cells_written_since(doc, *workbook_heads_);
+  if (!written) return std::nullopt;
+  // Where each written sheet stands among the projected ones, checked before anything changes.
+  std::vector<std::optional<std::size_t>> positions;
+  for (const SheetCellsWritten& sheet : *written) {
+    positions.push_back(projected_position(doc, sheet.sheet));
+    if (!positions.back() && doc_sheet_identity(doc, sheet.sheet)) return std::nullopt;
+  }
+
+  RefreshedSheet out;
+  out.workbook_reprojected = true;
+  out.search_changes.emplace();
+  out.patch.emplace();
+  for (std::size_t i = 0; i < written->size(); ++i) {
+    const SheetCellsWritten& sheet = (*written)[i];
+    const auto& position = positions[i];
+    if (sheet.sheet != active) {
+      if (!position) continue;  // sheets without an identity are not projected
+      ProjectedSheet now = project_sheet(projected_sheets_[*position].identity,
+                                         derive_sheet(doc, sheet.sheet, projection_currency_));
+      out.search_changes->push_back(projected_sheet_changes(projected_sheets_[*position], now));
+      projected_sheets_[*position] = std::move(now);
+      continue;
+    }
+    std::vector<StoredCell> cells;
+    cells.reserve(sheet.cells.size());
+    for (const CellCoord cell : sheet.cells) {
+      cells.push_back(doc_read_stored_cell(doc, active, cell, active_currency_));
+    }
+    const std::vector<CellCoord> changed = apply_stored_cells(*active_, cells);
+    if (position) {
+      out.search_changes->push_back(
+          patch_projected_sheet(projected_sheets_[*position], *active_, changed));
+    }
+    out.patch = grid_patch(*active_, changed);
+    patch_derived_sheet(*derived_sheet_, *out.patch);
+  }
   charts_ = doc_read_charts(doc, active);
   comments_ = doc_read_comments(doc, active);
   derived_sheet_->heads = heads;
@@ -165,6 +224,11 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
       edit_hint_.reset();
       return patched;
     }
+  }
+
+  if (auto patched = patch_merged_change(doc, heads, k)) {
+    edit_hint_.reset();
+    return patched;
   }
 
   // The workbook level derives the active sheet too; it is not derived a second time.

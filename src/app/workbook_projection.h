@@ -37,8 +37,8 @@ struct RefreshedSheet {
   bool workbook_reprojected = false;
   // Set in place of the three maps when only the patched cells changed.
   std::optional<std::vector<GridCellPatch>> patch;
-  // Set when only these cells of one sheet changed for the search index.
-  std::optional<ProjectedSheetChanges> search_changes;
+  // Set when only these cells of these sheets changed for the search index.
+  std::optional<std::vector<ProjectedSheetChanges>> search_changes;
 };
 
 class WorkbookProjection {
@@ -107,6 +107,8 @@ class WorkbookProjection {
                               std::size_t active);
   std::optional<RefreshedSheet> patch_own_edit(const Document& doc, Heads& heads,
                                                std::size_t active);
+  std::optional<RefreshedSheet> patch_merged_change(const Document& doc, Heads& heads,
+                                                    std::size_t active);
   void reproject_workbook(const Document& doc, std::optional<SheetDerivation>& derived_active,
                           std::size_t active);
 

@@ -1,6 +1,8 @@
 #include "doc/doc_cells.h"
 
+#include <functional>
 #include <limits>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -24,6 +26,20 @@ std::optional<std::uint32_t> parse_key_part(std::string_view part) {
   const auto value = parse_unsigned(part);
   if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   return static_cast<std::uint32_t>(*value);
+}
+
+// Plain decimals without sign or leading zero: the key cell_key writes, checked without
+// formatting one.
+bool is_canonical_key(std::string_view key) {
+  const auto comma = key.find(',');
+  const auto plain = [](std::string_view part) {
+    if (part.empty() || (part.size() > 1 && part.front() == '0')) return false;
+    for (const char c : part) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  };
+  return plain(key.substr(0, comma)) && plain(key.substr(comma + 1));
 }
 
 std::optional<ObjId> lookup_cells_map(const Document& doc, std::size_t index) {
@@ -59,17 +75,15 @@ void doc_delete_cell_key(Document& doc, std::size_t index, std::string_view key)
   (void)doc.delete_key(*cells, key);
 }
 
-SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency default_currency) {
-  SheetContents contents;
-  const auto sheet = doc_sheet_map(doc, index);
-  if (!sheet) return contents;
-  contents.name = text_value(doc.get(*sheet, "name")).value_or(std::string());
-  const auto cells = doc_lookup_map(doc, *sheet, "cells");
-  if (!cells) return contents;
-  for (const auto& key : doc.keys(*cells)) {
+namespace {
+
+// Reads cells in the document's key order: where two keys name one cell, the first wins.
+void read_cells_in_key_order(const Document& doc, const ObjId& cells, SheetContents& contents,
+                             Currency default_currency) {
+  for (const auto& key : doc.keys(cells)) {
     const auto coord = parse_cell_key(key);
     if (!coord) continue;
-    const auto cell = doc_lookup_map(doc, *cells, key);
+    const auto cell = doc_lookup_map(doc, cells, key);
     if (!cell) continue;
     if (auto raw = text_value(doc.get(*cell, "raw")); raw && !raw->empty()) {
       contents.raw_inputs.emplace(*coord, std::move(*raw));
@@ -78,6 +92,47 @@ SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency de
       const NumberFormat format = parse_number_format_key(*fmt, default_currency);
       if (format.kind != FormatKind::General) contents.formats.emplace(*coord, format);
     }
+  }
+}
+
+}  // namespace
+
+SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency default_currency) {
+  SheetContents contents;
+  const auto sheet = doc_sheet_map(doc, index);
+  if (!sheet) return contents;
+  contents.name = text_value(doc.get(*sheet, "name")).value_or(std::string());
+  const auto cells = doc_lookup_map(doc, *sheet, "cells");
+  if (!cells) return contents;
+  // One walk of the entries, in no set order, which is exact while every cell has one key.
+  CellCoord at{};
+  const std::function<void(std::string_view, const zarn::crdt::Value&)> read_field =
+      [&](std::string_view field, const zarn::crdt::Value& value) {
+        const auto* text = std::get_if<std::string>(&value);
+        if (text == nullptr) return;
+        if (field == "raw") {
+          if (!text->empty()) contents.raw_inputs.emplace(at, *text);
+        } else if (field == "fmt") {
+          const NumberFormat format = parse_number_format_key(*text, default_currency);
+          if (format.kind != FormatKind::General) contents.formats.emplace(at, format);
+        }
+      };
+  doc.for_each_entry(*cells, [&](std::string_view key, const zarn::crdt::Value& value) {
+    const auto coord = parse_cell_key(key);
+    if (!coord || !contents.canonical_keys) return;
+    if (!is_canonical_key(key)) {
+      contents.canonical_keys = false;
+      return;
+    }
+    const auto* cell = std::get_if<zarn::crdt::ObjRef>(&value);
+    if (cell == nullptr || cell->type != zarn::crdt::ObjType::Map) return;
+    at = *coord;
+    doc.for_each_entry(cell->id, read_field);
+  });
+  if (!contents.canonical_keys) {
+    contents.raw_inputs.clear();
+    contents.formats.clear();
+    read_cells_in_key_order(doc, *cells, contents, default_currency);
   }
   return contents;
 }

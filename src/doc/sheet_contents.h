@@ -14,6 +14,8 @@ struct SheetContents {
   std::string name;                      // empty when the sheet has no name
   SheetCellMap<std::string> raw_inputs;  // non-empty inputs only
   SheetCellMap<NumberFormat> formats;    // formats other than General only
+  // Every cell stored under the key cell_key gives it, so one key holds all of a cell.
+  bool canonical_keys = true;
 };
 
 }  // namespace quillo

@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstdint>
 #include <numeric>
+#include <unordered_set>
 #include <utility>
 
 #include "formula/evaluator.h"
+#include "formula/formula_shape.h"
 #include "formula/input_index.h"
 
 namespace quillo {
@@ -15,6 +17,9 @@ namespace {
 
 // Above this, a formula result could be refused for the budget in some order of evaluation.
 constexpr std::size_t kOrderFreeTextBytes = kMaxRecalcTextBytes - kMaxTextBytes;
+
+// The tree cache is pruned only past this many shapes, so pruning stays rare.
+constexpr std::size_t kMinTreeLimit = 1024;
 
 std::uint64_t row_major(CellCoord cell) {
   return CellIndex::row_key(cell.col, cell.row);
@@ -46,7 +51,13 @@ std::vector<CellCoord> with_written(std::vector<CellCoord> changed,
 IncrementalRecalc::IncrementalRecalc(const SheetInputs& inputs, SheetValues& values) {
   index_everything(inputs, values);
   for (const CellValue& value : values.values_) text_bytes_ += text_size(value);
-  exact_ = text_bytes_ <= kOrderFreeTextBytes && order_free(values.index_);
+  acyclic_ = acyclic(values.index_);
+  place_.assign(values.index_.size(), kUnmarked);
+  tree_limit_ = kMinTreeLimit;
+}
+
+bool IncrementalRecalc::exact() const {
+  return acyclic_ && text_bytes_ <= kOrderFreeTextBytes;
 }
 
 void IncrementalRecalc::index_everything(const SheetInputs& inputs, SheetValues& values) {
@@ -59,7 +70,7 @@ void IncrementalRecalc::index_everything(const SheetInputs& inputs, SheetValues&
 
 // Kahn's walk over the formula cells: every one is reached when none lies on a cycle. Sheets
 // whose ranges are too many to walk within a budget are treated as if they had one.
-bool IncrementalRecalc::order_free(const CellIndex& index) const {
+bool IncrementalRecalc::acyclic(const CellIndex& index) const {
   const std::size_t count = index.size();
   std::uint64_t budget = 32 * std::uint64_t{count} + (1u << 20);
   std::vector<std::uint32_t> waiting(count, 0);
@@ -96,7 +107,21 @@ bool IncrementalRecalc::order_free(const CellIndex& index) const {
   return reached == formulas;
 }
 
-std::vector<CellCoord> IncrementalRecalc::recalculate_everything(SheetValues& values) {
+void IncrementalRecalc::prune_trees(const CellIndex& index) {
+  if (trees_.size() <= tree_limit_) return;
+  std::unordered_set<std::string, ShapeKeyHash> in_use;
+  std::string key;
+  for (std::uint32_t slot = 0; slot < texts_.size(); ++slot) {
+    if (is_formula(slot) && formula_shape_key(texts_[slot].substr(1), index.key(slot), key)) {
+      in_use.insert(key);
+    }
+  }
+  std::erase_if(trees_, [&](const auto& entry) { return !in_use.contains(entry.first); });
+  tree_limit_ = std::max(2 * trees_.size(), kMinTreeLimit);
+}
+
+std::vector<CellCoord> IncrementalRecalc::recalculate_everything(SheetValues& values,
+                                                                 bool recheck) {
   last_full_ = true;
   EvalContext ctx(values.index_, texts_);
   std::swap(ctx.trees, trees_);
@@ -106,12 +131,14 @@ std::vector<CellCoord> IncrementalRecalc::recalculate_everything(SheetValues& va
   std::swap(ctx.trees, trees_);
   std::vector<CellValue> before = std::exchange(values.values_, ctx.take_values());
   text_bytes_ = 0;
-  for (const CellValue& value : values.values_) text_bytes_ += text_size(value);
-  exact_ = text_bytes_ <= kOrderFreeTextBytes && order_free(values.index_);
   std::vector<CellCoord> changed;
   for (std::size_t slot = 0; slot < before.size(); ++slot) {
-    if (!same_bits(before[slot], values.values_[slot])) changed.push_back(values.index_.key(slot));
+    const CellValue& now = values.values_[slot];
+    text_bytes_ += text_size(now);
+    if (!same_bits(before[slot], now)) changed.push_back(values.index_.key(slot));
   }
+  if (recheck) acyclic_ = acyclic(values.index_);
+  prune_trees(values.index_);
   return changed;
 }
 
@@ -120,6 +147,7 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
                                                  SheetValues& values) {
   last_full_ = false;
   bool moved = false;  // a cell was stored or erased, so slots move
+  bool references_added = false, references_removed = false;
   for (const CellCoord cell : written) {
     const auto slot = values.index_.find(cell.col, cell.row);
     const auto input = inputs.find(cell);
@@ -128,11 +156,17 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
     } else if (slot) {
       texts_[*slot] = input->second;  // the old view may dangle
     }
+    if (dependencies_.precedents(cell) != nullptr) references_removed = true;
     dependencies_.remove(cell);
     if (input != inputs.end() && !input->second.empty() && input->second.front() == '=') {
-      dependencies_.add(cell, formula_precedents(input->second));
+      FormulaPrecedents precedents = formula_precedents(input->second);
+      if (!precedents.ranges.empty()) references_added = true;
+      dependencies_.add(cell, std::move(precedents));
     }
   }
+  // Only added references can close a cycle and only removed ones can open one. A cycle closed
+  // now runs through a written formula, so the walk of its dependants meets all of it.
+  const bool recheck = acyclic_ ? references_added : references_removed;
   if (moved) {
     // The index again, and each value carried to its cell's new slot.
     CellIndex old_index = std::move(values.index_);
@@ -150,66 +184,69 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
       }
     }
     for (; i < old_index.size(); ++i) text_bytes_ -= text_size(old_values[i]);
+    place_.assign(values.index_.size(), kUnmarked);
   }
-  if (!exact_) {
-    return with_written(recalculate_everything(values), written);
-  }
+  if (!exact()) return with_written(recalculate_everything(values, recheck), written);
 
-  // The written cells, the clock readers and everything that reads them, transitively.
+  // The written cells, the clock readers and everything that reads them, transitively, with
+  // the readers of each affected cell among them (as slots) for the cycle check below.
   const CellIndex& index = values.index_;
-  std::vector<std::uint8_t> marked(index.size(), 0);
   std::vector<std::uint32_t> affected;
-  std::vector<CellCoord> queue(written.begin(), written.end());
-  for (const CellCoord cell : dependencies_.volatile_cells()) queue.push_back(cell);
-  for (const CellCoord cell : queue) {
-    if (const auto slot = index.find(cell.col, cell.row); slot && !marked[*slot]) {
-      marked[*slot] = 1;
-      affected.push_back(static_cast<std::uint32_t>(*slot));
-    }
+  std::vector<std::uint32_t> readers;
+  std::vector<std::uint32_t> readers_start;
+  const auto mark = [&](std::optional<std::size_t> slot) {
+    if (!slot || place_[*slot] != kUnmarked) return;
+    place_[*slot] = static_cast<std::uint32_t>(affected.size());
+    affected.push_back(static_cast<std::uint32_t>(*slot));
+  };
+  const auto unmark_all = [&] {
+    for (const std::uint32_t slot : affected) place_[slot] = kUnmarked;
+  };
+  for (const CellCoord cell : written) mark(index.find(cell.col, cell.row));
+  for (const CellCoord cell : dependencies_.volatile_cells()) mark(index.find(cell.col, cell.row));
+  for (const CellCoord cell : written) {
+    // A cell that lost its input reads as empty now: its readers are affected.
+    if (index.find(cell.col, cell.row)) continue;
+    dependencies_.for_each_reader(
+        cell, [&](CellCoord reader) { mark(index.find(reader.col, reader.row)); });
   }
-  const std::size_t limit = index.size() / 4 + 1024;
-  for (std::size_t next = 0; next < queue.size(); ++next) {
-    dependencies_.for_each_reader(queue[next], [&](CellCoord reader) {
+  // Past this share of the sheet, the plain walk in row order costs less than the ordered one.
+  const std::size_t limit = index.size() / 16 + 1024;
+  for (std::size_t next = 0; next < affected.size(); ++next) {
+    readers_start.push_back(static_cast<std::uint32_t>(readers.size()));
+    dependencies_.for_each_reader(index.key(affected[next]), [&](CellCoord reader) {
       const auto slot = index.find(reader.col, reader.row);
-      if (!slot || marked[*slot]) return;
-      marked[*slot] = 1;
-      affected.push_back(static_cast<std::uint32_t>(*slot));
-      queue.push_back(reader);
+      if (!slot) return;
+      readers.push_back(static_cast<std::uint32_t>(*slot));
+      mark(slot);
     });
     if (affected.size() > limit) {
-      // Most of the sheet: the plain walk in row order is faster.
-      return with_written(recalculate_everything(values), written);
+      unmark_all();
+      return with_written(recalculate_everything(values, recheck), written);
     }
   }
+  readers_start.push_back(static_cast<std::uint32_t>(readers.size()));
 
-  // A cycle among the affected cells makes the order matter.
+  // Kahn's walk among the affected cells: a cycle there makes the order matter.
   std::vector<std::uint32_t> waiting(affected.size(), 0);
-  std::vector<std::uint32_t> position(index.size(), 0);
-  for (std::uint32_t k = 0; k < affected.size(); ++k) position[affected[k]] = k;
-  for (const std::uint32_t slot : affected) {
-    dependencies_.for_each_reader(index.key(slot), [&](CellCoord reader) {
-      if (const auto at = index.find(reader.col, reader.row); at && marked[*at]) {
-        ++waiting[position[*at]];
-      }
-    });
-  }
+  for (const std::uint32_t slot : readers) ++waiting[place_[slot]];
   std::vector<std::uint32_t> ready;
   for (std::uint32_t k = 0; k < affected.size(); ++k) {
-    if (waiting[k] == 0) ready.push_back(affected[k]);
+    if (waiting[k] == 0) ready.push_back(k);
   }
   std::size_t reached = 0;
   while (!ready.empty()) {
-    const std::uint32_t slot = ready.back();
+    const std::uint32_t k = ready.back();
     ready.pop_back();
     ++reached;
-    dependencies_.for_each_reader(index.key(slot), [&](CellCoord reader) {
-      if (const auto at = index.find(reader.col, reader.row); at && marked[*at]) {
-        if (--waiting[position[*at]] == 0) ready.push_back(static_cast<std::uint32_t>(*at));
-      }
-    });
+    for (std::uint32_t e = readers_start[k]; e < readers_start[k + 1]; ++e) {
+      if (--waiting[place_[readers[e]]] == 0) ready.push_back(place_[readers[e]]);
+    }
   }
+  unmark_all();
   if (reached != affected.size()) {
-    return with_written(recalculate_everything(values), written);
+    acyclic_ = false;
+    return with_written(recalculate_everything(values, false), written);
   }
 
   std::sort(affected.begin(), affected.end());
@@ -221,8 +258,9 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
   std::swap(ctx.trees, trees_);
   values.values_ = ctx.take_values();
   for (const std::uint32_t slot : affected) text_bytes_ += text_size(values.values_[slot]);
+  prune_trees(index);
   if (text_bytes_ > kOrderFreeTextBytes) {
-    return with_written(recalculate_everything(values), written);
+    return with_written(recalculate_everything(values, false), written);
   }
 
   std::vector<CellCoord> changed;

@@ -5,8 +5,10 @@
 //
 // Values of a sheet without cycles do not depend on the order of evaluation, so recomputing the
 // dependants in any order is exact. When a cycle or the recalculation's text budget could make
-// the order matter, the engine recalculates the whole sheet in row order instead.
+// the order matter, the engine recalculates the whole sheet in row order instead, and so it does
+// when the dependants are a large part of the sheet, where the plain walk is cheaper.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,14 +39,23 @@ class IncrementalRecalc {
 
   // Whether the last update recomputed the whole sheet.
   bool last_update_was_full() const { return last_full_; }
+  // Parsed formula shapes kept for later updates; bounded however many shapes edits bring.
+  std::size_t cached_tree_count() const { return trees_.size(); }
 
  private:
   using Trees = decltype(EvalContext::trees);
 
   void index_everything(const SheetInputs& inputs, SheetValues& values);
   // The values in row order, as a full recalculation; answers the cells whose value changed.
-  std::vector<CellCoord> recalculate_everything(SheetValues& values);
-  bool order_free(const CellIndex& index) const;
+  // `recheck` walks the formulas for cycles again, for when references were added or removed
+  // and the cells the update walked could not tell.
+  std::vector<CellCoord> recalculate_everything(SheetValues& values, bool recheck);
+  bool acyclic(const CellIndex& index) const;
+  // No cycle and the text budget out of reach: any order of evaluation gives the same values.
+  bool exact() const;
+  // Drops the trees of shapes no formula has any more, once the cache has grown well past
+  // what the sheet's formulas use.
+  void prune_trees(const CellIndex& index);
   bool is_formula(std::uint32_t slot) const {
     return !texts_[slot].empty() && texts_[slot].front() == '=';
   }
@@ -53,8 +64,13 @@ class IncrementalRecalc {
   DependencyIndex dependencies_;
   Trees trees_;
   std::size_t text_bytes_ = 0;  // held by formula results with text
-  // No cycle and the text budget out of reach: any order of evaluation gives the same values.
-  bool exact_ = false;
+  // No formula lies on a cycle (as last checked; false also when the check ran out of budget).
+  bool acyclic_ = false;
+  std::size_t tree_limit_ = 0;
+  // Scratch of the dependants' walk, one entry per slot: the cell's place among the affected
+  // cells, or kUnmarked. Kept between updates and reset entry by entry.
+  static constexpr std::uint32_t kUnmarked = UINT32_MAX;
+  std::vector<std::uint32_t> place_;
   bool last_full_ = false;
 };
 

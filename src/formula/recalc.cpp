@@ -60,8 +60,13 @@ void evaluate_roots(EvalContext& ctx, std::span<const std::uint32_t> roots) {
   run_on_evaluation_stack(
       [](void* context) {
         const Roots& r = *static_cast<Roots*>(context);
+        constexpr std::size_t kAhead = 16;  // as in evaluate_rows
         std::vector<std::uint32_t> stack;
-        for (const std::uint32_t slot : r.slots) {
+        for (std::size_t i = 0; i < r.slots.size(); ++i) {
+          if (i + kAhead < r.slots.size()) {
+            __builtin_prefetch(r.ctx->input(r.slots[i + kAhead]).data());
+          }
+          const std::uint32_t slot = r.slots[i];
           if (r.ctx->state(slot) != CellState::Done) evaluate_root(*r.ctx, slot, stack);
         }
       },

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "doc_dump.h"
 #include "runtime/crdt/document.h"
 
@@ -127,6 +130,75 @@ TEST(History, AFailedMergeLeavesTheTargetUnchanged) {
   EXPECT_EQ(a.save(), bytes);
   ASSERT_TRUE(a.merge(b));  // still usable
   EXPECT_EQ(std::get<std::int64_t>(*a.get(ObjId::root(), "from b")), 1);
+}
+
+}  // namespace
+}  // namespace zarn::crdt
+
+namespace zarn::crdt {
+namespace {
+
+// (object, key) pairs as sorted texts, so repeats and order do not matter.
+std::set<std::string> written_texts(const std::vector<Document::Written>& written) {
+  std::set<std::string> out;
+  for (const auto& w : written) out.insert(w.object.text() + "/" + w.key);
+  return out;
+}
+
+TEST(History, WrittenSinceNamesWhatLaterChangesWrote) {
+  Document a(actor(1));
+  const ObjId map = *a.put_object(ObjId::root(), "m", ObjType::Map);
+  const ObjId list = *a.put_object(ObjId::root(), "l", ObjType::List);
+  a.commit();
+  const auto start = a.heads();
+
+  // Nothing since the current heads, not even the walk back.
+  EXPECT_EQ(a.written_since(start)->size(), 0u);
+
+  // Our own change, then a concurrent one from a fork that branched before it.
+  Document b = a.fork(actor(2));
+  ASSERT_TRUE(a.put(map, "x", std::int64_t{1}));
+  a.commit();
+  const auto after_own = a.heads();
+  ASSERT_TRUE(b.insert(list, 0, std::int64_t{2}));
+  ASSERT_TRUE(b.put(map, "y", std::int64_t{3}));
+  b.commit();
+  ASSERT_TRUE(a.merge(b));
+  ASSERT_TRUE(a.put(map, "z", std::int64_t{4}));  // pending: visible, so written too
+
+  const std::string m = map.text(), l = list.text();
+  EXPECT_EQ(written_texts(*a.written_since(start)),
+            (std::set<std::string>{m + "/x", m + "/y", m + "/z", l + "/"}));
+  // The merged change alone, though it branched off before our own change.
+  EXPECT_EQ(written_texts(*a.written_since(after_own)),
+            (std::set<std::string>{m + "/y", m + "/z", l + "/"}));
+  // A hash this history does not hold.
+  EXPECT_FALSE(a.written_since(std::vector<ChangeHash>{ChangeHash{}}));
+}
+
+TEST(History, MadeAtNamesTheMapAndKeyOfAnObject) {
+  Document a(actor(1));
+  const ObjId outer = *a.put_object(ObjId::root(), "outer", ObjType::Map);
+  a.commit();
+  const ObjId inner = *a.put_object(outer, "inner", ObjType::Map);
+  const ObjId list = *a.put_object(outer, "list", ObjType::List);
+  a.commit();
+  const ObjId element = *a.insert_object(list, 0, ObjType::Map);
+  const ObjId late = *a.put_object(inner, "late", ObjType::Map);  // pending
+
+  const auto at = [&](const ObjId& id) {
+    const auto made = a.made_at(id);
+    return made ? made->object.text() + "/" + made->key : std::string("none");
+  };
+  EXPECT_EQ(at(outer), "_root/outer");
+  EXPECT_EQ(at(inner), outer.text() + "/inner");
+  EXPECT_EQ(at(list), outer.text() + "/list");
+  EXPECT_EQ(at(late), inner.text() + "/late");
+  EXPECT_EQ(at(element), "none");  // an element of a list
+  EXPECT_EQ(at(ObjId::root()), "none");
+  ObjId unknown = outer;
+  unknown.counter = 999;
+  EXPECT_EQ(at(unknown), "none");
 }
 
 }  // namespace

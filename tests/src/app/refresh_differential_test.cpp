@@ -1,6 +1,6 @@
-// Random typed edits through the shell: after each one the patched projection, grid cells,
-// derived sheet and search catalogue must equal what a fresh application reads from the same
-// document.
+// Random typed edits through the shell, and changes merged from a peer: after each one the
+// patched projection, grid cells, derived sheet and search catalogue must equal what a fresh
+// application reads from the same document.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "doc/doc_cells.h"
+#include "doc/doc_sheets.h"
+#include "model/number_format.h"
 
 namespace quillo::testing {
 namespace {
@@ -60,6 +63,31 @@ std::vector<std::string> found(const QuilloApp& app, const std::string& query) {
   return out;
 }
 
+// Everything the refresh keeps, against an application that reads the document afresh.
+void expect_matches_fresh_read(AppFixture& f) {
+  QuilloApp fresh;
+  fresh.refresh_after_change(f.doc);
+  const auto& ours = f.app.projection();
+  const auto& theirs = fresh.projection();
+  ASSERT_EQ(ours.projected_sheets(), theirs.projected_sheets());
+  ASSERT_EQ(ours.derived_sheet()->values, theirs.derived_sheet()->values);
+  ASSERT_EQ(ours.derived_sheet()->formats, theirs.derived_sheet()->formats);
+  ASSERT_EQ(ours.derived_sheet()->heads, theirs.derived_sheet()->heads);
+  ASSERT_EQ(f.app.grid.cells().raw_inputs(), fresh.grid.cells().raw_inputs());
+  ASSERT_EQ(f.app.grid.cells().formats(), fresh.grid.cells().formats());
+  ASSERT_EQ(f.app.grid.cells().values(), fresh.grid.cells().values());
+  ASSERT_EQ(f.app.search().indexed_keys->keys, fresh.search().indexed_keys->keys);
+  ASSERT_EQ(f.app.search().cell_addresses->cells, fresh.search().cell_addresses->cells);
+  ASSERT_EQ(f.app.search().catalog->stats().entries, fresh.search().catalog->stats().entries);
+  for (const auto& sheet : ours.projected_sheets()) {
+    for (const ProjectedCell& cell : sheet.cells) {
+      // The shown text is part of what a search finds.
+      if (cell.shown.empty()) continue;
+      ASSERT_EQ(found(f.app, cell.shown), found(fresh, cell.shown)) << cell.shown;
+    }
+  }
+}
+
 TEST(RefreshDifferential, RandomTypedEditsMatchAFreshRead) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
@@ -68,24 +96,57 @@ TEST(RefreshDifferential, RandomTypedEditsMatchAFreshRead) {
     for (int step = 0; step < 40; ++step) {
       SCOPED_TRACE(step);
       f.type(random_typing(random));
-      QuilloApp fresh;
-      fresh.refresh_after_change(f.doc);
-      const auto& ours = f.app.projection();
-      const auto& theirs = fresh.projection();
-      ASSERT_EQ(ours.projected_sheets(), theirs.projected_sheets());
-      ASSERT_EQ(ours.derived_sheet()->values, theirs.derived_sheet()->values);
-      ASSERT_EQ(ours.derived_sheet()->formats, theirs.derived_sheet()->formats);
-      ASSERT_EQ(f.app.grid.cells().raw_inputs(), fresh.grid.cells().raw_inputs());
-      ASSERT_EQ(f.app.grid.cells().formats(), fresh.grid.cells().formats());
-      ASSERT_EQ(f.app.grid.cells().values(), fresh.grid.cells().values());
-      ASSERT_EQ(f.app.search().indexed_keys->keys, fresh.search().indexed_keys->keys);
-      ASSERT_EQ(f.app.search().cell_addresses->cells, fresh.search().cell_addresses->cells);
-      ASSERT_EQ(f.app.search().catalog->stats().entries, fresh.search().catalog->stats().entries);
-      for (const ProjectedCell& cell : ours.projected_sheets()[0].cells) {
-        // The shown text is part of what a search finds.
-        if (cell.shown.empty()) continue;
-        ASSERT_EQ(found(f.app, cell.shown), found(fresh, cell.shown)) << cell.shown;
+      expect_matches_fresh_read(f);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// A peer's change: cells of either sheet (inputs, clears, formats), now and then a rename, which
+// the refresh must read as a change of the workbook.
+void random_peer_change(std::mt19937& random, zarn::crdt::Document& peer) {
+  static const char* const kFormats[] = {"0.00", "0%", "$#,##0.00", "General", "yyyy-mm-dd"};
+  // Now and then a dozen cells, so entries come and go in numbers.
+  const std::size_t writes = random() % 5 == 0 ? 12 : 1 + random() % 3;
+  for (std::size_t i = 0; i < writes; ++i) {
+    const std::size_t sheet = random() % 4 == 0 ? 1 : 0;
+    const auto col = static_cast<std::uint32_t>(random() % 5);
+    const auto row = static_cast<std::uint32_t>(random() % 5);
+    switch (random() % 6) {
+      case 0:
+        doc_write_cell_format(peer, sheet, col, row,
+                              parse_number_format(kFormats[random() % std::size(kFormats)]));
+        break;
+      case 1:
+        doc_write_cell_input(peer, sheet, col, row, "");
+        break;
+      default: {
+        std::mt19937 typing(static_cast<unsigned>(random()));
+        const GridEdit edit = random_typing(typing).front();
+        doc_write_cell_input(peer, sheet, col, row, edit.text);
       }
+    }
+  }
+  if (random() % 10 == 0) doc_rename_sheet(peer, random() % 2, "Renamed");
+  peer.commit();
+}
+
+// Changes that did not come from the shell, merged in between the shell's own edits (some made
+// while the peer's branch was open): each refresh must read what a fresh application reads.
+TEST(RefreshDifferential, MergedChangesMatchAFreshRead) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed * 7919);
+    AppFixture f({"One", "Two"});
+    for (int step = 0; step < 30; ++step) {
+      SCOPED_TRACE(step);
+      zarn::crdt::Document peer = f.doc.fork();
+      if (random() % 3 == 0) f.type(random_typing(random));
+      random_peer_change(random, peer);
+      ASSERT_TRUE(f.doc.merge(peer));
+      f.app.refresh_after_change(f.doc);
+      expect_matches_fresh_read(f);
+      if (HasFatalFailure()) return;
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <set>
@@ -216,6 +217,24 @@ TEST(IncrementalRecalc, TakesTheFullWalkOnlyWhereOrderCanMatter) {
     const SheetValues full = evaluate_sheet(inputs);
     for (std::size_t i = 0; i < full.size(); ++i) EXPECT_EQ(values.value_at(i), full.value_at(i));
   }
+}
+
+// Every edit types a formula of a shape never seen before: the parsed trees the engine keeps
+// stay bounded, and the values stay those of a full recalculation.
+TEST(IncrementalRecalc, TreesOfShapesNoCellHasAreDropped) {
+  SheetInputs inputs{{{0, 0}, "2"}, {{1, 0}, "=A1*3"}, {{2, 0}, "=B1+1"}};
+  SheetValues values = evaluate_sheet(inputs);
+  IncrementalRecalc engine(inputs, values);
+  const CellCoord cell{1, 0};
+  std::size_t most = 0;
+  for (int k = 0; k < 3000; ++k) {
+    inputs[cell] = "=A1*3+" + std::to_string(k);
+    engine.update(inputs, {&cell, 1}, values);
+    most = std::max(most, engine.cached_tree_count());
+  }
+  EXPECT_LT(most, 2000u);
+  const SheetValues full = evaluate_sheet(inputs);
+  for (std::size_t i = 0; i < full.size(); ++i) EXPECT_EQ(values.value_at(i), full.value_at(i));
 }
 
 }  // namespace
