@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,6 +78,11 @@ class Document {
   std::vector<Value> get_all(const ObjId& map, std::string_view key) const;
   // Keys that hold a value, ascending in byte order.
   std::vector<std::string> keys(const ObjId& map) const;
+  // Calls `visit` with each key that holds a value and its current value, in no particular
+  // order: for readers of a whole map, without a lookup per key.
+  void for_each_entry(
+      const ObjId& map,
+      const std::function<void(std::string_view key, const Value& value)>& visit) const;
   std::size_t length(const ObjId& list) const;
   std::optional<Value> get(const ObjId& list, std::size_t index) const;
 

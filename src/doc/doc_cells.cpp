@@ -59,17 +59,17 @@ void doc_delete_cell_key(Document& doc, std::size_t index, std::string_view key)
   (void)doc.delete_key(*cells, key);
 }
 
-SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency default_currency) {
-  SheetContents contents;
-  const auto sheet = doc_sheet_map(doc, index);
-  if (!sheet) return contents;
-  contents.name = text_value(doc.get(*sheet, "name")).value_or(std::string());
-  const auto cells = doc_lookup_map(doc, *sheet, "cells");
-  if (!cells) return contents;
-  for (const auto& key : doc.keys(*cells)) {
+namespace {
+
+// The cells as stored, key by key in byte order: where two keys name one cell ("03,4" and
+// "3,4"), the first one with an input gives the input and the first one with a format gives
+// the format.
+void read_cells_in_key_order(const Document& doc, const ObjId& cells, Currency default_currency,
+                             SheetContents& contents) {
+  for (const auto& key : doc.keys(cells)) {
     const auto coord = parse_cell_key(key);
     if (!coord) continue;
-    const auto cell = doc_lookup_map(doc, *cells, key);
+    const auto cell = doc_lookup_map(doc, cells, key);
     if (!cell) continue;
     if (auto raw = text_value(doc.get(*cell, "raw")); raw && !raw->empty()) {
       contents.raw_inputs.emplace(*coord, std::move(*raw));
@@ -78,6 +78,42 @@ SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency de
       const NumberFormat format = parse_number_format_key(*fmt, default_currency);
       if (format.kind != FormatKind::General) contents.formats.emplace(*coord, format);
     }
+  }
+}
+
+}  // namespace
+
+SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency default_currency) {
+  SheetContents contents;
+  const auto sheet = doc_sheet_map(doc, index);
+  if (!sheet) return contents;
+  contents.name = text_value(doc.get(*sheet, "name")).value_or(std::string());
+  const auto cells = doc_lookup_map(doc, *sheet, "cells");
+  if (!cells) return contents;
+  // One walk over the map and one over each cell, in the document's order. Only when two keys
+  // name the same cell does the order matter; then the sheet is read again in key order.
+  bool same_cell_twice = false;
+  doc.for_each_entry(*cells, [&](std::string_view key, const zarn::crdt::Value& value) {
+    const auto coord = parse_cell_key(key);
+    const auto* ref = std::get_if<zarn::crdt::ObjRef>(&value);
+    if (!coord || ref == nullptr || ref->type != zarn::crdt::ObjType::Map) return;
+    doc.for_each_entry(ref->id, [&](std::string_view field, const zarn::crdt::Value& stored) {
+      const auto* text = std::get_if<std::string>(&stored);
+      if (text == nullptr) return;
+      if (field == "raw" && !text->empty()) {
+        same_cell_twice |= !contents.raw_inputs.emplace(*coord, *text).second;
+      } else if (field == "fmt") {
+        const NumberFormat format = parse_number_format_key(*text, default_currency);
+        if (format.kind != FormatKind::General) {
+          same_cell_twice |= !contents.formats.emplace(*coord, format).second;
+        }
+      }
+    });
+  });
+  if (same_cell_twice) {
+    contents.raw_inputs.clear();
+    contents.formats.clear();
+    read_cells_in_key_order(doc, *cells, default_currency, contents);
   }
   return contents;
 }
