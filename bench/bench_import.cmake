@@ -1,1 +1,1 @@
-quillo_bench(import quillo_interchange dep::xlsxwriter dep::zip)
+quillo_bench(import quillo_app quillo_interchange dep::xlsxwriter dep::zip)

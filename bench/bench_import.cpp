@@ -1,5 +1,6 @@
 // Import of a 65,536-cell workbook (256 × 256, numbers, texts and formulas) from XLSX and ODS:
-// the file read alone, and read, applied to a workbook document, evaluated and torn down.
+// the file read alone, and from the file to the refreshed view, with the save and the teardown
+// that follow.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -13,9 +14,8 @@
 
 #include <fmt/format.h>
 
-#include "doc/doc_cells.h"
+#include "app/app.h"
 #include "doc/doc_sheets.h"
-#include "interchange/export/sheet_snapshot.h"
 #include "interchange/import/imported_sheets.h"
 #include "interchange/ods/ods_import.h"
 #include "interchange/xlsx/xlsx_import.h"
@@ -120,8 +120,6 @@ void BM_ImportOds65536Cells(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportOds65536Cells)->Unit(benchmark::kMillisecond);
 
-// From the file to a document holding the new sheet and its evaluated values, the document's
-// teardown included, since a workbook that is slow to free makes the program slow to exit.
 // CPU milliseconds of this thread since `start`, and `start` moved to now: the machine may be
 // shared, and the phases run on this thread only.
 double lap(double& start) {
@@ -133,16 +131,31 @@ double lap(double& start) {
   return spent;
 }
 
+// The shown value of a cell of the active sheet, as the grid gets it.
+bool shows_number(const quillo::QuilloApp& app, std::uint32_t col, std::uint32_t row,
+                  double expected) {
+  const auto& derived = app.projection().derived_sheet();
+  if (!derived) return false;
+  const auto found = derived->values.find(quillo::CellCoord{col, row});
+  if (found == derived->values.end()) return false;
+  return found->second == quillo::CellValue::number(expected);
+}
+
+// From the file to the shell's refreshed view of the new sheet, as the application does it:
+// read on the worker, then on the UI thread the ImportSheets action and the refresh that
+// recalculates and projects the workbook. Then what follows before the program is gone: the
+// save that the change makes due (its fork is taken on the UI thread, the save itself runs on
+// the worker, and closing waits for it), and freeing the shell and the document.
 template <class Import>
 void import_and_apply(benchmark::State& state, const std::filesystem::path& path, Import import) {
   using namespace quillo;
-  // Where the time goes, per iteration: reading the file, applying the action, evaluating the
-  // new sheet, freeing the document.
-  double read = 0, apply = 0, evaluate = 0, teardown = 0;
+  double read = 0, apply = 0, refresh = 0, save = 0, exit = 0;
   for (auto _ : state) {
     auto document = std::make_unique<zarn::crdt::Document>();
     doc_append_sheet(*document, "Existing", "11111111-1111-4111-8111-111111111111");
     document->commit();
+    auto app = std::make_unique<QuilloApp>();
+    app->refresh_after_change(*document);
     TypedDispatchState dispatch;
     double start = 0;
     lap(start);
@@ -153,22 +166,38 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
     }
     read += lap(start);
     auto applied = dispatch_imported_sheets(dispatch, *document, *sheets, Currency::USD);
-    if (!applied || applied->cell_count != kSide * kSide) {
+    if (!applied || applied->cell_count != kSide * kSide || applied->active_sheet != 1) {
       state.SkipWithError("apply failed");
       break;
     }
     apply += lap(start);
-    auto snapshot = recompute_sheet_values(doc_read_sheet(*document, 1, Currency::USD));
-    benchmark::DoNotOptimize(snapshot);
-    evaluate += lap(start);
+    // What QuilloApp::apply_imported_sheets does after the dispatch.
+    app->projection().set_active_sheet(*applied->active_sheet);
+    app->refresh_after_change(*document);
+    refresh += lap(start);
+    // Row 11: A11 is 10 × 1.5 and C11 is =A11*2.
+    if (!shows_number(*app, 0, 10, 15.0) || !shows_number(*app, 2, 10, 30.0) ||
+        app->projection().derived_sheet()->values.size() != kSide * kSide) {
+      state.SkipWithError("the refreshed view lacks the imported values");
+      break;
+    }
+    {
+      zarn::crdt::Document fork = document->fork();
+      auto bytes = fork.save();
+      benchmark::DoNotOptimize(bytes);
+    }
+    save += lap(start);
+    app.reset();
     document.reset();
-    teardown += lap(start);
+    exit += lap(start);
   }
   const auto average = benchmark::Counter::kAvgIterations;
   state.counters["read_ms"] = benchmark::Counter(read, average);
   state.counters["apply_ms"] = benchmark::Counter(apply, average);
-  state.counters["evaluate_ms"] = benchmark::Counter(evaluate, average);
-  state.counters["teardown_ms"] = benchmark::Counter(teardown, average);
+  state.counters["refresh_ms"] = benchmark::Counter(refresh, average);
+  state.counters["to_view_ms"] = benchmark::Counter(read + apply + refresh, average);
+  state.counters["save_ms"] = benchmark::Counter(save, average);
+  state.counters["exit_ms"] = benchmark::Counter(exit, average);
 }
 
 void BM_ImportApplyXlsx65536Cells(benchmark::State& state) {

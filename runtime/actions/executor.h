@@ -46,13 +46,11 @@ struct DispatchReceipt {
   Heads heads_after;
 };
 
-// Seals pending work, applies `action` and commits its writes as one change, then publishes the
-// encoded action on `transport` (unless the action is transient). A refusal from apply, or a
-// document error, rolls the uncommitted writes back and is returned; nothing is published then.
+// Seals pending work, applies `action` and commits its writes as one change. A refusal from
+// apply, or a document error, rolls the uncommitted writes back and is returned.
 template <class Document>
-std::expected<DispatchReceipt<HeadsOf<Document>>, ActionError> dispatch_by_with_context(
-    Document& document, TypedAction<Document>& action, EncodedAction encoded,
-    ActionTransport& transport, std::span<const std::uint8_t> actor, ActionContext context) {
+std::expected<DispatchReceipt<HeadsOf<Document>>, ActionError> apply_with_context(
+    Document& document, TypedAction<Document>& action, const ActionContext& context) {
   using Access = DocumentAccess<Document>;
   if (auto sealed = Access::commit_pending(document); !sealed) {
     return std::unexpected(ActionError::document(std::move(sealed.error())));
@@ -67,10 +65,21 @@ std::expected<DispatchReceipt<HeadsOf<Document>>, ActionError> dispatch_by_with_
     return std::unexpected(ActionError::document(std::move(committed.error())));
   }
   auto after = Access::heads(document);
+  return DispatchReceipt<HeadsOf<Document>>{std::move(before), std::move(after)};
+}
+
+// apply_with_context, then publishes the encoded action on `transport` (unless the action is
+// transient); nothing is published after a refusal.
+template <class Document>
+std::expected<DispatchReceipt<HeadsOf<Document>>, ActionError> dispatch_by_with_context(
+    Document& document, TypedAction<Document>& action, EncodedAction encoded,
+    ActionTransport& transport, std::span<const std::uint8_t> actor, ActionContext context) {
+  auto receipt = apply_with_context(document, action, context);
+  if (!receipt) return receipt;
   if (!action.is_transient()) {
     transport.deliver({std::move(encoded), Bytes(actor.begin(), actor.end()), std::move(context)});
   }
-  return DispatchReceipt<HeadsOf<Document>>{std::move(before), std::move(after)};
+  return receipt;
 }
 
 }  // namespace zarn::actions

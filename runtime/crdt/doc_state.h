@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/crdt/flat_index.h"
+#include "runtime/crdt/one_or_many.h"
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
@@ -67,7 +68,7 @@ struct SlotOp {
 // The operations at one key or element. Superseded ones move to `dead` so that reads only walk
 // the live values, however often a key was overwritten.
 struct Slot {
-  std::vector<SlotOp> live;  // ascending by operation id
+  OneOrMany<SlotOp> live;    // ascending by operation id
   std::vector<SlotOp> dead;  // in the order they were superseded
 };
 

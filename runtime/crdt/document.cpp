@@ -45,7 +45,8 @@ const Object* lookup(const DocState& doc, const ObjId& id, ObjType type) {
   return index ? &doc.objects[*index] : nullptr;
 }
 
-const std::vector<SlotOp>* live_at(const DocState& doc, const ObjId& map, std::string_view key) {
+const detail::OneOrMany<SlotOp>* live_at(const DocState& doc, const ObjId& map,
+                                         std::string_view key) {
   const Object* obj = lookup(doc, map, ObjType::Map);
   if (obj == nullptr) return nullptr;
   auto k = doc.find_key(key);
@@ -73,7 +74,7 @@ void fatal_if_failed(const std::expected<void, std::string>& applied) {
 
 // Appends and applies a local op whose target was checked by the caller.
 std::uint32_t local_op(DocState& doc, const Object& target, Action action,
-                       const std::vector<SlotOp>* supersedes, auto&& fill) {
+                       const detail::OneOrMany<SlotOp>* supersedes, auto&& fill) {
   const OpId obj = target.id;
   const std::uint32_t index = doc.new_local_op(obj, action);
   if (supersedes != nullptr) {
@@ -214,7 +215,7 @@ std::expected<std::uint32_t, Error> put_op(DocState& doc, const ObjId& map, std:
   }
   const std::uint32_t k = doc.intern_key(key);
   const detail::MapEntry* entry = doc.find_entry(doc.objects[*index], k);
-  const std::vector<SlotOp>* live = entry != nullptr ? &entry->slot.live : nullptr;
+  const detail::OneOrMany<SlotOp>* live = entry != nullptr ? &entry->slot.live : nullptr;
   return local_op(doc, doc.objects[*index], action, live, [&](detail::Op& op) {
     op.key = k;
     if (value != nullptr) op.value = std::move(*value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <tuple>
 
 #include "runtime/actions/address.h"
 #include "runtime/ui/search_text.h"
@@ -43,19 +44,47 @@ std::optional<std::string> SearchCatalog::resource_of_action_address(std::string
   return std::move(address->resource);
 }
 
-void SearchCatalog::remove_postings(std::uint64_t id, const Entry& entry) {
+void SearchCatalog::add_postings(std::uint64_t id, const Entry& entry) {
+  const auto add = [&](Posting& posting) {
+    posting.ids.push_back(id);  // the newest id: the list stays sorted
+    ++posting.live;
+    ++live_postings_;
+  };
   for (const auto& token : entry.tokens) {
     auto it = token_postings_.find(token);
-    if (it == token_postings_.end()) continue;
-    it->second.erase(id);
-    if (it->second.empty()) token_postings_.erase(it);
+    if (it == token_postings_.end()) it = token_postings_.emplace(token, Posting{}).first;
+    add(it->second);
   }
-  for (const auto& gram : entry.grams) {
-    auto it = gram_postings_.find(gram);
-    if (it == gram_postings_.end()) continue;
-    it->second.erase(id);
-    if (it->second.empty()) gram_postings_.erase(it);
-  }
+  for (const auto& gram : entry.grams) add(gram_postings_[gram]);
+}
+
+void SearchCatalog::remove_postings(const Entry& entry) {
+  // Only counted here; the id itself stays in the lists until a compaction.
+  const auto drop = [&](auto& postings, auto it) {
+    if (it == postings.end()) return;
+    --it->second.live;
+    --live_postings_;
+    if (it->second.live == 0) {
+      stale_postings_ -= it->second.ids.size() - 1;
+      postings.erase(it);
+    } else {
+      ++stale_postings_;
+    }
+  };
+  for (const auto& token : entry.tokens) drop(token_postings_, token_postings_.find(token));
+  for (const auto& gram : entry.grams) drop(gram_postings_, gram_postings_.find(gram));
+}
+
+// Once the stale ids outnumber the live ones, every list is rewritten: the cost stays in
+// proportion to the removals that made them stale.
+void SearchCatalog::compact_postings() {
+  if (stale_postings_ <= live_postings_ + 1024) return;
+  const auto keep_live = [&](Posting& posting) {
+    std::erase_if(posting.ids, [&](std::uint64_t id) { return !entries_.contains(id); });
+  };
+  for (auto& [token, posting] : token_postings_) keep_live(posting);
+  for (auto& [gram, posting] : gram_postings_) keep_live(posting);
+  stale_postings_ = 0;
 }
 
 UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,
@@ -75,20 +104,26 @@ UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,
   std::vector<std::string> grams = index_grams(tokens);
 
   std::unique_lock lock(mutex_);
-  std::uint64_t id;
+  const std::uint64_t id = next_id_;
+  std::uint64_t sequence = id;
   if (auto it = ids_.find(std::string(key)); it != ids_.end()) {
-    id = it->second;
-    Entry& old = entries_.at(id);
-    if (old.normalized == normalized && old.result == result) return UpsertOutcome::Unchanged;
-    remove_postings(id, old);
+    auto old = entries_.find(it->second);
+    if (old->second.normalized == normalized && old->second.result == result) {
+      return UpsertOutcome::Unchanged;
+    }
+    sequence = old->second.sequence;
+    remove_postings(old->second);
+    entries_.erase(old);
+    it->second = id;
   } else {
-    id = next_id_++;
     ids_.emplace(std::string(key), id);
   }
-  for (const auto& token : tokens) token_postings_[token].insert(id);
-  for (const auto& gram : grams) gram_postings_[gram].insert(id);
-  entries_[id] = Entry{std::string(key), std::move(normalized), std::move(tokens),
-                       std::move(grams), std::move(result),     id};
+  ++next_id_;
+  Entry& entry = entries_[id];
+  entry = Entry{std::string(key), std::move(normalized), std::move(tokens),
+                std::move(grams), std::move(result),     sequence};
+  add_postings(id, entry);
+  compact_postings();
   ++revision_;
   return UpsertOutcome::Stored;
 }
@@ -97,10 +132,11 @@ bool SearchCatalog::remove(std::string_view key) {
   std::unique_lock lock(mutex_);
   auto it = ids_.find(std::string(key));
   if (it == ids_.end()) return false;
-  std::uint64_t id = it->second;
-  remove_postings(id, entries_.at(id));
-  entries_.erase(id);
+  auto entry = entries_.find(it->second);
+  remove_postings(entry->second);
+  entries_.erase(entry);
   ids_.erase(it);
+  compact_postings();
   ++revision_;
   return true;
 }
@@ -114,6 +150,7 @@ std::vector<std::uint64_t> SearchCatalog::matches(std::string_view query) const 
   std::vector<std::string> words =
       index_tokens(normalize_search_text(bounded(query, kMaxQueryBytes)));
   if (words.empty()) return {};
+  const auto current = [&](std::uint64_t id) { return entries_.contains(id); };
   std::optional<std::vector<std::uint64_t>> result;
   for (const auto& word : words) {
     std::vector<std::uint64_t> found;
@@ -123,27 +160,31 @@ std::vector<std::uint64_t> SearchCatalog::matches(std::string_view query) const 
       for (const auto& gram : index_grams({word})) {
         auto it = gram_postings_.find(gram);
         if (it == gram_postings_.end()) return {};
-        std::vector<std::uint64_t> ids(it->second.begin(), it->second.end());
-        candidates = candidates ? intersect(*candidates, ids) : std::move(ids);
+        const auto& ids = it->second.ids;
+        candidates = candidates ? intersect(*candidates, ids) : ids;
         if (candidates->empty()) return {};
       }
       for (std::uint64_t id : *candidates) {
-        if (entries_.at(id).normalized.find(word) != std::string::npos) found.push_back(id);
+        const auto entry = entries_.find(id);
+        if (entry != entries_.end() && entry->second.normalized.find(word) != std::string::npos) {
+          found.push_back(id);
+        }
       }
     } else {
-      std::set<std::uint64_t> ids;
       for (auto it = token_postings_.lower_bound(word);
            it != token_postings_.end() && it->first.starts_with(word); ++it) {
-        ids.insert(it->second.begin(), it->second.end());
+        std::copy_if(it->second.ids.begin(), it->second.ids.end(), std::back_inserter(found),
+                     current);
       }
-      found.assign(ids.begin(), ids.end());
+      std::sort(found.begin(), found.end());
+      found.erase(std::unique(found.begin(), found.end()), found.end());
     }
     result = result ? intersect(*result, found) : std::move(found);
     if (result->empty()) return {};
   }
-  // Rank: an exact word beats a word prefix, which beats a match inside a word.
-  auto rank = [&](std::uint64_t id) {
-    const Entry& e = entries_.at(id);
+  // Rank: an exact word beats a word prefix, which beats a match inside a word; then the order
+  // of first indexing.
+  auto rank = [&](const Entry& e) {
     int score = 0;
     for (const auto& word : words) {
       auto it = std::lower_bound(e.tokens.begin(), e.tokens.end(), word);
@@ -157,13 +198,16 @@ std::vector<std::uint64_t> SearchCatalog::matches(std::string_view query) const 
     }
     return score;
   };
-  std::vector<std::pair<int, std::uint64_t>> ranked;
+  std::vector<std::tuple<int, std::uint64_t, std::uint64_t>> ranked;
   ranked.reserve(result->size());
-  for (std::uint64_t id : *result) ranked.emplace_back(-rank(id), id);
+  for (std::uint64_t id : *result) {
+    const Entry& e = entries_.at(id);
+    ranked.emplace_back(-rank(e), e.sequence, id);
+  }
   std::sort(ranked.begin(), ranked.end());
   std::vector<std::uint64_t> ordered;
   ordered.reserve(ranked.size());
-  for (auto& [score, id] : ranked) ordered.push_back(id);
+  for (auto& [score, sequence, id] : ranked) ordered.push_back(id);
   return ordered;
 }
 

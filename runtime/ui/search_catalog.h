@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -106,11 +105,22 @@ class SearchCatalog {
     std::vector<std::string> tokens;
     std::vector<std::string> grams;
     SearchResult result;
-    std::uint64_t sequence = 0;
+    std::uint64_t sequence = 0;  // of the key's first indexing, kept when it is indexed again
+  };
+
+  // The entries holding one word or gram. An entry indexed again gets a new id, so ids only
+  // ever grow and appending keeps them sorted; the ids of entries since removed or indexed
+  // again stay behind until a compaction and are skipped by queries. Sets of ids would cost a
+  // node per posting, which for a workbook of many cells is most of indexing and freeing it.
+  struct Posting {
+    std::vector<std::uint64_t> ids;  // ascending
+    std::size_t live = 0;            // ids whose entry is current
   };
 
   // Callers hold the lock.
-  void remove_postings(std::uint64_t id, const Entry& entry);
+  void add_postings(std::uint64_t id, const Entry& entry);
+  void remove_postings(const Entry& entry);
+  void compact_postings();
   std::vector<std::uint64_t> matches(std::string_view query) const;
 
   const std::string name_;
@@ -118,8 +128,10 @@ class SearchCatalog {
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, std::uint64_t> ids_;
   std::unordered_map<std::uint64_t, Entry> entries_;
-  std::map<std::string, std::set<std::uint64_t>, std::less<>> token_postings_;
-  std::unordered_map<std::string, std::set<std::uint64_t>> gram_postings_;
+  std::map<std::string, Posting, std::less<>> token_postings_;
+  std::unordered_map<std::string, Posting> gram_postings_;
+  std::size_t live_postings_ = 0;
+  std::size_t stale_postings_ = 0;
   std::uint64_t next_id_ = 1;
   std::uint64_t revision_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "doc/doc_cells.h"
 #include "doc/doc_charts.h"
 #include "doc/doc_comments.h"
+#include "doc/doc_containers.h"
 #include "doc/doc_settings.h"
 #include "doc/doc_sheets.h"
 #include "model/number_format.h"
@@ -193,10 +194,17 @@ std::expected<std::size_t, ActionError> resolve_sheet_insert_position(
 }
 
 void doc_apply_cell_writes(Document& doc, std::size_t index, const std::vector<CellWrite>& cells) {
+  if (cells.empty()) return;
+  // Found once: an import writes tens of thousands of cells to one sheet.
+  const auto map = doc_cells_map(doc, index);
+  if (!map) return;
   for (const auto& cell : cells) {
-    doc_write_cell_input(doc, index, cell.col, cell.row, cell.raw);
-    if (cell.fmt)
-      doc_write_cell_format(doc, index, cell.col, cell.row, parse_number_format(*cell.fmt));
+    if (!cell.fmt) {
+      doc_write_cell_at(doc, *map, cell.col, cell.row, cell.raw, nullptr);
+      continue;
+    }
+    const NumberFormat format = parse_number_format(*cell.fmt);
+    doc_write_cell_at(doc, *map, cell.col, cell.row, cell.raw, &format);
   }
 }
 

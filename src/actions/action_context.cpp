@@ -151,14 +151,9 @@ ActionTarget range_action_target(std::string_view sheet_id, std::size_t entries)
 
 ActionContext action_context_for(std::string_view app_id, std::string_view display_name,
                                  const QuilloAction& action) {
-  const auto tree = action_json_value(action);
-  std::string label = "Update";
-  if (tree.is_object() && !tree.empty()) {
-    label = zarn::actions::humanize_identifier(tree.begin().key());
-  } else if (tree.is_string()) {
-    label = zarn::actions::humanize_identifier(tree.get_ref<const std::string&>());
-  }
-  ActionContext context(std::move(label));
+  // The variant's name, as its JSON form leads with it (without building that form, which for
+  // an import holds every cell).
+  ActionContext context(zarn::actions::humanize_identifier(action.variant_name()));
   context.with_source_application(std::string(app_id), std::string(display_name));
   return context;
 }

@@ -6,6 +6,7 @@
 #include "actions/action_fields.h"
 #include "model/currency.h"
 #include "model/number_format.h"
+#include "model/utf8.h"
 
 namespace quillo {
 namespace {
@@ -90,7 +91,33 @@ std::expected<EncodedAction, ActionError> encoded(std::string kind, const Json& 
   return out;
 }
 
+template <class T>
+bool texts_are_utf8(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return is_valid_utf8(value);
+  } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+    return true;
+  } else if constexpr (requires { value.has_value(); }) {
+    return !value || texts_are_utf8(*value);
+  } else if constexpr (requires { value.begin(); }) {
+    for (const auto& item : value) {
+      if (!texts_are_utf8(item)) return false;
+    }
+    return true;
+  } else {
+    bool valid = true;
+    fields::for_each_field(value, [&](std::string_view, const auto& field) {
+      valid = valid && texts_are_utf8(field);
+    });
+    return valid;
+  }
+}
+
 }  // namespace
+
+bool action_texts_are_utf8(const QuilloAction& action) {
+  return std::visit([](const auto& variant) { return texts_are_utf8(variant); }, action.value);
+}
 
 Json action_json_value(const QuilloAction& action) {
   return tagged_json(action);

@@ -27,6 +27,9 @@ std::expected<std::string, zarn::actions::ActionError> operation_json_text(
 
 std::expected<zarn::actions::EncodedAction, zarn::actions::ActionError> encode_action_payload(
     std::string kind, const QuilloAction& action);
+// Whether every text of the action is valid UTF-8, as its encoding requires; answered without
+// building the JSON form.
+bool action_texts_are_utf8(const QuilloAction& action);
 std::expected<zarn::actions::EncodedAction, zarn::actions::ActionError> encode_action_payload(
     std::string kind, const QuilloOperation& operation);
 

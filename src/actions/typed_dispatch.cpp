@@ -8,7 +8,6 @@
 #include "actions/action_json.h"
 #include "actions/action_json_reader.h"
 #include "runtime/actions/executor.h"
-#include "runtime/actions/transport.h"
 #include "runtime/base/bound_dispatch.h"
 
 namespace quillo {
@@ -43,18 +42,20 @@ ActionCheck quillo_action_invocation(TypedDispatchState& state, Document& docume
 ActionCheck dispatch_typed_action(TypedDispatchState& state, Document& document,
                                   std::string_view kind, const QuilloAction& action,
                                   zarn::actions::ActionContext context) {
-  auto encoded = encode_action_payload(std::string(kind), action);
-  if (!encoded) return std::unexpected(std::move(encoded.error()));
+  // The action is applied as it is: no one outside this process takes its encoded form, which
+  // for an import is megabytes of JSON. Only the encoder's refusal of a text that is not UTF-8
+  // is kept, with the encoder's own message.
+  if (!action_texts_are_utf8(action)) {
+    if (auto encoded = encode_action_payload(std::string(kind), action); !encoded) {
+      return std::unexpected(std::move(encoded.error()));
+    }
+  }
 
   const auto followed = bound_dispatch::typed_action_before(document);
   auto heads_before = followed ? *followed : document.heads();
-  const auto& actor = document.actor();
-  const zarn::actions::Bytes actor_bytes(actor.begin(), actor.end());
-  zarn::actions::LocalTransport transport;
   QuilloActionObject object(action);
 
-  auto receipt = zarn::actions::dispatch_by_with_context(
-      document, object, std::move(*encoded), transport, actor_bytes, std::move(context));
+  auto receipt = zarn::actions::apply_with_context(document, object, context);
   if (!receipt) return std::unexpected(std::move(receipt.error()));
 
   if (followed) bound_dispatch::report_typed_action(document, *followed, document.heads());

@@ -78,8 +78,12 @@ WorkbookSearchProvider build_search_catalog(const std::vector<ProjectedSheet>& s
 void update_search_catalog(WorkbookSearchProvider& provider,
                            const std::vector<ProjectedSheet>& sheets) {
   search::SearchCatalog& catalog = *provider.catalog;
-  std::set<std::string> keys;
-  std::map<std::string, IndexedCell, std::less<>> addresses;
+  std::size_t cells = 0;
+  for (const ProjectedSheet& sheet : sheets) cells += sheet.cells.size();
+  std::unordered_set<std::string> keys;
+  keys.reserve(cells + sheets.size());
+  std::unordered_map<std::string, IndexedCell> addresses;
+  addresses.reserve(cells);
 
   for (const ProjectedSheet& sheet : sheets) {
     std::string sheet_key = sheet_resource_id(sheet.identity);

@@ -4,12 +4,12 @@
 // collections the copies share sit behind their own reader-writer locks.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/projection.h"
@@ -21,10 +21,11 @@
 
 namespace quillo {
 
-// Keys indexed by the last update.
+// Keys indexed by the last update. Hashed, as are the addresses: a workbook has as many of
+// them as cells, and they are only ever looked up.
 struct SearchKeySet {
   std::shared_mutex mutex;
-  std::set<std::string> keys;
+  std::unordered_set<std::string> keys;
 };
 
 struct IndexedCell {
@@ -36,7 +37,7 @@ struct IndexedCell {
 // Every cell entry of the last update, by its resource address.
 struct SearchCellAddresses {
   std::shared_mutex mutex;
-  std::map<std::string, IndexedCell, std::less<>> cells;
+  std::unordered_map<std::string, IndexedCell> cells;
 };
 
 struct WorkbookSearchProvider {

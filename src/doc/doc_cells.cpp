@@ -137,23 +137,33 @@ SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency de
   return contents;
 }
 
+namespace {
+
+// The input half of a cell write; the cell's map when it holds the input afterwards.
+std::optional<ObjId> write_input(Document& doc, const ObjId& cells, const std::string& key,
+                                 std::string_view input) {
+  if (!input.empty()) {
+    const ObjId cell = doc_map_entry_or_create(doc, cells, key);
+    (void)doc.put(cell, "raw", std::string(input));
+    return cell;
+  }
+  const auto cell = doc_lookup_map(doc, cells, key);
+  if (!cell) return std::nullopt;
+  if (doc.get(*cell, "fmt")) {
+    (void)doc.put(*cell, "raw", std::string());
+    return cell;
+  }
+  (void)doc.delete_key(cells, key);
+  return std::nullopt;
+}
+
+}  // namespace
+
 void doc_write_cell_input(Document& doc, std::size_t index, std::uint32_t col, std::uint32_t row,
                           std::string_view input) {
   const auto cells = doc_cells_map(doc, index);
   if (!cells) return;
-  const std::string key = cell_key(col, row);
-  if (!input.empty()) {
-    const ObjId cell = doc_map_entry_or_create(doc, *cells, key);
-    (void)doc.put(cell, "raw", std::string(input));
-    return;
-  }
-  const auto cell = doc_lookup_map(doc, *cells, key);
-  if (!cell) return;
-  if (doc.get(*cell, "fmt")) {
-    (void)doc.put(*cell, "raw", std::string());
-  } else {
-    (void)doc.delete_key(*cells, key);
-  }
+  (void)write_input(doc, *cells, cell_key(col, row), input);
 }
 
 void doc_write_cell_format(Document& doc, std::size_t index, std::uint32_t col, std::uint32_t row,
@@ -162,6 +172,15 @@ void doc_write_cell_format(Document& doc, std::size_t index, std::uint32_t col, 
   if (!cells) return;
   const ObjId cell = doc_map_entry_or_create(doc, *cells, cell_key(col, row));
   (void)doc.put(cell, "fmt", number_format_key(format));
+}
+
+void doc_write_cell_at(Document& doc, const ObjId& cells, std::uint32_t col, std::uint32_t row,
+                       std::string_view input, const NumberFormat* format) {
+  const std::string key = cell_key(col, row);
+  auto cell = write_input(doc, cells, key, input);
+  if (format == nullptr) return;
+  if (!cell) cell = doc_map_entry_or_create(doc, cells, key);
+  (void)doc.put(*cell, "fmt", number_format_key(*format));
 }
 
 std::string doc_read_cell_input(const Document& doc, std::size_t index, std::uint32_t col,

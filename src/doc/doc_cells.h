@@ -49,6 +49,11 @@ void doc_write_cell_input(zarn::crdt::Document& doc, std::size_t index, std::uin
 void doc_write_cell_format(zarn::crdt::Document& doc, std::size_t index, std::uint32_t col,
                            std::uint32_t row, const NumberFormat& format);
 
+// doc_write_cell_input, then doc_write_cell_format when `format` is given, into a cells map
+// found once by doc_cells_map: for writers of many cells.
+void doc_write_cell_at(zarn::crdt::Document& doc, const zarn::crdt::ObjId& cells, std::uint32_t col,
+                       std::uint32_t row, std::string_view input, const NumberFormat* format);
+
 // The cell's "raw" text, or the empty text.
 std::string doc_read_cell_input(const zarn::crdt::Document& doc, std::size_t index,
                                 std::uint32_t col, std::uint32_t row);

@@ -16,8 +16,13 @@ namespace quillo {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A field that starts with U+FEFF is quoted too: as the file's first bytes, unquoted, the
+// reader would take it for a byte-order mark and drop it.
 bool needs_quotes(std::string_view field) {
-  return field.find_first_of(",\"\n\r") != std::string_view::npos;
+  return field.find_first_of(",\"\n\r") != std::string_view::npos ||
+         field.starts_with(kByteOrderMark);
 }
 
 void append_escaped(std::string& out, std::string_view field) {
@@ -101,7 +106,7 @@ void csv_intern_field(std::vector<CsvField>& fields, std::string& buffer, std::u
 
 CsvFields parse_csv(std::string_view text, std::size_t max_fields) {
   // A byte-order mark marks the encoding; it is no part of the first field.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // Every character with a meaning here is ASCII, and UTF-8 never uses ASCII bytes inside a
   // multi-byte character, so walking bytes gives the same fields as walking characters.
   CsvFields result;

@@ -121,6 +121,43 @@ TEST_F(CatalogTest, PagesWalkTheResultsAndGoStaleOnChange) {
   EXPECT_EQ(catalog.query_page("total", old, 3).results.front().title, "T1");  // starts over
 }
 
+// Many removals and re-indexings (enough to compact the postings several times) answer as a
+// catalogue built from the final entries alone, except that a re-indexed entry keeps its place
+// in the order of first indexing.
+TEST(SearchCatalog, ChurnAnswersAsAFreshCatalogue) {
+  SearchCatalog churned("Quillo", resource_of);
+  SearchCatalog fresh("Quillo", resource_of);
+  const auto key = [](int i) { return "quillo.cell:s1,0," + std::to_string(i); };
+  const auto text = [](int i, int round) {
+    return "row " + std::to_string(i) + (i % 2 == 0 ? " even" : " odd") + " round" +
+           std::to_string(round) + (round == 3 && i % 7 == 0 ? " lucky" : "");
+  };
+  constexpr int kRows = 3000;
+  for (int i = 0; i < kRows; ++i) churned.upsert(key(i), text(i, 0), result_for(key(i), key(i)));
+  for (int round = 1; round <= 3; ++round) {
+    for (int i = 0; i < kRows; ++i) {
+      if (i % 3 == 0) {
+        churned.remove(key(i));
+      } else {
+        churned.upsert(key(i), text(i, round), result_for(key(i), key(i)));
+      }
+    }
+  }
+  for (int i = 0; i < kRows; ++i) {
+    if (i % 3 != 0) fresh.upsert(key(i), text(i, 3), result_for(key(i), key(i)));
+  }
+  for (const char* query :
+       {"row", "even", "odd lucky", "round3", "round2", "ro", "12", "lucky 14"}) {
+    EXPECT_EQ(titles(churned.search_limited(query, kMaxResults)),
+              titles(fresh.search_limited(query, kMaxResults)))
+        << query;
+  }
+  EXPECT_FALSE(churned.search_limited("lucky", 10).empty());
+  const SearchStats a = churned.stats();
+  const SearchStats b = fresh.stats();
+  EXPECT_EQ(std::tie(a.entries, a.tokens, a.grams), std::tie(b.entries, b.tokens, b.grams));
+}
+
 TEST(SearchCatalog, WithAnEmptyResolverAnyActionAddressIsAccepted) {
   SearchCatalog catalog("Quillo", {});
   EXPECT_EQ(catalog.name(), "Quillo");

@@ -117,6 +117,27 @@ TEST(TypedDispatch, RefusalComesBackAndChangesNothing) {
   EXPECT_EQ(doc.heads(), heads);
 }
 
+// Text that is not UTF-8 is refused as its encoding would refuse it, deep inside an action as
+// well, though the encoded form is not built; nothing is written and no follower hears of it.
+TEST(TypedDispatch, TextThatIsNotUtf8IsRefusedBeforeAnyWrite) {
+  const A bad_cell =
+      A::SetCells{0, kSheetA, {{0, 0, "fine", std::nullopt}, {1, 0, "\xC3", std::nullopt}}};
+  const A bad_import = action::ImportSheets{{ImportedSheet{
+      "Imported", "22222222-2222-4222-8222-222222222222", {{0, 0, "caf\xE9", std::nullopt}}}}};
+  for (const A& action : {bad_cell, bad_import}) {
+    auto doc = two_sheet_workbook();
+    RecordingFollower follower(std::nullopt);
+    TypedDispatchState state;
+    const auto heads = doc.heads();
+    const auto result = quillo_action_invocation(state, doc, action);
+    ASSERT_FALSE(result) << action.variant_name();
+    EXPECT_EQ(result.error().kind(), zarn::actions::ActionError::Kind::Encode);
+    EXPECT_EQ(result.error(), encode_action_payload(std::string(kActionKind), action).error());
+    EXPECT_EQ(doc.heads(), heads);
+    EXPECT_TRUE(follower.calls.empty());
+  }
+}
+
 TEST(TypedDispatch, RegisteringAgainReplacesTheDecoder) {
   QuilloActionRegistry registry;
   registry.register_decoder(std::string(kActionKind), [](std::span<const std::uint8_t>) {

@@ -45,6 +45,45 @@ TEST(CellKeys, ReaderSkipsUnparsableKeysAndNonMapEntries) {
   EXPECT_EQ(sheet.raw_inputs.at(CellCoord{5, 6}), "+5,6");
 }
 
+// Keys that name one cell are read in byte order ("+3,4" < "03,4" < "3,4"), whatever order they
+// were written in: the first with an input gives the input, the first with a format the format.
+TEST(CellKeys, ReaderTakesTheFirstKeyInByteOrderForEachCell) {
+  struct Stored {
+    const char* key;
+    const char* raw;  // empty: none
+    const char* fmt;  // empty: none
+  };
+  const struct {
+    std::vector<Stored> writes;
+    std::string raw;
+    std::optional<NumberFormat> format;
+  } cases[] = {
+      {{{"3,4", "canonical", "percent"}, {"03,4", "padded", ""}},
+       "padded",
+       NumberFormat{FormatKind::Percent}},
+      {{{"03,4", "padded", ""}, {"3,4", "canonical", "percent"}, {"+3,4", "", "text"}},
+       "padded",
+       NumberFormat{FormatKind::Text}},
+      {{{"3,4", "", "text"}, {"+3,4", "signed", ""}}, "signed", NumberFormat{FormatKind::Text}},
+  };
+  for (const auto& c : cases) {
+    Document doc = workbook_with_sheets({kSheetA});
+    const ObjId cells = *doc_cells_map(doc, 0);
+    for (const auto& stored : c.writes) {
+      const ObjId cell = raw_map(doc, cells, stored.key);
+      if (*stored.raw != '\0') (void)doc.put(cell, "raw", std::string(stored.raw));
+      if (*stored.fmt != '\0') (void)doc.put(cell, "fmt", std::string(stored.fmt));
+    }
+    const SheetContents sheet = doc_read_sheet(doc, 0, Currency::USD);
+    ASSERT_EQ(sheet.raw_inputs.size(), 1u) << c.raw;
+    EXPECT_EQ(sheet.raw_inputs.at(CellCoord{3, 4}), c.raw);
+    const auto format = sheet.formats.find(CellCoord{3, 4});
+    EXPECT_EQ(format == sheet.formats.end() ? std::nullopt : std::optional(format->second),
+              c.format)
+        << c.raw;
+  }
+}
+
 TEST(CellWrites, ClearingKeepsFormattedEntriesAndRemovesBareOnes) {
   Document doc = workbook_with_sheets({kSheetA});
   doc_write_cell_input(doc, 0, 0, 0, "plain");

@@ -9,6 +9,9 @@
 namespace quillo {
 namespace {
 
+// U+FEFF, which leading a file is its byte-order mark.
+const std::string kMark = "\xEF\xBB\xBF";
+
 GridCell text_cell(std::string text) {
   return GridCell{std::move(text), std::nullopt, 0, 0};
 }
@@ -18,9 +21,19 @@ TEST(CsvWriter, EscapesOnlyFieldsThatNeedIt) {
     std::string field;
     std::string escaped;
   } cases[] = {
-      {"plain", "plain"},           {"", ""},           {" lead and trail ", " lead and trail "},
-      {"a\"b", "\"a\"\"b\""},       {"1,5", "\"1,5\""}, {"two\nlines", "\"two\nlines\""},
-      {"cr\rhere", "\"cr\rhere\""}, {"\"", "\"\"\"\""}, {"é,ü", "\"é,ü\""},
+      {"plain", "plain"},
+      {"", ""},
+      {" lead and trail ", " lead and trail "},
+      {"a\"b", "\"a\"\"b\""},
+      {"1,5", "\"1,5\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\rhere", "\"cr\rhere\""},
+      {"\"", "\"\"\"\""},
+      {"é,ü", "\"é,ü\""},
+      // A leading U+FEFF would read as the file's byte-order mark; one further in would not.
+      {kMark, "\"" + kMark + "\""},
+      {kMark + "1", "\"" + kMark + "1\""},
+      {"1" + kMark, "1" + kMark},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> row{c.field};
@@ -96,6 +109,10 @@ TEST(CsvReader, ReadsQuotesLineEndsAndEmptyFields) {
       {"\"open, never closed\nstill", {{0, 0, "open, never closed\nstill"}}},
       {"é,\"ü\"\n", {{0, 0, "é"}, {1, 0, "ü"}}},
       {"", {}},
+      {kMark + "a,b", {{0, 0, "a"}, {1, 0, "b"}}},   // the byte-order mark is dropped
+      {kMark + kMark + "a", {{0, 0, kMark + "a"}}},  // only the first one
+      {"\"" + kMark + "\",x", {{0, 0, kMark}, {1, 0, "x"}}},
+      {"a," + kMark + "b", {{0, 0, "a"}, {1, 0, kMark + "b"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fields_of(c.text), c.fields) << c.text;
@@ -175,6 +192,27 @@ TEST(CsvImport, BuildsGridFromFields) {
   EXPECT_EQ(empty->row_count(), 1u);
   EXPECT_EQ(empty->column_count(), 1u);
   EXPECT_EQ(empty->cell_count(), 0u);
+}
+
+// What a file imports as is what its export imports as again.
+TEST(CsvImport, ExportedTextReadsBackTheSameCells) {
+  const std::string texts[] = {
+      "a,,b\n\n,\"c,d\"\n",          "\"\"\"q\"\"\",\"x\ny\"\r\n",
+      "\"\"" + kMark + ",21\"\",en",  // A1 is U+FEFF alone
+      kMark + kMark + "1,2",          // a mark, then a cell starting with U+FEFF
+      "\"" + kMark + "\"\n" + kMark, "," + kMark + "x",
+  };
+  for (const auto& text : texts) {
+    const auto grid = import_csv_text(text, "S");
+    ASSERT_TRUE(grid.has_value()) << text;
+    const auto written = export_csv_text(ExportSnapshot(*grid));
+    ASSERT_TRUE(written.has_value()) << text;
+    const auto again = import_csv_text(*written, "S");
+    ASSERT_TRUE(again.has_value()) << *written;
+    EXPECT_EQ(std::vector<PlacedCell>(again->cells().begin(), again->cells().end()),
+              std::vector<PlacedCell>(grid->cells().begin(), grid->cells().end()))
+        << text << " was written as " << *written;
+  }
 }
 
 TEST(CsvImport, SheetNameFromFileName) {
