@@ -43,10 +43,14 @@ class CellIndex {
 
   // Calls visit(slot, position) for every stored cell inside `range`, in row-major order; the
   // position is the cell's index in the row-by-row expansion of the range. Stops when visit
-  // returns false. The first walk of one column builds the column order, so walks belong to
-  // the one thread of a recalculation; find() and key() never write.
+  // returns false. Starts at position `from`. The first walk of one column builds the column
+  // order, so walks belong to the one thread of a recalculation; find() and key() never write.
   template <class Visit>
-  void for_each_in(const CellRange& range, Visit&& visit) const;
+  void for_each_in(const CellRange& range, Visit&& visit, std::uint64_t from = 0) const;
+
+  // The rows of the first and last stored cells; nothing is stored when size() is 0.
+  std::uint32_t first_row() const { return static_cast<std::uint32_t>(row_keys_.front() >> 32); }
+  std::uint32_t last_row() const { return static_cast<std::uint32_t>(row_keys_.back() >> 32); }
 
  private:
   std::size_t row_lower_bound(std::size_t from, std::uint64_t key) const {
@@ -67,12 +71,13 @@ class CellIndex {
 };
 
 template <class Visit>
-void CellIndex::for_each_in(const CellRange& range, Visit&& visit) const {
+void CellIndex::for_each_in(const CellRange& range, Visit&& visit, std::uint64_t from) const {
   const std::uint64_t width = range.width();
+  if (from >= range.cell_count()) return;
   if (range.c0 == range.c1) {
     // One column: the column order is the row-major order of the range.
     if (!columns_built_) build_columns();
-    const std::uint64_t first = std::uint64_t{range.c0} << 32 | range.r0;
+    const std::uint64_t first = std::uint64_t{range.c0} << 32 | (range.r0 + from);
     const std::uint64_t last = std::uint64_t{range.c0} << 32 | range.r1;
     auto it = std::lower_bound(column_keys_.begin(), column_keys_.end(), first);
     for (; it != column_keys_.end() && *it <= last; ++it) {
@@ -82,7 +87,8 @@ void CellIndex::for_each_in(const CellRange& range, Visit&& visit) const {
     }
     return;
   }
-  std::size_t i = row_lower_bound(0, row_key(range.c0, range.r0));
+  std::size_t i = row_lower_bound(0, row_key(range.c0 + static_cast<std::uint32_t>(from % width),
+                                             range.r0 + static_cast<std::uint32_t>(from / width)));
   while (i < row_keys_.size()) {
     const std::uint64_t k = row_keys_[i];
     const auto row = static_cast<std::uint32_t>(k >> 32);

@@ -6,6 +6,7 @@
 #include "formula/evaluation_stack.h"
 #include "formula/evaluator.h"
 #include "formula/input_index.h"
+#include "formula/range_summary.h"
 
 namespace quillo {
 
@@ -23,6 +24,14 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
     if (ctx.state(slot) == CellState::Done) {
       stack.pop_back();
       continue;
+    }
+    if (ctx.is_formula(slot)) {
+      // Cells its walk would evaluate first are evaluated from here, not nested natively.
+      ctx.state(slot) = CellState::InProgress;
+      if (const auto next = next_pending_formula_of_walk(ctx, slot)) {
+        stack.push_back(*next);
+        continue;
+      }
     }
     ctx.state(slot) = CellState::Pending;
     try {
