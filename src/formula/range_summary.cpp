@@ -11,6 +11,11 @@ namespace quillo {
 
 namespace {
 
+// Walks over many cells read their inputs and values scattered over the heap.
+auto fetch_ahead(const EvalContext& ctx) {
+  return [&ctx](std::size_t slot) { __builtin_prefetch(ctx.input(slot).data()); };
+}
+
 // Smaller ranges are walked; a summary would cost more than it saves.
 constexpr std::uint64_t kMinSummarisedCells = std::uint64_t{1} << 16;
 
@@ -27,7 +32,7 @@ void evaluate_pending(EvalContext& ctx, const CellRange& range, RangeSummary& s)
           s.pending_from = position + 1;
           return true;
         },
-        s.pending_from);
+        s.pending_from, fetch_ahead(ctx));
     if (!next) {
       s.pending_from = range.cell_count();
       return;
@@ -195,7 +200,7 @@ std::optional<std::uint32_t> next_pending_formula_of_walk(EvalContext& ctx, std:
         s.pending_from = position + 1;
         return true;
       },
-      s.pending_from);
+      s.pending_from, fetch_ahead(ctx));
   if (next) {
     ctx.ranges.waiting_walks.insert_or_assign(slot, *range);
   } else {
