@@ -76,6 +76,13 @@ class EvalContext {
   std::vector<double> constant_stack;
   std::size_t constants_base = 0;
   std::uint32_t constant_count = 0;
+  // A tree looked up ahead of the formula's evaluation, with its numbers, for `slot` alone.
+  struct PreparedTree {
+    std::size_t slot = SIZE_MAX;
+    const std::expected<ExprPtr, FormulaError>* tree = nullptr;
+    std::vector<double> constants;
+  };
+  PreparedTree prepared;
   // The shape met last and its tree: runs of cells of one shape skip the hash lookup.
   const std::pair<const std::string, std::expected<ExprPtr, FormulaError>>* last_tree = nullptr;
   // Running sums and lookup indexes over ranges whose cells are final.

@@ -105,10 +105,20 @@ struct ConstantsScope {
   std::uint32_t outer_count;
 };
 
-[[gnu::noinline]] CellValue evaluate_formula(EvalContext& ctx, std::string_view text) {
+[[gnu::noinline]] CellValue evaluate_formula(EvalContext& ctx, std::size_t slot,
+                                             std::string_view text) {
   const ConstantsScope scope(ctx);
   std::expected<ExprPtr, FormulaError> own;
-  const auto& tree = *formula_tree(ctx, text, own);
+  const std::expected<ExprPtr, FormulaError>* found;
+  if (ctx.prepared.slot == slot) {
+    found = ctx.prepared.tree;
+    ctx.constant_stack.insert(ctx.constant_stack.end(), ctx.prepared.constants.begin(),
+                              ctx.prepared.constants.end());
+    ctx.prepared.slot = SIZE_MAX;
+  } else {
+    found = formula_tree(ctx, text, own);
+  }
+  const auto& tree = *found;
   if (!tree) return CellValue::error(tree.error());
   ctx.constants_base = scope.base;
   ctx.constant_count = static_cast<std::uint32_t>(ctx.constant_stack.size() - scope.base);
@@ -195,7 +205,7 @@ const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
     CellValue result;
     {
       FormulaFrame frame(ctx, slot);
-      result = evaluate_formula(ctx, raw.substr(1));
+      result = evaluate_formula(ctx, slot, raw.substr(1));
     }
     if (result.is_text()) {
       const std::size_t bytes = result.as_text().size();
@@ -222,7 +232,14 @@ const Expr* shared_formula_tree(EvalContext& ctx, std::size_t slot) {
   const std::size_t base = ctx.constant_stack.size();
   std::expected<ExprPtr, FormulaError> own;
   const auto& found = *formula_tree(ctx, text, own);
-  if (&found != &own && found) tree = found->get();
+  if (&found != &own) {
+    // The formula's evaluation, which usually follows, takes the tree from here.
+    ctx.prepared.slot = slot;
+    ctx.prepared.tree = &found;
+    ctx.prepared.constants.assign(ctx.constant_stack.begin() + static_cast<std::ptrdiff_t>(base),
+                                  ctx.constant_stack.end());
+    if (found) tree = found->get();
+  }
   ctx.constant_stack.resize(base);
   ctx.origin = origin;
   return tree;

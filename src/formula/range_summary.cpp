@@ -179,7 +179,9 @@ std::optional<CellRange> walked_range(EvalContext& ctx, std::uint32_t slot) {
 std::optional<std::uint32_t> next_pending_formula_of_walk(EvalContext& ctx, std::uint32_t slot) {
   // A formula waits here once per pending formula of its range: its range is looked up once.
   std::optional<CellRange> range;
-  if (const auto it = ctx.ranges.waiting_walks.find(slot); it != ctx.ranges.waiting_walks.end()) {
+  const auto it = ctx.ranges.waiting_walks.empty() ? ctx.ranges.waiting_walks.end()
+                                                   : ctx.ranges.waiting_walks.find(slot);
+  if (it != ctx.ranges.waiting_walks.end()) {
     range = it->second;
   } else {
     range = walked_range(ctx, slot);
