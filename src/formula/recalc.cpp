@@ -25,8 +25,9 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
       stack.pop_back();
       continue;
     }
-    if (ctx.is_formula(slot)) {
-      // Cells its walk would evaluate first are evaluated from here, not nested natively.
+    // Once a large range is summarised, formulas that walk such a range wait here for the
+    // range's pending formulas, which are evaluated from here rather than nested natively.
+    if (!ctx.ranges.summaries.empty() && ctx.is_formula(slot)) {
       ctx.state(slot) = CellState::InProgress;
       if (const auto next = next_pending_formula_of_walk(ctx, slot)) {
         stack.push_back(*next);
