@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -255,6 +256,97 @@ void BM_B7_LongSum(benchmark::State& state) {
   run_one(state, "=B1" + repeat("+B1", 5000));
 }
 BENCHMARK(BM_B7_LongSum)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// B8: 100,000 formulas over whole columns and the whole grid, each kind in a column of its own
+// (COUNTIF, SUMIF, MAX, MIN, AVERAGE, SUM and COUNT of the grid, SUM of its own column) beside
+// 100,000 stored values. Every range is shared by thousands of formulas. Target 200 ms.
+struct WholeRangeSheet {
+  static constexpr std::uint32_t kData = 100000;
+  static constexpr std::uint32_t kFormulaRows = 12500;
+  SheetInputs inputs;
+  std::vector<std::optional<double>> data;  // column A; nothing for its texts
+};
+
+WholeRangeSheet whole_range_sheet() {
+  WholeRangeSheet sheet;
+  std::mt19937 random(8);
+  for (std::uint32_t r = 0; r < WholeRangeSheet::kData; ++r) {
+    if (random() % 50 == 0) {
+      sheet.inputs[{0, r}] = "n/a";
+      sheet.data.push_back(std::nullopt);
+    } else {
+      const std::uint32_t x = random() % 1000;
+      sheet.inputs[{0, r}] = fmt::format("{}", x);
+      sheet.data.push_back(x);
+    }
+  }
+  const char* kFormulas[] = {"=COUNTIF($A$1:$A$1048576,A{0})", "=SUMIF($A$1:$A$1048576,A{0})",
+                             "=MAX($A$1:$A$1048576)",          "=MIN($A$1:$A$1048576)",
+                             "=AVERAGE($A$1:$A$1048576)",      "=SUM(A1:XFD1048576)",
+                             "=COUNT(A1:XFD1048576)",          "=SUM($J$1:$J$1048576)"};
+  for (std::uint32_t r = 0; r < WholeRangeSheet::kFormulaRows; ++r) {
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      sheet.inputs[{2 + k, r}] = fmt::format(fmt::runtime(kFormulas[k]), r + 1);
+    }
+  }
+  return sheet;
+}
+
+// The expected values, worked out from the data alone. Row by row, the first grid formula
+// (H1) is evaluated first and evaluates every later cell while it is under evaluation, so
+// the grid formulas nest H1, I1, H2, I2, ...: each grid SUM meets H1 under evaluation and is a
+// cycle, and the grid COUNT of row k counts the data's numbers, the five number columns and
+// the grid COUNTs below it. Column J is a cycle through its own column.
+std::optional<std::string> check_whole_range_sheet(const WholeRangeSheet& sheet,
+                                                   const quillo::SheetValues& values) {
+  using quillo::CellValue;
+  using quillo::FormulaError;
+  constexpr std::uint32_t n = WholeRangeSheet::kFormulaRows;
+  double max = -1e300, min = 1e300, sum = -0.0;
+  std::uint64_t numbers = 0;
+  std::vector<std::uint64_t> counts(1000, 0);
+  for (const auto& x : sheet.data) {
+    if (!x) continue;
+    max = std::max(max, *x), min = std::min(min, *x), sum += *x;
+    ++numbers, ++counts[static_cast<std::size_t>(*x)];
+  }
+  const std::uint64_t texts = sheet.data.size() - numbers;
+  for (std::uint32_t r = 0; r < n; r += (r < 16 || r + 16 > n) ? 1 : 97) {
+    const auto& x = sheet.data[r];
+    const CellValue expected[] = {
+        CellValue::number(static_cast<double>(x ? counts[static_cast<std::size_t>(*x)] : texts)),
+        CellValue::number(x ? *x * static_cast<double>(counts[static_cast<std::size_t>(*x)]) : 0),
+        CellValue::number(max),
+        CellValue::number(min),
+        CellValue::number(sum / static_cast<double>(numbers)),
+        CellValue::error(FormulaError::Cycle),
+        CellValue::number(static_cast<double>(numbers + 5 * n + (n - 1 - r))),
+        CellValue::error(FormulaError::Cycle)};
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      const CellValue* got = values.find(2 + k, r);
+      if (!got || !(*got == expected[k])) {
+        return fmt::format("{}: {} instead of {}", cell(2 + k, r),
+                           got ? quillo::value_to_text(*got) : "nothing",
+                           quillo::value_to_text(expected[k]));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void BM_B8_WholeColumnAggregates(benchmark::State& state) {
+  const WholeRangeSheet sheet = whole_range_sheet();
+  if (const auto fault = check_whole_range_sheet(sheet, quillo::evaluate_sheet(sheet.inputs))) {
+    state.SkipWithError(fault->c_str());
+    return;
+  }
+  run(state, {sheet.inputs});
+}
+BENCHMARK(BM_B8_WholeColumnAggregates)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

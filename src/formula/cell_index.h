@@ -43,10 +43,18 @@ class CellIndex {
 
   // Calls visit(slot, position) for every stored cell inside `range`, in row-major order; the
   // position is the cell's index in the row-by-row expansion of the range. Stops when visit
-  // returns false. The first walk of one column builds the column order, so walks belong to
-  // the one thread of a recalculation; find() and key() never write.
-  template <class Visit>
-  void for_each_in(const CellRange& range, Visit&& visit) const;
+  // returns false. Starts at position `from`. The first walk of one column builds the column
+  // order, so walks belong to the one thread of a recalculation; find() and key() never write.
+  // `ahead(slot)` is told of a cell some steps before it is visited (or of a cell past the
+  // range), so that the caller may fetch what it will read there.
+  template <class Visit, class Ahead = void (*)(std::size_t)>
+  void for_each_in(
+      const CellRange& range, Visit&& visit, std::uint64_t from = 0,
+      Ahead ahead = [](std::size_t) {}) const;
+
+  // The rows of the first and last stored cells; nothing is stored when size() is 0.
+  std::uint32_t first_row() const { return static_cast<std::uint32_t>(row_keys_.front() >> 32); }
+  std::uint32_t last_row() const { return static_cast<std::uint32_t>(row_keys_.back() >> 32); }
 
  private:
   std::size_t row_lower_bound(std::size_t from, std::uint64_t key) const {
@@ -66,23 +74,29 @@ class CellIndex {
   std::vector<std::uint32_t> row_starts_;  // first slot of each row, when rows are few enough
 };
 
-template <class Visit>
-void CellIndex::for_each_in(const CellRange& range, Visit&& visit) const {
+template <class Visit, class Ahead>
+void CellIndex::for_each_in(const CellRange& range, Visit&& visit, std::uint64_t from,
+                            Ahead ahead) const {
+  constexpr std::size_t kAhead = 16;
   const std::uint64_t width = range.width();
+  if (from >= range.cell_count()) return;
   if (range.c0 == range.c1) {
     // One column: the column order is the row-major order of the range.
     if (!columns_built_) build_columns();
-    const std::uint64_t first = std::uint64_t{range.c0} << 32 | range.r0;
+    const std::uint64_t first = std::uint64_t{range.c0} << 32 | (range.r0 + from);
     const std::uint64_t last = std::uint64_t{range.c0} << 32 | range.r1;
     auto it = std::lower_bound(column_keys_.begin(), column_keys_.end(), first);
     for (; it != column_keys_.end() && *it <= last; ++it) {
       const auto row = static_cast<std::uint32_t>(*it);
-      const std::size_t slot = column_slots_[static_cast<std::size_t>(it - column_keys_.begin())];
+      const auto at = static_cast<std::size_t>(it - column_keys_.begin());
+      if (at + kAhead < column_slots_.size()) ahead(column_slots_[at + kAhead]);
+      const std::size_t slot = column_slots_[at];
       if (!visit(slot, std::uint64_t{row - range.r0})) return;
     }
     return;
   }
-  std::size_t i = row_lower_bound(0, row_key(range.c0, range.r0));
+  std::size_t i = row_lower_bound(0, row_key(range.c0 + static_cast<std::uint32_t>(from % width),
+                                             range.r0 + static_cast<std::uint32_t>(from / width)));
   while (i < row_keys_.size()) {
     const std::uint64_t k = row_keys_[i];
     const auto row = static_cast<std::uint32_t>(k >> 32);
@@ -95,6 +109,7 @@ void CellIndex::for_each_in(const CellRange& range, Visit&& visit) const {
       i = row_lower_bound(i, row_key(range.c0, row + 1));
     } else {
       const std::uint64_t position = std::uint64_t{row - range.r0} * width + (col - range.c0);
+      if (i + kAhead < row_keys_.size()) ahead(i + kAhead);
       if (!visit(i, position)) return;
       ++i;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/position_masks.h"
 #include "formula/sparse_list.h"
 #include "model/cell_value.h"
 
@@ -34,7 +35,7 @@ class Criterion {
 
   // A comparison with a number, which only values with a number can meet: the test is
   // `number op operand`. Nothing for the other tests.
-  enum class Op : std::uint8_t { Le, Ge, Ne, Lt, Gt, Eq };
+  using Op = CompareOp;
   struct Comparison {
     Op op;
     double operand;

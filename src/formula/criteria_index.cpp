@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "formula/eval_context.h"
 #include "formula/evaluator.h"
+#include "formula/position_masks.h"
+#include "formula/range_summary.h"
 
 namespace quillo {
 
@@ -45,7 +48,7 @@ const CriteriaTable::EqualityIndex& CriteriaTable::equality_index() const {
     if (!values_[p]) continue;
     const auto position = static_cast<std::uint32_t>(p);
     std::string text = value_to_text(*values_[p]);
-    if (has_number_[p]) {
+    if (has_number(p)) {
       const double x = numbers_[p];
       if (!std::isnan(x)) index->numbers[x == 0 ? 0.0 : x].push_back(position);
     } else {
@@ -75,65 +78,32 @@ CriteriaTable::EqualPositions CriteriaTable::equal_positions(
   return found;
 }
 
-namespace {
-
-template <Criterion::Op kOp>
-bool compare(double v, double x) {
-  switch (kOp) {
-    case Criterion::Op::Le:
-      return v <= x;
-    case Criterion::Op::Ge:
-      return v >= x;
-    case Criterion::Op::Ne:
-      return v != x;
-    case Criterion::Op::Lt:
-      return v < x;
-    case Criterion::Op::Gt:
-      return v > x;
-    case Criterion::Op::Eq:
-      return v == x;
+const std::vector<std::uint64_t>& CriteriaTable::comparison_positions(
+    Criterion::Comparison comparison) const {
+  std::uint64_t bits;
+  std::memcpy(&bits, &comparison.operand, sizeof bits);
+  if (last_comparison_ && last_comparison_->op == comparison.op &&
+      last_comparison_->operand_bits == bits) {
+    return last_comparison_->mask;
   }
-  return false;
-}
-
-template <Criterion::Op kOp>
-void narrow_by_comparison(const double* numbers, const std::uint8_t* has_number, double x,
-                          std::vector<std::uint64_t>& mask, std::size_t length) {
-  for (std::size_t w = 0; w < mask.size(); ++w) {
-    if (mask[w] == 0) continue;
-    const std::size_t base = w * 64;
-    const std::size_t end = std::min<std::size_t>(64, length - base);
-    std::uint64_t bits = 0;
-    for (std::size_t b = 0; b < end; ++b) {
-      const bool hit = has_number[base + b] && compare<kOp>(numbers[base + b], x);
-      bits |= std::uint64_t{hit} << b;
-    }
-    mask[w] &= bits;
+  if (!last_comparison_) last_comparison_.emplace();
+  last_comparison_->op = comparison.op;
+  last_comparison_->operand_bits = bits;
+  std::vector<std::uint64_t>& mask = last_comparison_->mask;
+  comparison_mask(numbers_.data(), numbers_.size(), comparison.op, comparison.operand, mask);
+  // A value without a number is held as NaN, which passes "<>" only; it must pass nothing.
+  if (comparison.op == Criterion::Op::Ne) {
+    for (std::size_t w = 0; w < mask.size(); ++w) mask[w] &= has_number_[w];
   }
+  return mask;
 }
-
-}  // namespace
 
 void CriteriaTable::narrow(const Criterion& criterion, std::vector<std::uint64_t>& mask,
                            std::size_t length) const {
   if (const auto comparison = criterion.comparison()) {
-    const double x = comparison->operand;
-    const double* n = numbers_.data();
-    const std::uint8_t* h = has_number_.data();
-    switch (comparison->op) {
-      case Criterion::Op::Le:
-        return narrow_by_comparison<Criterion::Op::Le>(n, h, x, mask, length);
-      case Criterion::Op::Ge:
-        return narrow_by_comparison<Criterion::Op::Ge>(n, h, x, mask, length);
-      case Criterion::Op::Ne:
-        return narrow_by_comparison<Criterion::Op::Ne>(n, h, x, mask, length);
-      case Criterion::Op::Lt:
-        return narrow_by_comparison<Criterion::Op::Lt>(n, h, x, mask, length);
-      case Criterion::Op::Gt:
-        return narrow_by_comparison<Criterion::Op::Gt>(n, h, x, mask, length);
-      case Criterion::Op::Eq:
-        return narrow_by_comparison<Criterion::Op::Eq>(n, h, x, mask, length);
-    }
+    const std::vector<std::uint64_t>& passed = comparison_positions(*comparison);
+    for (std::size_t w = 0; w < mask.size(); ++w) mask[w] &= passed[w];
+    return;
   }
   for (std::size_t w = 0; w < mask.size(); ++w) {
     for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
@@ -146,25 +116,37 @@ void CriteriaTable::narrow(const Criterion& criterion, std::vector<std::uint64_t
 
 class CriteriaTableBuilder {
  public:
+  // By position in the range, or, when `compact`, by order among the stored cells.
   static std::unique_ptr<CriteriaTable, CriteriaTableDeleter> build(EvalContext& ctx,
                                                                     const CellRange& range,
-                                                                    std::uint64_t stored) {
+                                                                    std::uint64_t stored,
+                                                                    bool compact = false) {
     std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table(new CriteriaTable);
-    const auto length = static_cast<std::size_t>(range.cell_count());
+    const auto length = static_cast<std::size_t>(compact ? stored : range.cell_count());
+    if (compact) table->empties_ = range.cell_count() - stored;
+    std::size_t next = 0;
     table->values_.assign(length, nullptr);
     // Empty cells read as the number 0.
     table->numbers_.assign(length, 0.0);
-    table->has_number_.assign(length, 1);
+    table->has_number_.assign((length + 63) / 64, ~std::uint64_t{0});
+    if (length % 64 != 0) table->has_number_.back() = (std::uint64_t{1} << (length % 64)) - 1;
     table->stored_ = stored;
+    double magnitude = 0;  // NaN and infinities fail the integer test below
+    bool integers = true;
     ctx.index().for_each_in(range, [&](std::size_t slot, std::uint64_t position) {
       const CellValue& value = evaluate_slot(ctx, slot);
-      const auto p = static_cast<std::size_t>(position);
+      const auto p = compact ? next++ : static_cast<std::size_t>(position);
       table->values_[p] = &value;
       const auto x = value_to_number(value);
-      table->numbers_[p] = x.value_or(0.0);
-      table->has_number_[p] = x.has_value();
+      table->numbers_[p] = x.value_or(std::numeric_limits<double>::quiet_NaN());
+      if (!x) table->has_number_[p / 64] &= ~(std::uint64_t{1} << (p % 64));
+      if (x) {
+        magnitude += std::fabs(*x);
+        integers = integers && std::trunc(*x) == *x;
+      }
       return true;
     });
+    table->exact_integers_ = integers && magnitude <= 9007199254740992.0;
     return table;
   }
 };
@@ -195,6 +177,17 @@ const CriteriaTable* criteria_table(EvalContext& ctx, const CellRange& range) {
   }
   entry.table = CriteriaTableBuilder::build(ctx, range, stored);
   return entry.table.get();
+}
+
+const CriteriaTable* compact_criteria_table(EvalContext& ctx, const CellRange& range) {
+  if (!summarised(ctx, range)) return nullptr;
+  const RangeSummary& summary = summarise(ctx, range);
+  if (!summary.complete) return nullptr;
+  CriteriaTableEntry& entry = ctx.ranges.criteria_tables[range];
+  if (!entry.compact) {
+    entry.compact = CriteriaTableBuilder::build(ctx, range, summary.stored, true);
+  }
+  return entry.compact.get();
 }
 
 CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
@@ -237,17 +230,23 @@ CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
     // Every position may match: the criteria are tested a word of positions at a time.
     const auto n = static_cast<std::size_t>(length);
     std::vector<std::uint64_t> mask((n + 63) / 64, ~std::uint64_t{0});
+    if (n % 64 != 0) mask.back() = (std::uint64_t{1} << (n % 64)) - 1;
     for (std::size_t j = 0; j < tables.size(); ++j) tables[j]->narrow(criteria[j], mask, n);
+    if (sums) {
+      const auto words = sums->number_words();
+      for (std::size_t w = 0; w < mask.size(); ++w) mask[w] &= words[w];
+    }
+    for (const std::uint64_t word : mask)
+      total.count += static_cast<std::uint64_t>(__builtin_popcountll(word));
+    if (!sums) return total;
+    if (sums->exact_integers()) {
+      total.sum = masked_integer_sum(sums->numbers(), mask);
+      return total;
+    }
+    const double* numbers = sums->numbers();
     for (std::size_t w = 0; w < mask.size(); ++w) {
       for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
-        const std::uint64_t p = w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
-        if (p >= length) break;
-        if (!sums) {
-          ++total.count;
-        } else if (const auto x = sums->number(p)) {
-          total.sum += *x;
-          ++total.count;
-        }
+        total.sum += numbers[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
       }
     }
     return total;

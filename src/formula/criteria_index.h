@@ -30,9 +30,19 @@ class CriteriaTable {
   std::uint64_t length() const { return values_.size(); }
   const CellValue& value(std::uint64_t position) const;
   std::optional<double> number(std::uint64_t position) const {
-    return has_number_[position] ? std::optional<double>(numbers_[position]) : std::nullopt;
+    return has_number(position) ? std::optional<double>(numbers_[position]) : std::nullopt;
+  }
+  // Positions with a number, a word of 64 at a time, and their numbers.
+  std::span<const std::uint64_t> number_words() const { return has_number_; }
+  const double* numbers() const { return numbers_.data(); }
+  // Every number is an integer and their magnitudes add up to at most 2^53.
+  bool exact_integers() const { return exact_integers_; }
+  bool has_number(std::uint64_t position) const {
+    return (has_number_[position / 64] >> (position % 64)) & 1;
   }
   std::uint64_t stored() const { return stored_; }
+  // For a table of stored cells only: the empty cells of the range, left out.
+  std::uint64_t empties() const { return empties_; }
 
   // Positions of the stored values that `equality` selects: two disjoint lists, each
   // ascending.
@@ -56,16 +66,31 @@ class CriteriaTable {
   };
   const EqualityIndex& equality_index() const;
 
-  std::vector<const CellValue*> values_;  // nullptr where no cell is stored
-  std::vector<double> numbers_;
-  std::vector<std::uint8_t> has_number_;
+  std::vector<const CellValue*> values_;   // nullptr where no cell is stored
+  std::vector<double> numbers_;            // NaN where a value has no number
+  std::vector<std::uint64_t> has_number_;  // one bit per position
   std::uint64_t stored_ = 0;
+  std::uint64_t empties_ = 0;
+  bool exact_integers_ = false;
   mutable std::unique_ptr<EqualityIndex> index_;
+  // The positions that passed the last comparison asked for: formulas often share a criterion.
+  struct LastComparison {
+    Criterion::Op op;
+    std::uint64_t operand_bits;
+    std::vector<std::uint64_t> mask;
+  };
+  mutable std::optional<LastComparison> last_comparison_;
+  const std::vector<std::uint64_t>& comparison_positions(Criterion::Comparison comparison) const;
 };
 
 // The table of `range`, from its second use on, when every stored cell of it is final and the
 // range is dense enough to lay out by position; nothing otherwise.
 const CriteriaTable* criteria_table(EvalContext& ctx, const CellRange& range);
+
+// A table of the stored cells of a large range alone, in row-major order, when every cell of
+// it is final once its pending cells are evaluated; nothing otherwise. Only a function that
+// reads one range and no other may use it: positions no longer line up with other ranges.
+const CriteriaTable* compact_criteria_table(EvalContext& ctx, const CellRange& range);
 
 // Count and sum of the matches: positions below the shortest table where every table matches
 // its criterion; the sum adds value_to_number of `sums` there (and counts the numbers added).

@@ -71,6 +71,18 @@ class EvalContext {
   // Trees by formula shape, each parsed once per recalculation (map nodes never move).
   std::unordered_map<std::string, std::expected<ExprPtr, FormulaError>, ShapeKeyHash> trees;
   std::string shape_key;  // scratch
+  // The numbers of the formulas under evaluation, innermost last: a formula with a shared tree
+  // reads its own `constant_count` numbers from `constants_base` on; none with a tree of its own.
+  std::vector<double> constant_stack;
+  std::size_t constants_base = 0;
+  std::uint32_t constant_count = 0;
+  // A tree looked up ahead of the formula's evaluation, with its numbers, for `slot` alone.
+  struct PreparedTree {
+    std::size_t slot = SIZE_MAX;
+    const std::expected<ExprPtr, FormulaError>* tree = nullptr;
+    std::vector<double> constants;
+  };
+  PreparedTree prepared;
   // The shape met last and its tree: runs of cells of one shape skip the hash lookup.
   const std::pair<const std::string, std::expected<ExprPtr, FormulaError>>* last_tree = nullptr;
   // Running sums and lookup indexes over ranges whose cells are final.

@@ -69,9 +69,12 @@ struct NestingLevel {
 };
 
 // The tree of the formula of the cell at ctx.origin; formulas of one shape share one tree.
+// The formula's numbers are appended to ctx.constant_stack when the tree is shared.
 const std::expected<ExprPtr, FormulaError>* formula_tree(
     EvalContext& ctx, std::string_view text, std::expected<ExprPtr, FormulaError>& own) {
-  if (!formula_shape_key(text, ctx.origin, ctx.shape_key)) {
+  const std::size_t base = ctx.constant_stack.size();
+  if (!formula_shape_key(text, ctx.origin, ctx.shape_key, ctx.constant_stack)) {
+    ctx.constant_stack.resize(base);
     own = parse_formula_at(text, ctx.origin);
     return &own;
   }
@@ -82,10 +85,43 @@ const std::expected<ExprPtr, FormulaError>* formula_tree(
   return &it->second;
 }
 
-[[gnu::noinline]] CellValue evaluate_formula(EvalContext& ctx, std::string_view text) {
+// The numbers of one formula for the duration of its evaluation, however it ends.
+struct ConstantsScope {
+  explicit ConstantsScope(EvalContext& c)
+      : ctx(c),
+        base(c.constant_stack.size()),
+        outer_base(c.constants_base),
+        outer_count(c.constant_count) {}
+  ~ConstantsScope() {
+    ctx.constant_stack.resize(base);
+    ctx.constants_base = outer_base;
+    ctx.constant_count = outer_count;
+  }
+  ConstantsScope(const ConstantsScope&) = delete;
+  ConstantsScope& operator=(const ConstantsScope&) = delete;
+  EvalContext& ctx;
+  std::size_t base;
+  std::size_t outer_base;
+  std::uint32_t outer_count;
+};
+
+[[gnu::noinline]] CellValue evaluate_formula(EvalContext& ctx, std::size_t slot,
+                                             std::string_view text) {
+  const ConstantsScope scope(ctx);
   std::expected<ExprPtr, FormulaError> own;
-  const auto& tree = *formula_tree(ctx, text, own);
+  const std::expected<ExprPtr, FormulaError>* found;
+  if (ctx.prepared.slot == slot) {
+    found = ctx.prepared.tree;
+    ctx.constant_stack.insert(ctx.constant_stack.end(), ctx.prepared.constants.begin(),
+                              ctx.prepared.constants.end());
+    ctx.prepared.slot = SIZE_MAX;
+  } else {
+    found = formula_tree(ctx, text, own);
+  }
+  const auto& tree = *found;
   if (!tree) return CellValue::error(tree.error());
+  ctx.constants_base = scope.base;
+  ctx.constant_count = static_cast<std::uint32_t>(ctx.constant_stack.size() - scope.base);
   return evaluate_expr(ctx, **tree);
 }
 
@@ -169,7 +205,7 @@ const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
     CellValue result;
     {
       FormulaFrame frame(ctx, slot);
-      result = evaluate_formula(ctx, raw.substr(1));
+      result = evaluate_formula(ctx, slot, raw.substr(1));
     }
     if (result.is_text()) {
       const std::size_t bytes = result.as_text().size();
@@ -184,7 +220,29 @@ const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
     ctx.value(slot) = parse_literal_value(raw);
   }
   ctx.state(slot) = CellState::Done;
+  if (ctx.ranges.tally) ctx.ranges.tally->add(ctx.index().key(slot).col, ctx.value(slot));
   return ctx.value(slot);
+}
+
+const Expr* shared_formula_tree(EvalContext& ctx, std::size_t slot) {
+  const CellCoord origin = ctx.origin;
+  ctx.origin = ctx.index().key(slot);
+  const std::string_view text = ctx.input(slot).substr(1);
+  const Expr* tree = nullptr;
+  const std::size_t base = ctx.constant_stack.size();
+  std::expected<ExprPtr, FormulaError> own;
+  const auto& found = *formula_tree(ctx, text, own);
+  if (&found != &own) {
+    // The formula's evaluation, which usually follows, takes the tree from here.
+    ctx.prepared.slot = slot;
+    ctx.prepared.tree = &found;
+    ctx.prepared.constants.assign(ctx.constant_stack.begin() + static_cast<std::ptrdiff_t>(base),
+                                  ctx.constant_stack.end());
+    if (found) tree = found->get();
+  }
+  ctx.constant_stack.resize(base);
+  ctx.origin = origin;
+  return tree;
 }
 
 const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_t row) {
@@ -217,8 +275,13 @@ CellValue parse_literal_value(std::string_view raw) {
 
 CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {
   switch (expr.kind()) {
-    case Expr::Kind::Number:
-      return CellValue::number(expr.as<NumberExpr>()->value);
+    case Expr::Kind::Number: {
+      const auto* number = expr.as<NumberExpr>();
+      if (number->constant - 1 < ctx.constant_count) {
+        return CellValue::number(ctx.constant_stack[ctx.constants_base + number->constant - 1]);
+      }
+      return CellValue::number(number->value);
+    }
     case Expr::Kind::Text:
       return CellValue::text(expr.as<TextExpr>()->value);
     case Expr::Kind::Bool:

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxRecalcTextBytes = 8 * kMaxTextBytes;
 const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_t row);
 const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot);
 
+// The shared tree of the formula of `slot`, a formula cell; null when it does not parse or its
+// shape is not shared. The next evaluation of the slot's formula reuses it.
+const Expr* shared_formula_tree(EvalContext& ctx, std::size_t slot);
+
 // The value of a raw input that is not a formula.
 CellValue parse_literal_value(std::string_view raw);
 

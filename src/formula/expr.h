@@ -16,6 +16,9 @@ struct Expr;
 
 struct NumberExpr {
   double value = 0;
+  // Which number written in the formula this is (from 1; 0 for numbers the parser adds): a
+  // tree shared by formulas that differ only in their numbers reads each cell's own.
+  std::uint32_t constant = 0;
 };
 struct TextExpr {
   std::string value;

@@ -3,15 +3,36 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "formula/tokenizer.h"
+#include "model/number_text.h"
 
 namespace quillo {
 
 namespace {
 
-// Marks a reference in a key; it never stands for itself outside string literals.
+// Mark a reference and a number in a key; they never stand for themselves outside string
+// literals.
 constexpr char kReferenceMark = '\x01';
+constexpr char kNumberMark = '\x02';
+
+// The value of a number as the tokenizer reads it; short runs of digits are exact as they are.
+std::optional<double> number_value(std::string_view digits) {
+  if (digits.size() <= 15) {
+    std::uint64_t n = 0;
+    bool plain = true;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') {
+        plain = false;
+        break;
+      }
+      n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (plain) return static_cast<double>(n);
+  }
+  return parse_decimal(digits);
+}
 
 constexpr bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
@@ -78,7 +99,8 @@ char* put_u32(char* out, std::uint32_t x) {
 
 // Runs once per formula cell of every recalculation, so it writes into a buffer sized for the
 // longest key (a reference of two characters becomes ten bytes) rather than appending.
-bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key) {
+bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key,
+                       std::vector<double>& constants) {
   key.resize(text.size() * 5 + 8);
   char* const begin = key.data();
   char* out = begin;
@@ -86,7 +108,7 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
   std::size_t pos = 0;
   while (pos < n) {
     const char c = text[pos];
-    if (c == kReferenceMark) return false;
+    if (c == kReferenceMark || c == kNumberMark) return false;
     if (c == '"') {
       const std::size_t close = scan_to_closing_quote(text, pos + 1);
       if (close == n) return false;
@@ -106,8 +128,10 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
         while (digits_end < n && is_ascii_digit(text[digits_end])) ++digits_end;
         if (digits_end > exponent) end = digits_end;
       }
-      std::memcpy(out, text.data() + pos, end - pos);
-      out += end - pos;
+      const auto value = number_value(text.substr(pos, end - pos));
+      if (!value) return false;
+      constants.push_back(*value);
+      *out++ = kNumberMark;
       pos = end;
       continue;
     }

@@ -8,6 +8,7 @@
 #include "formula/criteria.h"
 #include "formula/criteria_index.h"
 #include "formula/function_families.h"
+#include "formula/range_summary.h"
 #include "formula/running_sum.h"
 
 namespace quillo {
@@ -18,7 +19,16 @@ CellValue error(FormulaError kind) {
   return CellValue::error(kind);
 }
 
+// The function over a large range given as its only argument, from the range's shared summary.
+std::optional<CellValue> from_summary(EvalContext& ctx, ArgList args, SummaryFunction function) {
+  if (args.size() != 1 || args[0]->kind() != Expr::Kind::Range) return std::nullopt;
+  const CellRange range = *expr_cell_range(ctx, *args[0]);
+  if (!summarised(ctx, range)) return std::nullopt;
+  return summarised_aggregate(ctx, function, range);
+}
+
 CellValue fn_sum(EvalContext& ctx, ArgList args) {
+  if (auto value = from_summary(ctx, args, SummaryFunction::Sum)) return std::move(*value);
   if (args.size() == 1 && args[0]->kind() == Expr::Kind::Range) {
     const CellRange range = *expr_cell_range(ctx, *args[0]);
     if (range.height() >= kMinRunningSumRows) return sum_range(ctx, range);
@@ -31,6 +41,7 @@ CellValue fn_sum(EvalContext& ctx, ArgList args) {
 }
 
 CellValue fn_product(EvalContext& ctx, ArgList args) {
+  if (auto value = from_summary(ctx, args, SummaryFunction::Product)) return std::move(*value);
   const auto numbers = numeric_argument_values(ctx, args);
   if (!numbers) return error(numbers.error());
   double product = 1;
@@ -39,6 +50,7 @@ CellValue fn_product(EvalContext& ctx, ArgList args) {
 }
 
 CellValue fn_average(EvalContext& ctx, ArgList args) {
+  if (auto value = from_summary(ctx, args, SummaryFunction::Average)) return std::move(*value);
   const auto numbers = numeric_argument_values(ctx, args);
   if (!numbers) return error(numbers.error());
   if (numbers->empty()) return error(FormulaError::DivZero);
@@ -70,6 +82,9 @@ CellValue fn_median(EvalContext& ctx, ArgList args) {
 
 template <bool kMax>
 CellValue fn_extreme(EvalContext& ctx, ArgList args) {
+  if (auto value = from_summary(ctx, args, kMax ? SummaryFunction::Max : SummaryFunction::Min)) {
+    return std::move(*value);
+  }
   const auto numbers = numeric_argument_values(ctx, args);
   if (!numbers) return error(numbers.error());
   if (numbers->empty()) return CellValue::number(0);
@@ -83,6 +98,10 @@ enum class CountKind { Numbers, NonEmpty, Blank };
 
 template <CountKind kKind>
 CellValue fn_count(EvalContext& ctx, ArgList args) {
+  constexpr SummaryFunction kSummary = kKind == CountKind::Numbers    ? SummaryFunction::Count
+                                       : kKind == CountKind::NonEmpty ? SummaryFunction::CountA
+                                                                      : SummaryFunction::CountBlank;
+  if (auto value = from_summary(ctx, args, kSummary)) return std::move(*value);
   std::uint64_t count = 0;
   for (const ExprPtr& arg : args) {
     flatten_argument_values(
@@ -145,7 +164,35 @@ std::optional<std::vector<const CriteriaTable*>> tables_of(EvalContext& ctx, Arg
   return tables;
 }
 
+// The table of the stored cells of a large range argument (see compact_criteria_table).
+const CriteriaTable* compact_table_of(EvalContext& ctx, const Expr& arg) {
+  if (arg.kind() != Expr::Kind::Range) return nullptr;
+  return compact_criteria_table(ctx, *expr_cell_range(ctx, arg));
+}
+
+const CellValue kEmptyCell;
+
+// COUNTIF, SUMIF or AVERAGEIF reading only the range `arg`, from its table of stored cells:
+// each empty cell the criterion accepts counts once and adds 0, which leaves a sum unchanged.
+std::optional<SumCount> compact_total(EvalContext& ctx, const Expr& arg, const Expr& criterion,
+                                      bool with_sums) {
+  const CriteriaTable* table = compact_table_of(ctx, arg);
+  if (!table) return std::nullopt;
+  const Criterion test(evaluate_expr(ctx, criterion));
+  const CriteriaTotal total = criteria_total({table}, {test}, with_sums ? table : nullptr);
+  return SumCount{total.sum, total.count + (test.matches(kEmptyCell) ? table->empties() : 0)};
+}
+
+bool same_range(EvalContext& ctx, const Expr& a, const Expr& b) {
+  if (a.kind() != Expr::Kind::Range || b.kind() != Expr::Kind::Range) return false;
+  const CellRange x = *expr_cell_range(ctx, a), y = *expr_cell_range(ctx, b);
+  return x.c0 == y.c0 && x.r0 == y.r0 && x.c1 == y.c1 && x.r1 == y.r1;
+}
+
 std::expected<SumCount, FormulaError> single_criterion_sum(EvalContext& ctx, ArgList args) {
+  if (args.size() < 3 || same_range(ctx, *args[0], *args[2])) {
+    if (auto total = compact_total(ctx, *args[0], *args[1], true)) return *total;
+  }
   if (const CriteriaTable* range = table_of(ctx, *args[0])) {
     const CriteriaTable* sums = args.size() >= 3 ? table_of(ctx, *args[2]) : range;
     if (sums) {
@@ -175,6 +222,7 @@ CellValue fn_averageif(EvalContext& ctx, ArgList args) {
 
 CellValue fn_countif(EvalContext& ctx, ArgList args) {
   if (args.size() < 2) return error(FormulaError::Error);
+  if (auto total = compact_total(ctx, *args[0], *args[1], false)) return count_value(total->count);
   if (const CriteriaTable* range = table_of(ctx, *args[0])) {
     return count_value(
         criteria_total({range}, {Criterion(evaluate_expr(ctx, *args[1]))}, nullptr).count);

@@ -177,7 +177,7 @@ class Parser {
     const Token& token = tokens_[next_++];
     switch (token.kind) {
       case Token::Kind::Number:
-        push_atom(make_expr(NumberExpr{token.number}), expect_operand);
+        push_atom(make_expr(NumberExpr{token.number, token.constant}), expect_operand);
         return std::nullopt;
       case Token::Kind::Text:
         push_atom(make_expr(TextExpr{token.text}), expect_operand);

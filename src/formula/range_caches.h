@@ -4,6 +4,7 @@
 // Nothing is remembered about a range while one of its cells is still under evaluation.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "formula/cell_range.h"
+#include "formula/done_tally.h"
 #include "model/cell_value.h"
 
 namespace quillo {
@@ -97,9 +99,23 @@ struct CriteriaTableDeleter {
 };
 struct CriteriaTableEntry {
   std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table;
+  std::unique_ptr<CriteriaTable, CriteriaTableDeleter> compact;  // stored cells only
   std::uint32_t uses = 0;
   bool too_sparse = false;
   std::optional<std::size_t> blocker;  // a formula cell of the range that was not final yet
+};
+
+// What the formulas reading one large range have learnt about it (see range_summary.h).
+struct RangeSummary {
+  std::uint64_t pending_from = 0;  // no cell before this position waits for evaluation
+  std::uint64_t final_until = 0;   // every cell before this position is final
+  bool complete = false;           // every cell is final
+  // Over the final cells before final_until, in row-major order:
+  std::uint64_t stored = 0, numbers = 0, numeric = 0, non_empty = 0, empty_values = 0;
+  double sum = -0.0, product = 1.0;                      // of numbers and booleans
+  double min = std::numeric_limits<double>::infinity();  // of numbers and booleans
+  double max = -std::numeric_limits<double>::infinity();
+  std::optional<FormulaError> first_error;
 };
 
 struct RangeCaches {
@@ -107,6 +123,10 @@ struct RangeCaches {
   RangeMap<LineIndex> exact_lines;
   RangeMap<OrderedLine> ordered_lines;
   RangeMap<CriteriaTableEntry> criteria_tables;
+  RangeMap<RangeSummary> summaries;
+  std::unique_ptr<DoneTally> tally;  // made when first needed, then kept up to date
+  // Formula cells waiting, under evaluation, for the pending cells of the range they walk.
+  std::unordered_map<std::uint32_t, CellRange> waiting_walks;
 };
 
 }  // namespace quillo

@@ -6,6 +6,7 @@
 #include "formula/evaluation_stack.h"
 #include "formula/evaluator.h"
 #include "formula/input_index.h"
+#include "formula/range_summary.h"
 
 namespace quillo {
 
@@ -23,6 +24,15 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
     if (ctx.state(slot) == CellState::Done) {
       stack.pop_back();
       continue;
+    }
+    // Once a large range is summarised, formulas that walk such a range wait here for the
+    // range's pending formulas, which are evaluated from here rather than nested natively.
+    if (!ctx.ranges.summaries.empty() && ctx.is_formula(slot)) {
+      ctx.state(slot) = CellState::InProgress;
+      if (const auto next = next_pending_formula_of_walk(ctx, slot)) {
+        stack.push_back(*next);
+        continue;
+      }
     }
     ctx.state(slot) = CellState::Pending;
     try {

@@ -83,6 +83,7 @@ std::size_t scan_reference_chars(std::string_view text, std::size_t pos) {
 std::expected<std::vector<Token>, FormulaError> tokenize_formula(std::string_view text) {
   const auto fail = std::unexpected(FormulaError::Error);
   std::vector<Token> tokens;
+  std::uint32_t constants = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char c = text[pos];
@@ -157,6 +158,7 @@ std::expected<std::vector<Token>, FormulaError> tokenize_formula(std::string_vie
       Token token;
       token.kind = Token::Kind::Number;
       token.number = *value;
+      token.constant = ++constants;
       tokens.push_back(std::move(token));
       pos = end;
       continue;

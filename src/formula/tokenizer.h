@@ -16,8 +16,10 @@ struct Token {
   enum class Kind : std::uint8_t { Number, Text, Ident, Punct, Lt, Gt, Le, Ge, Eq, Ne };
   Kind kind = Kind::Punct;
   double number = 0;  // Number
-  std::string text;   // Text (without its quotes) and Ident (as written)
-  char punct = 0;     // Punct: one of % & ( ) * + , - / : ^
+  // Number: which number of the formula it is, counting from 1 in the order written.
+  std::uint32_t constant = 0;
+  std::string text;  // Text (without its quotes) and Ident (as written)
+  char punct = 0;    // Punct: one of % & ( ) * + , - / : ^
 
   bool is_punct(char c) const { return kind == Kind::Punct && punct == c; }
 };

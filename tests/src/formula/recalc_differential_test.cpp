@@ -162,6 +162,28 @@ class Reference {
       }
       return CellValue::number(sum);
     }
+    if (n == "AVERAGE" || n == "MIN" || n == "MAX" || n == "PRODUCT") {
+      std::vector<double> numbers;
+      for (const auto& arg : a) {
+        if (CellValue e = numbers_or_error(flatten(*arg), numbers); e.is_error()) return e;
+      }
+      if (n == "PRODUCT") {
+        double product = 1;
+        for (const double x : numbers) product *= x;
+        return CellValue::number(product);
+      }
+      if (n == "AVERAGE") {
+        if (numbers.empty()) return CellValue::error(FormulaError::DivZero);
+        double sum = -0.0;
+        for (const double x : numbers) sum += x;
+        return CellValue::number(sum / static_cast<double>(numbers.size()));
+      }
+      if (numbers.empty()) return CellValue::number(0);
+      double extreme = n == "MIN" ? INFINITY : -INFINITY;
+      for (const double x : numbers)
+        extreme = n == "MIN" ? std::fmin(extreme, x) : std::fmax(extreme, x);
+      return CellValue::number(extreme);
+    }
     if (n == "COUNT" || n == "COUNTA" || n == "COUNTBLANK") {
       flatten_all();
       double count = 0;
@@ -379,6 +401,130 @@ TEST(RecalcDifferential, DeepChainsAndCyclesMatchThePlainEvaluation) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SheetGenerator generator(1000 + seed, 5, 20);
     expect_same_values(generator.deep_chain(250), seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Aggregates over ranges large enough to be summarised once per recalculation (each written
+// in a random cell of the first `rows` rows of columns A to P), alone and inside expressions,
+// with every kind of criterion.
+void add_large_range_formulas(SheetGenerator& g, SheetInputs& inputs, std::uint32_t col0,
+                              std::uint32_t rows) {
+  static const char* const kRanges[] = {"$A$1:$P$4096", "$B$1:$B$65536", "$A$1:$A$70000",
+                                        "$G$1:$G$65536"};
+  static const char* const kAggregates[] = {"SUM",   "AVERAGE", "MIN",     "MAX",
+                                            "COUNT", "COUNTA",  "PRODUCT", "COUNTBLANK"};
+  static const char* const kCriteria[] = {"\"<>\"", "\">1\"", "2",      "\"apple\"",  "\"\"",
+                                          "\"=\"",  "A3",     "\"<x\"", "\"#CYCLE!\""};
+  for (int i = 0; i < 10; ++i) {
+    const std::string range = kRanges[g.pick(std::size(kRanges))];
+    const std::string criterion = kCriteria[g.pick(std::size(kCriteria))];
+    std::string formula;
+    switch (g.pick(5)) {
+      case 0:
+        formula = "COUNTIF(" + range + "," + criterion + ")";
+        break;
+      case 1:
+        formula = "SUMIF(" + range + "," + criterion + (g.pick(2) ? ")" : "," + range + ")");
+        break;
+      case 2:
+        formula = "AVERAGEIF(" + range + "," + criterion + ")";
+        break;
+      default:
+        formula = std::string(kAggregates[g.pick(std::size(kAggregates))]) + "(" + range + ")";
+        break;
+    }
+    if (g.pick(4) == 0) formula = "IFERROR(" + formula + ",-1)+1";
+    inputs[{col0 + g.pick(16 - col0), g.pick(rows)}] = "=" + formula;
+  }
+}
+
+TEST(RecalcDifferential, SharedLargeRangeSummariesMatchThePlainEvaluation) {
+  // Random sheets read by large ranges from beside them.
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SheetGenerator generator(2000 + seed, 6, 36);
+    SheetInputs inputs = generator.sheet();
+    SheetInputs shifted;
+    for (auto& [cell, raw] : inputs) shifted[{cell.col + 16, cell.row}] = std::move(raw);
+    for (std::uint32_t r = 0; r < 36; ++r) {
+      for (std::uint32_t c = 0; c < 16; ++c) {
+        if (generator.pick(3) != 0) shifted[{c, r}] = generator.input();
+      }
+    }
+    add_large_range_formulas(generator, shifted, 0, 36);
+    expect_same_values(shifted, seed);
+    if (HasFatalFailure()) return;
+  }
+  // Formulas inside the ranges they read, so that cells under evaluation (read as cycles) meet
+  // the summaries, with chains through them deeper than cells nest natively.
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SheetGenerator generator(3000 + seed, 6, 36);
+    SheetInputs inputs;
+    for (std::uint32_t r = 0; r < 300; ++r) {
+      for (std::uint32_t c = 0; c < 16; ++c) {
+        const std::uint32_t kind = generator.pick(10);
+        if (kind < 4) continue;
+        inputs[{c, r}] =
+            kind < 8 ? generator.input()
+                     : "=" + format_cell_address(generator.pick(16), generator.pick(300)) + "+1";
+      }
+    }
+    add_large_range_formulas(generator, inputs, 0, 300);
+    expect_same_values(inputs, seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Columns of formulas that differ only in their numbers share one tree, each cell reading its
+// own numbers: numbers of every written form, numbers that pick lookup columns and modes, that
+// divide by zero, and numbers that do not read (which fail alone, not the whole shape).
+TEST(RecalcDifferential, FormulasDifferingInNumbersMatchThePlainEvaluation) {
+  static const char* const kNumbers[] = {"0",   "1",    "2",    "3",     "0.1", "1e3",
+                                         "2.5", "1e16", ".5",   "3E-2",  "007", "12345678901234567",
+                                         "40",  "1.5",  "1e+2", "4.25e1"};
+  static const char* const kTemplates[] = {
+      "={0}/{1}+{2}",
+      "=IF(A{3}>{0},{1},{2}*2)",
+      "=VLOOKUP({0},$A$1:$C$40,{4},{5})",
+      "=INDEX($A$1:$C$40,{6},{4})",
+      "=SUM(A{3}:C{3},{0})-{1}",
+      "=COUNTIF($A$1:$A$40,\">\"&{0})+{1}%",
+      "={0}.5*{1}",
+      "=MATCH({0},$A$1:$A$40,{5})",
+      // Whole numbers only, summed side by side where the sum is exact in any order.
+      "=SUMIFS($AE$1:$AE$200,$AE$1:$AE$200,\">\"&{0},$AF$1:$AF$200,\"<\"&{3})",
+      "=AVERAGEIF($AF$1:$AF$200,\"<>\"&{4},$AE$1:$AE$200)+SUMIF($AF$1:$AF$200,\"<=\"&{3})",
+  };
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SheetGenerator generator(4000 + seed, 3, 40);
+    SheetInputs inputs = generator.sheet();
+    for (std::uint32_t r = 0; r < 200; ++r) {
+      static const char* const kWhole[] = {"0", "-0", "7", "-12", "40", "", "x", "3", "1e3"};
+      const std::string whole = kWhole[generator.pick(std::size(kWhole))];
+      if (!whole.empty()) inputs[{30, r}] = whole;
+      inputs[{31, r}] = std::to_string(static_cast<int>(generator.pick(60)) - 10);
+      const auto number = [&] {
+        return std::string(kNumbers[generator.pick(std::size(kNumbers))]);
+      };
+      for (std::uint32_t t = 0; t < std::size(kTemplates); ++t) {
+        const std::string parts[] = {number(),
+                                     number(),
+                                     number(),
+                                     std::to_string(1 + generator.pick(40)),
+                                     std::to_string(1 + generator.pick(4)),
+                                     std::to_string(generator.pick(2)),
+                                     std::to_string(generator.pick(42))};
+        std::string formula = kTemplates[t];
+        for (std::size_t at = formula.find('{'); at != std::string::npos;
+             at = formula.find('{', at)) {
+          const std::string& part = parts[formula[at + 1] - '0'];
+          formula.replace(at, 3, part);
+          at += part.size();
+        }
+        inputs[{10 + t, r}] = formula;
+      }
+    }
+    expect_same_values(inputs, seed);
     if (HasFatalFailure()) return;
   }
 }
