@@ -111,8 +111,11 @@ void IncrementalRecalc::prune_trees(const CellIndex& index) {
   if (trees_.size() <= tree_limit_) return;
   std::unordered_set<std::string, ShapeKeyHash> in_use;
   std::string key;
+  std::vector<double> constants;
   for (std::uint32_t slot = 0; slot < texts_.size(); ++slot) {
-    if (is_formula(slot) && formula_shape_key(texts_[slot].substr(1), index.key(slot), key)) {
+    constants.clear();
+    if (is_formula(slot) &&
+        formula_shape_key(texts_[slot].substr(1), index.key(slot), key, constants)) {
       in_use.insert(key);
     }
   }
