@@ -1,6 +1,5 @@
 // Export of a 65,536-cell sheet to each format, its recalculation included as in a real export
-// (target: at most 300 ms each), and import of a
-// 65,536-cell CSV file (target: at most 50 ms).
+// (target: at most 300 ms each), and import of a 65,536-cell CSV file (target: at most 50 ms).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
