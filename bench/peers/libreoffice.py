@@ -1,7 +1,7 @@
 """Recalculation workloads in the office suite's spreadsheet, driven over UNO from the
-distribution's Python: an office started headless with a temporary profile loads each sheet,
-automatic calculation is turned off, then `calculateAll` alone is timed and every cell is
-checked.
+distribution's Python: an office started headless with a temporary profile loads each sheet
+from a CSV file (which computes it once), automatic calculation is turned off, then
+`calculateAll` alone is timed and every cell is checked.
 
 usage: /usr/bin/python3 libreoffice.py <folder> <threaded: 0|1> <timeout s> <workload>...
 """
@@ -136,16 +136,25 @@ def run(folder, threaded, timeout, workloads):
     try:
         for name in workloads:
             cells = read_sheet(os.path.join(folder, f"{name}.tsv"))
-            doc, sheet, width, height = build(office, cells, office.profile)
-            with Watchdog(timeout, office.kill) as dog:
+            # Loading a CSV file computes its formulas, so the load is bounded as well.
+            note = f"loading over {2 * timeout:g} s"
+            ms = None
+            with Watchdog(2 * timeout, office.kill) as dog:
                 try:
-                    start = now_ms()
-                    doc.calculateAll()
-                    ms = now_ms() - start
+                    doc, sheet, width, height = build(office, cells, office.profile)
                 except Exception:
-                    ms = None
+                    pass
+            if not dog.expired:
+                note = f"over {timeout:g} s"
+                with Watchdog(timeout, office.kill) as dog:
+                    try:
+                        start = now_ms()
+                        doc.calculateAll()
+                        ms = now_ms() - start
+                    except Exception:
+                        ms = None
             if dog.expired or ms is None:
-                report(label, name, note=f"over {timeout} s", version=office.version)
+                report(label, name, note=note, version=office.version)
                 office.close()
                 office = Office(threaded)
                 continue

@@ -52,8 +52,8 @@ say "HyperFormula $hf_version"
 cp "$here/hyperformula.js" "$work/"
 for w in "${workloads[@]}" edit; do
   # Building a sheet takes the peer longer than computing it; the limit covers both here.
-  (cd "$work" && timeout "$((limit * 3))" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
-    >>"$results" || over HyperFormula "$w" "over $((limit * 3)) s with building"
+  (cd "$work" && timeout "$((limit * 2))" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
+    >>"$results" || over HyperFormula "$w" "over $((limit * 2)) s with building"
 done
 
 for threaded in 0 1; do
