@@ -123,7 +123,7 @@ inline SheetInputs realistic_sheet(unsigned seed, std::uint32_t rows = 20000) {
   return inputs;
 }
 
-// B8: 100,000 rows of two random input columns (A: 0–999, B: 0–99) and one formula per row
+// B8: 100,000 rows of two random input columns (A: 1–1000, B: 0–99) and one formula per row
 // over whole columns or the whole grid, its kind chosen by the row number modulo 20. Whole-
 // column aggregates of A go in column C; a sum of its own column (a cycle) in D; sums and
 // counts of the whole grid, which hold the formula itself (cycles as well), in E.
@@ -159,7 +159,8 @@ inline SheetInputs whole_column_sheet() {
   std::mt19937 random(8);
   for (std::uint32_t r = 0; r < kWholeColumnRows; ++r) {
     const std::uint32_t n = r + 1;
-    const std::uint32_t a = random() % 1000, b = random() % 100;
+    // A starts at 1: the criterion 0 would also match every empty cell of the column.
+    const std::uint32_t a = 1 + random() % 1000, b = random() % 100;
     inputs[{0, r}] = fmt::format("{}", a);
     inputs[{1, r}] = fmt::format("{}", b);
     switch (whole_column_kind(r)) {
