@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test build run bench bench-peers fuzz clean
+.PHONY: deps test build run bench bench-binaries bench-peers fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -23,14 +23,17 @@ build: deps
 run: build
 	@build/release/quillo
 
-bench: deps
-	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF -DQUILLO_BENCH=ON >/dev/null
-	@cmake --build build/bench -j $(JOBS)
+bench: bench-binaries
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 	@bench/startup-first-frame build/bench/quillo
 
-# The same workloads side by side with peer programs (installed into a temporary folder).
-bench-peers: bench
+bench-binaries: deps
+	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF -DQUILLO_BENCH=ON >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+
+# The same workloads side by side with peer programs (npm peers installed into a temporary
+# folder); runs the benchmarks it compares itself.
+bench-peers: bench-binaries
 	@bench/peers/run-all
 
 # libFuzzer targets: clang 16 with libc++, each run briefly from a generated seed corpus.

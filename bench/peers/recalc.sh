@@ -1,131 +1,72 @@
 #!/usr/bin/env bash
-# Recalculation workloads B1, B2, B4 (exact VLOOKUP) and B6 (one sheet) side by side: this
-# engine's benchmark, then HyperFormula in Node building and computing the same sheets from the
-# same generated data. Prints each time and the ratio peer / ours.
+# Recalculation workloads B1, B2, B4 (exact VLOOKUP), B5 (two-pair SUMIFS), B6 (mixed sheet) and
+# B8 (whole-column aggregates) in this engine and in three peers, on the same generated sheets:
+# peer_sheets writes each sheet with this engine's values, every peer builds it, its
+# recalculation alone is timed, and every cell it computes is checked against ours.
+#   HyperFormula 3.5 in Node (npm, into a temporary folder);
+#   LibreOffice over UNO from /usr/bin/python3, one thread and threaded, temporary profile;
+#   Gnumeric in-process through GObject introspection from /usr/bin/python3.
+# Then one typed edit in the mixed sheet: ours from bench_refresh, HyperFormula's edit and read.
+# Each peer's recalculation is bounded by PEER_STEP_TIMEOUT seconds (default 90);
+# PEER_WORKLOADS picks some of the workloads.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-bench="$root/build/bench/bench/bench_recalc"
-peer_version=3.5.0
-[ -x "$bench" ] || { echo "build the benchmarks first (make bench)"; exit 1; }
+here="$root/bench/peers"
+bin="$root/build/bench/bench"
+limit=${PEER_STEP_TIMEOUT:-90}
+hf_version=3.5.0
+read -r -a workloads <<<"${PEER_WORKLOADS:-B1 B2 B4 B5 B6 B8}"
+declare -A benchmark=([B1]=B1_Chain [B2]=B2_RunningTotals [B4]=B4_ExactVlookup [B5]=B5_Sumifs
+  [B6]=B6_RealisticSheet [B8]=B8_WholeColumnAggregates)
+filter=$(for w in "${workloads[@]}"; do printf '%s|' "${benchmark[$w]}"; done)
+python=/usr/bin/python3  # the distribution's, which has the uno and gi modules
+
+for exe in bench_recalc bench_refresh peer_sheets; do
+  [ -x "$bin/$exe" ] || { echo "recalc peers: build the benchmarks first ($exe)"; exit 1; }
+done
 command -v node >/dev/null && command -v npm >/dev/null || { echo "node and npm are needed"; exit 1; }
+"$python" -c 'import uno, gi; gi.require_version("Gnm", "1.12")' ||
+  { echo "recalc peers: run scripts/install-deps (python3-uno, gir1.2-gnumeric)"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-"$bench" --benchmark_filter='BM_B1_Chain|BM_B2_RunningTotals|BM_B4_ExactVlookup|BM_B6_RealisticSheet$' \
-  --benchmark_format=json >"$work/ours.json" 2>/dev/null
-
-(cd "$work" && npm init -y >/dev/null && npm install --no-audit --no-fund --silent "hyperformula@$peer_version" >/dev/null)
-
-cat >"$work/peer.js" <<'JS'
-const { HyperFormula } = require('hyperformula');
-const fs = require('fs');
-
-// The benchmark's generator: std::mt19937 with the same seeds, so the sheets are the same.
-function mt19937(seed) {
-  const mt = new Uint32Array(624);
-  let index = 624;
-  mt[0] = seed >>> 0;
-  for (let i = 1; i < 624; i++) {
-    const prev = mt[i - 1] ^ (mt[i - 1] >>> 30);
-    mt[i] = (Math.imul(1812433253, prev) + i) >>> 0;
-  }
-  return () => {
-    if (index >= 624) {
-      for (let i = 0; i < 624; i++) {
-        const y = (mt[i] & 0x80000000) | (mt[(i + 1) % 624] & 0x7fffffff);
-        mt[i] = mt[(i + 397) % 624] ^ (y >>> 1) ^ (y & 1 ? 0x9908b0df : 0);
-      }
-      index = 0;
-    }
-    let y = mt[index++];
-    y ^= y >>> 11;
-    y ^= (y << 7) & 0x9d2c5680;
-    y ^= (y << 15) & 0xefc60000;
-    y ^= y >>> 18;
-    return y >>> 0;
-  };
+results="$work/peers.jsonl"
+: >"$results"
+say() { echo "recalc peers: $*" >&2; }
+over() {  # peer workload note: a line for a step that did not finish in time
+  printf '{"peer": "%s", "workload": "%s", "ms": null, "note": "%s"}\n' "$1" "$2" "$3" >>"$results"
 }
 
-// Literal inputs are given as the engine reads them: numbers as numbers, texts as texts.
-function literal(text) {
-  const x = Number(text);
-  return text.trim() !== '' && Number.isFinite(x) ? x : text;
-}
+say "our figures (bench_recalc, bench_refresh)"
+"$bin/bench_recalc" --benchmark_format=json --benchmark_out="$work/ours.json" \
+  --benchmark_filter="^BM_(${filter%|})\$" >/dev/null
+"$bin/bench_refresh" --benchmark_format=json --benchmark_out="$work/refresh.json" \
+  --benchmark_filter='^BM_TypedEditWithRefresh' >/dev/null
 
-function chain() {
-  const rows = [[1]];
-  for (let r = 1; r < 1000000; r++) rows.push([`=A${r}+1`]);
-  return rows;
-}
+say "writing the sheets"
+"$bin/peer_sheets" "$work" "${workloads[@]}" edits
 
-function runningTotals() {
-  const rows = [];
-  for (let r = 0; r < 100000; r++) rows.push([literal(`${r % 97}.${r % 10}`), `=SUM($A$1:A${r + 1})`]);
-  return rows;
-}
+say "HyperFormula $hf_version"
+(cd "$work" && npm init -y >/dev/null &&
+  npm install --no-audit --no-fund --silent "hyperformula@$hf_version" >/dev/null)
+cp "$here/hyperformula.js" "$work/"
+for w in "${workloads[@]}" edit; do
+  # Building a sheet takes the peer longer than computing it; the limit covers both here.
+  (cd "$work" && timeout "$((limit * 2))" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
+    >>"$results" || over HyperFormula "$w" "over $((limit * 2)) s with building"
+done
 
-function lookups() {
-  const rows = [];
-  for (let r = 0; r < 10000; r++) rows.push([r * 3, `item ${r}`, null, null]);
-  const random = mt19937(4);
-  for (let r = 0; r < 10000; r++) {
-    const key = (random() % 10000) * 3;
-    rows[r][3] = `=VLOOKUP(${key},$A$1:$B$10000,2,FALSE)`;
-  }
-  return rows;
-}
+for threaded in 0 1; do
+  say "LibreOffice, threaded=$threaded"
+  (cd "$here" && timeout "$((limit * 10))" "$python" libreoffice.py "$work" "$threaded" "$limit" \
+    "${workloads[@]}") >>"$results" || say "LibreOffice stopped early"
+done
 
-function realistic(seed) {
-  const rows = [];
-  const random = mt19937(seed);
-  for (let r = 0; r < 20000; r++) {
-    const n = r + 1;
-    const a = random() % 1000;
-    const b1 = random() % 100, b2 = random() % 100;
-    const c = random() % 50;
-    const d = random() % 5000;
-    const e = 1 + (random() % 28);
-    const f = (random() % 12) + 1;
-    rows.push([a, literal(`${b1}.${b2}`), c, `name ${d}`, e, f,
-      `=A${n}*B${n}+C${n}`, `=SUM(A${n}:C${n})+G${n}`,
-      `=IF(G${n}>H${n}/2,TEXT(G${n},"0.00"),D${n}&" low")`,
-      `=D${n}&" "&TEXT(DATE(2024,F${n},E${n}),"yyyy-mm-dd")`]);
-  }
-  return rows;
-}
+for w in "${workloads[@]}"; do
+  say "Gnumeric $w"
+  (cd "$here" && timeout "$((limit * 3))" "$python" gnumeric.py "$work" "$w" "$limit") \
+    >>"$results" || over Gnumeric "$w" "over $limit s"
+done
 
-function time(build) {
-  const sheet = build();
-  const config = { licenseKey: 'gpl-v3', maxRows: 1048576 };
-  const start = process.hrtime.bigint();
-  const hf = HyperFormula.buildFromArray(sheet, config);
-  hf.getSheetValues(0);
-  const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  hf.destroy();
-  return ms;
-}
-
-const ours = {};
-for (const b of JSON.parse(fs.readFileSync(process.argv[2], 'utf8')).benchmarks) {
-  ours[b.name] = b.real_time;  // milliseconds
-}
-const workloads = [
-  ['B1 chain, 1,000,000 cells', 'BM_B1_Chain', chain, ''],
-  ['B2 running totals, 100,000 rows', 'BM_B2_RunningTotals', runningTotals, ''],
-  ['B4 10,000 exact VLOOKUPs', 'BM_B4_ExactVlookup', lookups, ''],
-  ['B6 realistic sheet, 200,000 cells', 'BM_B6_RealisticSheet', () => realistic(6),
-    'same formulas; the peer formats TEXT with its own subset of format codes'],
-];
-console.log(`HyperFormula ${HyperFormula.version} in Node ${process.version}; ratio = peer / ours`);
-console.log('workload'.padEnd(36) + 'ours ms'.padStart(10) + 'peer ms'.padStart(12) + 'ratio'.padStart(10));
-for (const [label, name, build, note] of workloads) {
-  const peer = time(build);
-  const mine = ours[name];
-  console.log(label.padEnd(36) + mine.toFixed(1).padStart(10) + peer.toFixed(1).padStart(12) +
-    (peer / mine).toFixed(1).padStart(9) + 'x');
-  if (note) console.log('  note: ' + note);
-}
-JS
-
-(cd "$work" && node --max-old-space-size=8192 peer.js "$work/ours.json")
+"$python" "$here/table.py" "$work/ours.json" "$work/refresh.json" "$results" \
+  "$(dpkg-query -W -f='${Version}' gnumeric)"
