@@ -209,7 +209,7 @@ const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
     }
     if (result.is_text()) {
       const std::size_t bytes = result.as_text().size();
-      if (bytes > kMaxRecalcTextBytes - ctx.result_text_bytes) {
+      if (bytes > recalc_text_budget(ctx.index().size()) - ctx.result_text_bytes) {
         result = CellValue::error(FormulaError::Value);
       } else {
         ctx.result_text_bytes += bytes;

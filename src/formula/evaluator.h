@@ -1,6 +1,7 @@
 #pragma once
 // Evaluation of formula trees and cells within one recalculation.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -14,9 +15,14 @@ namespace quillo {
 
 // Longest text a formula may produce; a longer result is "#VALUE!", decided before building it.
 inline constexpr std::size_t kMaxTextBytes = 1048576;
-// Text that the formula results of one recalculation may hold together. Cells are finished in
-// a fixed order, so the same sheet always gives the same cells "#VALUE!" once it is spent.
+// Text that the formula results of one recalculation may hold together: 8 MiB, or 64 bytes a
+// cell on larger sheets, so only sheets that build far more text than they hold run out. Cells
+// are finished in a fixed order, so the same sheet always gives the same cells "#VALUE!" once
+// it is spent.
 inline constexpr std::size_t kMaxRecalcTextBytes = 8 * kMaxTextBytes;
+inline constexpr std::size_t recalc_text_budget(std::size_t cells) {
+  return std::max(kMaxRecalcTextBytes, 64 * cells);
+}
 
 // The value of a cell, evaluating its formula when needed. The reference stays valid for the
 // context's lifetime.

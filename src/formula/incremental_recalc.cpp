@@ -16,7 +16,9 @@ namespace quillo {
 namespace {
 
 // Above this, a formula result could be refused for the budget in some order of evaluation.
-constexpr std::size_t kOrderFreeTextBytes = kMaxRecalcTextBytes - kMaxTextBytes;
+std::size_t order_free_text_bytes(std::size_t cells) {
+  return recalc_text_budget(cells) - kMaxTextBytes;
+}
 
 // The tree cache is pruned only past this many shapes, so pruning stays rare.
 constexpr std::size_t kMinTreeLimit = 1024;
@@ -57,7 +59,7 @@ IncrementalRecalc::IncrementalRecalc(const SheetInputs& inputs, SheetValues& val
 }
 
 bool IncrementalRecalc::exact() const {
-  return acyclic_ && text_bytes_ <= kOrderFreeTextBytes;
+  return acyclic_ && text_bytes_ <= order_free_text_bytes(place_.size());
 }
 
 void IncrementalRecalc::index_everything(const SheetInputs& inputs, SheetValues& values) {
@@ -262,7 +264,7 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
   values.values_ = ctx.take_values();
   for (const std::uint32_t slot : affected) text_bytes_ += text_size(values.values_[slot]);
   prune_trees(index);
-  if (text_bytes_ > kOrderFreeTextBytes) {
+  if (text_bytes_ > order_free_text_bytes(index.size())) {
     return with_written(recalculate_everything(values, false), written);
   }
 

@@ -250,5 +250,22 @@ TEST(Recalc, TextHeldByOneRecalculationIsBounded) {
   EXPECT_EQ(number_at(values, 1, kRows - 1), 1048576);
 }
 
+TEST(Recalc, LargeSheetsKeepTheirOrdinaryTextResults) {
+  // 100,000 labels of 100 bytes each, 9.5 MiB in all: more than a small sheet may build, but
+  // what a sheet of this size ordinarily holds.
+  constexpr std::uint32_t kRows = 100000;
+  SheetInputs inputs;
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    inputs[{0, r}] = std::to_string(r);
+    inputs[{1, r}] = "=REPT(\"x\",99)&RIGHT(A" + std::to_string(r + 1) + ",1)";
+  }
+  const SheetValues values = evaluate_sheet(inputs);
+  for (const std::uint32_t r : {0u, 50000u, kRows - 1}) {
+    const CellValue* v = values.find(1, r);
+    ASSERT_TRUE(v != nullptr && v->is_text()) << r;
+    EXPECT_EQ(v->as_text(), std::string(99, 'x') + std::to_string(r % 10));
+  }
+}
+
 }  // namespace
 }  // namespace quillo
