@@ -87,6 +87,15 @@ void SearchCatalog::compact_postings() {
   stale_postings_ = 0;
 }
 
+bool SearchCatalog::is_unchanged(std::string_view key, const std::string& normalized,
+                                 const SearchResult& result) const {
+  std::shared_lock lock(mutex_);
+  const auto it = ids_.find(std::string(key));
+  if (it == ids_.end()) return false;
+  const Entry& entry = entries_.at(it->second);
+  return entry.normalized == normalized && entry.result == result;
+}
+
 UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,
                                     SearchResult result) {
   if (key.empty() || key.size() > kMaxKeyBytes) return UpsertOutcome::Ignored;
@@ -96,8 +105,10 @@ UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,
     auto resource = resource_of_action_(*action);
     if (!resource || *resource != key) return UpsertOutcome::Ignored;
   }
-  // Normalising and tokenising happen before the lock is taken.
+  // Normalising and tokenising happen before the lock is taken; an entry that did not change
+  // (most of them when a whole workbook is indexed again) is found before tokenising.
   std::string normalized = normalize_search_text(bounded(text, kMaxIndexedBytes));
+  if (is_unchanged(key, normalized, result)) return UpsertOutcome::Unchanged;
   std::vector<std::string> tokens = index_tokens(normalized);
   std::sort(tokens.begin(), tokens.end());
   tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());

@@ -117,6 +117,9 @@ class SearchCatalog {
     std::size_t live = 0;            // ids whose entry is current
   };
 
+  // Takes the lock for reading.
+  bool is_unchanged(std::string_view key, const std::string& normalized,
+                    const SearchResult& result) const;
   // Callers hold the lock.
   void add_postings(std::uint64_t id, const Entry& entry);
   void remove_postings(const Entry& entry);
