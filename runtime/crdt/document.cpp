@@ -66,6 +66,15 @@ std::optional<std::size_t> element_position(const Object& list, std::size_t inde
   return std::nullopt;
 }
 
+// Asks for the cache lines of an object ahead of its use (the first few, for a large one).
+void prefetch_bytes(const void* begin, std::size_t size) {
+  if (size == 0) return;
+  const auto* bytes = static_cast<const char*>(begin);
+  size = std::min<std::size_t>(size, 512);
+  for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
+  __builtin_prefetch(bytes + size - 1);
+}
+
 void fatal_if_failed(const std::expected<void, std::string>& applied) {
   if (!applied) {
     fmt::print(stderr, "expected a checked local write to apply: {}\n", applied.error());
@@ -234,10 +243,20 @@ void Document::for_each_record(
       records[count] = &doc.objects[*record];
       ++count;
     }
-    for (std::size_t r = 0; r < count; ++r) __builtin_prefetch(records[r]->entries.data());
+    // The next batch's operations, which the next first stage reads.
+    for (std::size_t i = end; i < std::min(obj->entries.size(), end + kBatch); ++i) {
+      const detail::MapEntry& e = obj->entries[i];
+      if (!e.slot.live.empty()) prefetch_bytes(&doc.ops[e.slot.live.back().op], sizeof(detail::Op));
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+      const auto& fields_of = records[r]->entries;
+      prefetch_bytes(fields_of.data(), fields_of.size() * sizeof(detail::MapEntry));
+    }
     for (std::size_t r = 0; r < count; ++r) {
       for (const detail::MapEntry& field : records[r]->entries) {
-        if (!field.slot.live.empty()) __builtin_prefetch(&doc.ops[field.slot.live.back().op]);
+        if (!field.slot.live.empty()) {
+          prefetch_bytes(&doc.ops[field.slot.live.back().op], sizeof(detail::Op));
+        }
       }
     }
     for (std::size_t r = 0; r < count; ++r) {

@@ -86,6 +86,7 @@ class Document {
   // whose current value is a map, with the current value of each named field of that map, in the
   // order of `fields` (nothing where a field holds no value). In no set order; the records are
   // fetched a few at a time, so a large table costs a walk rather than a lookup per record.
+  // `visit` must not write to this document.
   void for_each_record(
       const ObjId& map, std::span<const std::string_view> fields,
       const std::function<void(std::string_view, std::span<const std::optional<Value>>)>& visit)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,8 +29,17 @@ constexpr std::array<std::string_view, 8> kThreadFields = {"author", "body", "c0
 constexpr std::array<std::string_view, 2> kLegacyReplyFields = {"author", "body"};
 constexpr std::array<std::string_view, 3> kReplyFields = {"parent_id", "author", "body"};
 
-bool by_id(const CommentReply& a, const CommentReply& b) {
-  return a.id < b.id;
+// Sorted by id, equal ids kept in their order; through an index, so each record moves once.
+template <class Record>
+std::vector<Record> sorted_by_id(std::vector<Record> records) {
+  std::vector<std::size_t> order(records.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return records[a].id < records[b].id; });
+  std::vector<Record> sorted;
+  sorted.reserve(records.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(records[i]));
+  return sorted;
 }
 
 // The thread's legacy nested replies that have an author and a body, sorted by id.
@@ -40,8 +50,7 @@ std::vector<CommentReply> read_legacy_replies(const Document& doc, const ObjId& 
     auto body = text_value(fields[1]);
     if (author && body) replies.push_back({std::string(id), std::move(*author), std::move(*body)});
   });
-  std::sort(replies.begin(), replies.end(), by_id);
-  return replies;
+  return sorted_by_id(std::move(replies));
 }
 
 // The legacy replies and the others, by id; a legacy reply copied into "comment_replies" by an
@@ -49,7 +58,7 @@ std::vector<CommentReply> read_legacy_replies(const Document& doc, const ObjId& 
 std::vector<CommentReply> merge_replies(std::vector<CommentReply> legacy,
                                         std::vector<CommentReply> added) {
   if (added.empty()) return legacy;
-  std::sort(added.begin(), added.end(), by_id);
+  added = sorted_by_id(std::move(added));
   std::vector<CommentReply> merged;
   merged.reserve(legacy.size() + added.size());
   auto next_legacy = legacy.begin();
@@ -93,15 +102,14 @@ std::vector<ObjId> thread_entries(const Document& doc, std::size_t index,
 
 std::vector<CommentThread> doc_read_comments(const Document& doc, std::size_t index) {
   // A thread id counts once, from the first map that holds it validly: maps are read in the
-  // library's order and the stable sort keeps the first of equal ids.
+  // library's order and sorting keeps the first of equal ids.
   std::vector<CommentThread> threads;
   for (const ObjId& map : doc_sheet_submap(doc, index, "comments")) {
     doc.for_each_record(map, kThreadFields, [&](std::string_view id, Fields fields) {
       if (auto thread = read_thread(doc, id, fields)) threads.push_back(std::move(*thread));
     });
   }
-  std::stable_sort(threads.begin(), threads.end(),
-                   [](const CommentThread& a, const CommentThread& b) { return a.id < b.id; });
+  threads = sorted_by_id(std::move(threads));
   threads.erase(
       std::unique(threads.begin(), threads.end(),
                   [](const CommentThread& a, const CommentThread& b) { return a.id == b.id; }),
