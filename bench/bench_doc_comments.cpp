@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -39,10 +41,20 @@ void BM_ReadThreadWithManyReplies(benchmark::State& state) {
     doc_write_replies(doc, 0, "thread", {id_of("reply", i), "bob", "yes"});
   }
   doc.commit();
-  for (auto _ : state) benchmark::DoNotOptimize(doc_read_comments(doc, 0));
+  std::vector<CommentThread> threads;
+  for (auto _ : state) {
+    threads = doc_read_comments(doc, 0);
+    benchmark::DoNotOptimize(threads);
+  }
+  // Each reply once, in id order, though it is stored twice.
+  const bool read_right = threads.size() == 1 &&
+                          threads[0].replies.size() == std::size_t(replies) &&
+                          threads[0].replies.front().id == id_of("reply", 0) &&
+                          threads[0].replies.back().id == id_of("reply", replies - 1);
+  if (!read_right) state.SkipWithError("the thread's replies were not read once each in order");
   state.SetComplexityN(replies);
 }
-BENCHMARK(BM_ReadThreadWithManyReplies)->Range(1 << 10, 1 << 14)->Complexity();
+BENCHMARK(BM_ReadThreadWithManyReplies)->RangeMultiplier(4)->Range(1 << 10, 1 << 15)->Complexity();
 
 // Every thread sits on the deleted row and has one reply.
 void BM_DeleteRowUnderManyThreads(benchmark::State& state) {
@@ -62,15 +74,26 @@ void BM_DeleteRowUnderManyThreads(benchmark::State& state) {
                        false});
   }
   base.commit();
+  // The copy is made and dropped outside the timing: only the row delete is measured. A fresh
+  // copy's operation log has no room to grow, so its first write would copy the whole history,
+  // which a document edited in place does not; one write taken back gives it that room.
+  std::optional<Document> doc;
   for (auto _ : state) {
     state.PauseTiming();
-    Document doc = base.fork();
+    doc.reset();
+    doc.emplace(base.fork());
+    (void)doc->put(ObjId::root(), "room", std::int64_t{0});
+    doc->rollback();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(rebuild_sheet_for_line_change(doc, 0, {LineAxis::Row, false, 0}));
+    benchmark::DoNotOptimize(rebuild_sheet_for_line_change(*doc, 0, {LineAxis::Row, false, 0}));
   }
+  const auto replies = doc_sheet_submap(*doc, 0, "comment_replies");
+  const bool deleted = doc_read_comments(*doc, 0).empty() && replies.size() == 1 &&
+                       doc->keys(replies.front()).empty();
+  if (!deleted) state.SkipWithError("a thread or reply on the deleted row was left behind");
   state.SetComplexityN(threads);
 }
-BENCHMARK(BM_DeleteRowUnderManyThreads)->Range(1 << 10, 1 << 13)->Complexity();
+BENCHMARK(BM_DeleteRowUnderManyThreads)->RangeMultiplier(4)->Range(1 << 10, 1 << 15)->Complexity();
 
 }  // namespace
 

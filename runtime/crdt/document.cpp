@@ -1,6 +1,7 @@
 #include "runtime/crdt/document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,6 +64,15 @@ std::optional<std::size_t> element_position(const Object& list, std::size_t inde
     if (index-- == 0) return i;
   }
   return std::nullopt;
+}
+
+// Asks for the cache lines of an object ahead of its use (the first few, for a large one).
+void prefetch_bytes(const void* begin, std::size_t size) {
+  if (size == 0) return;
+  const auto* bytes = static_cast<const char*>(begin);
+  size = std::min<std::size_t>(size, 512);
+  for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
+  __builtin_prefetch(bytes + size - 1);
 }
 
 void fatal_if_failed(const std::expected<void, std::string>& applied) {
@@ -182,6 +192,83 @@ void Document::for_each_entry(
   if (obj == nullptr) return;
   for (const detail::MapEntry& e : obj->entries) {
     if (!e.slot.live.empty()) visit(state_->keys[e.key], state_->value_of(e.slot.live.back()));
+  }
+}
+
+void Document::for_each_record(
+    const ObjId& map, std::span<const std::string_view> fields,
+    const std::function<void(std::string_view, std::span<const std::optional<Value>>)>& visit)
+    const {
+  const DocState& doc = *state_;
+  const Object* obj = lookup(doc, map, ObjType::Map);
+  if (obj == nullptr) return;
+  // A field name that was never written is in no record.
+  std::vector<std::optional<std::uint32_t>> field_keys;
+  field_keys.reserve(fields.size());
+  for (const std::string_view field : fields) field_keys.push_back(doc.find_key(field));
+  std::vector<std::optional<Value>> values(fields.size());
+
+  // Each stage starts the memory reads of a whole batch before the next one needs them, so the
+  // records' cache misses overlap instead of following one another.
+  constexpr std::size_t kBatch = 16;
+  std::array<const detail::MapEntry*, kBatch> entries{};
+  std::array<const Object*, kBatch> records{};
+  // Records are mostly made in the order of their entries, so the next one is first looked for
+  // one step on from the last, as far as the last step went, before asking the index.
+  std::size_t last = 0;
+  std::size_t step = 1;
+  const auto find_record = [&](detail::OpId id) -> std::optional<std::size_t> {
+    const std::size_t guess = last + step;
+    if (guess < doc.objects.size() && doc.objects[guess].id == id) {
+      last = guess;
+      return guess;
+    }
+    const auto found = doc.find_object(id);
+    if (!found) return std::nullopt;
+    step = *found > last ? *found - last : 1;
+    last = *found;
+    return *found;
+  };
+  for (std::size_t begin = 0; begin < obj->entries.size(); begin += kBatch) {
+    const std::size_t end = std::min(obj->entries.size(), begin + kBatch);
+    std::size_t count = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const detail::MapEntry& e = obj->entries[i];
+      if (e.slot.live.empty()) continue;
+      const detail::Op& op = doc.ops[e.slot.live.back().op];
+      if (op.action != Action::MakeMap) continue;
+      const auto record = find_record(op.id);
+      if (!record) continue;
+      entries[count] = &e;
+      records[count] = &doc.objects[*record];
+      ++count;
+    }
+    // The next batch's operations, which the next first stage reads.
+    for (std::size_t i = end; i < std::min(obj->entries.size(), end + kBatch); ++i) {
+      const detail::MapEntry& e = obj->entries[i];
+      if (!e.slot.live.empty()) prefetch_bytes(&doc.ops[e.slot.live.back().op], sizeof(detail::Op));
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+      const auto& fields_of = records[r]->entries;
+      prefetch_bytes(fields_of.data(), fields_of.size() * sizeof(detail::MapEntry));
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+      for (const detail::MapEntry& field : records[r]->entries) {
+        if (!field.slot.live.empty()) {
+          prefetch_bytes(&doc.ops[field.slot.live.back().op], sizeof(detail::Op));
+        }
+      }
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+      for (auto& value : values) value.reset();
+      for (const detail::MapEntry& field : records[r]->entries) {
+        if (field.slot.live.empty()) continue;
+        for (std::size_t f = 0; f < field_keys.size(); ++f) {
+          if (field_keys[f] == field.key) values[f] = doc.value_of(field.slot.live.back());
+        }
+      }
+      visit(doc.keys[entries[r]->key], values);
+    }
   }
 }
 

@@ -82,6 +82,15 @@ class Document {
   // map read without a lookup per key.
   void for_each_entry(const ObjId& map,
                       const std::function<void(std::string_view, const Value&)>& visit) const;
+  // For a map whose values are maps (a table of records): calls visit(key, values) for every key
+  // whose current value is a map, with the current value of each named field of that map, in the
+  // order of `fields` (nothing where a field holds no value). In no set order; the records are
+  // fetched a few at a time, so a large table costs a walk rather than a lookup per record.
+  // `visit` must not write to this document.
+  void for_each_record(
+      const ObjId& map, std::span<const std::string_view> fields,
+      const std::function<void(std::string_view, std::span<const std::optional<Value>>)>& visit)
+      const;
   std::size_t length(const ObjId& list) const;
   std::optional<Value> get(const ObjId& list, std::size_t index) const;
 

@@ -149,5 +149,37 @@ TEST(Comments, ConcurrentMapsAfterAMergeAllCount) {
   EXPECT_EQ(doc_read_charts(left, 0).size(), 1u);
 }
 
+TEST(Comments, ConcurrentReplyMapsCountEachIdOnce) {
+  Document base;
+  doc_append_sheet(base, "S", kSheetA);
+  doc_write_comment(base, 0, {"t1", "ann", "hi", {}, 0, 0, 0, 0, false});
+  (void)base.delete_key(sheet_map(base, 0), "comment_replies");
+  base.commit();
+  Document left = base.fork();
+  Document right = base.fork();
+  for (Document* side : {&left, &right}) {
+    const std::string who = side == &left ? "left" : "right";
+    doc_write_replies(*side, 0, "t1", {"r1", who, "one"});
+    doc_write_replies(*side, 0, "t1", {"r2", who, "two"});
+    side->commit();
+  }
+  doc_write_replies(right, 0, "t1", {"r3", "right", "three"});
+  right.commit();
+  ASSERT_TRUE(left.merge(right));
+  const auto maps = doc_sheet_submap(left, 0, "comment_replies");
+  ASSERT_EQ(maps.size(), 2u);
+  // The first map's r2 loses its body, so the second map's r2 is the one that counts.
+  (void)left.put(*doc_lookup_map(left, maps[0], "r2"), "body", std::int64_t{0});
+  const auto author_in = [&](const ObjId& map, std::string_view id) {
+    return *text_value(left.get(*doc_lookup_map(left, map, id), "author"));
+  };
+
+  const auto threads = doc_read_comments(left, 0);
+  ASSERT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads[0].replies, (std::vector<CommentReply>{{"r1", author_in(maps[0], "r1"), "one"},
+                                                           {"r2", author_in(maps[1], "r2"), "two"},
+                                                           {"r3", "right", "three"}}));
+}
+
 }  // namespace
 }  // namespace quillo::testing
