@@ -490,21 +490,40 @@ TEST(RecalcDifferential, SharedLargeRangeSummariesMatchThePlainEvaluation) {
     expect_same_values(inputs, seed);
     if (HasFatalFailure()) return;
   }
-  // Rows that each total the other column where the first matches the row's own value, as in a
-  // report; some totals lie inside the range they sum, so that they meet themselves as cycles.
-  for (unsigned seed = 1; seed <= 3; ++seed) {
+  // Rows that each total one column where another matches the row's own value or a constant,
+  // as in a report, over values of every type; a few totals lie inside the range they sum, so
+  // that they meet themselves as cycles.
+  for (unsigned seed = 1; seed <= 4; ++seed) {
     SheetGenerator generator(4000 + seed, 6, 36);
+    static const char* const kForms[] = {"SUMIF($A$1:$A$70000,A#,$B$1:$B$70000)",
+                                         "AVERAGEIF($A$1:$A$70000,A#,$B$2:$B$70001)",
+                                         "SUMIFS($B$1:$B$70000,$A$1:$A$70000,A#)",
+                                         "AVERAGEIFS($B$1:$B$70000,$A$1:$A$70000,A#)",
+                                         "COUNTIFS($A$1:$A$70000,A#)",
+                                         "COUNTIF($A$1:$A$70000,A#)",
+                                         "SUMIF($A$1:$A$70000,\">\"&A#,$B$1:$C$70000)",
+                                         "SUMIF($A$1:$A$70000,@,$B$1:$B$80000)",
+                                         "AVERAGEIF($A$1:$B$40000,@,$C$1:$C$65536)",
+                                         "SUMIFS($C$5:$C$70004,$A$1:$A$70000,@)",
+                                         "AVERAGEIF($C$1:$C$70000,@,$A$1:$A$30)"};
+    static const char* const kCriteria[] = {"\"<>\"",  "\">1\"",  "2",      "\"apple\"", "\"\"",
+                                            "\"=\"",   "\"2\"",   "\"a*\"", "\"TRUE\"",  "TRUE",
+                                            "\"12 \"", "\"<>2\"", "0",      "\"#N/A\"",  "A1"};
     SheetInputs inputs;
-    static const char* const kForms[] = {
-        "=SUMIF($A$1:$A$70000,A{0},$B$1:$B$70000)", "=AVERAGEIF($A$1:$A$70000,A{0},$B$2:$B$70001)",
-        "=SUMIFS($B$1:$B$70000,$A$1:$A$70000,A{0})", "=COUNTIFS($A$1:$A$70000,A{0})",
-        "=SUMIF($A$1:$A$70000,\">\"&A{0},$B$1:$C$70000)"};
-    for (std::uint32_t r = 0; r < 60; ++r) {
-      if (generator.pick(5) != 0) inputs[{0, r}] = generator.input();
-      if (generator.pick(5) != 0) inputs[{1, r}] = generator.input();
+    for (std::uint32_t r = 0; r < 80; ++r) {
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        if (generator.pick(5) == 0) continue;
+        std::string value = generator.input();
+        if (value.starts_with('=')) value = generator.pick(2) ? "=1/0" : "=\"3\"";
+        inputs[{c, r}] = value;
+      }
       std::string form = kForms[generator.pick(std::size(kForms))];
-      form.replace(form.find("{0}"), 3, std::to_string(r + 1));
-      inputs[{generator.pick(6) == 0 ? 1u : 2u, r}] = form;
+      if (const auto at = form.find('#'); at != std::string::npos) {
+        form.replace(at, 1, std::to_string(r + 1));
+      } else {
+        form.replace(form.find('@'), 1, kCriteria[generator.pick(std::size(kCriteria))]);
+      }
+      inputs[{generator.pick(10) == 0 ? 1u : 3u, r}] = "=" + form;
     }
     expect_same_values(inputs, seed);
     if (HasFatalFailure()) return;
