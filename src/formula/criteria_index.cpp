@@ -283,7 +283,17 @@ CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
 CriteriaTotal AlignedTables::total(const Criterion& criterion) const {
   auto [it, added] = totals_.try_emplace(criterion.key());
   if (!added) return it->second;
-  CriteriaTotal total = criteria_total({criteria_}, {criterion}, sums_);
+  CriteriaTotal total;
+  const auto comparison = criterion.comparison();
+  if (comparison && !std::isnan(comparison->operand) && ++comparisons_ == 2) {
+    sorted_ = SortedCriteria::build(*criteria_, sums_);
+  }
+  if (comparison && !std::isnan(comparison->operand) && sorted_) {
+    const SortedCriteria::Total sorted = sorted_->total(*comparison);
+    total = CriteriaTotal{sorted.count, sorted.sum};
+  } else {
+    total = criteria_total({criteria_}, {criterion}, sums_);
+  }
   if (criterion.matches(kEmpty)) total.count += empties_;
   return it->second = total;
 }

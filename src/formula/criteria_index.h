@@ -17,6 +17,7 @@
 
 #include "formula/cell_range.h"
 #include "formula/criteria.h"
+#include "formula/criteria_order.h"
 #include "formula/range_caches.h"
 #include "model/cell_value.h"
 
@@ -118,6 +119,9 @@ class AlignedTables {
   std::unique_ptr<CriteriaTable, CriteriaTableDeleter> own_criteria_, own_sums_;
   std::uint64_t empties_ = 0;
   mutable std::unordered_map<std::string, CriteriaTotal> totals_;
+  // Comparisons are answered from the sorted numbers once a second operand is asked for.
+  mutable std::uint32_t comparisons_ = 0;
+  mutable std::optional<SortedCriteria> sorted_;
 };
 
 // The aligned tables of `range` with sums from `sums` (the range itself when not given, when

@@ -505,7 +505,11 @@ TEST(RecalcDifferential, SharedLargeRangeSummariesMatchThePlainEvaluation) {
                                          "SUMIF($A$1:$A$70000,@,$B$1:$B$80000)",
                                          "AVERAGEIF($A$1:$B$40000,@,$C$1:$C$65536)",
                                          "SUMIFS($C$5:$C$70004,$A$1:$A$70000,@)",
-                                         "AVERAGEIF($C$1:$C$70000,@,$A$1:$A$30)"};
+                                         "AVERAGEIF($C$1:$C$70000,@,$A$1:$A$30)",
+                                         "COUNTIF($A$1:$A$70000,\"<=\"&A#)",
+                                         "SUMIF($A$1:$A$70000,\"<\"&A#,$E$1:$E$70000)",
+                                         "AVERAGEIF($E$1:$E$70000,\"<>\"&E#)",
+                                         "SUMIFS($E$1:$E$70000,$A$1:$A$70000,\">=\"&E#)"};
     static const char* const kCriteria[] = {"\"<>\"",  "\">1\"",  "2",      "\"apple\"", "\"\"",
                                             "\"=\"",   "\"2\"",   "\"a*\"", "\"TRUE\"",  "TRUE",
                                             "\"12 \"", "\"<>2\"", "0",      "\"#N/A\"",  "A1"};
@@ -517,6 +521,9 @@ TEST(RecalcDifferential, SharedLargeRangeSummariesMatchThePlainEvaluation) {
         if (value.starts_with('=')) value = generator.pick(2) ? "=1/0" : "=\"3\"";
         inputs[{c, r}] = value;
       }
+      // Whole numbers only, which conditional sums may add in any order.
+      static const char* const kWhole[] = {"0", "-0", "7", "-12", "40", "3", "1", "2"};
+      if (generator.pick(6) != 0) inputs[{4, r}] = kWhole[generator.pick(std::size(kWhole))];
       std::string form = kForms[generator.pick(std::size(kForms))];
       if (const auto at = form.find('#'); at != std::string::npos) {
         form.replace(at, 1, std::to_string(r + 1));
