@@ -51,17 +51,25 @@ const CriteriaTable::EqualityIndex& CriteriaTable::equality_index() const {
   for (std::size_t p = 0; p < values_.size(); ++p) {
     if (!values_[p]) continue;
     const auto position = static_cast<std::uint32_t>(p);
-    std::string text = value_to_text(*values_[p]);
     if (has_number(p)) {
       const double x = numbers_[p];
       if (!std::isnan(x)) index->numbers[x == 0 ? 0.0 : x].push_back(position);
     } else {
-      index->texts_without_number[text].push_back(position);
+      index->texts_without_number[value_to_text(*values_[p])].push_back(position);
     }
-    index->texts[std::move(text)].push_back(position);
   }
   index_ = std::move(index);
   return *index_;
+}
+
+const CriteriaTable::TextIndex& CriteriaTable::text_index() const {
+  if (texts_) return *texts_;
+  auto texts = std::make_unique<TextIndex>();
+  for (std::size_t p = 0; p < values_.size(); ++p) {
+    if (values_[p]) (*texts)[value_to_text(*values_[p])].push_back(static_cast<std::uint32_t>(p));
+  }
+  texts_ = std::move(texts);
+  return *texts_;
 }
 
 CriteriaTable::EqualPositions CriteriaTable::equal_positions(
@@ -77,7 +85,7 @@ CriteriaTable::EqualPositions CriteriaTable::equal_positions(
         positions_of(index.texts_without_number, std::string(*equality.text_without_number));
   }
   if (equality.text_of_any) {
-    found.second = positions_of(index.texts, std::string(*equality.text_of_any));
+    found.second = positions_of(text_index(), std::string(*equality.text_of_any));
   }
   return found;
 }

@@ -63,9 +63,12 @@ class CriteriaTable {
   struct EqualityIndex {
     std::unordered_map<double, std::vector<std::uint32_t>> numbers;  // -0 as 0, NaN left out
     std::unordered_map<std::string, std::vector<std::uint32_t>> texts_without_number;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> texts;
   };
+  using TextIndex = std::unordered_map<std::string, std::vector<std::uint32_t>>;
   const EqualityIndex& equality_index() const;
+  // The texts of every value, numbers included, built apart: few criteria need it and writing
+  // each number as text costs most.
+  const TextIndex& text_index() const;
 
   std::vector<const CellValue*> values_;   // nullptr where no cell is stored
   std::vector<double> numbers_;            // NaN where a value has no number
@@ -74,6 +77,7 @@ class CriteriaTable {
   std::uint64_t empties_ = 0;
   bool exact_integers_ = false;
   mutable std::unique_ptr<EqualityIndex> index_;
+  mutable std::unique_ptr<TextIndex> texts_;
   // The positions that passed the last comparison asked for: formulas often share a criterion.
   struct LastComparison {
     Criterion::Op op;
