@@ -187,7 +187,7 @@ std::optional<std::expected<SumCount, FormulaError>> aligned_total(EvalContext& 
   const auto criteria_range = final_large_range(ctx, range);
   if (!criteria_range) return std::nullopt;
   if (sums && !multi_range_form) {
-    // Checked before the criterion is evaluated, so that a walk falling back evaluates it once.
+    // Checked before the criterion is evaluated, which a walk falling back evaluates again.
     if (sums->kind() != Expr::Kind::Range) return std::nullopt;
     sum_range = *expr_cell_range(ctx, *sums);
     if (!summarised(ctx, *sum_range)) return std::nullopt;
