@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "model/unicode.h"
@@ -70,6 +71,13 @@ std::optional<Criterion::Comparison> Criterion::comparison() const {
     default:
       return std::nullopt;
   }
+}
+
+std::string Criterion::key() const {
+  std::string key(1 + sizeof(double), '\0');
+  key[0] = static_cast<char>(static_cast<int>(test_) * 2 + (number_ ? 1 : 0));
+  if (number_) std::memcpy(key.data() + 1, &*number_, sizeof(double));
+  return key += text_;
 }
 
 bool Criterion::matches(const CellValue& value, std::optional<double> number) const {

@@ -42,6 +42,9 @@ class Criterion {
   };
   std::optional<Comparison> comparison() const;
 
+  // Equal for two criteria that match the same values.
+  std::string key() const;
+
  private:
   enum class Test : std::uint8_t { Plain, Le, Ge, Ne, Lt, Gt, Eq, TextEq, TextNe, Never };
   Test test_ = Test::Plain;

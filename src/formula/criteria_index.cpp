@@ -36,6 +36,10 @@ void CriteriaTableDeleter::operator()(CriteriaTable* table) const {
   delete table;
 }
 
+void CriteriaTableDeleter::operator()(AlignedTables* tables) const {
+  delete tables;
+}
+
 const CellValue& CriteriaTable::value(std::uint64_t position) const {
   const CellValue* v = values_[position];
   return v ? *v : kEmpty;
@@ -47,17 +51,25 @@ const CriteriaTable::EqualityIndex& CriteriaTable::equality_index() const {
   for (std::size_t p = 0; p < values_.size(); ++p) {
     if (!values_[p]) continue;
     const auto position = static_cast<std::uint32_t>(p);
-    std::string text = value_to_text(*values_[p]);
     if (has_number(p)) {
       const double x = numbers_[p];
       if (!std::isnan(x)) index->numbers[x == 0 ? 0.0 : x].push_back(position);
     } else {
-      index->texts_without_number[text].push_back(position);
+      index->texts_without_number[value_to_text(*values_[p])].push_back(position);
     }
-    index->texts[std::move(text)].push_back(position);
   }
   index_ = std::move(index);
   return *index_;
+}
+
+const CriteriaTable::TextIndex& CriteriaTable::text_index() const {
+  if (texts_) return *texts_;
+  auto texts = std::make_unique<TextIndex>();
+  for (std::size_t p = 0; p < values_.size(); ++p) {
+    if (values_[p]) (*texts)[value_to_text(*values_[p])].push_back(static_cast<std::uint32_t>(p));
+  }
+  texts_ = std::move(texts);
+  return *texts_;
 }
 
 CriteriaTable::EqualPositions CriteriaTable::equal_positions(
@@ -73,7 +85,7 @@ CriteriaTable::EqualPositions CriteriaTable::equal_positions(
         positions_of(index.texts_without_number, std::string(*equality.text_without_number));
   }
   if (equality.text_of_any) {
-    found.second = positions_of(index.texts, std::string(*equality.text_of_any));
+    found.second = positions_of(text_index(), std::string(*equality.text_of_any));
   }
   return found;
 }
@@ -121,10 +133,25 @@ class CriteriaTableBuilder {
                                                                     const CellRange& range,
                                                                     std::uint64_t stored,
                                                                     bool compact = false) {
-    std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table(new CriteriaTable);
     const auto length = static_cast<std::size_t>(compact ? stored : range.cell_count());
+    auto table = build_from(ctx, length, stored, [&](auto&& put) {
+      std::size_t next = 0;
+      ctx.index().for_each_in(range, [&](std::size_t slot, std::uint64_t position) {
+        put(compact ? next++ : static_cast<std::size_t>(position), slot);
+        return true;
+      });
+    });
     if (compact) table->empties_ = range.cell_count() - stored;
-    std::size_t next = 0;
+    return table;
+  }
+
+  // A table of `length` positions, `stored` of which fill(put) gives as put(position, slot).
+  template <class Fill>
+  static std::unique_ptr<CriteriaTable, CriteriaTableDeleter> build_from(EvalContext& ctx,
+                                                                         std::size_t length,
+                                                                         std::uint64_t stored,
+                                                                         Fill&& fill) {
+    std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table(new CriteriaTable);
     table->values_.assign(length, nullptr);
     // Empty cells read as the number 0.
     table->numbers_.assign(length, 0.0);
@@ -133,9 +160,8 @@ class CriteriaTableBuilder {
     table->stored_ = stored;
     double magnitude = 0;  // NaN and infinities fail the integer test below
     bool integers = true;
-    ctx.index().for_each_in(range, [&](std::size_t slot, std::uint64_t position) {
+    fill([&](std::size_t p, std::size_t slot) {
       const CellValue& value = evaluate_slot(ctx, slot);
-      const auto p = compact ? next++ : static_cast<std::size_t>(position);
       table->values_[p] = &value;
       const auto x = value_to_number(value);
       table->numbers_[p] = x.value_or(std::numeric_limits<double>::quiet_NaN());
@@ -144,7 +170,6 @@ class CriteriaTableBuilder {
         magnitude += std::fabs(*x);
         integers = integers && std::trunc(*x) == *x;
       }
-      return true;
     });
     table->exact_integers_ = integers && magnitude <= 9007199254740992.0;
     return table;
@@ -177,17 +202,6 @@ const CriteriaTable* criteria_table(EvalContext& ctx, const CellRange& range) {
   }
   entry.table = CriteriaTableBuilder::build(ctx, range, stored);
   return entry.table.get();
-}
-
-const CriteriaTable* compact_criteria_table(EvalContext& ctx, const CellRange& range) {
-  if (!summarised(ctx, range)) return nullptr;
-  const RangeSummary& summary = summarise(ctx, range);
-  if (!summary.complete) return nullptr;
-  CriteriaTableEntry& entry = ctx.ranges.criteria_tables[range];
-  if (!entry.compact) {
-    entry.compact = CriteriaTableBuilder::build(ctx, range, summary.stored, true);
-  }
-  return entry.compact.get();
 }
 
 CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
@@ -272,6 +286,95 @@ CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
     }
   }
   return total;
+}
+
+CriteriaTotal AlignedTables::total(const Criterion& criterion) const {
+  auto [it, added] = totals_.try_emplace(criterion.key());
+  if (!added) return it->second;
+  CriteriaTotal total;
+  const auto comparison = criterion.comparison();
+  if (comparison && !std::isnan(comparison->operand) && ++comparisons_ == 2) {
+    sorted_ = SortedCriteria::build(*criteria_, sums_);
+  }
+  if (comparison && !std::isnan(comparison->operand) && sorted_) {
+    const SortedCriteria::Total sorted = sorted_->total(*comparison);
+    total = CriteriaTotal{sorted.count, sorted.sum};
+  } else {
+    total = criteria_total({criteria_}, {criterion}, sums_);
+  }
+  if (criterion.matches(kEmpty)) total.count += empties_;
+  return it->second = total;
+}
+
+namespace {
+
+// The stored cells of `range` below `length`, as (position, slot), ascending.
+std::vector<std::pair<std::uint64_t, std::uint32_t>> stored_below(const EvalContext& ctx,
+                                                                  const CellRange& range,
+                                                                  std::uint64_t length) {
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;
+  ctx.index().for_each_in(range, [&](std::size_t slot, std::uint64_t position) {
+    if (position >= length) return false;
+    cells.emplace_back(position, static_cast<std::uint32_t>(slot));
+    return true;
+  });
+  return cells;
+}
+
+}  // namespace
+
+const AlignedTables* aligned_tables(EvalContext& ctx, const CellRange& range,
+                                    const std::optional<CellRange>& sums, bool with_sums) {
+  const bool other = with_sums && sums && !CellRangeEqual{}(*sums, range);
+  if (!summarised(ctx, range) || (other && !summarised(ctx, *sums))) return nullptr;
+  if (!summarise(ctx, range).complete) return nullptr;
+  if (other && !summarise(ctx, *sums).complete) return nullptr;
+  CriteriaTableEntry& entry = ctx.ranges.criteria_tables[range];
+  for (const auto& tables : entry.aligned) {
+    if (tables->with_sums_ != with_sums || tables->sum_range_.has_value() != other) continue;
+    if (!other || CellRangeEqual{}(*tables->sum_range_, *sums)) return tables.get();
+  }
+  std::unique_ptr<AlignedTables, CriteriaTableDeleter> tables(new AlignedTables);
+  tables->with_sums_ = with_sums;
+  if (!other) {
+    if (!entry.compact) {
+      entry.compact = CriteriaTableBuilder::build(ctx, range, summarise(ctx, range).stored, true);
+    }
+    tables->criteria_ = entry.compact.get();
+    tables->sums_ = with_sums ? tables->criteria_ : nullptr;
+    tables->empties_ = tables->criteria_->empties();
+  } else {
+    // Positions line up below the shorter range; a position where either range stores a cell
+    // is kept, with the other's cell there or an empty one.
+    tables->sum_range_ = *sums;
+    const std::uint64_t length = std::min(range.cell_count(), sums->cell_count());
+    const auto a = stored_below(ctx, range, length), b = stored_below(ctx, *sums, length);
+    std::vector<std::pair<std::int64_t, std::int64_t>> slots;  // -1 where nothing is stored
+    slots.reserve(std::max(a.size(), b.size()));
+    for (std::size_t i = 0, k = 0; i < a.size() || k < b.size();) {
+      const std::uint64_t at =
+          std::min(i < a.size() ? a[i].first : length, k < b.size() ? b[k].first : length);
+      std::pair<std::int64_t, std::int64_t> here{-1, -1};
+      if (i < a.size() && a[i].first == at) here.first = a[i++].second;
+      if (k < b.size() && b[k].first == at) here.second = b[k++].second;
+      slots.push_back(here);
+    }
+    const auto build = [&](auto side, std::uint64_t stored) {
+      return CriteriaTableBuilder::build_from(ctx, slots.size(), stored, [&](auto&& put) {
+        for (std::size_t p = 0; p < slots.size(); ++p) {
+          const std::int64_t slot = side(slots[p]);
+          if (slot >= 0) put(p, static_cast<std::size_t>(slot));
+        }
+      });
+    };
+    tables->own_criteria_ = build([](const auto& s) { return s.first; }, a.size());
+    tables->own_sums_ = build([](const auto& s) { return s.second; }, b.size());
+    tables->criteria_ = tables->own_criteria_.get();
+    tables->sums_ = tables->own_sums_.get();
+    tables->empties_ = length - slots.size();
+  }
+  entry.aligned.push_back(std::move(tables));
+  return entry.aligned.back().get();
 }
 
 }  // namespace quillo

@@ -17,6 +17,7 @@
 
 #include "formula/cell_range.h"
 #include "formula/criteria.h"
+#include "formula/criteria_order.h"
 #include "formula/range_caches.h"
 #include "model/cell_value.h"
 
@@ -62,9 +63,12 @@ class CriteriaTable {
   struct EqualityIndex {
     std::unordered_map<double, std::vector<std::uint32_t>> numbers;  // -0 as 0, NaN left out
     std::unordered_map<std::string, std::vector<std::uint32_t>> texts_without_number;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> texts;
   };
+  using TextIndex = std::unordered_map<std::string, std::vector<std::uint32_t>>;
   const EqualityIndex& equality_index() const;
+  // The texts of every value, numbers included, built apart: few criteria need it and writing
+  // each number as text costs most.
+  const TextIndex& text_index() const;
 
   std::vector<const CellValue*> values_;   // nullptr where no cell is stored
   std::vector<double> numbers_;            // NaN where a value has no number
@@ -73,6 +77,7 @@ class CriteriaTable {
   std::uint64_t empties_ = 0;
   bool exact_integers_ = false;
   mutable std::unique_ptr<EqualityIndex> index_;
+  mutable std::unique_ptr<TextIndex> texts_;
   // The positions that passed the last comparison asked for: formulas often share a criterion.
   struct LastComparison {
     Criterion::Op op;
@@ -87,11 +92,6 @@ class CriteriaTable {
 // range is dense enough to lay out by position; nothing otherwise.
 const CriteriaTable* criteria_table(EvalContext& ctx, const CellRange& range);
 
-// A table of the stored cells of a large range alone, in row-major order, when every cell of
-// it is final once its pending cells are evaluated; nothing otherwise. Only a function that
-// reads one range and no other may use it: positions no longer line up with other ranges.
-const CriteriaTable* compact_criteria_table(EvalContext& ctx, const CellRange& range);
-
 // Count and sum of the matches: positions below the shortest table where every table matches
 // its criterion; the sum adds value_to_number of `sums` there (and counts the numbers added).
 struct CriteriaTotal {
@@ -100,5 +100,39 @@ struct CriteriaTotal {
 };
 CriteriaTotal criteria_total(const std::vector<const CriteriaTable*>& tables,
                              const std::vector<Criterion>& criteria, const CriteriaTable* sums);
+
+// COUNTIF, SUMIF and AVERAGEIF over a large range that many formulas read, with their sums read
+// from no range, from the range itself or from another large range. Holds the stored cells of
+// the range and, position by position, of the sum range (positions below the shorter of the two
+// where either stores a cell), and how many positions below it neither stores. The total of
+// each criterion is remembered: formulas sharing a criterion are answered once.
+class AlignedTables {
+ public:
+  // Count and sum where `criterion` matches, as a walk of the ranges finds them: every empty
+  // position the criterion accepts counts once and adds 0.
+  CriteriaTotal total(const Criterion& criterion) const;
+
+  friend const AlignedTables* aligned_tables(EvalContext& ctx, const CellRange& range,
+                                             const std::optional<CellRange>& sums, bool with_sums);
+
+ private:
+  std::optional<CellRange> sum_range_;
+  bool with_sums_ = false;
+  const CriteriaTable* criteria_ = nullptr;
+  const CriteriaTable* sums_ = nullptr;  // nothing when counting
+  std::unique_ptr<CriteriaTable, CriteriaTableDeleter> own_criteria_, own_sums_;
+  std::uint64_t empties_ = 0;
+  mutable std::unordered_map<std::string, CriteriaTotal> totals_;
+  // Comparisons are answered from the sorted numbers once a second operand is asked for.
+  mutable std::uint32_t comparisons_ = 0;
+  mutable std::optional<SortedCriteria> sorted_;
+};
+
+// The aligned tables of `range` with sums from `sums` (the range itself when not given, when
+// `with_sums`), once every cell of both is final after their pending cells are evaluated (the
+// range's first, then the sum range's); nothing otherwise, or when either range is too small
+// to be summarised (see range_summary.h).
+const AlignedTables* aligned_tables(EvalContext& ctx, const CellRange& range,
+                                    const std::optional<CellRange>& sums, bool with_sums);
 
 }  // namespace quillo

@@ -164,35 +164,45 @@ std::optional<std::vector<const CriteriaTable*>> tables_of(EvalContext& ctx, Arg
   return tables;
 }
 
-// The table of the stored cells of a large range argument (see compact_criteria_table).
-const CriteriaTable* compact_table_of(EvalContext& ctx, const Expr& arg) {
-  if (arg.kind() != Expr::Kind::Range) return nullptr;
-  return compact_criteria_table(ctx, *expr_cell_range(ctx, arg));
+// The large range an argument names, once its pending cells are evaluated and every cell of it
+// is final; nothing otherwise.
+std::optional<CellRange> final_large_range(EvalContext& ctx, const Expr& arg) {
+  if (arg.kind() != Expr::Kind::Range) return std::nullopt;
+  const CellRange range = *expr_cell_range(ctx, arg);
+  if (!summarised(ctx, range) || !summarise(ctx, range).complete) return std::nullopt;
+  return range;
 }
 
-const CellValue kEmptyCell;
-
-// COUNTIF, SUMIF or AVERAGEIF reading only the range `arg`, from its table of stored cells:
-// each empty cell the criterion accepts counts once and adds 0, which leaves a sum unchanged.
-std::optional<SumCount> compact_total(EvalContext& ctx, const Expr& arg, const Expr& criterion,
-                                      bool with_sums) {
-  const CriteriaTable* table = compact_table_of(ctx, arg);
-  if (!table) return std::nullopt;
-  const Criterion test(evaluate_expr(ctx, criterion));
-  const CriteriaTotal total = criteria_total({table}, {test}, with_sums ? table : nullptr);
-  return SumCount{total.sum, total.count + (test.matches(kEmptyCell) ? table->empties() : 0)};
-}
-
-bool same_range(EvalContext& ctx, const Expr& a, const Expr& b) {
-  if (a.kind() != Expr::Kind::Range || b.kind() != Expr::Kind::Range) return false;
-  const CellRange x = *expr_cell_range(ctx, a), y = *expr_cell_range(ctx, b);
-  return x.c0 == y.c0 && x.r0 == y.r0 && x.c1 == y.c1 && x.r1 == y.r1;
+// A conditional aggregate of one criterion over large ranges, from their aligned tables (see
+// criteria_index.h). The ranges are walked in the order the formula reads them: `range`, then
+// the criterion, then `sums`; a multi-range form reads its sums first and ends with an error
+// criterion as its result. Nothing when a range is small or not final.
+std::optional<std::expected<SumCount, FormulaError>> aligned_total(EvalContext& ctx,
+                                                                   const Expr& range,
+                                                                   const Expr& criterion,
+                                                                   const Expr* sums,
+                                                                   bool multi_range_form = false) {
+  std::optional<CellRange> sum_range;
+  if (sums && multi_range_form && !(sum_range = final_large_range(ctx, *sums))) return std::nullopt;
+  const auto criteria_range = final_large_range(ctx, range);
+  if (!criteria_range) return std::nullopt;
+  if (sums && !multi_range_form) {
+    // Checked before the criterion is evaluated, which a walk falling back evaluates again.
+    if (sums->kind() != Expr::Kind::Range) return std::nullopt;
+    sum_range = *expr_cell_range(ctx, *sums);
+    if (!summarised(ctx, *sum_range)) return std::nullopt;
+  }
+  const CellValue value = evaluate_expr(ctx, criterion);
+  if (multi_range_form && value.is_error()) return std::unexpected(value.as_error());
+  const AlignedTables* tables = aligned_tables(ctx, *criteria_range, sum_range, sums != nullptr);
+  if (!tables) return std::nullopt;
+  const CriteriaTotal total = tables->total(Criterion(value));
+  return SumCount{total.sum, total.count};
 }
 
 std::expected<SumCount, FormulaError> single_criterion_sum(EvalContext& ctx, ArgList args) {
-  if (args.size() < 3 || same_range(ctx, *args[0], *args[2])) {
-    if (auto total = compact_total(ctx, *args[0], *args[1], true)) return *total;
-  }
+  const Expr* sums = args.size() >= 3 ? args[2].get() : args[0].get();
+  if (auto total = aligned_total(ctx, *args[0], *args[1], sums)) return *total;
   if (const CriteriaTable* range = table_of(ctx, *args[0])) {
     const CriteriaTable* sums = args.size() >= 3 ? table_of(ctx, *args[2]) : range;
     if (sums) {
@@ -222,7 +232,9 @@ CellValue fn_averageif(EvalContext& ctx, ArgList args) {
 
 CellValue fn_countif(EvalContext& ctx, ArgList args) {
   if (args.size() < 2) return error(FormulaError::Error);
-  if (auto total = compact_total(ctx, *args[0], *args[1], false)) return count_value(total->count);
+  if (auto total = aligned_total(ctx, *args[0], *args[1], nullptr)) {
+    return count_value((*total)->count);
+  }
   if (const CriteriaTable* range = table_of(ctx, *args[0])) {
     return count_value(
         criteria_total({range}, {Criterion(evaluate_expr(ctx, *args[1]))}, nullptr).count);
@@ -263,6 +275,12 @@ std::optional<std::expected<CriteriaTotal, FormulaError>> indexed_pairs(EvalCont
 }
 
 CellValue fn_countifs(EvalContext& ctx, ArgList args) {
+  if (args.size() == 2) {
+    if (auto total = aligned_total(ctx, *args[0], *args[1], nullptr, true)) {
+      if (!*total) return error(total->error());
+      return count_value((*total)->count);
+    }
+  }
   if (auto indexed = indexed_pairs(ctx, args, nullptr)) {
     if (!*indexed) return error(indexed->error());
     return count_value((*indexed)->count);
@@ -276,6 +294,9 @@ CellValue fn_countifs(EvalContext& ctx, ArgList args) {
 }
 
 std::expected<SumCount, FormulaError> multi_criteria_sum(EvalContext& ctx, ArgList args) {
+  if (args.size() == 3) {
+    if (auto total = aligned_total(ctx, *args[1], *args[2], args[0].get(), true)) return *total;
+  }
   if (auto indexed = indexed_pairs(ctx, args.subspan(1), args[0].get())) {
     if (!*indexed) return std::unexpected(indexed->error());
     return SumCount{(*indexed)->sum, (*indexed)->count};

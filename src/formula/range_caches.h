@@ -94,12 +94,16 @@ struct LineIndex {
 
 // A range laid out by position for conditional aggregates (see criteria_index.h).
 class CriteriaTable;
+class AlignedTables;
 struct CriteriaTableDeleter {
   void operator()(CriteriaTable* table) const;
+  void operator()(AlignedTables* tables) const;
 };
 struct CriteriaTableEntry {
   std::unique_ptr<CriteriaTable, CriteriaTableDeleter> table;
   std::unique_ptr<CriteriaTable, CriteriaTableDeleter> compact;  // stored cells only
+  // The stored cells beside those of each range sums are read from (see aligned_tables).
+  std::vector<std::unique_ptr<AlignedTables, CriteriaTableDeleter>> aligned;
   std::uint32_t uses = 0;
   bool too_sparse = false;
   std::optional<std::size_t> blocker;  // a formula cell of the range that was not final yet

@@ -407,20 +407,26 @@ TEST(RecalcDifferential, DeepChainsAndCyclesMatchThePlainEvaluation) {
 
 // Aggregates over ranges large enough to be summarised once per recalculation (each written
 // in a random cell of the first `rows` rows of columns A to P), alone and inside expressions,
-// with every kind of criterion.
+// with every kind of criterion; conditional sums read from another range of any shape (wider,
+// starting lower, ending past the data, or too small to summarise), and criteria repeated so
+// that formulas share remembered totals.
 void add_large_range_formulas(SheetGenerator& g, SheetInputs& inputs, std::uint32_t col0,
-                              std::uint32_t rows) {
+                              std::uint32_t rows, int count = 10) {
   static const char* const kRanges[] = {"$A$1:$P$4096", "$B$1:$B$65536", "$A$1:$A$70000",
                                         "$G$1:$G$65536"};
+  static const char* const kSumRanges[] = {"$C$1:$C$65536", "$A$1:$P$4096",    "$H$3:$H$70002",
+                                           "$C$1:$D$40000", "$B$1:$B$1048576", "$E$1:$E$30"};
   static const char* const kAggregates[] = {"SUM",   "AVERAGE", "MIN",     "MAX",
                                             "COUNT", "COUNTA",  "PRODUCT", "COUNTBLANK"};
-  static const char* const kCriteria[] = {"\"<>\"", "\">1\"", "2",      "\"apple\"",  "\"\"",
-                                          "\"=\"",  "A3",     "\"<x\"", "\"#CYCLE!\""};
-  for (int i = 0; i < 10; ++i) {
+  static const char* const kCriteria[] = {
+      "\"<>\"",      "\">1\"", "2",      "\"apple\"", "\"\"",    "\"=\"",   "A3",     "\"<x\"",
+      "\"#CYCLE!\"", "\"2\"",  "\"a*\"", "\"TRUE\"",  "\"12 \"", "\"<>2\"", "\"=0\"", "0"};
+  for (int i = 0; i < count; ++i) {
     const std::string range = kRanges[g.pick(std::size(kRanges))];
+    const std::string sums = kSumRanges[g.pick(std::size(kSumRanges))];
     const std::string criterion = kCriteria[g.pick(std::size(kCriteria))];
     std::string formula;
-    switch (g.pick(5)) {
+    switch (g.pick(8)) {
       case 0:
         formula = "COUNTIF(" + range + "," + criterion + ")";
         break;
@@ -429,6 +435,17 @@ void add_large_range_formulas(SheetGenerator& g, SheetInputs& inputs, std::uint3
         break;
       case 2:
         formula = "AVERAGEIF(" + range + "," + criterion + ")";
+        break;
+      case 3:
+        formula = std::string(g.pick(2) ? "SUMIF(" : "AVERAGEIF(") + range + "," + criterion + "," +
+                  sums + ")";
+        break;
+      case 4:
+        formula = std::string(g.pick(2) ? "SUMIFS(" : "AVERAGEIFS(") + sums + "," + range + "," +
+                  criterion + ")";
+        break;
+      case 5:
+        formula = "COUNTIFS(" + range + "," + criterion + ")";
         break;
       default:
         formula = std::string(kAggregates[g.pick(std::size(kAggregates))]) + "(" + range + ")";
@@ -470,6 +487,51 @@ TEST(RecalcDifferential, SharedLargeRangeSummariesMatchThePlainEvaluation) {
       }
     }
     add_large_range_formulas(generator, inputs, 0, 300);
+    expect_same_values(inputs, seed);
+    if (HasFatalFailure()) return;
+  }
+  // Rows that each total one column where another matches the row's own value or a constant,
+  // as in a report, over values of every type; a few totals lie inside the range they sum, so
+  // that they meet themselves as cycles.
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SheetGenerator generator(4000 + seed, 6, 36);
+    static const char* const kForms[] = {"SUMIF($A$1:$A$70000,A#,$B$1:$B$70000)",
+                                         "AVERAGEIF($A$1:$A$70000,A#,$B$2:$B$70001)",
+                                         "SUMIFS($B$1:$B$70000,$A$1:$A$70000,A#)",
+                                         "AVERAGEIFS($B$1:$B$70000,$A$1:$A$70000,A#)",
+                                         "COUNTIFS($A$1:$A$70000,A#)",
+                                         "COUNTIF($A$1:$A$70000,A#)",
+                                         "SUMIF($A$1:$A$70000,\">\"&A#,$B$1:$C$70000)",
+                                         "SUMIF($A$1:$A$70000,@,$B$1:$B$80000)",
+                                         "AVERAGEIF($A$1:$B$40000,@,$C$1:$C$65536)",
+                                         "SUMIFS($C$5:$C$70004,$A$1:$A$70000,@)",
+                                         "AVERAGEIF($C$1:$C$70000,@,$A$1:$A$30)",
+                                         "COUNTIF($A$1:$A$70000,\"<=\"&A#)",
+                                         "SUMIF($A$1:$A$70000,\"<\"&A#,$E$1:$E$70000)",
+                                         "AVERAGEIF($E$1:$E$70000,\"<>\"&E#)",
+                                         "SUMIFS($E$1:$E$70000,$A$1:$A$70000,\">=\"&E#)"};
+    static const char* const kCriteria[] = {"\"<>\"",  "\">1\"",  "2",      "\"apple\"", "\"\"",
+                                            "\"=\"",   "\"2\"",   "\"a*\"", "\"TRUE\"",  "TRUE",
+                                            "\"12 \"", "\"<>2\"", "0",      "\"#N/A\"",  "A1"};
+    SheetInputs inputs;
+    for (std::uint32_t r = 0; r < 80; ++r) {
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        if (generator.pick(5) == 0) continue;
+        std::string value = generator.input();
+        if (value.starts_with('=')) value = generator.pick(2) ? "=1/0" : "=\"3\"";
+        inputs[{c, r}] = value;
+      }
+      // Whole numbers only, which conditional sums may add in any order.
+      static const char* const kWhole[] = {"0", "-0", "7", "-12", "40", "3", "1", "2"};
+      if (generator.pick(6) != 0) inputs[{4, r}] = kWhole[generator.pick(std::size(kWhole))];
+      std::string form = kForms[generator.pick(std::size(kForms))];
+      if (const auto at = form.find('#'); at != std::string::npos) {
+        form.replace(at, 1, std::to_string(r + 1));
+      } else {
+        form.replace(form.find('@'), 1, kCriteria[generator.pick(std::size(kCriteria))]);
+      }
+      inputs[{generator.pick(10) == 0 ? 1u : 3u, r}] = "=" + form;
+    }
     expect_same_values(inputs, seed);
     if (HasFatalFailure()) return;
   }
