@@ -18,7 +18,9 @@ constexpr char kReferenceMark = '\x01';
 constexpr char kNumberMark = '\x02';
 
 // The value of a number as the tokenizer reads it; short runs of digits are exact as they are.
-std::optional<double> number_value(std::string_view digits) {
+// An out parameter rather than an optional: the optional's halves, stored apart and read back
+// together, stalled the store buffer on every number.
+bool number_value(std::string_view digits, double& value) {
   if (digits.size() <= 15) {
     std::uint64_t n = 0;
     bool plain = true;
@@ -29,9 +31,15 @@ std::optional<double> number_value(std::string_view digits) {
       }
       n = n * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (plain) return static_cast<double>(n);
+    if (plain) {
+      value = static_cast<double>(n);
+      return true;
+    }
   }
-  return parse_decimal(digits);
+  const auto parsed = parse_decimal(digits);
+  if (!parsed) return false;
+  value = *parsed;
+  return true;
 }
 
 constexpr bool is_ascii_digit(char c) {
@@ -128,9 +136,9 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
         while (digits_end < n && is_ascii_digit(text[digits_end])) ++digits_end;
         if (digits_end > exponent) end = digits_end;
       }
-      const auto value = number_value(text.substr(pos, end - pos));
-      if (!value) return false;
-      constants.push_back(*value);
+      double value;
+      if (!number_value(text.substr(pos, end - pos), value)) return false;
+      constants.push_back(value);
       *out++ = kNumberMark;
       pos = end;
       continue;
