@@ -98,28 +98,30 @@ bool is_identifier_byte(char c) {
   return kIdentifierBytes[static_cast<unsigned char>(c)];
 }
 
+// Names are short: a loop beats a call to memcpy.
+char* put_name(char* out, std::string_view name) {
+  for (const char c : name) *out++ = c;
+  return out;
+}
+
 char* put_u32(char* out, std::uint32_t x) {
   std::memcpy(out, &x, 4);
   return out + 4;
 }
 
-}  // namespace
-
-// Runs once per formula cell of every recalculation, so it writes into a buffer sized for the
-// longest key (a reference of two characters becomes ten bytes) rather than appending.
-bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key,
-                       std::vector<double>& constants) {
-  key.resize(text.size() * 5 + 8);
-  char* const begin = key.data();
+// Writes the shape of `text` from `begin`, which has room for the longest key; the end of the
+// key, or null when the text has no shape.
+char* write_shape_key(std::string_view text, CellCoord origin, char* const begin,
+                      std::vector<double>& constants) {
   char* out = begin;
   const std::size_t n = text.size();
   std::size_t pos = 0;
   while (pos < n) {
     const char c = text[pos];
-    if (c == kReferenceMark || c == kNumberMark) return false;
+    if (c == kReferenceMark || c == kNumberMark) return nullptr;
     if (c == '"') {
       const std::size_t close = scan_to_closing_quote(text, pos + 1);
-      if (close == n) return false;
+      if (close == n) return nullptr;
       std::memcpy(out, text.data() + pos, close + 1 - pos);
       out += close + 1 - pos;
       pos = close + 1;
@@ -137,7 +139,7 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
         if (digits_end > exponent) end = digits_end;
       }
       double value;
-      if (!number_value(text.substr(pos, end - pos), value)) return false;
+      if (!number_value(text.substr(pos, end - pos), value)) return nullptr;
       constants.push_back(value);
       *out++ = kNumberMark;
       pos = end;
@@ -158,26 +160,39 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
         }
       }
       if (next < n && text[next] == '(') {
-        std::memcpy(out, ident.data(), ident.size());
-        out += ident.size();
+        out = put_name(out, ident);
       } else if (read_reference(ident, ref)) {
         *out++ = kReferenceMark;
         *out++ = static_cast<char>(ref.col_absolute | ref.row_absolute << 1);
         out = put_u32(out, ref.col_absolute ? ref.col : ref.col - origin.col);
         out = put_u32(out, ref.row_absolute ? ref.row : ref.row - origin.row);
-      } else if (parse_cell_reference(ident)) {
-        return false;  // a reference beyond the cheap cases: parsed on its own
+      } else if (is_ascii_digit(ident.back()) && parse_cell_reference(ident)) {
+        return nullptr;  // a reference beyond the cheap cases: parsed on its own
       } else {
-        std::memcpy(out, ident.data(), ident.size());
-        out += ident.size();
+        out = put_name(out, ident);
       }
       continue;
     }
     *out++ = c;
     ++pos;
   }
-  key.resize(static_cast<std::size_t>(out - begin));
-  return true;
+  return out;
+}
+
+}  // namespace
+
+// Runs once per formula cell of every recalculation, so it writes into a buffer sized for the
+// longest key (a reference of two characters becomes ten bytes), left uninitialised, rather
+// than appending.
+bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key,
+                       std::vector<double>& constants) {
+  bool shaped = false;
+  key.resize_and_overwrite(text.size() * 5 + 8, [&](char* begin, std::size_t) {
+    char* const end = write_shape_key(text, origin, begin, constants);
+    shaped = end != nullptr;
+    return shaped ? static_cast<std::size_t>(end - begin) : 0;
+  });
+  return shaped;
 }
 
 }  // namespace quillo
