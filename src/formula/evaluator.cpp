@@ -221,7 +221,7 @@ std::size_t text_length(const CellValue& v) {
 
 }  // namespace
 
-const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
+const CellValue& evaluate_unfinished_slot(EvalContext& ctx, std::size_t slot) {
   switch (ctx.state(slot)) {
     case CellState::Done:
       return ctx.value(slot);
