@@ -48,16 +48,26 @@ std::size_t number_hash(std::uint64_t bits) {
 
 }  // namespace
 
+void ExactIndex::rehash_numbers(std::size_t slots) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> old(slots, {kFreeSlot, 0});
+  old.swap(number_slots_);
+  number_count_ = 0;
+  for (const auto& [b, p] : old) {
+    if (b != kFreeSlot) insert_number(b, p);
+  }
+}
+
+void ExactIndex::reserve(std::size_t cells) {
+  std::size_t slots = 16;
+  while (4 * cells > 3 * slots) slots *= 2;
+  if (slots > number_slots_.size()) rehash_numbers(slots);
+  numbers_.reserve(cells);
+}
+
 // Linear probing, at most three quarters full.
 void ExactIndex::insert_number(std::uint64_t bits, std::uint64_t position) {
   if (4 * (number_count_ + 1) > 3 * number_slots_.size()) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> old(
-        std::max<std::size_t>(16, number_slots_.size() * 2), {kFreeSlot, 0});
-    old.swap(number_slots_);
-    number_count_ = 0;
-    for (const auto& [b, p] : old) {
-      if (b != kFreeSlot) insert_number(b, p);
-    }
+    rehash_numbers(std::max<std::size_t>(16, number_slots_.size() * 2));
   }
   const std::size_t mask = number_slots_.size() - 1;
   for (std::size_t i = number_hash(bits) & mask;; i = (i + 1) & mask) {

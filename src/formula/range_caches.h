@@ -43,6 +43,8 @@ struct RunningSum {
 // The first stored cell of a line equal (as lookups compare) to a key.
 class ExactIndex {
  public:
+  // Room for `cells` adds without growing.
+  void reserve(std::size_t cells);
   void add(std::uint64_t position, const CellValue& value);
   // Stored cells only: the caller handles keys that equal an empty cell.
   std::optional<std::uint64_t> find(const CellValue& key) const;
@@ -50,6 +52,7 @@ class ExactIndex {
  private:
   std::optional<std::uint64_t> find_number(double x) const;
   void insert_number(std::uint64_t bits, std::uint64_t position);
+  void rehash_numbers(std::size_t slots);
 
   // Cells with a number other than NaN, by the bits of the number (-0 as 0), open addressing.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> number_slots_;
