@@ -284,7 +284,25 @@ const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_
   return evaluate_slot(ctx, *slot);
 }
 
+namespace {
+
+// A run of at most 15 ASCII digits, the commonest input, is exact as an integer and read
+// without the general number reader.
+bool read_plain_digits(std::string_view raw, double& value) {
+  if (raw.empty() || raw.size() > 15) return false;
+  std::uint64_t n = 0;
+  for (const char c : raw) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  value = static_cast<double>(n);
+  return true;
+}
+
+}  // namespace
+
 CellValue parse_literal_value(std::string_view raw) {
+  if (double x; read_plain_digits(raw, x)) return CellValue::number(x);
   const std::string_view trimmed = trim_white_space(raw);
   if (trimmed.empty()) return {};
   if (const auto x = parse_decimal(trimmed)) return CellValue::number(*x);
