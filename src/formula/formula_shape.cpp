@@ -48,6 +48,10 @@ constexpr bool is_ascii_digit(char c) {
 constexpr bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+// Bytes after a run of digits that may carry its number on: a point or an exponent.
+constexpr bool is_number_continuation(char c) {
+  return c == '.' || c == 'e' || c == 'E';
+}
 
 // The cell that `ident` names, with "$" flags, as parse_cell_reference reads it, for references
 // inside the grid; the caller asks parse_cell_reference about the rest.
@@ -98,6 +102,18 @@ bool is_identifier_byte(char c) {
   return kIdentifierBytes[static_cast<unsigned char>(c)];
 }
 
+// Bytes that stand for themselves in a key: none of the marks, a quote, a digit, a point, or the
+// start of a name.
+constexpr auto kPlainBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char b = static_cast<char>(c);
+    table[c] = !(b == kReferenceMark || b == kNumberMark || b == '"' || is_ascii_digit(b) ||
+                 b == '.' || is_ascii_letter(b) || b == '$' || b == '_');
+  }
+  return table;
+}();
+
 // Names are short: a loop beats a call to memcpy.
 char* put_name(char* out, std::string_view name) {
   for (const char c : name) *out++ = c;
@@ -118,6 +134,11 @@ char* write_shape_key(std::string_view text, CellCoord origin, char* const begin
   std::size_t pos = 0;
   while (pos < n) {
     const char c = text[pos];
+    if (kPlainBytes[static_cast<unsigned char>(c)]) {
+      *out++ = c;
+      ++pos;
+      continue;
+    }
     if (c == kReferenceMark || c == kNumberMark) return nullptr;
     if (c == '"') {
       const std::size_t close = scan_to_closing_quote(text, pos + 1);
@@ -129,7 +150,19 @@ char* write_shape_key(std::string_view text, CellCoord origin, char* const begin
     }
     if (is_ascii_digit(c) || c == '.') {
       // The tokenizer's number, exponent included, so no letter of it is read as a name.
-      std::size_t end = pos + 1;
+      // Whole numbers of up to 15 digits, the usual ones, are read in the same pass.
+      std::size_t end = pos;
+      std::uint64_t whole = 0;
+      while (end < n && is_ascii_digit(text[end])) {
+        whole = whole * 10 + static_cast<std::uint64_t>(text[end] - '0');
+        ++end;
+      }
+      if (end - pos <= 15 && (end == n || !is_number_continuation(text[end]))) {
+        constants.push_back(static_cast<double>(whole));
+        *out++ = kNumberMark;
+        pos = end;
+        continue;
+      }
       while (end < n && (is_ascii_digit(text[end]) || text[end] == '.')) ++end;
       if (end < n && (text[end] == 'e' || text[end] == 'E')) {
         std::size_t exponent = end + 1;
