@@ -2,6 +2,7 @@
 // The state of one recalculation: the sheet's stored cells, their values so far and the cells
 // under evaluation. One context belongs to one thread for one recalculation.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -83,8 +84,11 @@ class EvalContext {
     std::vector<double> constants;
   };
   PreparedTree prepared;
-  // The shape met last and its tree: runs of cells of one shape skip the hash lookup.
-  const std::pair<const std::string, std::expected<ExprPtr, FormulaError>>* last_tree = nullptr;
+  // The shape met last in each column (by the column's low bits) and its tree: a column of one
+  // shape skips the hash lookup, also when rows interleave several shapes.
+  using TreeEntry = std::pair<const std::string, std::expected<ExprPtr, FormulaError>>;
+  static constexpr std::size_t kRecentTrees = 64;
+  std::array<const TreeEntry*, kRecentTrees> recent_trees{};
   // Running sums and lookup indexes over ranges whose cells are final.
   RangeCaches ranges;
   // Bytes of text held by the formula results finished so far.

@@ -1,6 +1,7 @@
 #include "formula/evaluator.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "formula/arguments.h"
 #include "formula/formula_shape.h"
@@ -68,6 +69,25 @@ struct NestingLevel {
   EvalContext& ctx;
 };
 
+// Shape keys are mostly a few words long: compared inline rather than through memcmp.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t n = a.size();
+  if (n > 16) return a == b;
+  if (n >= 8) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The tree of the formula of the cell at ctx.origin; formulas of one shape share one tree.
 // The formula's numbers are appended to ctx.constant_stack when the tree is shared.
 const std::expected<ExprPtr, FormulaError>* formula_tree(
@@ -78,10 +98,12 @@ const std::expected<ExprPtr, FormulaError>* formula_tree(
     own = parse_formula_at(text, ctx.origin);
     return &own;
   }
-  if (ctx.last_tree && ctx.last_tree->first == ctx.shape_key) return &ctx.last_tree->second;
+  const EvalContext::TreeEntry*& recent =
+      ctx.recent_trees[ctx.origin.col % EvalContext::kRecentTrees];
+  if (recent && same_key(recent->first, ctx.shape_key)) return &recent->second;
   auto [it, added] = ctx.trees.try_emplace(ctx.shape_key);
   if (added) it->second = parse_formula_at(text, ctx.origin);
-  ctx.last_tree = &*it;
+  recent = &*it;
   return &it->second;
 }
 
@@ -125,6 +147,17 @@ struct ConstantsScope {
   return evaluate_expr(ctx, **tree);
 }
 
+// The value of an operand: a cell's own value, uncopied, for a reference (values stay where
+// they are for the whole recalculation), else `scratch` evaluated.
+const CellValue& operand_value(EvalContext& ctx, const Expr& expr, CellValue& scratch) {
+  if (const auto* ref = expr.as<CellRefExpr>()) {
+    const CellCoord cell = resolve_reference(*ref, ctx.origin);
+    return evaluate_cell(ctx, cell.col, cell.row);
+  }
+  scratch = evaluate_expr(ctx, expr);
+  return scratch;
+}
+
 [[gnu::noinline]] CellValue evaluate_unary_chain(EvalContext& ctx, const Expr& expr) {
   // Signs are applied innermost first; a long run of them never recurses.
   std::vector<char> signs;
@@ -151,8 +184,8 @@ struct ConstantsScope {
   while (const auto* inner = spine.back()->lhs->as<BinaryExpr>()) spine.push_back(inner);
   CellValue value = evaluate_expr(ctx, *spine.back()->lhs);
   for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-    const CellValue rhs = evaluate_expr(ctx, *(*it)->rhs);
-    value = apply_binary((*it)->op, value, rhs);
+    CellValue rhs_value;
+    value = apply_binary((*it)->op, value, operand_value(ctx, *(*it)->rhs, rhs_value));
   }
   return value;
 }
@@ -188,7 +221,7 @@ std::size_t text_length(const CellValue& v) {
 
 }  // namespace
 
-const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
+const CellValue& evaluate_unfinished_slot(EvalContext& ctx, std::size_t slot) {
   switch (ctx.state(slot)) {
     case CellState::Done:
       return ctx.value(slot);
@@ -251,7 +284,25 @@ const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_
   return evaluate_slot(ctx, *slot);
 }
 
+namespace {
+
+// A run of at most 15 ASCII digits, the commonest input, is exact as an integer and read
+// without the general number reader.
+bool read_plain_digits(std::string_view raw, double& value) {
+  if (raw.empty() || raw.size() > 15) return false;
+  std::uint64_t n = 0;
+  for (const char c : raw) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  value = static_cast<double>(n);
+  return true;
+}
+
+}  // namespace
+
 CellValue parse_literal_value(std::string_view raw) {
+  if (double x; read_plain_digits(raw, x)) return CellValue::number(x);
   const std::string_view trimmed = trim_white_space(raw);
   if (trimmed.empty()) return {};
   if (const auto x = parse_decimal(trimmed)) return CellValue::number(*x);
@@ -312,8 +363,9 @@ CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {
 }
 
 CellValue evaluate_binary(EvalContext& ctx, BinaryOp op, const Expr& lhs, const Expr& rhs) {
-  const CellValue a = evaluate_expr(ctx, lhs);
-  const CellValue b = evaluate_expr(ctx, rhs);
+  CellValue lhs_value, rhs_value;
+  const CellValue& a = operand_value(ctx, lhs, lhs_value);
+  const CellValue& b = operand_value(ctx, rhs, rhs_value);
   return apply_binary(op, a, b);
 }
 

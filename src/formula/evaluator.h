@@ -27,7 +27,12 @@ inline constexpr std::size_t recalc_text_budget(std::size_t cells) {
 // The value of a cell, evaluating its formula when needed. The reference stays valid for the
 // context's lifetime.
 const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_t row);
-const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot);
+const CellValue& evaluate_unfinished_slot(EvalContext& ctx, std::size_t slot);
+// Most reads are of finished cells: that test is inlined at every read.
+inline const CellValue& evaluate_slot(EvalContext& ctx, std::size_t slot) {
+  if (ctx.state(slot) == CellState::Done) return ctx.value(slot);
+  return evaluate_unfinished_slot(ctx, slot);
+}
 
 // The shared tree of the formula of `slot`, a formula cell; null when it does not parse or its
 // shape is not shared. The next evaluation of the slot's formula reuses it.

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 
 #include "formula/range_caches.h"
@@ -14,8 +15,8 @@ std::string fold_ascii(std::string text) {
   return text;
 }
 
-template <class Key>
-void keep_first(std::unordered_map<Key, std::uint64_t>& map, Key key, std::uint64_t position) {
+void keep_first(std::unordered_map<std::string, std::uint64_t>& map, std::string key,
+                std::uint64_t position) {
   map.try_emplace(std::move(key), position);
 }
 
@@ -23,33 +24,108 @@ void take_earlier(std::optional<std::uint64_t>& best, std::optional<std::uint64_
   if (other && (!best || *other < *best)) best = other;
 }
 
-template <class Map, class Key>
-std::optional<std::uint64_t> lookup(const Map& map, const Key& key) {
+std::optional<std::uint64_t> lookup(const std::unordered_map<std::string, std::uint64_t>& map,
+                                    const std::string& key) {
   const auto it = map.find(key);
   if (it == map.end()) return std::nullopt;
   return it->second;
 }
 
+// A NaN, which the number table never holds, marks its free slots.
+constexpr std::uint64_t kFreeSlot = 0x7FF8000000000001ull;
+
+std::uint64_t number_bits(double x) {
+  return std::bit_cast<std::uint64_t>(x == 0 ? 0.0 : x);
+}
+
+// Numbers of a column often differ only in their high bits: mix them all into the low ones.
+std::size_t number_hash(std::uint64_t bits) {
+  bits ^= bits >> 33;
+  bits *= 0xFF51AFD7ED558CCDull;
+  bits ^= bits >> 33;
+  return static_cast<std::size_t>(bits);
+}
+
 }  // namespace
 
-// values_equal(key, cell): equal numbers when both have one, else equal folded texts.
-void ExactIndex::add(std::uint64_t position, const CellValue& value) {
-  std::string text = fold_ascii(value_to_text(value));
-  if (const auto x = value_to_number(value)) {
-    if (!std::isnan(*x)) keep_first(numbers_, *x == 0 ? 0.0 : *x, position);
-  } else {
-    keep_first(texts_no_number_, text, position);
+void ExactIndex::rehash_numbers(std::size_t slots) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> old(slots, {kFreeSlot, 0});
+  old.swap(number_slots_);
+  number_count_ = 0;
+  for (const auto& [b, p] : old) {
+    if (b != kFreeSlot) insert_number(b, p);
   }
-  keep_first(texts_, std::move(text), position);
+}
+
+void ExactIndex::reserve(std::size_t cells) {
+  std::size_t slots = 16;
+  while (4 * cells > 3 * slots) slots *= 2;
+  if (slots > number_slots_.size()) rehash_numbers(slots);
+  numbers_.reserve(cells);
+}
+
+// Linear probing, at most three quarters full.
+void ExactIndex::insert_number(std::uint64_t bits, std::uint64_t position) {
+  if (4 * (number_count_ + 1) > 3 * number_slots_.size()) {
+    rehash_numbers(std::max<std::size_t>(16, number_slots_.size() * 2));
+  }
+  const std::size_t mask = number_slots_.size() - 1;
+  for (std::size_t i = number_hash(bits) & mask;; i = (i + 1) & mask) {
+    auto& slot = number_slots_[i];
+    if (slot.first == bits) return;  // the first cell with this number stays
+    if (slot.first == kFreeSlot) {
+      slot = {bits, position};
+      ++number_count_;
+      return;
+    }
+  }
+}
+
+std::optional<std::uint64_t> ExactIndex::find_number(double x) const {
+  if (number_slots_.empty() || std::isnan(x)) return std::nullopt;
+  const std::uint64_t bits = number_bits(x);
+  const std::size_t mask = number_slots_.size() - 1;
+  for (std::size_t i = number_hash(bits) & mask;; i = (i + 1) & mask) {
+    const auto& slot = number_slots_[i];
+    if (slot.first == bits) return slot.second;
+    if (slot.first == kFreeSlot) return std::nullopt;
+  }
+}
+
+// values_equal(key, cell): equal numbers when both have one, else equal folded texts. Each cell
+// lies in one of two parts, with a number or without, so the first equal cell is the earlier
+// of the first found in each part.
+void ExactIndex::add(std::uint64_t position, const CellValue& value) {
+  if (const auto x = value_to_number(value)) {
+    if (!std::isnan(*x)) insert_number(number_bits(*x), position);
+    if (value.is_number()) {
+      numbers_.emplace_back(position, *x);
+    } else {
+      keep_first(other_numbered_texts_, fold_ascii(value_to_text(value)), position);
+    }
+  } else {
+    keep_first(texts_no_number_, fold_ascii(value_to_text(value)), position);
+  }
 }
 
 std::optional<std::uint64_t> ExactIndex::find(const CellValue& key) const {
+  if (const auto x = value_to_number(key)) {
+    std::optional<std::uint64_t> best = find_number(*x);
+    if (!texts_no_number_.empty()) {
+      take_earlier(best, lookup(texts_no_number_, fold_ascii(value_to_text(key))));
+    }
+    return best;
+  }
   const std::string text = fold_ascii(value_to_text(key));
-  const auto x = value_to_number(key);
-  if (!x) return lookup(texts_, text);
-  std::optional<std::uint64_t> best;
-  if (!std::isnan(*x)) best = lookup(numbers_, *x == 0 ? 0.0 : *x);
-  take_earlier(best, lookup(texts_no_number_, text));
+  if (!number_texts_built_) {
+    for (const auto& [position, x] : numbers_) {
+      keep_first(number_texts_, fold_ascii(general_number_text(x)), position);
+    }
+    number_texts_built_ = true;
+  }
+  std::optional<std::uint64_t> best = lookup(texts_no_number_, text);
+  take_earlier(best, lookup(number_texts_, text));
+  take_earlier(best, lookup(other_numbered_texts_, text));
   return best;
 }
 

@@ -18,7 +18,9 @@ constexpr char kReferenceMark = '\x01';
 constexpr char kNumberMark = '\x02';
 
 // The value of a number as the tokenizer reads it; short runs of digits are exact as they are.
-std::optional<double> number_value(std::string_view digits) {
+// An out parameter rather than an optional: the optional's halves, stored apart and read back
+// together, stalled the store buffer on every number.
+bool number_value(std::string_view digits, double& value) {
   if (digits.size() <= 15) {
     std::uint64_t n = 0;
     bool plain = true;
@@ -29,9 +31,15 @@ std::optional<double> number_value(std::string_view digits) {
       }
       n = n * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (plain) return static_cast<double>(n);
+    if (plain) {
+      value = static_cast<double>(n);
+      return true;
+    }
   }
-  return parse_decimal(digits);
+  const auto parsed = parse_decimal(digits);
+  if (!parsed) return false;
+  value = *parsed;
+  return true;
 }
 
 constexpr bool is_ascii_digit(char c) {
@@ -39,6 +47,10 @@ constexpr bool is_ascii_digit(char c) {
 }
 constexpr bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+// Bytes after a run of digits that may carry its number on: a point or an exponent.
+constexpr bool is_number_continuation(char c) {
+  return c == '.' || c == 'e' || c == 'E';
 }
 
 // The cell that `ident` names, with "$" flags, as parse_cell_reference reads it, for references
@@ -90,28 +102,47 @@ bool is_identifier_byte(char c) {
   return kIdentifierBytes[static_cast<unsigned char>(c)];
 }
 
+// Bytes that stand for themselves in a key: none of the marks, a quote, a digit, a point, or the
+// start of a name.
+constexpr auto kPlainBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char b = static_cast<char>(c);
+    table[c] = !(b == kReferenceMark || b == kNumberMark || b == '"' || is_ascii_digit(b) ||
+                 b == '.' || is_ascii_letter(b) || b == '$' || b == '_');
+  }
+  return table;
+}();
+
+// Names are short: a loop beats a call to memcpy.
+char* put_name(char* out, std::string_view name) {
+  for (const char c : name) *out++ = c;
+  return out;
+}
+
 char* put_u32(char* out, std::uint32_t x) {
   std::memcpy(out, &x, 4);
   return out + 4;
 }
 
-}  // namespace
-
-// Runs once per formula cell of every recalculation, so it writes into a buffer sized for the
-// longest key (a reference of two characters becomes ten bytes) rather than appending.
-bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key,
-                       std::vector<double>& constants) {
-  key.resize(text.size() * 5 + 8);
-  char* const begin = key.data();
+// Writes the shape of `text` from `begin`, which has room for the longest key; the end of the
+// key, or null when the text has no shape.
+char* write_shape_key(std::string_view text, CellCoord origin, char* const begin,
+                      std::vector<double>& constants) {
   char* out = begin;
   const std::size_t n = text.size();
   std::size_t pos = 0;
   while (pos < n) {
     const char c = text[pos];
-    if (c == kReferenceMark || c == kNumberMark) return false;
+    if (kPlainBytes[static_cast<unsigned char>(c)]) {
+      *out++ = c;
+      ++pos;
+      continue;
+    }
+    if (c == kReferenceMark || c == kNumberMark) return nullptr;
     if (c == '"') {
       const std::size_t close = scan_to_closing_quote(text, pos + 1);
-      if (close == n) return false;
+      if (close == n) return nullptr;
       std::memcpy(out, text.data() + pos, close + 1 - pos);
       out += close + 1 - pos;
       pos = close + 1;
@@ -119,7 +150,19 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
     }
     if (is_ascii_digit(c) || c == '.') {
       // The tokenizer's number, exponent included, so no letter of it is read as a name.
-      std::size_t end = pos + 1;
+      // Whole numbers of up to 15 digits, the usual ones, are read in the same pass.
+      std::size_t end = pos;
+      std::uint64_t whole = 0;
+      while (end < n && is_ascii_digit(text[end])) {
+        whole = whole * 10 + static_cast<std::uint64_t>(text[end] - '0');
+        ++end;
+      }
+      if (end - pos <= 15 && (end == n || !is_number_continuation(text[end]))) {
+        constants.push_back(static_cast<double>(whole));
+        *out++ = kNumberMark;
+        pos = end;
+        continue;
+      }
       while (end < n && (is_ascii_digit(text[end]) || text[end] == '.')) ++end;
       if (end < n && (text[end] == 'e' || text[end] == 'E')) {
         std::size_t exponent = end + 1;
@@ -128,9 +171,9 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
         while (digits_end < n && is_ascii_digit(text[digits_end])) ++digits_end;
         if (digits_end > exponent) end = digits_end;
       }
-      const auto value = number_value(text.substr(pos, end - pos));
-      if (!value) return false;
-      constants.push_back(*value);
+      double value;
+      if (!number_value(text.substr(pos, end - pos), value)) return nullptr;
+      constants.push_back(value);
       *out++ = kNumberMark;
       pos = end;
       continue;
@@ -150,26 +193,39 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
         }
       }
       if (next < n && text[next] == '(') {
-        std::memcpy(out, ident.data(), ident.size());
-        out += ident.size();
+        out = put_name(out, ident);
       } else if (read_reference(ident, ref)) {
         *out++ = kReferenceMark;
         *out++ = static_cast<char>(ref.col_absolute | ref.row_absolute << 1);
         out = put_u32(out, ref.col_absolute ? ref.col : ref.col - origin.col);
         out = put_u32(out, ref.row_absolute ? ref.row : ref.row - origin.row);
-      } else if (parse_cell_reference(ident)) {
-        return false;  // a reference beyond the cheap cases: parsed on its own
+      } else if (is_ascii_digit(ident.back()) && parse_cell_reference(ident)) {
+        return nullptr;  // a reference beyond the cheap cases: parsed on its own
       } else {
-        std::memcpy(out, ident.data(), ident.size());
-        out += ident.size();
+        out = put_name(out, ident);
       }
       continue;
     }
     *out++ = c;
     ++pos;
   }
-  key.resize(static_cast<std::size_t>(out - begin));
-  return true;
+  return out;
+}
+
+}  // namespace
+
+// Runs once per formula cell of every recalculation, so it writes into a buffer sized for the
+// longest key (a reference of two characters becomes ten bytes), left uninitialised, rather
+// than appending.
+bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key,
+                       std::vector<double>& constants) {
+  bool shaped = false;
+  key.resize_and_overwrite(text.size() * 5 + 8, [&](char* begin, std::size_t) {
+    char* const end = write_shape_key(text, origin, begin, constants);
+    shaped = end != nullptr;
+    return shaped ? static_cast<std::size_t>(end - begin) : 0;
+  });
+  return shaped;
 }
 
 }  // namespace quillo

@@ -59,11 +59,15 @@ const ExactIndex* exact_index(EvalContext& ctx, const CellRange& line) {
   LineIndex& entry = ctx.ranges.exact_lines[line];
   if (entry.index) return entry.index.get();
   if (!line_ready_for_index(ctx, line, entry)) return nullptr;
-  auto index = std::make_unique<ExactIndex>();
+  // Gathered first so that the index is sized once.
+  std::vector<std::pair<std::uint64_t, const CellValue*>> stored;
   ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t position) {
-    index->add(position, evaluate_slot(ctx, slot));
+    stored.emplace_back(position, &evaluate_slot(ctx, slot));
     return true;
   });
+  auto index = std::make_unique<ExactIndex>();
+  index->reserve(stored.size());
+  for (const auto& [position, value] : stored) index->add(position, *value);
   entry.index = std::move(index);
   return entry.index.get();
 }

@@ -1,12 +1,16 @@
 #include "formula/key_sort.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace quillo {
 
 namespace {
 constexpr std::size_t kRadixMinimum = 4096;
-constexpr int kDigitBits = 16;
+// Small digits keep the counts in the first-level cache, where a pass over a few thousand keys
+// would otherwise spend more time on its counts than on its keys.
+constexpr int kDigitBits = 11;
 constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
 }  // namespace
 
@@ -17,14 +21,14 @@ void sort_keyed_slots(std::vector<KeyedSlot>& items) {
     std::sort(items.begin(), items.end(), by_key);
     return;
   }
-  // Digits on which every key agrees need no pass.
+  // Bits on which every key agrees need no pass: each pass starts at the lowest differing bit
+  // that no earlier pass covered.
   std::uint64_t differing = 0;
   for (const KeyedSlot& item : items) differing |= item.key ^ items.front().key;
   std::vector<KeyedSlot> scratch(items.size());
-  std::vector<std::uint32_t> counts(kBuckets);
-  for (int shift = 0; shift < 64; shift += kDigitBits) {
-    if (((differing >> shift) & (kBuckets - 1)) == 0) continue;
-    std::fill(counts.begin(), counts.end(), 0);
+  std::array<std::uint32_t, kBuckets> counts;
+  for (int shift = std::countr_zero(differing); shift < 64;) {
+    counts.fill(0);
     for (const KeyedSlot& item : items) ++counts[(item.key >> shift) & (kBuckets - 1)];
     std::uint32_t total = 0;
     for (std::uint32_t& count : counts) {
@@ -35,6 +39,11 @@ void sort_keyed_slots(std::vector<KeyedSlot>& items) {
     for (const KeyedSlot& item : items)
       scratch[counts[(item.key >> shift) & (kBuckets - 1)]++] = item;
     items.swap(scratch);
+    shift += kDigitBits;
+    if (shift >= 64) break;
+    const std::uint64_t rest = differing >> shift;
+    if (rest == 0) break;
+    shift += std::countr_zero(rest);
   }
 }
 

@@ -43,14 +43,27 @@ struct RunningSum {
 // The first stored cell of a line equal (as lookups compare) to a key.
 class ExactIndex {
  public:
+  // Room for `cells` adds without growing.
+  void reserve(std::size_t cells);
   void add(std::uint64_t position, const CellValue& value);
   // Stored cells only: the caller handles keys that equal an empty cell.
   std::optional<std::uint64_t> find(const CellValue& key) const;
 
  private:
-  std::unordered_map<double, std::uint64_t> numbers_;               // cells with a number
+  std::optional<std::uint64_t> find_number(double x) const;
+  void insert_number(std::uint64_t bits, std::uint64_t position);
+  void rehash_numbers(std::size_t slots);
+
+  // Cells with a number other than NaN, by the bits of the number (-0 as 0), open addressing.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> number_slots_;
+  std::size_t number_count_ = 0;
   std::unordered_map<std::string, std::uint64_t> texts_no_number_;  // folded, cells without one
-  std::unordered_map<std::string, std::uint64_t> texts_;            // folded, every cell
+  // Cells with a number, whose texts only keys without a number look at: those of numbers are
+  // indexed on the first such key, the rest (booleans, texts that read as numbers) at once.
+  std::vector<std::pair<std::uint64_t, double>> numbers_;
+  mutable std::unordered_map<std::string, std::uint64_t> number_texts_;
+  std::unordered_map<std::string, std::uint64_t> other_numbered_texts_;
+  mutable bool number_texts_built_ = false;
 };
 
 // Where an approximate walk along a line stops: the first cell that is greater than the key

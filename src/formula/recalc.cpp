@@ -54,7 +54,13 @@ void evaluate_rows(EvalContext& ctx) {
   std::vector<std::uint32_t> stack;
   for (std::size_t slot = 0; slot < count; ++slot) {
     if (slot + kAhead < count) __builtin_prefetch(ctx.input(slot + kAhead).data());
-    if (ctx.state(slot) != CellState::Done) evaluate_root(ctx, slot, stack);
+    if (ctx.state(slot) == CellState::Done) continue;
+    // A literal never defers or nests: it needs no stack of its own.
+    if (!ctx.is_formula(slot)) {
+      evaluate_slot(ctx, slot);
+    } else {
+      evaluate_root(ctx, slot, stack);
+    }
   }
 }
 

@@ -42,6 +42,21 @@ std::optional<std::string> number_format(std::string_view format, double x, std:
   return text;
 }
 
+// The first letters of the tokens of date_format.
+constexpr bool is_date_token_start(char c) {
+  return c == 'a' || c == 'y' || c == 'm' || c == 'h' || c == 's' || c == 'd';
+}
+
+// Whether a lower-cased format shows a date or a time: it has a y, a d, an h or "mmm".
+bool is_date_format(std::string_view lower) {
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = lower[i];
+    if (c == 'y' || c == 'd' || c == 'h') return true;
+    if (c == 'm' && lower.substr(i, 3) == "mmm") return true;
+  }
+  return false;
+}
+
 // What fmt's "{:0W}" writes (or "{}" for a width of 1), without its parsing for the common case.
 void append_padded(std::string& out, std::int64_t value, int width) {
   if (value < 0) {
@@ -68,11 +83,21 @@ std::optional<std::string> date_format(std::string_view lower, double x, std::si
   bool minutes = false;
   for (std::size_t i = 0; i < lower.size();) {
     const std::string_view rest = lower.substr(i);
+    // Tokens are a few bytes: compared inline, and only where a token letter starts.
     const auto take = [&](std::string_view token) {
-      if (!rest.starts_with(token)) return false;
+      if (rest.size() < token.size()) return false;
+      for (std::size_t k = 0; k < token.size(); ++k) {
+        if (rest[k] != token[k]) return false;
+      }
       i += token.size();
       return true;
     };
+    if (!is_date_token_start(lower[i])) {
+      if (lower[i] == ':') minutes = true;
+      out += lower[i++];
+      if (out.size() > max_bytes) return std::nullopt;
+      continue;
+    }
     if (take("am/pm")) {
       out += time.hours < 12 ? "AM" : "PM";
     } else if (take("yyyy")) {
@@ -119,10 +144,7 @@ std::optional<std::string> date_format(std::string_view lower, double x, std::si
 std::optional<std::string> format_text_function(std::string_view format, double x,
                                                 std::size_t max_bytes) {
   const std::string lower = to_lower_full(format);
-  if (contains(lower, "y") || contains(lower, "d") || contains(lower, "h") ||
-      contains(lower, "mmm")) {
-    return date_format(lower, x, max_bytes);
-  }
+  if (is_date_format(lower)) return date_format(lower, x, max_bytes);
   return number_format(format, x, max_bytes);
 }
 

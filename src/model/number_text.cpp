@@ -5,15 +5,17 @@
 #include <cstdlib>
 
 #if defined(_LIBCPP_VERSION)
-#include <clocale>
 #include <locale.h>
+#include <clocale>
 #endif
 
 namespace quillo {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -43,7 +45,8 @@ double convert_checked_decimal(std::string_view text) {
     if (e != std::string_view::npos) {
       std::string_view digits = text.substr(e + 1);
       const bool negative = !digits.empty() && digits.front() == '-';
-      if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+      if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
       // Saturate rather than stop early: a long run of leading zeros in the mantissa can
       // offset a large exponent, so later digits still matter.
       for (char c : digits) {
@@ -115,7 +118,15 @@ std::optional<double> parse_decimal(std::string_view text) {
 std::string fixed_decimal_text(double x, int decimals) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-  // 309 integer digits, a sign, a point and the decimals.
+  // 309 integer digits, a sign, a point and the decimals; few decimals fit on the stack, so
+  // the usual call allocates no more than its result.
+  constexpr int kStackDecimals = 30;
+  if (decimals >= 0 && decimals <= kStackDecimals) {
+    std::array<char, 330 + kStackDecimals> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                      std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
+  }
   std::string out(330 + static_cast<std::size_t>(decimals), '\0');
   const auto result =
       std::to_chars(out.data(), out.data() + out.size(), x, std::chars_format::fixed, decimals);

@@ -591,5 +591,38 @@ TEST(RecalcDifferential, FormulasDifferingInNumbersMatchThePlainEvaluation) {
   }
 }
 
+// Exact lookups answered from the index of a line, against a line where cells of different
+// kinds read as the same number or the same text: numbers whose texts agree but whose bits do
+// not, -0 and 0, booleans, texts that read as numbers, texts of numbers, errors and repeats.
+TEST(RecalcDifferential, ExactLookupsIntoMixedLinesMatchThePlainEvaluation) {
+  static const char* const kLine[] = {
+      "=0.1+0.2", "0.3", "-0",       "TRUE", " 3",     "1E+20", "=1E+20", "=1/0",  "apple",
+      "3",        "0",   "FALSE",    "1",    "=\"1\"", "x",     "=2>1",   "Apple", "0.30",
+      "=-0",      "12 ", "=A4&\"\"", "1e20", "=3",     "#N/A",  "=NA()",  "",      "7"};
+  static const char* const kKeys[] = {
+      "0.3",      "0.1+0.2",   "\"0.3\"",   "0",     "-0",          "\"-0\"",    "TRUE",
+      "\"TRUE\"", "\"true\"",  "1",         "\"1\"", "3",           "\" 3\"",    "\"3\"",
+      "1E+20",    "\"1E+20\"", "\"1e+20\"", "1/0",   "\"#DIV/0!\"", "\"APPLE\"", "\"x\"",
+      "\"12\"",   "12",        "FALSE",     "\"\"",  "7",           "\"1e20\"",  "NA()"};
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 random(seed);
+    SheetInputs inputs;
+    for (std::uint32_t r = 0; r < std::size(kLine); ++r) {
+      if (*kLine[r] != '\0') inputs[{0, r}] = kLine[r];
+      inputs[{1, r}] = "row " + std::to_string(r + 1);
+      inputs[{6, r}] = kLine[(r + seed) % std::size(kLine)];  // the same cells, reordered
+    }
+    for (std::uint32_t r = 0; r < 120; ++r) {
+      const std::string key = kKeys[random() % std::size(kKeys)];
+      const std::string rows = std::to_string(std::size(kLine));
+      inputs[{3, r}] = "=MATCH(" + key + ",$A$1:$A$" + rows + ",0)";
+      inputs[{4, r}] = "=VLOOKUP(" + key + ",$A$1:$B$" + rows + ",2,FALSE)";
+      inputs[{5, r}] = "=MATCH(" + key + ",$G$1:$G$" + rows + ",0)";
+    }
+    expect_same_values(inputs, seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace quillo
