@@ -1,5 +1,6 @@
 #include "doc/doc_cells.h"
 
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <variant>
@@ -16,7 +17,12 @@ using zarn::crdt::Document;
 using zarn::crdt::ObjId;
 
 std::string cell_key(std::uint32_t col, std::uint32_t row) {
-  return fmt::format("{},{}", col, row);
+  // Written by hand: an import makes tens of thousands of keys.
+  char text[24];
+  char* end = std::to_chars(text, text + 10, col).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, text + sizeof text, row).ptr;
+  return std::string(text, end);
 }
 
 namespace {
@@ -181,6 +187,44 @@ void doc_write_cell_at(Document& doc, const ObjId& cells, std::uint32_t col, std
   if (format == nullptr) return;
   if (!cell) cell = doc_map_entry_or_create(doc, cells, key);
   (void)doc.put(*cell, "fmt", number_format_key(*format));
+}
+
+void doc_write_new_cells(Document& doc, std::size_t index, std::span<const NewCellWrite> cells) {
+  if (cells.empty()) return;
+  const auto map = doc_cells_map(doc, index);
+  if (!map) return;
+  if (!doc.keys(*map).empty()) {
+    for (const NewCellWrite& cell : cells) {
+      const NumberFormat format =
+          cell.format_key != nullptr ? parse_number_format(*cell.format_key) : NumberFormat{};
+      doc_write_cell_at(doc, *map, cell.col, cell.row, cell.input,
+                        cell.format_key != nullptr ? &format : nullptr);
+    }
+    return;
+  }
+  // In an empty map, doc_write_cell_at makes a new map for a cell with an input or a format
+  // and puts "raw" and then "fmt" into it; a cell with neither writes nothing.
+  std::vector<std::string> keys;
+  std::vector<Document::NewMapPut> entries;
+  std::vector<Document::FieldPut> fields;
+  keys.reserve(cells.size());
+  entries.reserve(cells.size());
+  fields.reserve(cells.size() * 2);
+  for (const NewCellWrite& cell : cells) {
+    if (cell.input.empty() && cell.format_key == nullptr) continue;
+    keys.push_back(cell_key(cell.col, cell.row));
+    std::uint32_t count = 0;
+    if (!cell.input.empty()) {
+      fields.push_back({"raw", std::string(cell.input)});
+      ++count;
+    }
+    if (cell.format_key != nullptr) {
+      fields.push_back({"fmt", *cell.format_key});
+      ++count;
+    }
+    entries.push_back({keys.back(), count});
+  }
+  if (!doc.put_maps(*map, entries, fields)) doc_expectation_failed("new cells are written");
 }
 
 std::string doc_read_cell_input(const Document& doc, std::size_t index, std::uint32_t col,
