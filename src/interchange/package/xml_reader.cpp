@@ -11,29 +11,23 @@
 namespace quillo {
 namespace {
 
-// Expat joins a namespace URI and a local name with this separator.
-constexpr char kSeparator = '\x1f';
-
-XmlName split_name(const char* raw) {
-  const std::string_view text(raw);
-  const auto cut = text.find(kSeparator);
-  if (cut == std::string_view::npos) return {{}, text};
-  return {text.substr(0, cut), text.substr(cut + 1)};
-}
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 }  // namespace
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view ns,
                                                    std::string_view local) const {
-  for (const char** p = pairs_; p != nullptr && *p != nullptr; p += 2) {
-    if (split_name(p[0]).is(ns, local)) return std::string_view(p[1]);
+  for (const XmlAttribute& attribute : attributes_) {
+    if (attribute.name.is(ns, local)) return attribute.value;
   }
   return std::nullopt;
 }
 
 XmlReader::XmlReader(std::string part, XmlHandler& handler)
-    : part_(std::move(part)), handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+    : part_(std::move(part)), handler_(handler), parser_(XML_ParserCreate(nullptr)) {
   if (parser_ == nullptr) return;
+  bindings_.push_back({"xml", std::string(kXmlNamespace), 0});
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, &XmlReader::on_start, &XmlReader::on_end);
   XML_SetCharacterDataHandler(parser_, &XmlReader::on_text);
@@ -55,6 +49,63 @@ void XmlReader::stop_for_handler() {
   XML_StopParser(parser_, XML_FALSE);
 }
 
+// The same message, at the same place, as expat's own namespace processing gives.
+void XmlReader::stop_with_error(int code) {
+  stop(fmt::format("XML error at line {}, column {}: {}", XML_GetCurrentLineNumber(parser_),
+                   XML_GetCurrentColumnNumber(parser_) + 1,
+                   XML_ErrorString(static_cast<XML_Error>(code))));
+}
+
+// Takes the element's xmlns attributes into scope; false (and stopped) for a declaration that
+// namespaces forbid.
+bool XmlReader::declare_namespaces(const char** attributes) {
+  for (const char** p = attributes; *p != nullptr; p += 2) {
+    const std::string_view name(p[0]);
+    if (!name.starts_with("xmlns")) continue;
+    const std::string_view uri(p[1]);
+    if (name.size() == 5) {
+      if (uri == kXmlNamespace || uri == kXmlnsNamespace) {
+        stop_with_error(XML_ERROR_RESERVED_NAMESPACE_URI);
+        return false;
+      }
+      bindings_.push_back({std::string(), std::string(uri), depth_});
+      continue;
+    }
+    if (name[5] != ':') continue;
+    const std::string_view prefix = name.substr(6);
+    if (prefix == "xmlns") {
+      stop_with_error(XML_ERROR_RESERVED_PREFIX_XMLNS);
+      return false;
+    }
+    if (prefix == "xml" ? uri != kXmlNamespace : (uri == kXmlNamespace || uri == kXmlnsNamespace)) {
+      stop_with_error(prefix == "xml" ? XML_ERROR_RESERVED_PREFIX_XML
+                                      : XML_ERROR_RESERVED_NAMESPACE_URI);
+      return false;
+    }
+    if (uri.empty()) {
+      stop_with_error(XML_ERROR_UNDECLARING_PREFIX);
+      return false;
+    }
+    bindings_.push_back({std::string(prefix), std::string(uri), depth_});
+  }
+  return true;
+}
+
+// A prefixed name's namespace is its prefix's; an unprefixed element's is the default
+// namespace, an unprefixed attribute's none. Nothing for a prefix that is not declared.
+std::optional<XmlName> XmlReader::resolve(std::string_view name, bool element) const {
+  const auto colon = name.find(':');
+  const std::string_view prefix =
+      colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  if (prefix.empty() && !element) return XmlName{{}, local};
+  for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
+    if (b->prefix.size() == prefix.size() && b->prefix == prefix) return XmlName{b->uri, local};
+  }
+  if (prefix.empty()) return XmlName{{}, local};
+  return std::nullopt;
+}
+
 void XmlReader::on_start(void* self, const char* name, const char** attributes) {
   auto& reader = *static_cast<XmlReader*>(self);
   if (reader.stopped_ || reader.stopped_by_handler_) return;
@@ -62,15 +113,37 @@ void XmlReader::on_start(void* self, const char* name, const char** attributes) 
     reader.stop(fmt::format("elements nest deeper than {} levels", kXmlMaxDepth));
     return;
   }
-  reader.handler_.start_element(split_name(name), XmlAttributes(attributes));
+  if (!reader.declare_namespaces(attributes)) return;
+  const auto element = reader.resolve(name, true);
+  if (!element) {
+    reader.stop_with_error(XML_ERROR_UNBOUND_PREFIX);
+    return;
+  }
+  reader.attributes_.clear();
+  for (const char** p = attributes; *p != nullptr; p += 2) {
+    const std::string_view raw(p[0]);
+    if (raw.starts_with("xmlns") && (raw.size() == 5 || raw[5] == ':')) continue;
+    const auto attribute = reader.resolve(raw, false);
+    if (!attribute) {
+      reader.stop_with_error(XML_ERROR_UNBOUND_PREFIX);
+      return;
+    }
+    reader.attributes_.push_back({*attribute, std::string_view(p[1])});
+  }
+  reader.handler_.start_element(*element, XmlAttributes(reader.attributes_));
   if (reader.handler_.failure()) reader.stop_for_handler();
 }
 
 void XmlReader::on_end(void* self, const char* name) {
   auto& reader = *static_cast<XmlReader*>(self);
   if (reader.stopped_ || reader.stopped_by_handler_) return;
+  // Declared on the start tag, so it resolves.
+  const XmlName element = reader.resolve(name, true).value_or(XmlName{});
+  reader.handler_.end_element(element);
+  while (!reader.bindings_.empty() && reader.bindings_.back().depth == reader.depth_) {
+    reader.bindings_.pop_back();
+  }
   --reader.depth_;
-  reader.handler_.end_element(split_name(name));
   if (reader.handler_.failure()) reader.stop_for_handler();
 }
 
