@@ -311,6 +311,35 @@ std::expected<void, Error> Document::put_maps(const ObjId& map, std::span<const 
   return {};
 }
 
+void Document::for_each_map_field(
+    const ObjId& map, const std::function<bool(std::string_view)>& enter,
+    const std::function<void(std::string_view, const Scalar&)>& visit) const {
+  const DocState& doc = *state_;
+  const Object* obj = lookup(doc, map, ObjType::Map);
+  if (obj == nullptr) return;
+  // Maps made one after another, as a batch makes them, sit side by side: the one after the
+  // last is tried before the index.
+  std::uint32_t last = 0;
+  for (const detail::MapEntry& e : obj->entries) {
+    if (e.slot.live.empty() || !enter(doc.keys[e.key])) continue;
+    const detail::Op& op = doc.ops[e.slot.live.back().op];
+    if (op.action != Action::MakeMap) continue;
+    std::optional<std::uint32_t> nested;
+    if (last + 1 < doc.objects.size() && doc.objects[last + 1].id == op.id) {
+      nested = last + 1;
+    } else {
+      nested = doc.find_object(op.id);
+    }
+    if (!nested) continue;
+    last = *nested;
+    for (const detail::MapEntry& field : doc.objects[*nested].entries) {
+      if (field.slot.live.empty()) continue;
+      const detail::Op& value = doc.ops[field.slot.live.back().op];
+      if (value.action == Action::Put) visit(doc.keys[field.key], value.value);
+    }
+  }
+}
+
 std::expected<void, Error> Document::insert(const ObjId& list, std::size_t index, Scalar value) {
   auto op = insert_op(*state_, list, index, Action::Put, &value);
   if (!op) return std::unexpected(op.error());

@@ -119,6 +119,11 @@ class Document {
   };
   std::expected<void, Error> put_maps(const ObjId& map, std::span<const NewMapPut> entries,
                                       std::span<FieldPut> fields);
+  // The read that matches: calls enter(key) for every key of `map` that holds a value, in no set
+  // order, and when it answers true and the value is a map, visit(field, value) for each field of
+  // that map that holds a scalar. A map of small maps read without resolving each one by its id.
+  void for_each_map_field(const ObjId& map, const std::function<bool(std::string_view)>& enter,
+                          const std::function<void(std::string_view, const Scalar&)>& visit) const;
 
   // List writes. Errors: unknown object, not a list, or an index past the end (insert accepts
   // index == length).

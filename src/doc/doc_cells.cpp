@@ -112,29 +112,27 @@ SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency de
   if (!cells) return contents;
   // One walk of the entries, in no set order, which is exact while every cell has one key.
   CellCoord at{};
-  const std::function<void(std::string_view, const zarn::crdt::Value&)> read_field =
-      [&](std::string_view field, const zarn::crdt::Value& value) {
-        const auto* text = std::get_if<std::string>(&value);
-        if (text == nullptr) return;
-        if (field == "raw") {
-          if (!text->empty()) contents.raw_inputs.emplace(at, *text);
-        } else if (field == "fmt") {
-          const NumberFormat format = parse_number_format_key(*text, default_currency);
-          if (format.kind != FormatKind::General) contents.formats.emplace(at, format);
-        }
-      };
-  doc.for_each_entry(*cells, [&](std::string_view key, const zarn::crdt::Value& value) {
+  const auto enter = [&](std::string_view key) {
     const auto coord = parse_cell_key(key);
-    if (!coord || !contents.canonical_keys) return;
+    if (!coord || !contents.canonical_keys) return false;
     if (!is_canonical_key(key)) {
       contents.canonical_keys = false;
-      return;
+      return false;
     }
-    const auto* cell = std::get_if<zarn::crdt::ObjRef>(&value);
-    if (cell == nullptr || cell->type != zarn::crdt::ObjType::Map) return;
     at = *coord;
-    doc.for_each_entry(cell->id, read_field);
-  });
+    return true;
+  };
+  const auto read_field = [&](std::string_view field, const zarn::crdt::Scalar& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return;
+    if (field == "raw") {
+      if (!text->empty()) contents.raw_inputs.emplace(at, *text);
+    } else if (field == "fmt") {
+      const NumberFormat format = parse_number_format_key(*text, default_currency);
+      if (format.kind != FormatKind::General) contents.formats.emplace(at, format);
+    }
+  };
+  doc.for_each_map_field(*cells, enter, read_field);
   if (!contents.canonical_keys) {
     contents.raw_inputs.clear();
     contents.formats.clear();
