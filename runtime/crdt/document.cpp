@@ -295,8 +295,9 @@ std::expected<void, Error> Document::put_maps(const ObjId& map, std::span<const 
     local_op(doc, doc.objects[*index], Action::MakeMap,
              existing != nullptr ? &existing->slot.live : nullptr,
              [&](detail::Op& op) { op.key = k; });
-    // The new map is the object just added.
+    // The new map is the object just added; its fields are counted.
     const auto child = static_cast<std::uint32_t>(doc.objects.size() - 1);
+    doc.objects[child].entries.reserve(entry.field_count);
     for (std::uint32_t f = 0; f < entry.field_count; ++f) {
       FieldPut& field = fields[next++];
       const std::uint32_t fk = field_key(field.key);

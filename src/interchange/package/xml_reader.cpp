@@ -106,6 +106,31 @@ std::optional<XmlName> XmlReader::resolve(std::string_view name, bool element) c
   return std::nullopt;
 }
 
+// Two prefixes bound to one namespace can name one attribute twice; expat catches every other
+// repetition itself.
+bool XmlReader::has_duplicate_attribute() const {
+  const auto same = [](const XmlName& a, const XmlName& b) {
+    return a.local == b.local && a.ns == b.ns;
+  };
+  const std::size_t count = attributes_.size();
+  if (count <= 16) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (attributes_[i].name.ns.empty()) continue;
+      for (std::size_t j = i + 1; j < count; ++j) {
+        if (same(attributes_[i].name, attributes_[j].name)) return true;
+      }
+    }
+    return false;
+  }
+  std::vector<XmlName> names;
+  names.reserve(count);
+  for (const XmlAttribute& attribute : attributes_) names.push_back(attribute.name);
+  std::sort(names.begin(), names.end(), [](const XmlName& a, const XmlName& b) {
+    return a.local != b.local ? a.local < b.local : a.ns < b.ns;
+  });
+  return std::adjacent_find(names.begin(), names.end(), same) != names.end();
+}
+
 void XmlReader::on_start(void* self, const char* name, const char** attributes) {
   auto& reader = *static_cast<XmlReader*>(self);
   if (reader.stopped_ || reader.stopped_by_handler_) return;
@@ -129,6 +154,10 @@ void XmlReader::on_start(void* self, const char* name, const char** attributes) 
       return;
     }
     reader.attributes_.push_back({*attribute, std::string_view(p[1])});
+  }
+  if (reader.has_duplicate_attribute()) {
+    reader.stop_with_error(XML_ERROR_DUPLICATE_ATTRIBUTE);
+    return;
   }
   reader.handler_.start_element(*element, XmlAttributes(reader.attributes_));
   if (reader.handler_.failure()) reader.stop_for_handler();

@@ -34,6 +34,8 @@ class XmlAttributes {
  public:
   explicit XmlAttributes(std::span<const XmlAttribute> attributes) : attributes_(attributes) {}
   std::optional<std::string_view> get(std::string_view ns, std::string_view local) const;
+  // Every attribute but the namespace declarations, each name once, in document order.
+  std::span<const XmlAttribute> all() const { return attributes_; }
 
  private:
   std::span<const XmlAttribute> attributes_;
@@ -81,6 +83,7 @@ class XmlReader {
   std::optional<std::string> stop_reason() const;
   bool declare_namespaces(const char** attributes);
   std::optional<XmlName> resolve(std::string_view name, bool element) const;
+  bool has_duplicate_attribute() const;
 
   // Prefixes in scope, innermost last. Expat's own namespace processing costs more than the
   // rest of the parse, so names are resolved here from the declarations.
