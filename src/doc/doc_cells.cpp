@@ -202,7 +202,7 @@ void doc_write_new_cells(Document& doc, std::size_t index, std::span<const NewCe
   }
   // In an empty map, doc_write_cell_at makes a new map for a cell with an input or a format
   // and puts "raw" and then "fmt" into it; a cell with neither writes nothing.
-  std::vector<std::string> keys;
+  std::vector<std::string> keys;  // sized once: the entries view its strings
   std::vector<Document::NewMapPut> entries;
   std::vector<Document::FieldPut> fields;
   keys.reserve(cells.size());
