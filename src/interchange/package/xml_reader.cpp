@@ -92,18 +92,29 @@ bool XmlReader::declare_namespaces(const char** attributes) {
 }
 
 // A prefixed name's namespace is its prefix's; an unprefixed element's is the default
-// namespace, an unprefixed attribute's none. Nothing for a prefix that is not declared.
-std::optional<XmlName> XmlReader::resolve(std::string_view name, bool element) const {
+// namespace, an unprefixed attribute's none. The error is expat's: a name that is no qualified
+// name, or a prefix that is not declared.
+std::expected<XmlName, int> XmlReader::resolve(std::string_view name, bool element) const {
   const auto colon = name.find(':');
-  const std::string_view prefix =
-      colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-  if (prefix.empty() && !element) return XmlName{{}, local};
-  for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
-    if (b->prefix.size() == prefix.size() && b->prefix == prefix) return XmlName{b->uri, local};
+  if (colon == std::string_view::npos) {
+    if (element) {
+      for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
+        if (b->prefix.empty()) return XmlName{b->uri, name};
+      }
+    }
+    return XmlName{{}, name};
   }
-  if (prefix.empty()) return XmlName{{}, local};
-  return std::nullopt;
+  if (colon == 0 || colon + 1 == name.size() ||
+      name.find(':', colon + 1) != std::string_view::npos) {
+    return std::unexpected(XML_ERROR_INVALID_TOKEN);
+  }
+  const std::string_view prefix = name.substr(0, colon);
+  for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
+    if (b->prefix.size() == prefix.size() && b->prefix == prefix) {
+      return XmlName{b->uri, name.substr(colon + 1)};
+    }
+  }
+  return std::unexpected(XML_ERROR_UNBOUND_PREFIX);
 }
 
 // Two prefixes bound to one namespace can name one attribute twice; expat catches every other
@@ -141,7 +152,7 @@ void XmlReader::on_start(void* self, const char* name, const char** attributes) 
   if (!reader.declare_namespaces(attributes)) return;
   const auto element = reader.resolve(name, true);
   if (!element) {
-    reader.stop_with_error(XML_ERROR_UNBOUND_PREFIX);
+    reader.stop_with_error(element.error());
     return;
   }
   reader.attributes_.clear();
@@ -150,7 +161,7 @@ void XmlReader::on_start(void* self, const char* name, const char** attributes) 
     if (raw.starts_with("xmlns") && (raw.size() == 5 || raw[5] == ':')) continue;
     const auto attribute = reader.resolve(raw, false);
     if (!attribute) {
-      reader.stop_with_error(XML_ERROR_UNBOUND_PREFIX);
+      reader.stop_with_error(attribute.error());
       return;
     }
     reader.attributes_.push_back({*attribute, std::string_view(p[1])});

@@ -82,7 +82,7 @@ class XmlReader {
   void stop_with_error(int code);
   std::optional<std::string> stop_reason() const;
   bool declare_namespaces(const char** attributes);
-  std::optional<XmlName> resolve(std::string_view name, bool element) const;
+  std::expected<XmlName, int> resolve(std::string_view name, bool element) const;
   bool has_duplicate_attribute() const;
 
   // Prefixes in scope, innermost last. Expat's own namespace processing costs more than the

@@ -80,6 +80,11 @@ TEST(XmlReader, RefusesWhatNamespacesForbid) {
        "bound to another namespace name"},
       {"<a xmlns:x=\"urn:a\" xmlns:y=\"urn:a\"><b x:c=\"1\" y:c=\"2\"/></a>",
        "doc.xml: XML error at line 1, column 36: duplicate attribute"},
+      // Names with an empty prefix, an empty local part or two colons are no qualified names.
+      {"<x xmlns:a=\"urn:x\" a:b:c=\"1\"/>",
+       "doc.xml: XML error at line 1, column 1: not well-formed (invalid token)"},
+      {"<r>\n<a: xmlns:a=\"u\"/></r>",
+       "doc.xml: XML error at line 2, column 1: not well-formed (invalid token)"},
       // A prefix declared on an element is gone after it.
       {"<a><b xmlns:x=\"urn:a\"/><x:c/></a>",
        "doc.xml: XML error at line 1, column 24: unbound prefix"},
