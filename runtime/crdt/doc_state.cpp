@@ -190,12 +190,24 @@ std::expected<void, std::string> DocState::apply_op(std::uint32_t index) {
   const Op& op = ops[index];
   auto found = find_object(op.obj);
   if (!found) return std::unexpected(std::string("operation targets an unknown object"));
-  const std::uint32_t oi = *found;
   const bool makes = op.action == Action::MakeMap || op.action == Action::MakeList;
   if (makes && find_object(op.id)) {
     return std::unexpected(std::string("operation creates an object that already exists"));
   }
+  return apply_to(index, *found);
+}
 
+std::expected<void, std::string> DocState::apply_local_op(std::uint32_t index,
+                                                          std::uint32_t object) {
+  if (object >= objects.size() || objects[object].id != ops[index].obj) {
+    return std::unexpected(std::string("operation targets an unknown object"));
+  }
+  return apply_to(index, object);
+}
+
+std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::uint32_t oi) {
+  const Op& op = ops[index];
+  const bool makes = op.action == Action::MakeMap || op.action == Action::MakeList;
   Slot* slot = nullptr;
   std::uint32_t pos = 0;
   bool fresh = false;  // the slot was created by this op, so undoing that creation covers it
@@ -398,6 +410,20 @@ std::uint32_t DocState::new_local_op(OpId obj, Action action) {
   op.pred_begin = static_cast<std::uint32_t>(preds.size());
   ops.push_back(std::move(op));
   return static_cast<std::uint32_t>(ops.size() - 1);
+}
+
+void DocState::reserve_local(std::uint32_t object, std::size_t entries, std::size_t op_count) {
+  ops.reserve(ops.size() + op_count);
+  preds.reserve(preds.size() + op_count);
+  if (record_undo) undo.reserve(undo.size() + op_count * 2 + entries);
+  objects.reserve(objects.size() + entries);
+  object_index.reserve(objects.size() + entries);
+  keys.reserve(keys.size() + entries);
+  key_index.reserve(keys.size() + entries);
+  Object& target = objects[object];
+  const std::size_t size = target.entries.size() + entries;
+  target.entries.reserve(size);
+  if (size > kIndexThreshold) target.index.reserve(size);
 }
 
 std::optional<ChangeHash> DocState::commit() {

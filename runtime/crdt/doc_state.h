@@ -185,6 +185,9 @@ class DocState {
 
   // Applies ops[index]; on failure nothing of it was applied.
   std::expected<void, std::string> apply_op(std::uint32_t index);
+  // The same for a local operation (its id is newer than every other, so it makes no object
+  // that exists) whose target the caller has found already at `object`.
+  std::expected<void, std::string> apply_local_op(std::uint32_t index, std::uint32_t object);
 
   // Validates and applies a change whose ops and deps are already appended; computes its hash
   // unless `known` is given. On failure the caller restores the state (see Checkpoint).
@@ -193,6 +196,9 @@ class DocState {
 
   // Local writes.
   std::uint32_t new_local_op(OpId obj, Action action);
+  // Room for `entries` more entries of the map at `object`, as many new objects and keys, and
+  // `ops` more operations, so that a large batch of writes grows nothing as it goes.
+  void reserve_local(std::uint32_t object, std::size_t entries, std::size_t ops);
   std::optional<ChangeHash> commit();
   std::size_t rollback();
 
@@ -207,6 +213,7 @@ class DocState {
 
  private:
   std::uint32_t add_entry(std::uint32_t object, std::uint32_t key);
+  std::expected<void, std::string> apply_to(std::uint32_t index, std::uint32_t object);
   void insert_live(Slot& slot, SlotOp s);
   std::expected<void, std::string> check_preds(const Slot& slot, const Op& op);
   void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);

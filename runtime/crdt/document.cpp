@@ -86,13 +86,14 @@ void fatal_if_failed(const std::expected<void, std::string>& applied) {
 std::uint32_t local_op(DocState& doc, const Object& target, Action action,
                        const detail::OneOrMany<SlotOp>* supersedes, auto&& fill) {
   const OpId obj = target.id;
+  const auto object = static_cast<std::uint32_t>(&target - doc.objects.data());
   const std::uint32_t index = doc.new_local_op(obj, action);
   if (supersedes != nullptr) {
     for (const SlotOp& s : *supersedes) doc.preds.push_back(s.id);
     doc.ops[index].pred_count = static_cast<std::uint32_t>(supersedes->size());
   }
   fill(doc.ops[index]);
-  fatal_if_failed(doc.apply_op(index));
+  fatal_if_failed(doc.apply_local_op(index, object));
   return index;
 }
 
@@ -351,6 +352,80 @@ std::expected<void, Error> Document::delete_key(const ObjId& map, std::string_vi
   auto op = put_op(*state_, map, key, Action::Delete, nullptr);
   if (!op) return std::unexpected(op.error());
   return {};
+}
+
+std::expected<void, Error> Document::put_maps(const ObjId& map, std::span<const NewMapPut> entries,
+                                              std::span<FieldPut> fields) {
+  auto index = resolve(*state_, map, ObjType::Map);
+  if (!index) return std::unexpected(index.error());
+  std::size_t total = 0;
+  for (const NewMapPut& entry : entries) total += entry.field_count;
+  if (total != fields.size()) {
+    return error(fmt::format("{} fields given for {} fields of new maps", fields.size(), total));
+  }
+  DocState& doc = *state_;
+  doc.reserve_local(*index, entries.size(), entries.size() + fields.size());
+  // Field names repeat from entry to entry ("raw", "fmt"): each is interned once.
+  std::vector<std::pair<std::string_view, std::uint32_t>> field_keys;
+  const auto field_key = [&](std::string_view key) {
+    for (const auto& [name, k] : field_keys) {
+      if (name == key) return k;
+    }
+    const std::uint32_t k = doc.intern_key(key);
+    field_keys.emplace_back(key, k);
+    return k;
+  };
+  std::size_t next = 0;
+  for (const NewMapPut& entry : entries) {
+    const std::uint32_t k = doc.intern_key(entry.key);
+    const detail::MapEntry* existing = doc.find_entry(doc.objects[*index], k);
+    local_op(doc, doc.objects[*index], Action::MakeMap,
+             existing != nullptr ? &existing->slot.live : nullptr,
+             [&](detail::Op& op) { op.key = k; });
+    // The new map is the object just added; its fields are counted.
+    const auto child = static_cast<std::uint32_t>(doc.objects.size() - 1);
+    doc.objects[child].entries.reserve(entry.field_count);
+    for (std::uint32_t f = 0; f < entry.field_count; ++f) {
+      FieldPut& field = fields[next++];
+      const std::uint32_t fk = field_key(field.key);
+      const detail::MapEntry* held = doc.find_entry(doc.objects[child], fk);
+      local_op(doc, doc.objects[child], Action::Put, held != nullptr ? &held->slot.live : nullptr,
+               [&](detail::Op& op) {
+                 op.key = fk;
+                 op.value = std::move(field.value);
+               });
+    }
+  }
+  return {};
+}
+
+void Document::for_each_map_field(
+    const ObjId& map, const std::function<bool(std::string_view)>& enter,
+    const std::function<void(std::string_view, const Scalar&)>& visit) const {
+  const DocState& doc = *state_;
+  const Object* obj = lookup(doc, map, ObjType::Map);
+  if (obj == nullptr) return;
+  // Maps made one after another, as a batch makes them, sit side by side: the one after the
+  // last is tried before the index.
+  std::uint32_t last = 0;
+  for (const detail::MapEntry& e : obj->entries) {
+    if (e.slot.live.empty() || !enter(doc.keys[e.key])) continue;
+    const detail::Op& op = doc.ops[e.slot.live.back().op];
+    if (op.action != Action::MakeMap) continue;
+    std::optional<std::uint32_t> nested;
+    if (last + 1 < doc.objects.size() && doc.objects[last + 1].id == op.id) {
+      nested = last + 1;
+    } else {
+      nested = doc.find_object(op.id);
+    }
+    if (!nested) continue;
+    last = *nested;
+    for (const detail::MapEntry& field : doc.objects[*nested].entries) {
+      if (field.slot.live.empty()) continue;
+      const detail::Op& value = doc.ops[field.slot.live.back().op];
+      if (value.action == Action::Put) visit(doc.keys[field.key], value.value);
+    }
+  }
 }
 
 std::expected<void, Error> Document::insert(const ObjId& list, std::size_t index, Scalar value) {

@@ -113,6 +113,27 @@ class Document {
   // Deleting a key without a value does nothing.
   std::expected<void, Error> delete_key(const ObjId& map, std::string_view key);
 
+  // Many new maps at once: under each entry's key of `map`, a new map holding the entry's next
+  // `field_count` fields of `fields` (their values are moved out). The same operations, in the
+  // same order, as put_object and then a put per field, entry after entry; the lookups are shared
+  // and the storage is sized once, for writers of tens of thousands of entries. Errors: unknown
+  // object, not a map, or field counts that do not add up to the fields given (nothing written).
+  struct FieldPut {
+    std::string_view key;
+    Scalar value;
+  };
+  struct NewMapPut {
+    std::string_view key;
+    std::uint32_t field_count = 0;
+  };
+  std::expected<void, Error> put_maps(const ObjId& map, std::span<const NewMapPut> entries,
+                                      std::span<FieldPut> fields);
+  // The read that matches: calls enter(key) for every key of `map` that holds a value, in no set
+  // order, and when it answers true and the value is a map, visit(field, value) for each field of
+  // that map that holds a scalar. A map of small maps read without resolving each one by its id.
+  void for_each_map_field(const ObjId& map, const std::function<bool(std::string_view)>& enter,
+                          const std::function<void(std::string_view, const Scalar&)>& visit) const;
+
   // List writes. Errors: unknown object, not a list, or an index past the end (insert accepts
   // index == length).
   std::expected<void, Error> insert(const ObjId& list, std::size_t index, Scalar value);

@@ -1,6 +1,7 @@
 #include "actions/action_apply.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "actions/sheet_rebuild.h"
 #include "doc/doc_cells.h"
@@ -38,7 +39,7 @@ struct Writer {
   ActionCheck operator()(const QuilloAction::ImportSheets& a) const {
     for (const auto& sheet : a.sheets) {
       doc_append_sheet(doc, sheet.name, sheet.sheet_id);
-      doc_apply_cell_writes(doc, doc_sheet_count(doc) - 1, sheet.cells);
+      doc_write_imported_cells(doc, doc_sheet_count(doc) - 1, sheet.cells);
     }
     return {};
   }
@@ -191,6 +192,28 @@ std::expected<std::size_t, ActionError> resolve_sheet_insert_position(
     const Document& doc, const std::optional<std::string>& before,
     const std::optional<std::string>& after, const std::optional<std::string>& moved) {
   return sheet_anchor_position(doc, before, after, moved);
+}
+
+void doc_write_imported_cells(Document& doc, std::size_t index,
+                              const std::vector<CellWrite>& cells) {
+  // Formats are stored as their canonical text. An import repeats a handful of format texts, so
+  // the first few are converted once; a deque keeps every text where the writes point.
+  constexpr std::size_t kRemembered = 32;
+  std::deque<std::pair<std::string_view, std::string>> keys;
+  const auto stored_key = [&](const std::string& fmt) -> const std::string* {
+    const std::size_t seen = std::min(keys.size(), kRemembered);
+    for (std::size_t i = 0; i < seen; ++i) {
+      if (keys[i].first == fmt) return &keys[i].second;
+    }
+    keys.emplace_back(fmt, number_format_key(parse_number_format(fmt)));
+    return &keys.back().second;
+  };
+  std::vector<NewCellWrite> writes;
+  writes.reserve(cells.size());
+  for (const auto& cell : cells) {
+    writes.push_back({cell.col, cell.row, cell.raw, cell.fmt ? stored_key(*cell.fmt) : nullptr});
+  }
+  doc_write_new_cells(doc, index, writes);
 }
 
 void doc_apply_cell_writes(Document& doc, std::size_t index, const std::vector<CellWrite>& cells) {

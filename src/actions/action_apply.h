@@ -30,6 +30,11 @@ std::expected<std::size_t, zarn::actions::ActionError> resolve_sheet_insert_posi
 void doc_apply_cell_writes(zarn::crdt::Document& doc, std::size_t index,
                            const std::vector<CellWrite>& cells);
 
+// doc_apply_cell_writes for the cells of a sheet just added, each cell once: one batch of
+// writes.
+void doc_write_imported_cells(zarn::crdt::Document& doc, std::size_t index,
+                              const std::vector<CellWrite>& cells);
+
 // The action object's third operation: no action is transient.
 inline bool quillo_action_third_operation(const QuilloAction&) {
   return false;

@@ -99,7 +99,14 @@ ActionCheck validate_import(const Document& doc, const QuilloAction::ImportSheet
     if (!identities.insert(sheet.sheet_id).second)
       return refuse("an import reuses a sheet identity");
     std::unordered_set<std::uint64_t> seen;
-    for (const auto& cell : sheet.cells) {
+    // Cells in strictly row-major order, as imports give them, cannot repeat: the set is filled
+    // only once that order breaks.
+    bool ordered = true;
+    const auto row_major = [](const CellWrite& cell) {
+      return std::uint64_t{cell.row} << 32 | cell.col;
+    };
+    for (std::size_t i = 0; i < sheet.cells.size(); ++i) {
+      const CellWrite& cell = sheet.cells[i];
       ++cells;
       bytes += cell.raw.size();
       if (cells > kMaxImportCells) return refuse("an import has too many populated cells");
@@ -109,6 +116,14 @@ ActionCheck validate_import(const Document& doc, const QuilloAction::ImportSheet
       }
       if (cell.fmt && !is_valid_cell_format(*cell.fmt)) {
         return refuse("imported cell format is invalid");
+      }
+      if (ordered) {
+        if (i == 0 || row_major(sheet.cells[i - 1]) < row_major(cell)) continue;
+        ordered = false;
+        seen.reserve(sheet.cells.size());
+        for (std::size_t j = 0; j < i; ++j) {
+          seen.insert(coord_key(sheet.cells[j].col, sheet.cells[j].row));
+        }
       }
       if (!seen.insert(coord_key(cell.col, cell.row)).second) {
         return refuse("an imported sheet contains the same cell more than once");

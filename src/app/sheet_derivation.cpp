@@ -40,20 +40,24 @@ SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
 
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet) {
   ProjectedSheet out{std::move(identity), sheet.contents.name, {}};
-  out.cells.reserve(sheet.contents.raw_inputs.size());
-  for (const auto& [cell, raw] : sheet.contents.raw_inputs) {
+  // The inputs are put in row-major order before any text is built: moving the built cells
+  // through a sort cost more than building them.
+  std::vector<std::pair<CellCoord, const std::string*>> inputs;
+  inputs.reserve(sheet.contents.raw_inputs.size());
+  for (const auto& [cell, raw] : sheet.contents.raw_inputs) inputs.emplace_back(cell, &raw);
+  std::sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
+    return a.first.row != b.first.row ? a.first.row < b.first.row : a.first.col < b.first.col;
+  });
+  out.cells.reserve(inputs.size());
+  for (const auto& [cell, raw] : inputs) {
     std::string shown;
     if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
       const auto format = sheet.formats.find(cell);
       shown = format_cell_value(*value,
                                 format == sheet.formats.end() ? NumberFormat{} : format->second);
     }
-    out.cells.push_back({raw, std::move(shown), cell.col, cell.row});
+    out.cells.push_back({*raw, std::move(shown), cell.col, cell.row});
   }
-  std::stable_sort(out.cells.begin(), out.cells.end(),
-                   [](const ProjectedCell& a, const ProjectedCell& b) {
-                     return a.row != b.row ? a.row < b.row : a.col < b.col;
-                   });
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "doc/doc_cells.h"
 
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <variant>
@@ -16,7 +17,12 @@ using zarn::crdt::Document;
 using zarn::crdt::ObjId;
 
 std::string cell_key(std::uint32_t col, std::uint32_t row) {
-  return fmt::format("{},{}", col, row);
+  // Written by hand: an import makes tens of thousands of keys.
+  char text[24];
+  char* end = std::to_chars(text, text + 10, col).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, text + sizeof text, row).ptr;
+  return std::string(text, end);
 }
 
 namespace {
@@ -106,29 +112,27 @@ SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency de
   if (!cells) return contents;
   // One walk of the entries, in no set order, which is exact while every cell has one key.
   CellCoord at{};
-  const std::function<void(std::string_view, const zarn::crdt::Value&)> read_field =
-      [&](std::string_view field, const zarn::crdt::Value& value) {
-        const auto* text = std::get_if<std::string>(&value);
-        if (text == nullptr) return;
-        if (field == "raw") {
-          if (!text->empty()) contents.raw_inputs.emplace(at, *text);
-        } else if (field == "fmt") {
-          const NumberFormat format = parse_number_format_key(*text, default_currency);
-          if (format.kind != FormatKind::General) contents.formats.emplace(at, format);
-        }
-      };
-  doc.for_each_entry(*cells, [&](std::string_view key, const zarn::crdt::Value& value) {
+  const auto enter = [&](std::string_view key) {
     const auto coord = parse_cell_key(key);
-    if (!coord || !contents.canonical_keys) return;
+    if (!coord || !contents.canonical_keys) return false;
     if (!is_canonical_key(key)) {
       contents.canonical_keys = false;
-      return;
+      return false;
     }
-    const auto* cell = std::get_if<zarn::crdt::ObjRef>(&value);
-    if (cell == nullptr || cell->type != zarn::crdt::ObjType::Map) return;
     at = *coord;
-    doc.for_each_entry(cell->id, read_field);
-  });
+    return true;
+  };
+  const auto read_field = [&](std::string_view field, const zarn::crdt::Scalar& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return;
+    if (field == "raw") {
+      if (!text->empty()) contents.raw_inputs.emplace(at, *text);
+    } else if (field == "fmt") {
+      const NumberFormat format = parse_number_format_key(*text, default_currency);
+      if (format.kind != FormatKind::General) contents.formats.emplace(at, format);
+    }
+  };
+  doc.for_each_map_field(*cells, enter, read_field);
   if (!contents.canonical_keys) {
     contents.raw_inputs.clear();
     contents.formats.clear();
@@ -181,6 +185,44 @@ void doc_write_cell_at(Document& doc, const ObjId& cells, std::uint32_t col, std
   if (format == nullptr) return;
   if (!cell) cell = doc_map_entry_or_create(doc, cells, key);
   (void)doc.put(*cell, "fmt", number_format_key(*format));
+}
+
+void doc_write_new_cells(Document& doc, std::size_t index, std::span<const NewCellWrite> cells) {
+  if (cells.empty()) return;
+  const auto map = doc_cells_map(doc, index);
+  if (!map) return;
+  if (!doc.keys(*map).empty()) {
+    for (const NewCellWrite& cell : cells) {
+      const NumberFormat format =
+          cell.format_key != nullptr ? parse_number_format(*cell.format_key) : NumberFormat{};
+      doc_write_cell_at(doc, *map, cell.col, cell.row, cell.input,
+                        cell.format_key != nullptr ? &format : nullptr);
+    }
+    return;
+  }
+  // In an empty map, doc_write_cell_at makes a new map for a cell with an input or a format
+  // and puts "raw" and then "fmt" into it; a cell with neither writes nothing.
+  std::vector<std::string> keys;  // sized once: the entries view its strings
+  std::vector<Document::NewMapPut> entries;
+  std::vector<Document::FieldPut> fields;
+  keys.reserve(cells.size());
+  entries.reserve(cells.size());
+  fields.reserve(cells.size() * 2);
+  for (const NewCellWrite& cell : cells) {
+    if (cell.input.empty() && cell.format_key == nullptr) continue;
+    keys.push_back(cell_key(cell.col, cell.row));
+    std::uint32_t count = 0;
+    if (!cell.input.empty()) {
+      fields.push_back({"raw", std::string(cell.input)});
+      ++count;
+    }
+    if (cell.format_key != nullptr) {
+      fields.push_back({"fmt", *cell.format_key});
+      ++count;
+    }
+    entries.push_back({keys.back(), count});
+  }
+  if (!doc.put_maps(*map, entries, fields)) doc_expectation_failed("new cells are written");
 }
 
 std::string doc_read_cell_input(const Document& doc, std::size_t index, std::uint32_t col,

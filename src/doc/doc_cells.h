@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,21 @@ void doc_write_cell_format(zarn::crdt::Document& doc, std::size_t index, std::ui
 // found once by doc_cells_map: for writers of many cells.
 void doc_write_cell_at(zarn::crdt::Document& doc, const zarn::crdt::ObjId& cells, std::uint32_t col,
                        std::uint32_t row, std::string_view input, const NumberFormat* format);
+
+// One cell of doc_write_new_cells: its input (empty for none) and the stored text of its format
+// (nullptr for none).
+struct NewCellWrite {
+  std::uint32_t col = 0;
+  std::uint32_t row = 0;
+  std::string_view input;
+  const std::string* format_key = nullptr;
+};
+
+// The writes doc_write_cell_at would make for each cell in turn, as one batch, into a sheet
+// whose cells map is still empty (a sheet just added); each cell must come once. A sheet that
+// already holds cells is written cell by cell instead.
+void doc_write_new_cells(zarn::crdt::Document& doc, std::size_t index,
+                         std::span<const NewCellWrite> cells);
 
 // The cell's "raw" text, or the empty text.
 std::string doc_read_cell_input(const zarn::crdt::Document& doc, std::size_t index,

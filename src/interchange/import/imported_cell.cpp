@@ -186,6 +186,7 @@ ImportedGrid imported_grid_from_record(SheetRecord record) {
     max_row = std::max(max_row, c.row);
   }
   ImportedGrid grid(std::move(record.name), max_row + 1, max_column + 1);
+  grid.reserve(record.cells.size());
   for (auto& c : record.cells) {
     auto converted = imported_cell_from_data(c.value, c.kind, c.parameter);
     if (!c.formula.empty()) {

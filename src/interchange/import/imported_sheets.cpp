@@ -22,10 +22,26 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
+// A short "-12.5" or "7": what a General number shows, and what typing gives General for (no
+// sign of a percent, currency, date or time, and too short to overflow).
+bool is_plain_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty() || text.size() > 17) return false;
+  const std::size_t point = text.find('.');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (point == std::string_view::npos) return digits(text);
+  return digits(text.substr(0, point)) && digits(text.substr(point + 1));
+}
+
 std::optional<NumberFormat> imported_format(const GridCell& cell, Currency style) {
   NumberFormat format = number_format_from_bytes(cell.kind, cell.parameter);
   // A cell the file left General gets what typing its text would give ("12%" is a percent).
-  if (format == NumberFormat{}) format = parse_cell_input(cell.text, style).format;
+  if (format == NumberFormat{} && !is_plain_decimal(cell.text)) {
+    format = parse_cell_input(cell.text, style).format;
+  }
   // A formula's text or truth result is not the Text or Boolean format of its cell: that would
   // show its later number results as text.
   if (cell.formula && (format.kind == FormatKind::Text || format.kind == FormatKind::Boolean)) {

@@ -81,14 +81,16 @@ struct DataStyle {
 // that positions never overflow.
 constexpr std::uint64_t kMaxRepeat = 1ull << 32;
 
-std::uint64_t repeat_count(const XmlAttributes& attributes, std::string_view name) {
-  const auto text = attributes.get(kTableNs, name);
-  if (!text) return 1;
-  const auto digits = *text;
+std::uint64_t repeat_count(std::string_view digits) {
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 1;
   const auto value = parse_unsigned(digits);
   if (!value) return kMaxRepeat;  // too many digits for 64 bits
   return std::clamp<std::uint64_t>(*value, 1, kMaxRepeat);
+}
+
+std::uint64_t repeat_count(const XmlAttributes& attributes, std::string_view name) {
+  const auto text = attributes.get(kTableNs, name);
+  return text ? repeat_count(*text) : 1;
 }
 
 // The spaces a <text:s> stands for; digits too many for 64 bits count as too many spaces.
@@ -271,15 +273,40 @@ class ContentHandler : public XmlHandler {
     paragraph_depth_ = 0;
     paragraphs_ = 0;
     text_.clear();
-    column_repeat_ = repeat_count(attributes, "number-columns-repeated");
-    const auto get = [&](std::string_view ns, std::string_view local) {
-      return std::string(attributes.get(ns, local).value_or(""));
-    };
-    cell_ = CellAttributes{get(kOfficeNs, "value-type"),    get(kOfficeNs, "value"),
-                           get(kOfficeNs, "date-value"),    get(kOfficeNs, "time-value"),
-                           get(kOfficeNs, "boolean-value"), std::nullopt,
-                           get(kTableNs, "formula"),        get(kTableNs, "style-name")};
-    if (auto s = attributes.get(kOfficeNs, "string-value")) cell_.string_value = std::string(*s);
+    column_repeat_ = 1;
+    // One pass over the attributes, into fields that keep their room from cell to cell.
+    for (std::string* field :
+         {&cell_.value_type, &cell_.value, &cell_.date_value, &cell_.time_value,
+          &cell_.boolean_value, &cell_.formula, &cell_.style}) {
+      field->clear();
+    }
+    cell_.string_value.reset();
+    for (const XmlAttribute& attribute : attributes.all()) {
+      const std::string_view local = attribute.name.local;
+      if (attribute.name.ns == kOfficeNs) {
+        if (local == "value-type") {
+          cell_.value_type = attribute.value;
+        } else if (local == "value") {
+          cell_.value = attribute.value;
+        } else if (local == "date-value") {
+          cell_.date_value = attribute.value;
+        } else if (local == "time-value") {
+          cell_.time_value = attribute.value;
+        } else if (local == "boolean-value") {
+          cell_.boolean_value = attribute.value;
+        } else if (local == "string-value") {
+          cell_.string_value = std::string(attribute.value);
+        }
+      } else if (attribute.name.ns == kTableNs) {
+        if (local == "formula") {
+          cell_.formula = attribute.value;
+        } else if (local == "style-name") {
+          cell_.style = attribute.value;
+        } else if (local == "number-columns-repeated") {
+          column_repeat_ = repeat_count(attribute.value);
+        }
+      }
+    }
   }
 
   void start_in_cell(const XmlName& name, const XmlAttributes& attributes) {
@@ -371,11 +398,15 @@ class ContentHandler : public XmlHandler {
       fail(admitted.error());
       return;
     }
-    for (std::uint64_t i = 0; i < column_repeat_; ++i) {
+    // The last copy takes the value and the formula themselves.
+    for (std::uint64_t i = 0; i + 1 < column_repeat_; ++i) {
       row_cells_.push_back({static_cast<std::uint32_t>(first_column + i),
                             static_cast<std::uint32_t>(row_), *value, cell_.formula, format.kind,
                             format.parameter});
     }
+    row_cells_.push_back({static_cast<std::uint32_t>(first_column + column_repeat_ - 1),
+                          static_cast<std::uint32_t>(row_), std::move(*value),
+                          std::move(cell_.formula), format.kind, format.parameter});
   }
 
   void end_row() {

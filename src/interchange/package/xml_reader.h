@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct XML_ParserStruct;
 
@@ -23,13 +25,20 @@ struct XmlName {
   bool is(std::string_view uri, std::string_view name) const { return local == name && ns == uri; }
 };
 
+struct XmlAttribute {
+  XmlName name;
+  std::string_view value;
+};
+
 class XmlAttributes {
  public:
-  explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
+  explicit XmlAttributes(std::span<const XmlAttribute> attributes) : attributes_(attributes) {}
   std::optional<std::string_view> get(std::string_view ns, std::string_view local) const;
+  // Every attribute but the namespace declarations, each name once, in document order.
+  std::span<const XmlAttribute> all() const { return attributes_; }
 
  private:
-  const char** pairs_;
+  std::span<const XmlAttribute> attributes_;
 };
 
 class XmlHandler {
@@ -70,7 +79,21 @@ class XmlReader {
   static void on_doctype(void* self, const char*, const char*, const char*, int);
   void stop(std::string message);
   void stop_for_handler();
+  void stop_with_error(int code);
   std::optional<std::string> stop_reason() const;
+  bool declare_namespaces(const char** attributes);
+  std::expected<XmlName, int> resolve(std::string_view name, bool element) const;
+  bool has_duplicate_attribute() const;
+
+  // Prefixes in scope, innermost last. Expat's own namespace processing costs more than the
+  // rest of the parse, so names are resolved here from the declarations.
+  struct Binding {
+    std::string prefix;  // empty for the default namespace
+    std::string uri;
+    std::size_t depth = 0;
+  };
+  std::vector<Binding> bindings_;
+  std::vector<XmlAttribute> attributes_;
 
   std::string part_;
   XmlHandler& handler_;

@@ -57,6 +57,8 @@ class SheetGrid {
   // Appends a cell after every cell already placed. Refused (false, nothing changed) when the
   // slot lies outside the grid or does not come after the last placed cell in row-major order.
   bool place(std::uint32_t row, std::uint32_t column, GridCell cell);
+  // Room for `count` cells, for a reader that knows how many it will place.
+  void reserve(std::size_t count) { cells_.reserve(count); }
 
   // Present cells in row-major order.
   std::span<const PlacedCell> cells() const { return cells_; }

@@ -39,6 +39,33 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_position(std::strin
   return std::pair{column - 1, row - 1};
 }
 
+// The cell types of t="...", told apart once per cell.
+enum class CellKind : std::uint8_t {
+  Number,
+  SharedString,
+  InlineString,
+  FormulaString,
+  Boolean,
+  Error,
+  Date,
+  Unknown
+};
+
+CellKind cell_kind(std::string_view type) {
+  static constexpr std::pair<std::string_view, CellKind> kKinds[] = {
+      {"n", CellKind::Number},
+      {"s", CellKind::SharedString},
+      {"inlineStr", CellKind::InlineString},
+      {"str", CellKind::FormulaString},
+      {"b", CellKind::Boolean},
+      {"e", CellKind::Error},
+      {"d", CellKind::Date}};
+  for (const auto& [text, kind] : kKinds) {
+    if (type == text) return kind;
+  }
+  return CellKind::Unknown;
+}
+
 struct SharedFormula {
   std::string text;
   std::uint32_t column = 0;
@@ -124,6 +151,7 @@ class WorksheetHandler : public XmlHandler {
     }
     next_column_ = column_ + 1;
     type_ = std::string(attributes.get({}, "t").value_or("n"));
+    kind_ = cell_kind(type_);
     style_ = parse_unsigned(attributes.get({}, "s").value_or("0")).value_or(0);
     value_.clear();
     formula_.clear();
@@ -168,12 +196,12 @@ class WorksheetHandler : public XmlHandler {
   }
 
   std::optional<SheetValue> cell_value() {
-    if (type_ == "inlineStr") {
+    if (kind_ == CellKind::InlineString) {
       std::string text = has_inline_ ? inline_.take() : decode_xlsx_escapes(value_);
       return text.empty() ? SheetValue() : SheetValue(std::move(text));
     }
     if (value_.empty()) return SheetValue();
-    if (type_ == "n") {
+    if (kind_ == CellKind::Number) {
       const auto number = parse_decimal(value_);
       if (!number) {
         fail(fmt::format("{}: \"{}\" cannot be read as a number", where(), value_));
@@ -190,7 +218,7 @@ class WorksheetHandler : public XmlHandler {
       }
       return SheetValue(*number);
     }
-    if (type_ == "s") {
+    if (kind_ == CellKind::SharedString) {
       const auto index = parse_unsigned(value_);
       const auto text = index ? context_.strings.at(*index) : std::nullopt;
       if (!text) {
@@ -199,19 +227,19 @@ class WorksheetHandler : public XmlHandler {
       }
       return text->empty() ? SheetValue() : SheetValue(std::string(*text));
     }
-    if (type_ == "str") return SheetValue(decode_xlsx_escapes(value_));
-    if (type_ == "b") {
+    if (kind_ == CellKind::FormulaString) return SheetValue(decode_xlsx_escapes(value_));
+    if (kind_ == CellKind::Boolean) {
       if (value_ == "1" || value_ == "true") return SheetValue(true);
       if (value_ == "0" || value_ == "false") return SheetValue(false);
       fail(fmt::format("{}: \"{}\" is not a truth value", where(), value_));
       return std::nullopt;
     }
-    if (type_ == "e") {
+    if (kind_ == CellKind::Error) {
       // Errors this program does not know (such as #SPILL!) are kept as their text.
       if (auto kind = sheet_error_from_text(value_)) return SheetValue(*kind);
       return SheetValue(value_);
     }
-    if (type_ == "d") return SheetDateTimeIso{value_};
+    if (kind_ == CellKind::Date) return SheetDateTimeIso{value_};
     fail(fmt::format("{}: the cell type \"{}\" is unknown", where(), type_));
     return std::nullopt;
   }
@@ -232,7 +260,8 @@ class WorksheetHandler : public XmlHandler {
                                   static_cast<std::int64_t>(column_) - found->second.column,
                                   static_cast<std::int64_t>(row_) - found->second.row);
     }
-    return formula_;
+    // The next cell starts with a cleared formula.
+    return std::move(formula_);
   }
 
   void end_cell() {
@@ -255,8 +284,8 @@ class WorksheetHandler : public XmlHandler {
       return;
     }
     const XlsxNumberFormat format = context_.styles.format(style_);
-    record.cells.push_back({static_cast<std::uint32_t>(column_), static_cast<std::uint32_t>(row_),
-                            std::move(*value), std::move(formula), format.kind, format.parameter});
+    record.cells.emplace_back(static_cast<std::uint32_t>(column_), static_cast<std::uint32_t>(row_),
+                              std::move(*value), std::move(formula), format.kind, format.parameter);
   }
 
   static std::size_t text_bytes(const SheetValue& value) {
@@ -283,6 +312,7 @@ class WorksheetHandler : public XmlHandler {
   std::uint64_t column_ = 0;
   std::uint64_t row_ = 0;
   std::string type_;
+  CellKind kind_ = CellKind::Number;
   std::uint64_t style_ = 0;
   std::string value_;
   std::string formula_;

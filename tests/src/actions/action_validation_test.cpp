@@ -115,6 +115,12 @@ std::vector<Case> cases() {
     sheets[0].cells = {cell(0, 0), cell(0, 0)};
     add("import repeats a cell", A::ImportSheets{sheets},
         "an imported sheet contains the same cell more than once");
+    // Out of row-major order: a repeat of any earlier cell is still found.
+    sheets[0].cells = {cell(0, 0), cell(5, 0), cell(1, 2), cell(0, 1), cell(5, 0)};
+    add("import repeats a cell out of order", A::ImportSheets{sheets},
+        "an imported sheet contains the same cell more than once");
+    sheets[0].cells = {cell(5, 0), cell(0, 0), cell(0, 1), cell(4, 0)};
+    add("import out of order", A::ImportSheets{sheets}, "");
   }
   // Cells.
   add("cell outside grid", A::SetCell{0, kSheetA, 16384, 0, "x", {}},

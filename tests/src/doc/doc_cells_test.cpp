@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "doc_fixture.h"
 
 namespace quillo::testing {
@@ -140,6 +142,40 @@ TEST(CellWrites, ValueOfAnotherKindIsReplacedByACellMap) {
   doc_write_cell_input(doc, 0, 5, 5, "x");  // a missing sheet index writes nothing
   doc_write_cell_input(doc, 3, 0, 0, "x");
   EXPECT_EQ(doc_read_sheet(doc, 3, Currency::USD).raw_inputs.size(), 0u);
+}
+
+// The batch of a new sheet's cells is the history of the cell-by-cell writes, byte for byte;
+// into a sheet that holds cells already, it writes cell by cell.
+TEST(CellWrites, NewCellsAreWrittenAsTheSingleWritesWouldBe) {
+  const std::string percent = number_format_key(NumberFormat::of(FormatKind::Percent));
+  const std::string text = number_format_key(NumberFormat::of(FormatKind::Text));
+  const std::vector<NewCellWrite> cells = {
+      {0, 0, "12", nullptr}, {1, 0, "0.5", &percent},  {2, 0, "", &text},
+      {3, 0, "", nullptr},   {0, 7, "=A1*2", nullptr},
+  };
+  zarn::crdt::ActorId writer{};
+  writer[0] = 9;
+  for (const bool has_cells : {false, true}) {
+    Document base = workbook_with_sheets({kSheetA});
+    if (has_cells) {
+      doc_write_cell_input(base, 0, 1, 0, "earlier");
+      base.commit();
+    }
+    Document single = base.fork(writer);
+    const ObjId map = *doc_cells_map(single, 0);
+    for (const NewCellWrite& cell : cells) {
+      const NumberFormat format =
+          cell.format_key ? parse_number_format(*cell.format_key) : NumberFormat{};
+      doc_write_cell_at(single, map, cell.col, cell.row, cell.input,
+                        cell.format_key ? &format : nullptr);
+    }
+    Document batched = base.fork(writer);
+    doc_write_new_cells(batched, 0, cells);
+    EXPECT_EQ(batched.save(), single.save()) << has_cells;
+    const SheetContents read = doc_read_sheet(batched, 0, Currency::USD);
+    EXPECT_EQ(read.raw_inputs.size(), 3u);
+    EXPECT_EQ(read.formats.size(), 2u);
+  }
 }
 
 }  // namespace

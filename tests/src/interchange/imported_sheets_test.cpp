@@ -5,6 +5,7 @@
 #include "actions/action_validation.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
+#include "model/cell_input.h"
 #include "runtime/crdt/document.h"
 
 namespace quillo {
@@ -72,6 +73,23 @@ TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_EQ(sheets[0].cells.size(), 1u);
     EXPECT_EQ(sheets[0].cells[0], (CellWrite{1, 0, c.raw, c.fmt}));
+  }
+}
+
+// Number-like texts of General cells, short cuts or not, get what typing them gives.
+TEST(ImportedSheets, NumberTextsGetTheFormatTypingGives) {
+  for (const char* typed :
+       {"7", "-12.5", "007", "0.1", "-0", "1.", ".5", "-", "1.2.3", "1e5", "3-4", "12:30", "1/2",
+        "12345678901234567", "123456789012345678901234567890123456789", "1,000", " 5"}) {
+    SCOPED_TRACE(typed);
+    const std::vector<ImportedGrid> grids = {grid("S", {{0, 0, text(typed)}})};
+    auto plan = plan_import_sheets(grids, Currency::USD);
+    ASSERT_TRUE(plan) << plan.error();
+    const NumberFormat typed_format = parse_cell_input(typed, Currency::USD).format;
+    const std::optional<std::string> expected =
+        typed_format == NumberFormat{} ? std::nullopt
+                                       : std::optional(number_format_key(typed_format));
+    EXPECT_EQ(import_of(plan->action).sheets[0].cells[0].fmt, expected);
   }
 }
 

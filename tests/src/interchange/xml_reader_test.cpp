@@ -42,6 +42,61 @@ TEST(XmlReader, ReportsNamespacesWhateverPrefixIsUsed) {
   }
 }
 
+TEST(XmlReader, ScopesDeclarationsToTheirElements) {
+  const struct {
+    const char* document;
+    const char* events;
+  } cases[] = {
+      // A default namespace reaches elements, never unprefixed attributes.
+      {R"(<a xmlns="urn:a" v="1"><b/></a>)", "<{urn:a}a<{urn:a}b</b</a"},
+      // A redeclaration holds inside its element only; xmlns="" takes the default away.
+      {R"(<y:a xmlns:y="urn:a"><y:b xmlns:y="urn:b" y:v="2"/><y:c/><d xmlns=""/></y:a>)",
+       "<{urn:a}a<{urn:b}b v=2</b<{urn:a}c</c<{}d</d</a"},
+      // The xml prefix is always bound.
+      {R"(<a xmlns:q="urn:b" xml:lang="en" q:v="3"/>)", "<{}a v=3</a"},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    ASSERT_TRUE(parse_xml("doc.xml", c.document, recorder)) << c.document;
+    std::string joined;
+    for (const auto& e : recorder.events) joined += e;
+    EXPECT_EQ(joined, c.events) << c.document;
+  }
+}
+
+TEST(XmlReader, RefusesWhatNamespacesForbid) {
+  const struct {
+    const char* document;
+    const char* message;
+  } cases[] = {
+      {"<a>\n  <x:b/></a>", "doc.xml: XML error at line 2, column 3: unbound prefix"},
+      {"<a>\n <b p:c=\"1\"/></a>", "doc.xml: XML error at line 2, column 2: unbound prefix"},
+      {"<a xmlns:p=\"\"/>", "doc.xml: XML error at line 1, column 1: must not undeclare prefix"},
+      {"<a xmlns:xmlns=\"urn:x\"/>",
+       "doc.xml: XML error at line 1, column 1: reserved prefix (xmlns) must not be declared or "
+       "undeclared"},
+      {"<a xmlns:xml=\"urn:x\"/>",
+       "doc.xml: XML error at line 1, column 1: reserved prefix (xml) must not be undeclared or "
+       "bound to another namespace name"},
+      {"<a xmlns:x=\"urn:a\" xmlns:y=\"urn:a\"><b x:c=\"1\" y:c=\"2\"/></a>",
+       "doc.xml: XML error at line 1, column 36: duplicate attribute"},
+      // Names with an empty prefix, an empty local part or two colons are no qualified names.
+      {"<x xmlns:a=\"urn:x\" a:b:c=\"1\"/>",
+       "doc.xml: XML error at line 1, column 1: not well-formed (invalid token)"},
+      {"<r>\n<a: xmlns:a=\"u\"/></r>",
+       "doc.xml: XML error at line 2, column 1: not well-formed (invalid token)"},
+      // A prefix declared on an element is gone after it.
+      {"<a><b xmlns:x=\"urn:a\"/><x:c/></a>",
+       "doc.xml: XML error at line 1, column 24: unbound prefix"},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    auto parsed = parse_xml("doc.xml", c.document, recorder);
+    ASSERT_FALSE(parsed) << c.document;
+    EXPECT_EQ(parsed.error(), c.message) << c.document;
+  }
+}
+
 TEST(XmlReader, FeedsInPiecesLikeAWhole) {
   const std::string doc = R"(<r xmlns="urn:a"><c>hello</c><c>world</c></r>)";
   Recorder whole;
