@@ -1,6 +1,7 @@
 #include "runtime/ui/search_catalog.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <unordered_set>
 
@@ -44,7 +45,8 @@ std::optional<std::string_view> SearchResult::action_address() const {
 
 struct SearchCatalog::Store {
   SearchEntryStore entries;
-  EntryBatch pending;  // empty when no batch waits
+  EntryBatch pending;               // empty when no batch waits
+  std::vector<EntryChange> behind;  // changes made while it waits, applied after it
   std::uint64_t next_sequence = 1;
   std::uint64_t revision = 0;
   std::uint32_t sweep = 0;  // the mark of the batch being applied
@@ -93,6 +95,34 @@ void SearchCatalog::replace_all(EntryBatch batch) {
   store_->pending = std::move(batch);
 }
 
+void SearchCatalog::amend(std::vector<EntryChange> changes) {
+  // Bounded, so that changes made while nobody searches do not pile up.
+  constexpr std::size_t kMaxBehind = 1 << 16;
+  std::unique_lock lock(mutex_);
+  Store& store = *store_;
+  if (store.pending && store.behind.size() + changes.size() <= kMaxBehind) {
+    std::move(changes.begin(), changes.end(), std::back_inserter(store.behind));
+    return;
+  }
+  settle_locked();
+  apply_locked(changes);
+}
+
+void SearchCatalog::apply_locked(const std::vector<EntryChange>& changes) const {
+  Store& store = *store_;
+  std::string normalized;
+  for (const EntryChange& change : changes) {
+    if (change.result) {
+      if (!accepts(change.key, *change.result)) continue;
+      normalize_search_text(bounded(change.text, kMaxIndexedBytes), normalized);
+      store.put(change.key, normalized, *change.result);
+    } else if (const auto slot = store.entries.find(change.key)) {
+      store.entries.erase(*slot);
+      ++store.revision;
+    }
+  }
+}
+
 void SearchCatalog::settle() const {
   {
     std::shared_lock lock(mutex_);
@@ -124,6 +154,9 @@ void SearchCatalog::settle_locked() const {
     }
   }
   if (removed) ++store.revision;
+  const std::vector<EntryChange> behind = std::move(store.behind);
+  store.behind.clear();
+  apply_locked(behind);
 }
 
 UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,

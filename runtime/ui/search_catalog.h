@@ -69,6 +69,13 @@ using EntrySink =
     std::function<void(std::string_view key, std::string_view text, const SearchResult& result)>;
 using EntryBatch = std::function<void(const EntrySink& sink)>;
 
+// One change of `SearchCatalog::amend`: an upsert, or without a result a removal.
+struct EntryChange {
+  std::string key;
+  std::string text;
+  std::optional<SearchResult> result;
+};
+
 class SearchCatalog {
  public:
   // Given the encoded action address of a result, answers the resource address it acts on.
@@ -100,6 +107,9 @@ class SearchCatalog {
   // whichever thread uses it, so it must own what it reads; a later call replaces a batch
   // that has not run yet. Indexing a whole workbook this way costs nothing until it is asked.
   void replace_all(EntryBatch batch);
+  // Upserts and removals in order, as upsert and remove would do them, without their answers:
+  // while a batch waits they wait behind it, so a few changed cells never index a workbook.
+  void amend(std::vector<EntryChange> changes);
   // Runs a waiting batch now, so that the next use finds the catalogue ready.
   void settle() const;
 
@@ -128,6 +138,7 @@ class SearchCatalog {
   bool accepts(std::string_view key, const SearchResult& result) const;
   // Callers hold the lock for writing.
   void settle_locked() const;
+  void apply_locked(const std::vector<EntryChange>& changes) const;
   // Callers hold the lock.
   std::vector<Match> matches(std::string_view query) const;
 

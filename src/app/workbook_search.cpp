@@ -123,19 +123,19 @@ void update_search_catalog(WorkbookSearchProvider& provider,
 }
 
 void update_search_cells(WorkbookSearchProvider& provider, const ProjectedSheetChanges& changes) {
-  search::SearchCatalog& catalog = *provider.catalog;
+  std::vector<search::EntryChange> amended;
+  amended.reserve(changes.removals.size() + changes.upserts.size());
   for (const CellCoord cell : changes.removals) {
-    catalog.remove(cell_resource_id(changes.identity, cell.col, cell.row));
+    amended.push_back({cell_resource_id(changes.identity, cell.col, cell.row), {}, std::nullopt});
   }
-  std::string key;
-  std::string text;
-  search::SearchResult result;
   for (const ProjectedCell& cell : changes.upserts) {
     // A cell without input is not a search result.
     if (cell.raw.empty()) continue;
-    cell_entry(changes.identity, changes.name, cell, key, text, result);
-    catalog.upsert(key, text, result);
+    search::EntryChange& change = amended.emplace_back();
+    change.result.emplace();
+    cell_entry(changes.identity, changes.name, cell, change.key, change.text, *change.result);
   }
+  provider.catalog->amend(std::move(amended));
 }
 
 }  // namespace quillo

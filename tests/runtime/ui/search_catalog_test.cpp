@@ -200,6 +200,41 @@ TEST_F(CatalogTest, ABatchReplacesEveryEntryWhenTheCatalogueIsNextUsed) {
   EXPECT_EQ(runs, 3);
 }
 
+TEST_F(CatalogTest, ChangesMadeWhileABatchWaitsAreAppliedAfterIt) {
+  const auto key = [](int i) { return "quillo.cell:s1,0," + std::to_string(i); };
+  const auto upsert = [&](int i, std::string text) {
+    return EntryChange{key(i), text, result_for(key(i), text)};
+  };
+  const auto removal = [&](int i) { return EntryChange{key(i), "", std::nullopt}; };
+  put(key(9), "stale", "stale");
+  int runs = 0;
+  catalog.replace_all([&](const EntrySink& sink) {
+    ++runs;
+    for (const auto& [i, text] : {std::pair{0, "apple"}, {1, "banana"}, {2, "cherry"}}) {
+      sink(key(i), text, result_for(key(i), text));
+    }
+  });
+  catalog.amend({removal(1), upsert(3, "date"), upsert(0, "apricot"), removal(3),
+                 upsert(3, "elder"), removal(7)});
+  EXPECT_EQ(runs, 0);
+  for (const auto& [query, expected] :
+       std::vector<std::pair<std::string, std::string>>{{"apple", ""},
+                                                        {"apricot", "apricot"},
+                                                        {"banana", ""},
+                                                        {"cherry", "cherry"},
+                                                        {"date", ""},
+                                                        {"elder", "elder"},
+                                                        {"stale", ""}}) {
+    const auto found = titles(catalog.search_limited(query, 10));
+    EXPECT_EQ(found.empty() ? "" : found.front(), expected) << query;
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(catalog.stats().entries, 3u);
+  // With no batch waiting, changes apply at once.
+  catalog.amend({removal(2)});
+  EXPECT_FALSE(catalog.contains(key(2)));
+}
+
 // Many large entries replaced by batches, enough to grow the key table and collect the texts
 // of replaced entries several times, answer as a catalogue built from the last batch alone.
 TEST(SearchCatalog, RepeatedBatchesAnswerAsAFreshCatalogue) {
