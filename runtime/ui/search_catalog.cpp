@@ -93,6 +93,8 @@ bool SearchCatalog::accepts(std::string_view key, const SearchResult& result) co
 void SearchCatalog::replace_all(EntryBatch batch) {
   std::unique_lock lock(mutex_);
   store_->pending = std::move(batch);
+  // The batch gives the whole catalogue as it now is, changes made before it included.
+  store_->behind.clear();
 }
 
 void SearchCatalog::amend(std::vector<EntryChange> changes) {

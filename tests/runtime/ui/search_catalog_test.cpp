@@ -233,6 +233,15 @@ TEST_F(CatalogTest, ChangesMadeWhileABatchWaitsAreAppliedAfterIt) {
   // With no batch waiting, changes apply at once.
   catalog.amend({removal(2)});
   EXPECT_FALSE(catalog.contains(key(2)));
+  // A newer batch holds every earlier change already: those still waiting are dropped.
+  const auto only_fig = [&](const EntrySink& sink) {
+    sink(key(0), "fig", result_for(key(0), "fig"));
+  };
+  catalog.replace_all(only_fig);
+  catalog.amend({upsert(5, "grape")});
+  catalog.replace_all(only_fig);
+  EXPECT_TRUE(catalog.search_limited("grape", 10).empty());
+  EXPECT_EQ(catalog.stats().entries, 1u);
 }
 
 // Many large entries replaced by batches, enough to grow the key table and collect the texts
