@@ -143,13 +143,14 @@ bool shows_number(const quillo::QuilloApp& app, std::uint32_t col, std::uint32_t
 
 // From the file to the shell's refreshed view of the new sheet, as the application does it:
 // read on the worker, then on the UI thread the ImportSheets action and the refresh that
-// recalculates and projects the workbook. Then what follows before the program is gone: the
+// recalculates and projects the workbook. Then the first search, which indexes the new cells,
+// and what follows before the program is gone: the
 // save that the change makes due (its fork is taken on the UI thread, the save itself runs on
 // the worker, and closing waits for it), and freeing the shell and the document.
 template <class Import>
 void import_and_apply(benchmark::State& state, const std::filesystem::path& path, Import import) {
   using namespace quillo;
-  double read = 0, apply = 0, refresh = 0, save = 0, exit = 0;
+  double read = 0, apply = 0, refresh = 0, search = 0, save = 0, exit = 0;
   for (auto _ : state) {
     auto document = std::make_unique<zarn::crdt::Document>();
     doc_append_sheet(*document, "Existing", "11111111-1111-4111-8111-111111111111");
@@ -181,6 +182,14 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
       state.SkipWithError("the refreshed view lacks the imported values");
       break;
     }
+    // The first search after the import indexes the workbook, so the exit below frees a full
+    // catalogue. D11 holds "text 2563".
+    const auto found = app->search_provider().front()->search_limited("text 2563", 1);
+    if (found.empty() || found.front().title != "Data!D11") {
+      state.SkipWithError("the first search misses the imported cells");
+      break;
+    }
+    search += lap(start);
     {
       zarn::crdt::Document fork = document->fork();
       auto bytes = fork.save();
@@ -196,6 +205,7 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
   state.counters["apply_ms"] = benchmark::Counter(apply, average);
   state.counters["refresh_ms"] = benchmark::Counter(refresh, average);
   state.counters["to_view_ms"] = benchmark::Counter(read + apply + refresh, average);
+  state.counters["first_search_ms"] = benchmark::Counter(search, average);
   state.counters["save_ms"] = benchmark::Counter(save, average);
   state.counters["exit_ms"] = benchmark::Counter(exit, average);
 }

@@ -15,7 +15,7 @@ class CatalogProvider : public SearchProvider {
       : catalog_(std::move(catalog)) {}
 
   std::string name() const override { return catalog_->name(); }
-  std::optional<std::uint64_t> statistics() const override { return catalog_->stats().revision; }
+  std::optional<std::uint64_t> statistics() const override { return catalog_->revision(); }
   bool cursor_is_current(const SearchCursor& cursor) const override {
     return catalog_->cursor_is_current(cursor);
   }

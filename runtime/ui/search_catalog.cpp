@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
-#include <tuple>
+#include <unordered_set>
 
 #include "runtime/actions/address.h"
+#include "runtime/ui/search_catalog_store.h"
 #include "runtime/ui/search_text.h"
 #include "runtime/ui/utf8.h"
 
@@ -17,11 +18,21 @@ std::string_view bounded(std::string_view text, std::size_t limit) {
   return text.substr(0, utf8::floor_boundary(text, limit));
 }
 
-std::vector<std::uint64_t> intersect(const std::vector<std::uint64_t>& a,
-                                     const std::vector<std::uint64_t>& b) {
-  std::vector<std::uint64_t> out;
-  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-  return out;
+// How well `word` matches a normalised text: 3 as a whole word, 2 as a word's prefix, 1 inside
+// a word (only when `inside` allows it), 0 not at all.
+int word_score(std::string_view text, std::string_view word, bool inside) {
+  int best = 0;
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    if (at == 0 || text[at - 1] == ' ') {
+      const std::size_t end = at + word.size();
+      if (end == text.size() || text[end] == ' ') return 3;
+      best = 2;
+    } else if (inside && best == 0) {
+      best = 1;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -32,11 +43,37 @@ std::optional<std::string_view> SearchResult::action_address() const {
   return a.substr(kActionAddressPrefix.size());
 }
 
+struct SearchCatalog::Store {
+  SearchEntryStore entries;
+  EntryBatch pending;               // empty when no batch waits
+  std::vector<EntryChange> behind;  // changes made while it waits, applied after it
+  std::uint64_t next_sequence = 1;
+  std::uint64_t revision = 0;
+  std::uint32_t sweep = 0;  // the mark of the batch being applied
+
+  // Callers hold the lock for writing.
+  UpsertOutcome put(std::string_view key, std::string_view normalized, const SearchResult& result) {
+    if (const auto slot = entries.find(key)) {
+      entries.set_mark(*slot, sweep);
+      if (entries.holds(*slot, normalized, result)) return UpsertOutcome::Unchanged;
+      entries.replace(*slot, normalized, result);
+    } else {
+      entries.set_mark(entries.add(key, normalized, result, next_sequence++), sweep);
+    }
+    ++revision;
+    return UpsertOutcome::Stored;
+  }
+};
+
 SearchCatalog::SearchCatalog(std::string name)
     : SearchCatalog(std::move(name), &SearchCatalog::resource_of_action_address) {}
 
 SearchCatalog::SearchCatalog(std::string name, ResourceOfAction resource_of_action)
-    : name_(std::move(name)), resource_of_action_(std::move(resource_of_action)) {}
+    : name_(std::move(name)),
+      resource_of_action_(std::move(resource_of_action)),
+      store_(std::make_unique<Store>()) {}
+
+SearchCatalog::~SearchCatalog() = default;
 
 std::optional<std::string> SearchCatalog::resource_of_action_address(std::string_view encoded) {
   auto address = actions::ActionAddress::decode(encoded);
@@ -44,192 +81,149 @@ std::optional<std::string> SearchCatalog::resource_of_action_address(std::string
   return std::move(address->resource);
 }
 
-void SearchCatalog::add_postings(std::uint64_t id, const Entry& entry) {
-  const auto add = [&](Posting& posting) {
-    posting.ids.push_back(id);  // the newest id: the list stays sorted
-    ++posting.live;
-    ++live_postings_;
-  };
-  for (const auto& token : entry.tokens) {
-    auto it = token_postings_.find(token);
-    if (it == token_postings_.end()) it = token_postings_.emplace(token, Posting{}).first;
-    add(it->second);
+bool SearchCatalog::accepts(std::string_view key, const SearchResult& result) const {
+  if (key.empty() || key.size() > kMaxKeyBytes) return false;
+  const auto action = result.action_address();
+  if (!action) return false;
+  if (!resource_of_action_) return true;
+  const auto resource = resource_of_action_(*action);
+  return resource && *resource == key;
+}
+
+void SearchCatalog::replace_all(EntryBatch batch) {
+  std::unique_lock lock(mutex_);
+  store_->pending = std::move(batch);
+  // The batch gives the whole catalogue as it now is, changes made before it included.
+  store_->behind.clear();
+}
+
+void SearchCatalog::amend(std::vector<EntryChange> changes) {
+  // Bounded, so that changes made while nobody searches do not pile up.
+  constexpr std::size_t kMaxBehind = 1 << 16;
+  std::unique_lock lock(mutex_);
+  Store& store = *store_;
+  if (store.pending && store.behind.size() + changes.size() <= kMaxBehind) {
+    std::move(changes.begin(), changes.end(), std::back_inserter(store.behind));
+    return;
   }
-  for (const auto& gram : entry.grams) add(gram_postings_[gram]);
+  settle_locked();
+  apply_locked(changes);
 }
 
-void SearchCatalog::remove_postings(const Entry& entry) {
-  // Only counted here; the id itself stays in the lists until a compaction.
-  const auto drop = [&](auto& postings, auto it) {
-    if (it == postings.end()) return;
-    --it->second.live;
-    --live_postings_;
-    if (it->second.live == 0) {
-      stale_postings_ -= it->second.ids.size() - 1;
-      postings.erase(it);
-    } else {
-      ++stale_postings_;
+void SearchCatalog::apply_locked(const std::vector<EntryChange>& changes) const {
+  Store& store = *store_;
+  std::string normalized;
+  for (const EntryChange& change : changes) {
+    if (change.result) {
+      if (!accepts(change.key, *change.result)) continue;
+      normalize_search_text(bounded(change.text, kMaxIndexedBytes), normalized);
+      store.put(change.key, normalized, *change.result);
+    } else if (const auto slot = store.entries.find(change.key)) {
+      store.entries.erase(*slot);
+      ++store.revision;
     }
-  };
-  for (const auto& token : entry.tokens) drop(token_postings_, token_postings_.find(token));
-  for (const auto& gram : entry.grams) drop(gram_postings_, gram_postings_.find(gram));
+  }
 }
 
-// Once the stale ids outnumber the live ones, every list is rewritten: the cost stays in
-// proportion to the removals that made them stale.
-void SearchCatalog::compact_postings() {
-  if (stale_postings_ <= live_postings_ + 1024) return;
-  const auto keep_live = [&](Posting& posting) {
-    std::erase_if(posting.ids, [&](std::uint64_t id) { return !entries_.contains(id); });
-  };
-  for (auto& [token, posting] : token_postings_) keep_live(posting);
-  for (auto& [gram, posting] : gram_postings_) keep_live(posting);
-  stale_postings_ = 0;
+void SearchCatalog::settle() const {
+  {
+    std::shared_lock lock(mutex_);
+    if (!store_->pending) return;
+  }
+  std::unique_lock lock(mutex_);
+  settle_locked();
 }
 
-bool SearchCatalog::is_unchanged(std::string_view key, const std::string& normalized,
-                                 const SearchResult& result) const {
-  std::shared_lock lock(mutex_);
-  const auto it = ids_.find(std::string(key));
-  if (it == ids_.end()) return false;
-  const Entry& entry = entries_.at(it->second);
-  return entry.normalized == normalized && entry.result == result;
+// Upserts every entry of the batch, then removes the entries it did not give.
+void SearchCatalog::settle_locked() const {
+  Store& store = *store_;
+  if (!store.pending) return;
+  const EntryBatch batch = std::move(store.pending);
+  store.pending = nullptr;
+  const std::uint32_t sweep = ++store.sweep;
+  std::string normalized;
+  batch([&](std::string_view key, std::string_view text, const SearchResult& result) {
+    if (!accepts(key, result)) return;
+    normalize_search_text(bounded(text, kMaxIndexedBytes), normalized);
+    store.put(key, normalized, result);
+  });
+  SearchEntryStore& entries = store.entries;
+  bool removed = false;
+  for (SearchEntryStore::Slot slot = 0; slot < entries.slot_end(); ++slot) {
+    if (entries.is_live(slot) && entries.mark(slot) != sweep) {
+      entries.erase(slot);
+      removed = true;
+    }
+  }
+  if (removed) ++store.revision;
+  const std::vector<EntryChange> behind = std::move(store.behind);
+  store.behind.clear();
+  apply_locked(behind);
 }
 
 UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,
                                     SearchResult result) {
-  if (key.empty() || key.size() > kMaxKeyBytes) return UpsertOutcome::Ignored;
-  auto action = result.action_address();
-  if (!action) return UpsertOutcome::Ignored;
-  if (resource_of_action_) {
-    auto resource = resource_of_action_(*action);
-    if (!resource || *resource != key) return UpsertOutcome::Ignored;
-  }
-  // Normalising and tokenising happen before the lock is taken; an entry that did not change
-  // (most of them when a whole workbook is indexed again) is found before tokenising.
-  std::string normalized = normalize_search_text(bounded(text, kMaxIndexedBytes));
-  if (is_unchanged(key, normalized, result)) return UpsertOutcome::Unchanged;
-  std::vector<std::string> tokens = index_tokens(normalized);
-  std::sort(tokens.begin(), tokens.end());
-  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
-  std::vector<std::string> grams = index_grams(tokens);
-
+  if (!accepts(key, result)) return UpsertOutcome::Ignored;
+  // Normalising happens before the lock is taken.
+  const std::string normalized = normalize_search_text(bounded(text, kMaxIndexedBytes));
   std::unique_lock lock(mutex_);
-  const std::uint64_t id = next_id_;
-  std::uint64_t sequence = id;
-  if (auto it = ids_.find(std::string(key)); it != ids_.end()) {
-    auto old = entries_.find(it->second);
-    if (old->second.normalized == normalized && old->second.result == result) {
-      return UpsertOutcome::Unchanged;
-    }
-    sequence = old->second.sequence;
-    remove_postings(old->second);
-    entries_.erase(old);
-    it->second = id;
-  } else {
-    ids_.emplace(std::string(key), id);
-  }
-  ++next_id_;
-  Entry& entry = entries_[id];
-  entry = Entry{std::string(key), std::move(normalized), std::move(tokens),
-                std::move(grams), std::move(result),     sequence};
-  add_postings(id, entry);
-  compact_postings();
-  ++revision_;
-  return UpsertOutcome::Stored;
+  settle_locked();
+  return store_->put(key, normalized, result);
 }
 
 bool SearchCatalog::remove(std::string_view key) {
   std::unique_lock lock(mutex_);
-  auto it = ids_.find(std::string(key));
-  if (it == ids_.end()) return false;
-  auto entry = entries_.find(it->second);
-  remove_postings(entry->second);
-  entries_.erase(entry);
-  ids_.erase(it);
-  compact_postings();
-  ++revision_;
+  settle_locked();
+  Store& store = *store_;
+  const auto slot = store.entries.find(key);
+  if (!slot) return false;
+  store.entries.erase(*slot);
+  ++store.revision;
   return true;
 }
 
 bool SearchCatalog::contains(std::string_view key) const {
+  settle();
   std::shared_lock lock(mutex_);
-  return ids_.contains(std::string(key));
+  return store_->entries.find(key).has_value();
 }
 
-std::vector<std::uint64_t> SearchCatalog::matches(std::string_view query) const {
+std::vector<SearchCatalog::Match> SearchCatalog::matches(std::string_view query) const {
   std::vector<std::string> words =
       index_tokens(normalize_search_text(bounded(query, kMaxQueryBytes)));
   if (words.empty()) return {};
-  const auto current = [&](std::uint64_t id) { return entries_.contains(id); };
-  std::optional<std::vector<std::uint64_t>> result;
-  for (const auto& word : words) {
-    std::vector<std::uint64_t> found;
-    if (utf8::char_count(word) >= 3) {
-      // Entries holding every gram of the word, then checked for the word itself.
-      std::optional<std::vector<std::uint64_t>> candidates;
-      for (const auto& gram : index_grams({word})) {
-        auto it = gram_postings_.find(gram);
-        if (it == gram_postings_.end()) return {};
-        const auto& ids = it->second.ids;
-        candidates = candidates ? intersect(*candidates, ids) : ids;
-        if (candidates->empty()) return {};
-      }
-      for (std::uint64_t id : *candidates) {
-        const auto entry = entries_.find(id);
-        if (entry != entries_.end() && entry->second.normalized.find(word) != std::string::npos) {
-          found.push_back(id);
-        }
-      }
-    } else {
-      for (auto it = token_postings_.lower_bound(word);
-           it != token_postings_.end() && it->first.starts_with(word); ++it) {
-        std::copy_if(it->second.ids.begin(), it->second.ids.end(), std::back_inserter(found),
-                     current);
-      }
-      std::sort(found.begin(), found.end());
-      found.erase(std::unique(found.begin(), found.end()), found.end());
-    }
-    result = result ? intersect(*result, found) : std::move(found);
-    if (result->empty()) return {};
-  }
-  // Rank: an exact word beats a word prefix, which beats a match inside a word; then the order
-  // of first indexing.
-  auto rank = [&](const Entry& e) {
+  std::vector<bool> inside_allowed;
+  inside_allowed.reserve(words.size());
+  for (const auto& word : words) inside_allowed.push_back(utf8::char_count(word) >= 3);
+  const SearchEntryStore& entries = store_->entries;
+  std::vector<Match> found;
+  for (SearchEntryStore::Slot slot = 0; slot < entries.slot_end(); ++slot) {
+    if (!entries.is_live(slot)) continue;
+    const std::string_view text = entries.normalized(slot);
     int score = 0;
-    for (const auto& word : words) {
-      auto it = std::lower_bound(e.tokens.begin(), e.tokens.end(), word);
-      if (it != e.tokens.end() && *it == word) {
-        score += 3;
-      } else if (it != e.tokens.end() && it->starts_with(word)) {
-        score += 2;
-      } else {
-        score += 1;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const int s = word_score(text, words[i], inside_allowed[i]);
+      if (s == 0) {
+        score = 0;
+        break;
       }
+      score += s;
     }
-    return score;
-  };
-  std::vector<std::tuple<int, std::uint64_t, std::uint64_t>> ranked;
-  ranked.reserve(result->size());
-  for (std::uint64_t id : *result) {
-    const Entry& e = entries_.at(id);
-    ranked.emplace_back(-rank(e), e.sequence, id);
+    if (score > 0) found.push_back({-score, entries.sequence(slot), slot});
   }
-  std::sort(ranked.begin(), ranked.end());
-  std::vector<std::uint64_t> ordered;
-  ordered.reserve(ranked.size());
-  for (auto& [score, sequence, id] : ranked) ordered.push_back(id);
-  return ordered;
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::vector<SearchResult> SearchCatalog::search_limited(std::string_view query,
                                                         std::size_t limit) const {
   limit = std::min(limit, kMaxResults);
+  settle();
   std::shared_lock lock(mutex_);
   std::vector<SearchResult> out;
-  for (std::uint64_t id : matches(query)) {
+  for (const Match& match : matches(query)) {
     if (out.size() >= limit) break;
-    out.push_back(entries_.at(id).result);
+    out.push_back(store_->entries.result(match.slot));
   }
   return out;
 }
@@ -237,29 +231,59 @@ std::vector<SearchResult> SearchCatalog::search_limited(std::string_view query,
 SearchPage SearchCatalog::query_page(std::string_view query, std::optional<SearchCursor> cursor,
                                      std::size_t page_size) const {
   page_size = std::clamp<std::size_t>(page_size, 1, kMaxResults);
+  settle();
   std::shared_lock lock(mutex_);
+  const std::uint64_t revision = store_->revision;
   SearchPage page;
-  page.revision = revision_;
+  page.revision = revision;
   // A cursor of an older revision starts over: the results it pointed into have changed.
-  std::size_t offset = (cursor && cursor->revision == revision_) ? cursor->offset : 0;
-  std::vector<std::uint64_t> ids = matches(query);
-  page.total = ids.size();
-  for (std::size_t i = offset; i < ids.size() && page.results.size() < page_size; ++i) {
-    page.results.push_back(entries_.at(ids[i]).result);
+  std::size_t offset = (cursor && cursor->revision == revision) ? cursor->offset : 0;
+  const std::vector<Match> found = matches(query);
+  page.total = found.size();
+  for (std::size_t i = offset; i < found.size() && page.results.size() < page_size; ++i) {
+    page.results.push_back(store_->entries.result(found[i].slot));
   }
   std::size_t end = offset + page.results.size();
-  if (end < ids.size()) page.next = SearchCursor{revision_, end};
+  if (end < found.size()) page.next = SearchCursor{revision, end};
   return page;
 }
 
 bool SearchCatalog::cursor_is_current(const SearchCursor& cursor) const {
+  return cursor.revision == revision();
+}
+
+std::uint64_t SearchCatalog::revision() const {
+  settle();
   std::shared_lock lock(mutex_);
-  return cursor.revision == revision_;
+  return store_->revision;
 }
 
 SearchStats SearchCatalog::stats() const {
+  settle();
   std::shared_lock lock(mutex_);
-  return {entries_.size(), token_postings_.size(), gram_postings_.size(), revision_};
+  const SearchEntryStore& entries = store_->entries;
+  std::unordered_set<std::string_view> tokens;
+  std::unordered_set<std::string_view> grams;
+  for (SearchEntryStore::Slot slot = 0; slot < entries.slot_end(); ++slot) {
+    if (!entries.is_live(slot)) continue;
+    const std::string_view text = entries.normalized(slot);
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = std::min(text.find(' ', start), text.size());
+      const std::string_view token = text.substr(start, end - start);
+      tokens.insert(token);
+      // Three characters at a time, slid along the token.
+      std::size_t a = 0;
+      std::size_t c = utf8::next_boundary(token, utf8::next_boundary(token, a));
+      while (c < token.size()) {
+        const std::size_t d = utf8::next_boundary(token, c);
+        grams.insert(token.substr(a, d - a));
+        a = utf8::next_boundary(token, a);
+        c = d;
+      }
+      start = end + 1;
+    }
+  }
+  return {entries.size(), tokens.size(), grams.size(), store_->revision};
 }
 
 }  // namespace zarn::ui::search::provider

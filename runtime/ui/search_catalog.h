@@ -6,13 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zarn::ui::search::provider {
@@ -65,6 +63,19 @@ inline constexpr std::size_t kMaxQueryBytes = 256;
 inline constexpr std::size_t kMaxResults = 4096;  // of any one answer
 inline constexpr std::size_t kMaxKeyBytes = 1024;
 
+// Hands each entry of a whole catalogue to `sink`. The views and the result live only for
+// the call, so a batch may reuse its buffers from one entry to the next.
+using EntrySink =
+    std::function<void(std::string_view key, std::string_view text, const SearchResult& result)>;
+using EntryBatch = std::function<void(const EntrySink& sink)>;
+
+// One change of `SearchCatalog::amend`: an upsert, or without a result a removal.
+struct EntryChange {
+  std::string key;
+  std::string text;
+  std::optional<SearchResult> result;
+};
+
 class SearchCatalog {
  public:
   // Given the encoded action address of a result, answers the resource address it acts on.
@@ -75,6 +86,7 @@ class SearchCatalog {
   explicit SearchCatalog(std::string name);
   // Keys are checked with `resource_of_action`; an empty function checks nothing.
   SearchCatalog(std::string name, ResourceOfAction resource_of_action);
+  ~SearchCatalog();
 
   // The resource part of an encoded action address; none when the text does not decode.
   static std::optional<std::string> resource_of_action_address(std::string_view encoded);
@@ -90,53 +102,51 @@ class SearchCatalog {
   bool remove(std::string_view key);
   bool contains(std::string_view key) const;
 
+  // Makes the catalogue hold exactly the entries `batch` gives, as upserting each of them and
+  // removing every other key would. The batch runs when the catalogue is next used, from
+  // whichever thread uses it, so it must own what it reads; a later call replaces a batch
+  // that has not run yet. Indexing a whole workbook this way costs nothing until it is asked.
+  void replace_all(EntryBatch batch);
+  // Upserts and removals in order, as upsert and remove would do them, without their answers:
+  // while a batch waits they wait behind it, so a few changed cells never index a workbook.
+  void amend(std::vector<EntryChange> changes);
+  // Runs a waiting batch now, so that the next use finds the catalogue ready.
+  void settle() const;
+
   // Results whose text contains every word of the query (as a word prefix for words shorter
   // than three characters), best matches first, then in order of first indexing.
   std::vector<SearchResult> search_limited(std::string_view query, std::size_t limit) const;
   SearchPage query_page(std::string_view query, std::optional<SearchCursor> cursor,
                         std::size_t page_size) const;
   bool cursor_is_current(const SearchCursor& cursor) const;
+  // Raised by every change.
+  std::uint64_t revision() const;
+  // Counts distinct words and grams on request: they are for inspection, not for every query.
   SearchStats stats() const;
 
  private:
-  struct Entry {
-    std::string key;
-    std::string normalized;
-    std::vector<std::string> tokens;
-    std::vector<std::string> grams;
-    SearchResult result;
-    std::uint64_t sequence = 0;  // of the key's first indexing, kept when it is indexed again
+  struct Store;
+  // A matching entry, ordered best first, then by first indexing.
+  struct Match {
+    int rank = 0;  // negated score
+    std::uint64_t sequence = 0;
+    std::uint32_t slot = 0;
+    friend auto operator<=>(const Match&, const Match&) = default;
   };
 
-  // The entries holding one word or gram. An entry indexed again gets a new id, so ids only
-  // ever grow and appending keeps them sorted; the ids of entries since removed or indexed
-  // again stay behind until a compaction and are skipped by queries. Sets of ids would cost a
-  // node per posting, which for a workbook of many cells is most of indexing and freeing it.
-  struct Posting {
-    std::vector<std::uint64_t> ids;  // ascending
-    std::size_t live = 0;            // ids whose entry is current
-  };
-
-  // Takes the lock for reading.
-  bool is_unchanged(std::string_view key, const std::string& normalized,
-                    const SearchResult& result) const;
+  // The key of an upsert is acceptable (see upsert).
+  bool accepts(std::string_view key, const SearchResult& result) const;
+  // Callers hold the lock for writing.
+  void settle_locked() const;
+  void apply_locked(const std::vector<EntryChange>& changes) const;
   // Callers hold the lock.
-  void add_postings(std::uint64_t id, const Entry& entry);
-  void remove_postings(const Entry& entry);
-  void compact_postings();
-  std::vector<std::uint64_t> matches(std::string_view query) const;
+  std::vector<Match> matches(std::string_view query) const;
 
   const std::string name_;
   const ResourceOfAction resource_of_action_;
   mutable std::shared_mutex mutex_;
-  std::unordered_map<std::string, std::uint64_t> ids_;
-  std::unordered_map<std::uint64_t, Entry> entries_;
-  std::map<std::string, Posting, std::less<>> token_postings_;
-  std::unordered_map<std::string, Posting> gram_postings_;
-  std::size_t live_postings_ = 0;
-  std::size_t stale_postings_ = 0;
-  std::uint64_t next_id_ = 1;
-  std::uint64_t revision_ = 0;
+  // Behind a pointer so that queries, which are const, may run a waiting batch.
+  const std::unique_ptr<Store> store_;
 };
 
 }  // namespace zarn::ui::search::provider

@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "runtime/ui/utf8.h"
@@ -43,10 +44,33 @@ std::u16string fold_case(std::string_view text) {
 }  // namespace
 
 std::string normalize_search_text(std::string_view text) {
-  std::u16string folded = fold_case(text);
   std::string out;
+  normalize_search_text(text, out);
+  return out;
+}
+
+void normalize_search_text(std::string_view text, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   bool pending_space = false;
+  // ASCII, which most cell texts are, folds and classifies as ICU would without a round trip
+  // through UTF-16.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    for (const char c : text) {
+      const bool digit = c >= '0' && c <= '9';
+      const bool upper = c >= 'A' && c <= 'Z';
+      const bool lower = c >= 'a' && c <= 'z';
+      if (!digit && !upper && !lower) {
+        pending_space = !out.empty();
+        continue;
+      }
+      if (pending_space) out.push_back(' ');
+      pending_space = false;
+      out.push_back(upper ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return;
+  }
+  std::u16string folded = fold_case(text);
   for (int32_t i = 0, n = static_cast<int32_t>(folded.size()); i < n;) {
     UChar32 cp;
     U16_NEXT(folded.data(), i, n, cp);
@@ -58,7 +82,6 @@ std::string normalize_search_text(std::string_view text) {
     pending_space = false;
     utf8::append(out, static_cast<char32_t>(cp));
   }
-  return out;
 }
 
 std::vector<std::string> index_tokens(std::string_view normalized) {

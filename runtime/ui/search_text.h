@@ -9,6 +9,8 @@
 namespace zarn::ui::search {
 
 std::string normalize_search_text(std::string_view text);
+// The same into `out`, whose storage is reused.
+void normalize_search_text(std::string_view text, std::string& out);
 // The words of a normalised text, in order, duplicates kept.
 std::vector<std::string> index_tokens(std::string_view normalized);
 // The distinct three-character grams of every token (tokens shorter than three characters

@@ -238,7 +238,7 @@ class QuilloApp final : public zarn::ui::widget::Widget {
       Document& doc, std::span<const ImportedGrid> snapshots);
 
   // ---- workbook search ----
-  // One provider sharing this object's catalogue, key set and cell addresses.
+  // One provider sharing this object's catalogue.
   std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
       const override;
 

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "app/action_resources.h"
@@ -24,134 +25,117 @@ std::optional<std::string> cell_subtitle(const ProjectedCell& cell) {
   return fmt::format("{} · {}", cell.shown, cell.raw);
 }
 
-struct CellEntry {
-  std::string key;
-  std::string text;
-  search::SearchResult result;
-};
-
-CellEntry cell_entry(const std::string& identity, const std::string& sheet_name,
-                     const ProjectedCell& cell) {
-  const std::string name = fmt::format("{}{}", column_letters(cell.col), cell.row + 1);
-  std::string qualified = fmt::format("{}!{}", sheet_name, name);
-  std::string text = name;
+// Fills the buffers with one cell's entry, reusing their storage from the cell before.
+void cell_entry(const std::string& identity, const std::string& sheet_name,
+                const ProjectedCell& cell, std::string& key, std::string& text,
+                search::SearchResult& result) {
+  key = cell_resource_id(identity, cell.col, cell.row);
+  text.clear();
+  fmt::format_to(std::back_inserter(text), "{}{}", column_letters(cell.col), cell.row + 1);
+  const std::size_t name_end = text.size();
+  result.category = "Sheet cells";
+  result.title.clear();
+  fmt::format_to(std::back_inserter(result.title), "{}!{}", sheet_name,
+                 std::string_view(text).substr(0, name_end));
   for (const std::string* part :
-       std::initializer_list<const std::string*>{&qualified, &cell.raw, &cell.shown}) {
+       std::initializer_list<const std::string*>{&result.title, &cell.raw, &cell.shown}) {
     text.push_back('\0');
     text += *part;
   }
-  search::SearchResult result{"Sheet cells",
-                              std::move(qualified),
-                              open_result_address(cell_open_address(identity, cell.col, cell.row)),
-                              cell_subtitle(cell),
-                              std::nullopt,
-                              0.0};
-  return {cell_resource_id(identity, cell.col, cell.row), std::move(text), std::move(result)};
+  result.address = open_result_address(cell_open_address(identity, cell.col, cell.row));
+  result.subtitle = cell_subtitle(cell);
+  result.detail.reset();
+  result.score = 0.0;
+}
+
+// Every entry of the workbook: each sheet, then its cells with input.
+void workbook_entries(const std::vector<ProjectedSheet>& sheets, const search::EntrySink& sink) {
+  std::string key;
+  std::string text;
+  search::SearchResult result;
+  for (const ProjectedSheet& sheet : sheets) {
+    sink(sheet_resource_id(sheet.identity), sheet.name,
+         search::SearchResult{"Sheets", sheet.name,
+                              open_result_address(sheet_open_address(sheet.identity)), std::nullopt,
+                              std::nullopt, 0.0});
+    for (const ProjectedCell& cell : sheet.cells) {
+      // A cell without input is not a search result.
+      if (cell.raw.empty()) continue;
+      cell_entry(sheet.identity, sheet.name, cell, key, text, result);
+      sink(key, text, result);
+    }
+  }
+}
+
+struct CellKey {
+  std::string_view identity;
+  std::uint32_t col = 0;
+  std::uint32_t row = 0;
+};
+
+// The sheet and position a cell's key names ("quillo.cell:" identity ":" col ":" row); the
+// caller checks that they give the key back.
+std::optional<CellKey> parse_cell_key(std::string_view key) {
+  constexpr std::string_view kPrefix = "quillo.cell:";
+  if (!key.starts_with(kPrefix)) return std::nullopt;
+  const std::size_t row_colon = key.rfind(':');
+  if (row_colon == std::string_view::npos || row_colon < kPrefix.size()) return std::nullopt;
+  const std::size_t col_colon = key.rfind(':', row_colon - 1);
+  if (col_colon == std::string_view::npos || col_colon < kPrefix.size()) return std::nullopt;
+  const auto number = [](std::string_view digits) -> std::optional<std::uint32_t> {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+  };
+  const auto col = number(key.substr(col_colon + 1, row_colon - col_colon - 1));
+  const auto row = number(key.substr(row_colon + 1));
+  if (!col || !row) return std::nullopt;
+  return CellKey{key.substr(kPrefix.size(), col_colon - kPrefix.size()), *col, *row};
 }
 
 }  // namespace
 
 std::optional<zarn::actions::Resource> WorkbookSearch::resolve(
     const zarn::actions::ActionAddress& address) const {
-  std::optional<IndexedCell> found;
-  {
-    std::shared_lock lock(cell_addresses_->mutex);
-    const auto it = cell_addresses_->cells.find(address.resource);
-    if (it == cell_addresses_->cells.end()) return std::nullopt;
-    found = it->second;
-  }
-  const auto& [identity, cell] = *found;
-  const auto [resource, action] = cell_open_address(identity, cell.col, cell.row);
+  const auto cell = parse_cell_key(address.resource);
+  if (!cell) return std::nullopt;
+  const auto [resource, action] = cell_open_address(cell->identity, cell->col, cell->row);
   if (resource != address.resource || action != address.action) return std::nullopt;
-  return cell_resource(identity, cell.col, cell.row);
+  // Only cells the last update indexed are in the catalogue under their key.
+  if (!catalog_->contains(resource)) return std::nullopt;
+  return cell_resource(cell->identity, cell->col, cell->row);
 }
 
 WorkbookSearchProvider build_search_catalog(const std::vector<ProjectedSheet>& sheets) {
   auto name = std::make_shared<const std::string>("Quillo");
-  WorkbookSearchProvider provider{name, std::make_shared<search::SearchCatalog>(*name),
-                                  std::make_shared<SearchKeySet>(),
-                                  std::make_shared<SearchCellAddresses>()};
+  WorkbookSearchProvider provider{name, std::make_shared<search::SearchCatalog>(*name)};
   update_search_catalog(provider, sheets);
   return provider;
 }
 
 void update_search_catalog(WorkbookSearchProvider& provider,
                            const std::vector<ProjectedSheet>& sheets) {
-  search::SearchCatalog& catalog = *provider.catalog;
-  std::size_t cells = 0;
-  for (const ProjectedSheet& sheet : sheets) cells += sheet.cells.size();
-  std::unordered_set<std::string> keys;
-  keys.reserve(cells + sheets.size());
-  std::unordered_map<std::string, IndexedCell> addresses;
-  addresses.reserve(cells);
-
-  for (const ProjectedSheet& sheet : sheets) {
-    std::string sheet_key = sheet_resource_id(sheet.identity);
-    catalog.upsert(sheet_key, sheet.name,
-                   search::SearchResult{"Sheets", sheet.name,
-                                        open_result_address(sheet_open_address(sheet.identity)),
-                                        std::nullopt, std::nullopt, 0.0});
-    keys.insert(std::move(sheet_key));
-
-    for (const ProjectedCell& cell : sheet.cells) {
-      // A cell without input is not a search result.
-      if (cell.raw.empty()) continue;
-      CellEntry entry = cell_entry(sheet.identity, sheet.name, cell);
-      catalog.upsert(entry.key, entry.text, std::move(entry.result));
-      std::string& key = entry.key;
-      keys.insert(key);
-      addresses.insert_or_assign(std::move(key), IndexedCell{sheet.identity, cell});
-    }
-  }
-
-  // One lock at a time, and none while the catalogue is upserted.
-  {
-    std::unique_lock lock(provider.indexed_keys->mutex);
-    for (const std::string& old : provider.indexed_keys->keys) {
-      if (!keys.contains(old)) catalog.remove(old);
-    }
-    provider.indexed_keys->keys = std::move(keys);
-  }
-  {
-    std::unique_lock lock(provider.cell_addresses->mutex);
-    provider.cell_addresses->cells = std::move(addresses);
-  }
+  // The batch may run on the search host's thread, so it owns a copy of what it reads.
+  auto snapshot = std::make_shared<const std::vector<ProjectedSheet>>(sheets);
+  provider.catalog->replace_all(
+      [snapshot](const search::EntrySink& sink) { workbook_entries(*snapshot, sink); });
 }
 
 void update_search_cells(WorkbookSearchProvider& provider, const ProjectedSheetChanges& changes) {
-  search::SearchCatalog& catalog = *provider.catalog;
-  std::vector<std::string> removed;
-  removed.reserve(changes.removals.size());
+  std::vector<search::EntryChange> amended;
+  amended.reserve(changes.removals.size() + changes.upserts.size());
   for (const CellCoord cell : changes.removals) {
-    removed.push_back(cell_resource_id(changes.identity, cell.col, cell.row));
-    catalog.remove(removed.back());
+    amended.push_back({cell_resource_id(changes.identity, cell.col, cell.row), {}, std::nullopt});
   }
-  std::vector<std::string> added;
-  added.reserve(changes.upserts.size());
   for (const ProjectedCell& cell : changes.upserts) {
     // A cell without input is not a search result.
     if (cell.raw.empty()) continue;
-    CellEntry entry = cell_entry(changes.identity, changes.name, cell);
-    catalog.upsert(entry.key, entry.text, std::move(entry.result));
-    added.push_back(std::move(entry.key));
+    search::EntryChange& change = amended.emplace_back();
+    change.result.emplace();
+    cell_entry(changes.identity, changes.name, cell, change.key, change.text, *change.result);
   }
-
-  // One lock at a time, and none while the catalogue is upserted.
-  {
-    std::unique_lock lock(provider.indexed_keys->mutex);
-    for (const std::string& key : removed) provider.indexed_keys->keys.erase(key);
-    provider.indexed_keys->keys.insert(added.begin(), added.end());
-  }
-  {
-    std::unique_lock lock(provider.cell_addresses->mutex);
-    auto& cells = provider.cell_addresses->cells;
-    for (const std::string& key : removed) cells.erase(key);
-    std::size_t next = 0;
-    for (const ProjectedCell& cell : changes.upserts) {
-      if (cell.raw.empty()) continue;
-      cells.insert_or_assign(std::move(added[next++]), IndexedCell{changes.identity, cell});
-    }
-  }
+  provider.catalog->amend(std::move(amended));
 }
 
 }  // namespace quillo

@@ -1,15 +1,11 @@
 #pragma once
 // The workbook's search catalogue: one entry per sheet and per non-empty cell, each opening its
-// sheet or cell. The search host queries copies of the provider from any thread, so the
-// collections the copies share sit behind their own reader-writer locks.
+// sheet or cell. The search host queries copies of the provider from any thread; the
+// catalogue they share guards itself.
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "app/projection.h"
@@ -21,39 +17,18 @@
 
 namespace quillo {
 
-// Keys indexed by the last update. Hashed, as are the addresses: a workbook has as many of
-// them as cells, and they are only ever looked up.
-struct SearchKeySet {
-  std::shared_mutex mutex;
-  std::unordered_set<std::string> keys;
-};
-
-struct IndexedCell {
-  std::string sheet_identity;
-  ProjectedCell cell;
-  friend bool operator==(const IndexedCell&, const IndexedCell&) = default;
-};
-
-// Every cell entry of the last update, by its resource address.
-struct SearchCellAddresses {
-  std::shared_mutex mutex;
-  std::unordered_map<std::string, IndexedCell> cells;
-};
-
+// The catalogue is the only state: it knows which keys the last update indexed, and a cell's
+// key names its sheet and position, so resolving needs no map of its own beside it.
 struct WorkbookSearchProvider {
   std::shared_ptr<const std::string> name;
   std::shared_ptr<zarn::ui::search::provider::SearchCatalog> catalog;
-  std::shared_ptr<SearchKeySet> indexed_keys;
-  std::shared_ptr<SearchCellAddresses> cell_addresses;
 };
 
 // The provider handed to the search host; shares everything with the record it was made from.
 class WorkbookSearch final : public zarn::ui::search::provider::CatalogProvider {
  public:
   explicit WorkbookSearch(const WorkbookSearchProvider& provider)
-      : CatalogProvider(provider.catalog),
-        name_(provider.name),
-        cell_addresses_(provider.cell_addresses) {}
+      : CatalogProvider(provider.catalog), name_(provider.name), catalog_(provider.catalog) {}
 
   std::string name() const override { return *name_; }
   // The cell resource behind the open action of a cell the last update indexed; none else.
@@ -62,11 +37,13 @@ class WorkbookSearch final : public zarn::ui::search::provider::CatalogProvider 
 
  private:
   std::shared_ptr<const std::string> name_;
-  std::shared_ptr<SearchCellAddresses> cell_addresses_;
+  std::shared_ptr<const zarn::ui::search::provider::SearchCatalog> catalog_;
 };
 
 WorkbookSearchProvider build_search_catalog(const std::vector<ProjectedSheet>& sheets);
-// Re-indexes the sheets: unchanged entries stay as they are, vanished ones are removed.
+// Re-indexes the sheets: unchanged entries stay as they are, vanished ones are removed. The
+// catalogue does it when it is next used, from a copy of the sheets, so a refresh after an
+// import does not wait for every cell to be indexed.
 void update_search_catalog(WorkbookSearchProvider& provider,
                            const std::vector<ProjectedSheet>& sheets);
 // The same for the cells of one sheet that an edit changed, leaving every other entry alone.

@@ -65,5 +65,37 @@ TEST(SearchCatalogConcurrency, WritersAndReadersShareOneCatalogue) {
   EXPECT_EQ(catalog.search_limited("cell", kMaxResults).size(), kept);
 }
 
+// Batches handed over by the UI thread run on whichever thread uses the catalogue next.
+TEST(SearchCatalogConcurrency, BatchesRunOnTheThreadThatAsksFirst) {
+  SearchCatalog catalog("Quillo", [](std::string_view a) { return std::string(a); });
+  constexpr int kRounds = 60;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        // Every batch gives whole rounds: a query sees one round's entries, all of them.
+        const auto found = catalog.search_limited("cell", kMaxResults);
+        if (!found.empty()) ASSERT_EQ(found.size(), 100u);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    catalog.replace_all([round](const EntrySink& sink) {
+      for (int i = 0; i < 100; ++i) {
+        const std::string key = "r" + std::to_string(round) + ":" + std::to_string(i);
+        sink(key, "cell " + key, result_for(key));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  done.store(true);
+  for (auto& t : readers) t.join();
+  const auto found = catalog.search_limited("cell", kMaxResults);
+  ASSERT_EQ(found.size(), 100u);
+  EXPECT_TRUE(found.front().title.starts_with("r" + std::to_string(kRounds - 1) + ":"));
+}
+
 }  // namespace
 }  // namespace zarn::ui::search::provider

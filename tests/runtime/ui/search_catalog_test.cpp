@@ -158,6 +158,123 @@ TEST(SearchCatalog, ChurnAnswersAsAFreshCatalogue) {
   EXPECT_EQ(std::tie(a.entries, a.tokens, a.grams), std::tie(b.entries, b.tokens, b.grams));
 }
 
+// A batch runs at the catalogue's next use and answers as upserting its entries and removing the
+// rest would: unchanged entries keep their place and the revision, later calls come after it,
+// and a batch replaced before it ran never runs.
+TEST_F(CatalogTest, ABatchReplacesEveryEntryWhenTheCatalogueIsNextUsed) {
+  put("quillo.cell:s1,0,0", "alpha", "A1");
+  put("quillo.cell:s1,0,1", "beta", "A2");
+  put("quillo.cell:s1,0,2", "gamma", "A3");
+  const auto revision = catalog.stats().revision;
+  const auto batch_of = [](std::vector<std::pair<std::string, std::string>> entries, int* runs) {
+    return [entries = std::move(entries), runs](const EntrySink& sink) {
+      ++*runs;
+      for (const auto& [key, text] : entries) sink(key, text, result_for(key, text));
+    };
+  };
+  int runs = 0;
+  catalog.replace_all(batch_of({{"quillo.cell:s1,0,0", "never"}}, &runs));
+  catalog.replace_all(batch_of({{"quillo.cell:s1,0,0", "beta"},  // changed
+                                {"quillo.cell:s1,0,1", "beta"},  // as it was
+                                {"quillo.cell:s1,0,3", "delta"},
+                                {"", "ignored"}},
+                               &runs));
+  // A2's result is titled "A2", not its text: it changes too. Nothing ran yet.
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(titles(catalog.search_limited("beta", 10)), (std::vector<std::string>{"beta", "beta"}));
+  EXPECT_EQ(runs, 1);
+  EXPECT_GT(catalog.stats().revision, revision);
+  EXPECT_FALSE(catalog.contains("quillo.cell:s1,0,2"));
+  EXPECT_EQ(catalog.stats().entries, 3u);
+
+  // The same batch again changes nothing; a removal after a waiting batch is applied after it.
+  const auto settled = catalog.stats().revision;
+  catalog.replace_all(batch_of({{"quillo.cell:s1,0,0", "beta"},
+                                {"quillo.cell:s1,0,1", "beta"},
+                                {"quillo.cell:s1,0,3", "delta"}},
+                               &runs));
+  EXPECT_EQ(catalog.stats().revision, settled);
+  catalog.replace_all(batch_of({{"quillo.cell:s1,0,3", "delta"}}, &runs));
+  EXPECT_TRUE(catalog.remove("quillo.cell:s1,0,3"));
+  EXPECT_EQ(catalog.stats().entries, 0u);
+  EXPECT_EQ(runs, 3);
+}
+
+TEST_F(CatalogTest, ChangesMadeWhileABatchWaitsAreAppliedAfterIt) {
+  const auto key = [](int i) { return "quillo.cell:s1,0," + std::to_string(i); };
+  const auto upsert = [&](int i, std::string text) {
+    return EntryChange{key(i), text, result_for(key(i), text)};
+  };
+  const auto removal = [&](int i) { return EntryChange{key(i), "", std::nullopt}; };
+  put(key(9), "stale", "stale");
+  int runs = 0;
+  catalog.replace_all([&](const EntrySink& sink) {
+    ++runs;
+    for (const auto& [i, text] : {std::pair{0, "apple"}, {1, "banana"}, {2, "cherry"}}) {
+      sink(key(i), text, result_for(key(i), text));
+    }
+  });
+  catalog.amend({removal(1), upsert(3, "date"), upsert(0, "apricot"), removal(3),
+                 upsert(3, "elder"), removal(7)});
+  EXPECT_EQ(runs, 0);
+  for (const auto& [query, expected] :
+       std::vector<std::pair<std::string, std::string>>{{"apple", ""},
+                                                        {"apricot", "apricot"},
+                                                        {"banana", ""},
+                                                        {"cherry", "cherry"},
+                                                        {"date", ""},
+                                                        {"elder", "elder"},
+                                                        {"stale", ""}}) {
+    const auto found = titles(catalog.search_limited(query, 10));
+    EXPECT_EQ(found.empty() ? "" : found.front(), expected) << query;
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(catalog.stats().entries, 3u);
+  // With no batch waiting, changes apply at once.
+  catalog.amend({removal(2)});
+  EXPECT_FALSE(catalog.contains(key(2)));
+  // A newer batch holds every earlier change already: those still waiting are dropped.
+  const auto only_fig = [&](const EntrySink& sink) {
+    sink(key(0), "fig", result_for(key(0), "fig"));
+  };
+  catalog.replace_all(only_fig);
+  catalog.amend({upsert(5, "grape")});
+  catalog.replace_all(only_fig);
+  EXPECT_TRUE(catalog.search_limited("grape", 10).empty());
+  EXPECT_EQ(catalog.stats().entries, 1u);
+}
+
+// Many large entries replaced by batches, enough to grow the key table and collect the texts
+// of replaced entries several times, answer as a catalogue built from the last batch alone.
+TEST(SearchCatalog, RepeatedBatchesAnswerAsAFreshCatalogue) {
+  const auto key = [](int i) { return "quillo.cell:s1,0," + std::to_string(i); };
+  const auto text = [](int i, int round) {
+    return "row " + std::to_string(i) + " round" + std::to_string(round) + " " +
+           std::string(600, static_cast<char>('a' + (i + round) % 26));
+  };
+  const auto batch = [&](int rows, int round) {
+    return [=](const EntrySink& sink) {
+      for (int i = round % 2; i < rows; i += 1 + round % 2) {
+        sink(key(i), text(i, round), result_for(key(i), key(i)));
+      }
+    };
+  };
+  SearchCatalog churned("Quillo", resource_of);
+  for (int round = 0; round < 6; ++round) {
+    churned.replace_all(batch(2000 + 500 * round, round));
+    churned.settle();
+  }
+  SearchCatalog fresh("Quillo", resource_of);
+  fresh.replace_all(batch(4500, 5));
+  for (const char* query : {"row", "round5", "round4", "row 1999", "ro", "ffff"}) {
+    EXPECT_EQ(titles(churned.search_limited(query, kMaxResults)),
+              titles(fresh.search_limited(query, kMaxResults)))
+        << query;
+  }
+  EXPECT_EQ(churned.stats().entries, 2250u);
+  EXPECT_EQ(churned.stats().entries, fresh.stats().entries);
+}
+
 TEST(SearchCatalog, WithAnEmptyResolverAnyActionAddressIsAccepted) {
   SearchCatalog catalog("Quillo", {});
   EXPECT_EQ(catalog.name(), "Quillo");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/action_resources.h"
+#include "app/workbook_search.h"
 #include "app_fixture.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
@@ -76,9 +78,22 @@ void expect_matches_fresh_read(AppFixture& f) {
   ASSERT_EQ(f.app.grid.cells().raw_inputs(), fresh.grid.cells().raw_inputs());
   ASSERT_EQ(f.app.grid.cells().formats(), fresh.grid.cells().formats());
   ASSERT_EQ(f.app.grid.cells().values(), fresh.grid.cells().values());
-  ASSERT_EQ(f.app.search().indexed_keys->keys, fresh.search().indexed_keys->keys);
-  ASSERT_EQ(f.app.search().cell_addresses->cells, fresh.search().cell_addresses->cells);
   ASSERT_EQ(f.app.search().catalog->stats().entries, fresh.search().catalog->stats().entries);
+  // Every cell indexed, and no other (the counts are equal), each resolving as a fresh one does.
+  const WorkbookSearch ours_search(f.app.search());
+  const WorkbookSearch theirs_search(fresh.search());
+  for (const auto& sheet : theirs.projected_sheets()) {
+    for (const ProjectedCell& cell : sheet.cells) {
+      const auto [resource, action] = cell_open_address(sheet.identity, cell.col, cell.row);
+      ASSERT_EQ(f.app.search().catalog->contains(resource),
+                fresh.search().catalog->contains(resource))
+          << resource;
+      const auto a = ours_search.resolve({resource, action});
+      const auto b = theirs_search.resolve({resource, action});
+      ASSERT_EQ(a.has_value(), b.has_value()) << resource;
+      if (a) ASSERT_EQ(a->address, b->address);
+    }
+  }
   for (const auto& sheet : ours.projected_sheets()) {
     for (const ProjectedCell& cell : sheet.cells) {
       // The shown text is part of what a search finds.

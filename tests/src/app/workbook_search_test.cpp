@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/action_resources.h"
 #include "app_fixture.h"
 #include "doc/doc_sheets.h"
+#include "interchange/records/sheet_grid.h"
 
 namespace quillo::testing {
 namespace {
@@ -163,6 +167,49 @@ TEST(WorkbookSearch, RefreshReindexesTheApplicationsCatalogue) {
   f.dispatch(new_rename_sheet_action(0, identity, "Costs"));
   f.app.refresh_after_change(f.doc);
   EXPECT_EQ(titles(provider.search("Costs!A1")), std::vector<std::string>{"Costs!A1"});
+}
+
+// An imported sheet is found by the very next query, whichever thread asks and whether or not an
+// edit came first, though the refresh left the indexing to the catalogue's next use.
+TEST(WorkbookSearch, AQueryRightAfterAnImportFindsTheImportedCells) {
+  constexpr std::uint32_t kRows = 200;
+  std::vector<PlacedCell> cells;
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    cells.push_back({row, 0, GridCell{fmt::format("needle {}", row), std::nullopt, 0, 0}});
+    cells.push_back({row, 1, GridCell{"2", fmt::format("=A{}", row + 1), 0, 0}});
+  }
+  const std::vector<ImportedGrid> grids = {ImportedGrid("Data", kRows, 2, cells)};
+  // The best match, or none.
+  const auto best = [](const search::SearchProvider& provider, std::string_view query) {
+    const auto found = provider.search_limited(query, 1);
+    return found.empty() ? std::string() : found.front().title;
+  };
+
+  for (const bool from_another_thread : {false, true}) {
+    for (const bool edit_first : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << from_another_thread << edit_first);
+      AppFixture f;
+      const auto earlier = f.app.search_provider();  // handed out before the import
+      ASSERT_TRUE(f.app.apply_imported_sheets(f.doc, grids).has_value());
+      if (edit_first) f.type({{2, 0, "late arrival"}});
+      const auto ask = [&] {
+        EXPECT_EQ(best(*earlier.front(), "needle 137"), "Data!A138");
+        EXPECT_EQ(best(*f.app.search_provider().front(), "B138 =A138"), "Data!B138");
+        EXPECT_EQ(best(*earlier.front(), "late arrival"), edit_first ? "Data!C1" : "");
+      };
+      if (from_another_thread) {
+        std::thread(ask).join();
+      } else {
+        ask();
+      }
+      EXPECT_EQ(f.app.search().catalog->stats().entries, 2 + 2 * kRows + (edit_first ? 1 : 0));
+      const auto found = earlier.front()->search_limited("needle 5", 1);
+      ASSERT_EQ(found.size(), 1u);
+      const auto resolved = earlier.front()->resolve_result(found.front());
+      ASSERT_TRUE(resolved);
+      EXPECT_EQ(resolved->address, cell_resource_id(*doc_sheet_identity(f.doc, 1), 0, 5));
+    }
+  }
 }
 
 }  // namespace
