@@ -81,7 +81,11 @@ CellIndex index_inputs(const SheetInputs& inputs, SlotTexts& texts) {
   std::vector<std::uint32_t> starts;  // cells per row, at the entry after the row's own
   bool in_order = true;
   const std::uint64_t row_limit = CellIndex::row_table_limit(inputs.size());
+  // The entries are read far ahead: the walk is bound by memory, not by its work.
+  constexpr std::size_t kAhead = 32;
+  const SheetInputs::value_type* const end = inputs.end();
   for (const auto& entry : inputs) {
+    if (static_cast<std::size_t>(end - &entry) > kAhead) __builtin_prefetch(&entry + kAhead);
     const std::uint32_t row = entry.first.row;
     if (row >= row_limit) return index_by_sorting(inputs, texts);
     if (row + std::size_t{2} > starts.size()) {
