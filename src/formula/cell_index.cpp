@@ -28,7 +28,7 @@ CellIndex::CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* o
     for (const KeyedSlot& item : items) order->push_back(item.payload);
   }
 
-  if (!row_keys_.empty() && (row_keys_.back() >> 32) < kMaxRowTable) {
+  if (!row_keys_.empty() && (row_keys_.back() >> 32) < row_table_limit(row_keys_.size())) {
     const std::size_t rows = static_cast<std::size_t>(row_keys_.back() >> 32) + 1;
     row_starts_.assign(rows + 1, 0);
     for (const std::uint64_t k : row_keys_) ++row_starts_[static_cast<std::size_t>(k >> 32) + 1];

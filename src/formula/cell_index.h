@@ -27,8 +27,13 @@ class CellIndex {
   static CellIndex from_rows(std::vector<std::uint64_t> row_keys,
                              std::vector<std::uint32_t> row_starts);
 
-  // Rows below this bound get a direct table of row starts; beyond it lookups search.
+  // Rows below this bound get a direct table of row starts; beyond it lookups search. The
+  // table costs four bytes a row, so it may also reach as many rows as twice the cells: a sheet
+  // with more rows than the grid, as a benchmark may build, keeps its direct lookups.
   static constexpr std::uint64_t kMaxRowTable = std::uint64_t{1} << 21;
+  static std::uint64_t row_table_limit(std::size_t cells) {
+    return std::max<std::uint64_t>(kMaxRowTable, 2 * std::uint64_t{cells});
+  }
 
   static std::uint64_t row_key(std::uint32_t col, std::uint32_t row) {
     return std::uint64_t{row} << 32 | col;

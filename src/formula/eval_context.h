@@ -14,6 +14,7 @@
 
 #include "formula/cell_index.h"
 #include "formula/expr.h"
+#include "formula/input_index.h"
 #include "formula/range_caches.h"
 #include "model/cell_value.h"
 
@@ -42,11 +43,10 @@ enum class CellState : std::uint8_t { Pending, InProgress, Done };
 class EvalContext {
  public:
   // `inputs` holds the raw input of every slot of `index`; both outlive the context.
-  EvalContext(const CellIndex& index, std::span<const std::string_view> inputs)
+  EvalContext(const CellIndex& index, const SlotTexts& inputs)
       : index_(index), inputs_(inputs), values_(index.size()), states_(index.size()) {}
   // Continues from the values of an earlier recalculation: every slot starts Done.
-  EvalContext(const CellIndex& index, std::span<const std::string_view> inputs,
-              std::vector<CellValue> values)
+  EvalContext(const CellIndex& index, const SlotTexts& inputs, std::vector<CellValue> values)
       : index_(index),
         inputs_(inputs),
         values_(std::move(values)),
@@ -55,7 +55,8 @@ class EvalContext {
   const CellIndex& index() const { return index_; }
   std::string_view input(std::size_t slot) const { return inputs_[slot]; }
   bool is_formula(std::size_t slot) const {
-    return !inputs_[slot].empty() && inputs_[slot].front() == '=';
+    const std::string_view text = inputs_[slot];
+    return !text.empty() && text.front() == '=';
   }
   CellValue& value(std::size_t slot) { return values_[slot]; }
   CellState& state(std::size_t slot) { return states_[slot]; }
@@ -98,7 +99,7 @@ class EvalContext {
 
  private:
   const CellIndex& index_;
-  std::span<const std::string_view> inputs_;
+  const SlotTexts& inputs_;
   std::vector<CellValue> values_;
   std::vector<CellState> states_;
 };

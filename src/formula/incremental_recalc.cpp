@@ -64,6 +64,7 @@ bool IncrementalRecalc::exact() const {
 
 void IncrementalRecalc::index_everything(const SheetInputs& inputs, SheetValues& values) {
   values.index_ = index_inputs(inputs, texts_);
+  input_relocations_ = inputs.relocations();
   for (std::uint32_t slot = 0; slot < texts_.size(); ++slot) {
     if (is_formula(slot))
       dependencies_.add(values.index_.key(slot), formula_precedents(texts_[slot]));
@@ -156,11 +157,7 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
   for (const CellCoord cell : written) {
     const auto slot = values.index_.find(cell.col, cell.row);
     const auto input = inputs.find(cell);
-    if (slot.has_value() != (input != inputs.end())) {
-      moved = true;
-    } else if (slot) {
-      texts_[*slot] = input->second;  // the old view may dangle
-    }
+    if (slot.has_value() != (input != inputs.end())) moved = true;
     if (dependencies_.precedents(cell) != nullptr) references_removed = true;
     dependencies_.remove(cell);
     if (input != inputs.end() && !input->second.empty() && input->second.front() == '=') {
@@ -172,11 +169,14 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
   // Only added references can close a cycle and only removed ones can open one. A cycle closed
   // now runs through a written formula, so the walk of its dependants meets all of it.
   const bool recheck = acyclic_ ? references_added : references_removed;
+  // Entries that moved in memory (a cell erased and stored again, say) are found anew.
+  if (inputs.relocations() != input_relocations_) moved = true;
   if (moved) {
     // The index again, and each value carried to its cell's new slot.
     CellIndex old_index = std::move(values.index_);
     std::vector<CellValue> old_values = std::move(values.values_);
     values.index_ = index_inputs(inputs, texts_);
+    input_relocations_ = inputs.relocations();
     values.values_.assign(values.index_.size(), CellValue());
     std::size_t i = 0;
     for (std::size_t j = 0; j < values.index_.size(); ++j) {

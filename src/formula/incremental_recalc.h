@@ -17,6 +17,7 @@
 
 #include "formula/dependency_index.h"
 #include "formula/eval_context.h"
+#include "formula/input_index.h"
 #include "formula/recalc.h"
 #include "formula/sheet_inputs.h"
 
@@ -60,7 +61,8 @@ class IncrementalRecalc {
     return !texts_[slot].empty() && texts_[slot].front() == '=';
   }
 
-  std::vector<std::string_view> texts_;  // the input of each slot, viewed in the sheet's inputs
+  SlotTexts texts_;                      // the input of each slot, read in the sheet's inputs
+  std::uint64_t input_relocations_ = 0;  // of the inputs when texts_ was built
   DependencyIndex dependencies_;
   Trees trees_;
   std::size_t text_bytes_ = 0;  // held by formula results with text

@@ -90,7 +90,7 @@ void evaluate_roots(EvalContext& ctx, std::span<const std::uint32_t> roots) {
 }
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
-  std::vector<std::string_view> texts;
+  SlotTexts texts;
   CellIndex index = index_inputs(inputs, texts);
 
   EvalContext ctx(index, texts);

@@ -219,6 +219,16 @@ TEST(IncrementalRecalc, TakesTheFullWalkOnlyWhereOrderCanMatter) {
   }
 }
 
+// Clearing a cell moves the sheet's last entry into its place, and storing one may move them
+// all: within one batch neither changes which cells exist, yet every text has to be read anew.
+TEST(IncrementalRecalc, CellsClearedAndStoredAgainInOneEdit) {
+  EditedSheet sheet({{{0, 0}, "1"}, {{0, 1}, "=A1+1"}, {{0, 2}, "=A2*2"}, {{1, 0}, "7"}});
+  sheet.edit({{{0, 0}, ""}, {{0, 0}, "5"}}, "first cell cleared and typed again");
+  sheet.edit({{{3, 3}, "8"}, {{3, 3}, ""}}, "a cell stored and cleared");
+  sheet.edit({{{0, 1}, ""}, {{1, 0}, ""}, {{0, 1}, "=B1+A1"}, {{1, 0}, "3"}},
+             "two cells cleared and typed again");
+}
+
 // Every edit types a formula of a shape never seen before: the parsed trees the engine keeps
 // stay bounded, and the values stay those of a full recalculation.
 TEST(IncrementalRecalc, TreesOfShapesNoCellHasAreDropped) {
