@@ -126,10 +126,13 @@ Expected error(std::uint32_t col, std::uint32_t row, FormulaError e) {
   return {col, row, CellValue::error(e)};
 }
 
-// B1: cell n holds n.
-Expectations chain_expectations(std::uint32_t rows) {
+// B1: the n-th cell of the chain holds n + 1.
+Expectations chain_expectations(std::uint32_t cells) {
   Expectations out;
-  for (std::uint32_t r : sample_rows(rows)) out.push_back(number(0, r, r + 1.0));
+  for (std::uint32_t n : sample_rows(cells)) {
+    const quillo::CellCoord cell = chain_cell(n, chain_columns(cells));
+    out.push_back(number(cell.col, cell.row, n + 1.0));
+  }
   return out;
 }
 

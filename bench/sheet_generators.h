@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -19,12 +20,28 @@ inline std::string cell_name(std::uint32_t col, std::uint32_t row) {
   return format_cell_address(col, row);
 }
 
-// B1: each cell is the previous one plus one.
-inline SheetInputs chain_sheet(std::uint32_t rows) {
+// B1: each cell is the previous one plus one, in reading order. A chain longer than
+// kChainColumnRows is laid out over as many columns as it needs, row by row, so that every
+// size fits in the grid's rows and each cell still reads the cell just before it.
+inline constexpr std::uint32_t kChainColumnRows = 1000000;
+
+inline std::uint32_t chain_columns(std::uint32_t cells) {
+  return (cells + kChainColumnRows - 1) / kChainColumnRows;
+}
+
+inline CellCoord chain_cell(std::uint32_t n, std::uint32_t columns) {
+  return {n % columns, n / columns};
+}
+
+inline SheetInputs chain_sheet(std::uint32_t cells) {
   SheetInputs inputs;
-  inputs.reserve(rows);
+  inputs.reserve(cells);
+  const std::uint32_t columns = chain_columns(cells);
   inputs[{0, 0}] = "1";
-  for (std::uint32_t r = 1; r < rows; ++r) inputs[{0, r}] = fmt::format("=A{}+1", r);
+  for (std::uint32_t n = 1; n < cells; ++n) {
+    const CellCoord previous = chain_cell(n - 1, columns);
+    inputs[chain_cell(n, columns)] = fmt::format("={}+1", cell_name(previous.col, previous.row));
+  }
   return inputs;
 }
 

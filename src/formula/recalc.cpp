@@ -1,10 +1,13 @@
 #include "formula/recalc.h"
 
+#include <optional>
 #include <string_view>
 
+#include "formula/arguments.h"
 #include "formula/eval_context.h"
 #include "formula/evaluation_stack.h"
 #include "formula/evaluator.h"
+#include "formula/expr.h"
 #include "formula/input_index.h"
 #include "formula/range_summary.h"
 
@@ -12,13 +15,45 @@ namespace quillo {
 
 namespace {
 
+// The pending formula cell that `slot`'s formula reads first, when its first read is certain:
+// the leftmost operand of its operators is a reference, which every evaluation reads before
+// anything else. Deeper spines than this are left to the evaluator's own nesting limit.
+constexpr int kMaxFirstReadSteps = 64;
+
+std::optional<std::uint32_t> first_pending_read(EvalContext& ctx, std::uint32_t slot) {
+  const Expr* node = shared_formula_tree(ctx, slot);
+  for (int step = 0; node != nullptr && step < kMaxFirstReadSteps; ++step) {
+    if (const auto* binary = node->as<BinaryExpr>()) {
+      node = binary->lhs.get();
+    } else if (const auto* unary = node->as<UnaryExpr>()) {
+      node = unary->operand.get();
+    } else {
+      break;
+    }
+  }
+  const auto* ref = node ? node->as<CellRefExpr>() : nullptr;
+  if (ref == nullptr) return std::nullopt;
+  const CellCoord cell = resolve_reference(*ref, ctx.index().key(slot));
+  const auto found = ctx.index().find(cell.col, cell.row);
+  if (!found || ctx.state(*found) != CellState::Pending || !ctx.is_formula(*found)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(*found);
+}
+
 // Evaluates one cell with an explicit stack: a formula cell reached too deep in the native
 // stack is evaluated first and the cells that were waiting for it are retried, so chains and
 // cycles of any length fit in a bounded native stack. A retried formula sees the same cells in
 // progress and the same values as a recursive evaluation would, so results are unchanged.
 // `stack` is scratch space, reused from root to root.
+//
+// Once a root has been deferred it leads into a long chain, and each further deferral would
+// unwind a full native stack. From then on a formula's certain first read is evaluated from
+// here before the formula itself: the same cells are evaluated in the same order as by
+// unbounded recursion, one level of the chain per step.
 void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t>& stack) {
   stack.assign(1, static_cast<std::uint32_t>(root));
+  bool deep = false;
   while (!stack.empty()) {
     const std::uint32_t slot = stack.back();
     if (ctx.state(slot) == CellState::Done) {
@@ -34,6 +69,13 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
         continue;
       }
     }
+    if (deep && ctx.is_formula(slot)) {
+      ctx.state(slot) = CellState::InProgress;
+      if (const auto next = first_pending_read(ctx, slot)) {
+        stack.push_back(*next);
+        continue;
+      }
+    }
     ctx.state(slot) = CellState::Pending;
     try {
       evaluate_slot(ctx, slot);
@@ -43,6 +85,7 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
       for (const std::uint32_t waiting : deferred.chain) ctx.state(waiting) = CellState::InProgress;
       stack.insert(stack.end(), deferred.chain.begin() + 1, deferred.chain.end());
       stack.push_back(deferred.target);
+      deep = true;
     }
   }
 }

@@ -72,6 +72,32 @@ TEST(Recalc, DeferredCellsKeepTheCycleSemantics) {
   EXPECT_EQ(*values.find(0, 1), CellValue::error(FormulaError::Cycle));
 }
 
+TEST(Recalc, DeepChainsCloseTheirCyclesAsRecursionWould) {
+  // Row order meets A1 first and the chain below it nests all the way down to its end cell,
+  // which reads A1 never, first, or after a constant.
+  constexpr std::uint32_t kRows = 3000;
+  struct Case {
+    const char* end;
+    bool cycle;
+  };
+  for (const Case& c : {Case{"=IF(TRUE,5,A1)", false}, Case{"=A1+0", true}, Case{"=5+A1", true},
+                        Case{"=-A1", true}}) {
+    SheetInputs inputs;
+    for (std::uint32_t r = 0; r + 1 < kRows; ++r) inputs[{0, r}] = "=" + a1(r + 1) + "+1";
+    inputs[{0, kRows - 1}] = c.end;
+    const SheetValues values = evaluate_sheet(inputs);
+    for (const std::uint32_t r : {0u, 1u, kRows / 2, kRows - 1}) {
+      const CellValue* v = values.find(0, r);
+      ASSERT_TRUE(v) << c.end;
+      if (c.cycle) {
+        EXPECT_EQ(*v, CellValue::error(FormulaError::Cycle)) << c.end << " row " << r;
+      } else {
+        EXPECT_EQ(number_at(values, 0, r), 5.0 + (kRows - 1 - r)) << c.end << " row " << r;
+      }
+    }
+  }
+}
+
 TEST(Recalc, WholeGridRangesOnASparseSheet) {
   SheetInputs inputs;
   inputs[{0, 0}] = "1";
