@@ -15,9 +15,15 @@ namespace quillo {
 FormatMap formats_with_inferred(const SheetContents& contents) {
   FormatMap formats = contents.formats;
   const FormatLookup stored(contents.formats);
+  // With no stored format a formula could take its own from, only the functions that make a
+  // date or time give one: most formulas need not be parsed again.
+  const bool any_inferable = std::ranges::any_of(contents.formats, [](const auto& entry) {
+    return inferred_format_of(entry.second).kind != InferredFormat::Kind::None;
+  });
   for (const auto& [cell, raw] : contents.raw_inputs) {
     if (raw.empty() || raw.front() != '=') continue;
     if (contents.formats.contains(cell)) continue;
+    if (!any_inferable && !may_name_format_function(raw)) continue;
     if (auto inferred = infer_formula_result_format(std::string_view(raw).substr(1), stored)) {
       formats.emplace(cell, *inferred);
     }

@@ -1,5 +1,6 @@
 #include "formula/format_inference.h"
 
+#include <algorithm>
 #include <array>
 
 #include "formula/parser.h"
@@ -32,6 +33,16 @@ InferredFormat inferred_format_of(const NumberFormat& format) {
     default:
       return InferredFormat::none();
   }
+}
+
+bool may_name_format_function(std::string_view formula) {
+  // Function names are ASCII identifiers taken from the text and upper-cased by the parser.
+  const auto holds = [formula](std::string_view name) {
+    return std::ranges::search(formula, name, [](char a, char b) {
+             return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+           }).begin() != formula.end();
+  };
+  return holds("DATE") || holds("TODAY") || holds("NOW") || holds("TIME");
 }
 
 namespace {

@@ -50,6 +50,10 @@ class FormatLookup {
 
 InferredFormat inferred_format_of(const NumberFormat& format);
 
+// False only when the formula text cannot call a function that gives a format of its own
+// (DATE, TODAY, NOW, TIME): then, with no stored format it could take one from, it has none.
+bool may_name_format_function(std::string_view formula);
+
 std::optional<NumberFormat> infer_formula_result_format(std::string_view formula,
                                                         const FormatLookup& formats);
 InferredFormat infer_expression_format(const Expr& expr, const FormatLookup& formats);

@@ -81,6 +81,28 @@ TEST(FormatInference, LooksThroughOneLevelOnly) {
   EXPECT_FALSE(infer_formula_result_format("B5*2", lookup).has_value());
 }
 
+TEST(FormatInference, OnlyDateAndTimeFunctionsGiveAFormatWithoutStoredOnes) {
+  // The sheet's stored formats give nothing to infer from; a formula skipped by the text check
+  // must be one that parsing would leave without a format.
+  FormatMap formats;
+  formats[{0, 0}] = NumberFormat::of(FormatKind::Number);
+  const FormatLookup lookup(formats);
+  const struct {
+    const char* formula;
+    bool may_name;
+  } cases[] = {
+      {"A1*2", false},          {"SUM(A1:B9)+ROUND(A1,2)", false},
+      {"date(2020,1,2)", true}, {"ROUND(Today(),0)", true},
+      {"now()-A1", true},       {"TIME(1,2,3)", true},
+      {"\"no date\"&A1", true}, {"MAX(A1,B1)/C1", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(may_name_format_function(c.formula), c.may_name) << c.formula;
+    if (!c.may_name) EXPECT_FALSE(infer_formula_result_format(c.formula, lookup)) << c.formula;
+  }
+  EXPECT_TRUE(infer_formula_result_format("date(2020,1,2)", lookup).has_value());
+}
+
 TEST(FormatInference, DeepFormulasDoNotExhaustTheStack) {
   std::string formula(30000, '-');
   formula += "A1";
