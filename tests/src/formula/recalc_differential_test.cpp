@@ -624,19 +624,16 @@ TEST(RecalcDifferential, ExactLookupsIntoMixedLinesMatchThePlainEvaluation) {
   }
 }
 
-}  // namespace
-}  // namespace quillo
-
 // Formulas are matched against the shape met last in their column: columns where neighbours
 // differ only in "$", spacing, the case of a function name, a number, or the digits inside a
 // string literal, in random order, so each variant follows each other one.
 TEST(RecalcDifferential, NeighbouringNearlyEqualFormulasMatchThePlainEvaluation) {
   static const char* const kVariants[] = {
-      "=A{p}+1",      "=$A{p}+1",    "=A${p}+1",      "=$A${p}+1",      "=A{p} + 1",
-      "=A{p}+ 1",     "=A{r}+1",     "=B{p}+1",       "=A{p}+1.5",      "=A{p}+15",
-      "=A{p}+1e1",    "=A{p}+\"1\"", "=SUM(A{p},1)",  "=sum(A{p},1)",   "=Sum (A{p},1)",
-      "=SUM(A{p};1)", "=A{p}&\"1\"", "=A{p}&\"{p}\"", "=LEN(\"A{p}\")", "=LEN(\"A{r}\")",
-      "=A{p}1",       "=A{p}+A1",    "=A{p}+$A$1",    "=AA{p}+1",       "=A{p}+TRUE",
+      "=A{p}+1",      "=$A{p}+1",    "=A${p}+1",      "=$A${p}+1",    "=A{p} + 1",
+      "=A{p}+ 1",     "=A{r}+1",     "=B{p}+1",       "=A{p}+1.5",    "=A{p}+15",
+      "=A{p}+1e1",    "=A{p}+\"1\"", "=SUM(A{p},1)",  "=sum(A{p},1)", "=Sum (A{p},1)",
+      "=SUM(A{p};1)", "=A{p}&\"1\"", "=A{p}&\"{p}\"", "=\"A{p}\"&1",  "=\"A{r}\"&1",
+      "=A{p}1",       "=A{p}+A1",    "=A{p}+$A$1",    "=AA{p}+1",     "=A{p}+TRUE",
       "=A{p}+true",   "=A{p}+B{r}",  "=a{p}+1",
   };
   for (unsigned seed = 1; seed <= 8; ++seed) {
@@ -663,3 +660,6 @@ TEST(RecalcDifferential, NeighbouringNearlyEqualFormulasMatchThePlainEvaluation)
     if (HasFatalFailure()) return;
   }
 }
+
+}  // namespace
+}  // namespace quillo
