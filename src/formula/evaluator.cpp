@@ -69,38 +69,23 @@ struct NestingLevel {
   EvalContext& ctx;
 };
 
-// Shape keys are mostly a few words long: compared inline rather than through memcmp.
-bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const std::size_t n = a.size();
-  if (n > 16) return a == b;
-  if (n >= 8) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&a1, a.data() + n - 8, 8);
-    std::memcpy(&b1, b.data() + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // The tree of the formula of the cell at ctx.origin; formulas of one shape share one tree.
 // The formula's numbers are appended to ctx.constant_stack when the tree is shared.
 const std::expected<ExprPtr, FormulaError>* formula_tree(
     EvalContext& ctx, std::string_view text, std::expected<ExprPtr, FormulaError>& own) {
   const std::size_t base = ctx.constant_stack.size();
+  const EvalContext::TreeEntry*& recent =
+      ctx.recent_trees[ctx.origin.col % EvalContext::kRecentTrees];
+  // Most formulas have the shape of the one above them: checked without writing a key.
+  if (recent && has_shape_key(text, ctx.origin, recent->first, ctx.constant_stack)) {
+    return &recent->second;
+  }
+  ctx.constant_stack.resize(base);
   if (!formula_shape_key(text, ctx.origin, ctx.shape_key, ctx.constant_stack)) {
     ctx.constant_stack.resize(base);
     own = parse_formula_at(text, ctx.origin);
     return &own;
   }
-  const EvalContext::TreeEntry*& recent =
-      ctx.recent_trees[ctx.origin.col % EvalContext::kRecentTrees];
-  if (recent && same_key(recent->first, ctx.shape_key)) return &recent->second;
   auto [it, added] = ctx.trees.try_emplace(ctx.shape_key);
   if (added) it->second = parse_formula_at(text, ctx.origin);
   recent = &*it;

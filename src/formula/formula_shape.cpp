@@ -114,37 +114,75 @@ constexpr auto kPlainBytes = [] {
   return table;
 }();
 
-// Names are short: a loop beats a call to memcpy.
-char* put_name(char* out, std::string_view name) {
-  for (const char c : name) *out++ = c;
-  return out;
-}
+// Writes a key into a buffer with room for the longest key. Names are short: a loop beats a
+// call to memcpy.
+struct KeyWriter {
+  char* out;
+  bool put(char c) {
+    *out++ = c;
+    return true;
+  }
+  bool put(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) *out++ = bytes[i];
+    return true;
+  }
+  bool put_reference(char flags, std::uint32_t col, std::uint32_t row) {
+    *out++ = kReferenceMark;
+    *out++ = flags;
+    std::memcpy(out, &col, 4);
+    std::memcpy(out + 4, &row, 4);
+    out += 8;
+    return true;
+  }
+};
 
-char* put_u32(char* out, std::uint32_t x) {
-  std::memcpy(out, &x, 4);
-  return out + 4;
-}
+// Compares the key a text would have with a key written before, byte by byte as it would be
+// written, so a column of one shape writes no key at all.
+struct KeyMatcher {
+  const char* at;
+  const char* end;
+  bool put(char c) {
+    if (at == end || *at != c) return false;
+    ++at;
+    return true;
+  }
+  bool put(const char* bytes, std::size_t size) {
+    if (static_cast<std::size_t>(end - at) < size || std::memcmp(at, bytes, size) != 0) {
+      return false;
+    }
+    at += size;
+    return true;
+  }
+  bool put_reference(char flags, std::uint32_t col, std::uint32_t row) {
+    if (end - at < 10 || at[0] != kReferenceMark || at[1] != flags) return false;
+    std::uint32_t c, r;
+    std::memcpy(&c, at + 2, 4);
+    std::memcpy(&r, at + 6, 4);
+    if (c != col || r != row) return false;
+    at += 10;
+    return true;
+  }
+};
 
-// Writes the shape of `text` from `begin`, which has room for the longest key; the end of the
-// key, or null when the text has no shape.
-char* write_shape_key(std::string_view text, CellCoord origin, char* const begin,
-                      std::vector<double>& constants) {
-  char* out = begin;
+// Puts the shape of `text` into `sink`; false when the text has no shape or the sink refuses a
+// byte.
+template <class Sink>
+bool put_shape_key(std::string_view text, CellCoord origin, Sink& sink,
+                   std::vector<double>& constants) {
   const std::size_t n = text.size();
   std::size_t pos = 0;
   while (pos < n) {
     const char c = text[pos];
     if (kPlainBytes[static_cast<unsigned char>(c)]) {
-      *out++ = c;
+      if (!sink.put(c)) return false;
       ++pos;
       continue;
     }
-    if (c == kReferenceMark || c == kNumberMark) return nullptr;
+    if (c == kReferenceMark || c == kNumberMark) return false;
     if (c == '"') {
       const std::size_t close = scan_to_closing_quote(text, pos + 1);
-      if (close == n) return nullptr;
-      std::memcpy(out, text.data() + pos, close + 1 - pos);
-      out += close + 1 - pos;
+      if (close == n) return false;
+      if (!sink.put(text.data() + pos, close + 1 - pos)) return false;
       pos = close + 1;
       continue;
     }
@@ -159,7 +197,7 @@ char* write_shape_key(std::string_view text, CellCoord origin, char* const begin
       }
       if (end - pos <= 15 && (end == n || !is_number_continuation(text[end]))) {
         constants.push_back(static_cast<double>(whole));
-        *out++ = kNumberMark;
+        if (!sink.put(kNumberMark)) return false;
         pos = end;
         continue;
       }
@@ -172,9 +210,9 @@ char* write_shape_key(std::string_view text, CellCoord origin, char* const begin
         if (digits_end > exponent) end = digits_end;
       }
       double value;
-      if (!number_value(text.substr(pos, end - pos), value)) return nullptr;
+      if (!number_value(text.substr(pos, end - pos), value)) return false;
       constants.push_back(value);
-      *out++ = kNumberMark;
+      if (!sink.put(kNumberMark)) return false;
       pos = end;
       continue;
     }
@@ -192,24 +230,25 @@ char* write_shape_key(std::string_view text, CellCoord origin, char* const begin
           next = skip_whitespace(text, pos);
         }
       }
+      bool put;
       if (next < n && text[next] == '(') {
-        out = put_name(out, ident);
+        put = sink.put(ident.data(), ident.size());
       } else if (read_reference(ident, ref)) {
-        *out++ = kReferenceMark;
-        *out++ = static_cast<char>(ref.col_absolute | ref.row_absolute << 1);
-        out = put_u32(out, ref.col_absolute ? ref.col : ref.col - origin.col);
-        out = put_u32(out, ref.row_absolute ? ref.row : ref.row - origin.row);
+        put = sink.put_reference(static_cast<char>(ref.col_absolute | ref.row_absolute << 1),
+                                 ref.col_absolute ? ref.col : ref.col - origin.col,
+                                 ref.row_absolute ? ref.row : ref.row - origin.row);
       } else if (is_ascii_digit(ident.back()) && parse_cell_reference(ident)) {
-        return nullptr;  // a reference beyond the cheap cases: parsed on its own
+        return false;  // a reference beyond the cheap cases: parsed on its own
       } else {
-        out = put_name(out, ident);
+        put = sink.put(ident.data(), ident.size());
       }
+      if (!put) return false;
       continue;
     }
-    *out++ = c;
+    if (!sink.put(c)) return false;
     ++pos;
   }
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -221,11 +260,17 @@ bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key
                        std::vector<double>& constants) {
   bool shaped = false;
   key.resize_and_overwrite(text.size() * 5 + 8, [&](char* begin, std::size_t) {
-    char* const end = write_shape_key(text, origin, begin, constants);
-    shaped = end != nullptr;
-    return shaped ? static_cast<std::size_t>(end - begin) : 0;
+    KeyWriter writer{begin};
+    shaped = put_shape_key(text, origin, writer, constants);
+    return shaped ? static_cast<std::size_t>(writer.out - begin) : 0;
   });
   return shaped;
+}
+
+bool has_shape_key(std::string_view text, CellCoord origin, std::string_view key,
+                   std::vector<double>& constants) {
+  KeyMatcher matcher{key.data(), key.data() + key.size()};
+  return put_shape_key(text, origin, matcher, constants) && matcher.at == matcher.end;
 }
 
 }  // namespace quillo

@@ -20,4 +20,9 @@ namespace quillo {
 bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key,
                        std::vector<double>& constants);
 
+// Whether `text` at `origin` has the shape `key`, read without writing a key; its numbers are
+// appended to `constants` (some of them also when it has not).
+bool has_shape_key(std::string_view text, CellCoord origin, std::string_view key,
+                   std::vector<double>& constants);
+
 }  // namespace quillo

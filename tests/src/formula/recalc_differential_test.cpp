@@ -624,5 +624,42 @@ TEST(RecalcDifferential, ExactLookupsIntoMixedLinesMatchThePlainEvaluation) {
   }
 }
 
+// Formulas are matched against the shape met last in their column: columns where neighbours
+// differ only in "$", spacing, the case of a function name, a number, or the digits inside a
+// string literal, in random order, so each variant follows each other one.
+TEST(RecalcDifferential, NeighbouringNearlyEqualFormulasMatchThePlainEvaluation) {
+  static const char* const kVariants[] = {
+      "=A{p}+1",      "=$A{p}+1",    "=A${p}+1",      "=$A${p}+1",    "=A{p} + 1",
+      "=A{p}+ 1",     "=A{r}+1",     "=B{p}+1",       "=A{p}+1.5",    "=A{p}+15",
+      "=A{p}+1e1",    "=A{p}+\"1\"", "=SUM(A{p},1)",  "=sum(A{p},1)", "=Sum (A{p},1)",
+      "=SUM(A{p};1)", "=A{p}&\"1\"", "=A{p}&\"{p}\"", "=\"A{p}\"&1",  "=\"A{r}\"&1",
+      "=A{p}1",       "=A{p}+A1",    "=A{p}+$A$1",    "=AA{p}+1",     "=A{p}+TRUE",
+      "=A{p}+true",   "=A{p}+B{r}",  "=a{p}+1",
+  };
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SheetGenerator generator(5000 + seed, 1, 1);
+    SheetInputs inputs;
+    for (std::uint32_t r = 0; r < 300; ++r) {
+      inputs[{0, r}] = std::to_string(static_cast<int>(generator.pick(50)) - 20);
+      if (r == 0) continue;
+      for (std::uint32_t col = 1; col <= 3; ++col) {
+        // Runs of one variant, so a shape is usually met again right below itself.
+        const std::size_t pick =
+            generator.pick(3) == 0 ? generator.pick(std::size(kVariants)) : (r / 5 + col) % 8;
+        std::string formula = kVariants[pick];
+        for (std::size_t at = formula.find('{'); at != std::string::npos;
+             at = formula.find('{', at)) {
+          const std::string row = std::to_string(formula[at + 1] == 'p' ? r : r + 1);
+          formula.replace(at, 3, row);
+          at += row.size();
+        }
+        inputs[{col, r}] = formula;
+      }
+    }
+    expect_same_values(inputs, seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace quillo
