@@ -6,6 +6,7 @@ usage: table.py <bench_recalc json> <bench_refresh json> <peer results jsonl> <g
 """
 
 import json
+import re
 import sys
 
 WORKLOADS = [
@@ -24,6 +25,12 @@ TARGET = 5.0
 def milliseconds(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
     return b["real_time"] * scale
+
+
+def time_limit_ms(note):
+    """The limit in a note such as "over 90 s" or "loading over 180 s", in milliseconds."""
+    match = re.search(r"over ([0-9.]+) s", note)
+    return float(match.group(1)) * 1000 if match else None
 
 
 def shown(ms):
@@ -57,12 +64,21 @@ def main(ours_file, refresh_file, results_file, gnumeric_version):
         row = [label, shown(mine) if mine is not None else
                ("failed" if bench in ours_errors else "not run")]
         best = None
+        bound = None  # the least time limit that a ranked peer ran out of
+        unbounded = False  # a ranked peer failed or was not run: the best is unknown
         for peer in PEERS:
             r = peers.get((peer, key))
             if r is None:
                 row.append("not run")
+                unbounded |= peer in RANKED
             elif r.get("ms") is None:
                 row.append(r.get("note", "failed"))
+                limit = time_limit_ms(r.get("note", ""))
+                if peer in RANKED:
+                    if limit is None:
+                        unbounded = True
+                    elif bound is None or limit < bound:
+                        bound = limit
             else:
                 text = shown(r["ms"])
                 if r.get("differ"):
@@ -70,9 +86,14 @@ def main(ours_file, refresh_file, results_file, gnumeric_version):
                 row.append(text)
                 if peer in RANKED and (best is None or r["ms"] < best):
                     best = r["ms"]
-        if mine is None or best is None:
+        if mine is None or (best is None and (bound is None or unbounded)):
             row.append("-")
             slow.append(key)
+        elif bound is not None and (best is None or bound < best):
+            # Some peer ran out of time before the best finished one: only a lower bound.
+            ratio = bound / mine
+            row.append(f"over {ratio:.0f}x")
+            (fast if ratio >= TARGET else slow).append(key)
         else:
             ratio = best / mine
             row.append(f"{ratio:.1f}x")
