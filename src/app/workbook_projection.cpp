@@ -119,15 +119,27 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
   RefreshedSheet out;
   out.workbook_reprojected = true;
   out.search_changes.emplace();
-  out.search_changes->push_back(
-      patch_projected_sheet(projected_sheets_[*position], *active_, changed));
+  patch_active_cells(out, position, changed);
+  settle_patch(doc, heads, active);
+  return out;
+}
+
+void WorkbookProjection::patch_active_cells(RefreshedSheet& out,
+                                            std::optional<std::size_t> position,
+                                            const std::vector<CellCoord>& changed) {
+  if (position) {
+    out.search_changes->push_back(
+        patch_projected_sheet(projected_sheets_[*position], *active_, changed));
+  }
   out.patch = grid_patch(*active_, changed);
   patch_derived_sheet(*derived_sheet_, *out.patch);
+}
+
+void WorkbookProjection::settle_patch(const Document& doc, Heads& heads, std::size_t active) {
   charts_ = doc_read_charts(doc, active);
   comments_ = doc_read_comments(doc, active);
   derived_sheet_->heads = heads;
   workbook_heads_ = std::move(heads);
-  return out;
 }
 
 // A change that did not come from the shell (a merge) and wrote only cells, charts and
@@ -171,18 +183,9 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
     for (const CellCoord cell : sheet.cells) {
       cells.push_back(doc_read_stored_cell(doc, active, cell, active_currency_));
     }
-    const std::vector<CellCoord> changed = apply_stored_cells(*active_, cells);
-    if (position) {
-      out.search_changes->push_back(
-          patch_projected_sheet(projected_sheets_[*position], *active_, changed));
-    }
-    out.patch = grid_patch(*active_, changed);
-    patch_derived_sheet(*derived_sheet_, *out.patch);
+    patch_active_cells(out, position, apply_stored_cells(*active_, cells));
   }
-  charts_ = doc_read_charts(doc, active);
-  comments_ = doc_read_comments(doc, active);
-  derived_sheet_->heads = heads;
-  workbook_heads_ = std::move(heads);
+  settle_patch(doc, heads, active);
   return out;
 }
 
