@@ -21,14 +21,33 @@ const char* formula_error_name(FormulaError kind) {
   return "#ERROR!";
 }
 
+CellValue CellValue::text(std::string_view s) {
+  if (s.size() <= kInlineText) {
+    std::uint64_t words[2] = {0, 0};
+    std::memcpy(words, s.data(), s.size());
+    return {words[0], words[1] | tag(Kind::Text, s.size())};
+  }
+  const std::size_t size = s.size();
+  char* block = static_cast<char*>(::operator new(sizeof size + size));
+  std::memcpy(block, &size, sizeof size);
+  std::memcpy(block + sizeof size, s.data(), size);
+  return {reinterpret_cast<std::uint64_t>(block), tag(Kind::Text, kInBlock)};
+}
+
 bool operator==(const CellValue& a, const CellValue& b) {
   if (a.kind() != b.kind()) return false;
-  if (a.is_number()) {
-    const double x = a.as_number();
-    const double y = b.as_number();
-    return x == y || (std::isnan(x) && std::isnan(y));
+  switch (a.kind()) {
+    case CellValue::Kind::Empty: return true;
+    case CellValue::Kind::Number: {
+      const double x = a.as_number();
+      const double y = b.as_number();
+      return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case CellValue::Kind::Text: return a.as_text() == b.as_text();
+    case CellValue::Kind::Bool: return a.as_bool() == b.as_bool();
+    case CellValue::Kind::Error: return a.as_error() == b.as_error();
   }
-  return a.payload_ == b.payload_;
+  return false;
 }
 
 std::string value_to_text(const CellValue& value) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace quillo {
 namespace {
@@ -13,6 +15,42 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 CellValue num(double x) { return CellValue::number(x); }
 CellValue txt(const char* s) { return CellValue::text(s); }
+
+// Texts of every length around the in-place limit, with bytes that end C strings, survive
+// copies, moves, assignments over other texts and a growing vector; a moved-from value is empty.
+TEST(CellValue, TextsKeepTheirBytesThroughCopiesAndMoves) {
+  std::vector<std::string> texts;
+  for (const std::size_t length : {0, 1, 13, 14, 15, 16, 100, 70000}) {
+    std::string s(length, 'x');
+    for (std::size_t i = 0; i < length; i += 7) s[i] = static_cast<char>(i % 3 == 0 ? '\0' : 'a' + i % 26);
+    texts.push_back(s);
+  }
+  std::vector<CellValue> values;
+  for (const auto& s : texts) {
+    CellValue v = CellValue::text(s);
+    CellValue copy = v;
+    ASSERT_EQ(copy.as_text(), s);
+    CellValue moved = std::move(v);
+    EXPECT_TRUE(v.is_empty());
+    EXPECT_EQ(moved, copy);
+    copy = CellValue::text(texts.back());  // a long text over whatever was there
+    copy = moved;
+    const CellValue& same = copy;
+    copy = same;
+    EXPECT_EQ(copy.as_text(), s);
+    values.push_back(std::move(moved));
+    values.push_back(num(static_cast<double>(s.size())));
+  }
+  values.insert(values.begin(), CellValue::boolean(true));  // moves every value along
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(values[1 + 2 * i].as_text(), texts[i]);
+    EXPECT_EQ(values[2 + 2 * i].as_number(), static_cast<double>(texts[i].size()));
+  }
+  EXPECT_TRUE(values[0].as_bool());
+  EXPECT_EQ(CellValue::error(FormulaError::Cycle).as_error(), FormulaError::Cycle);
+  EXPECT_NE(CellValue::text(""), CellValue());
+  EXPECT_NE(CellValue::text(std::string(15, 'a')), CellValue::text(std::string(14, 'a')));
+}
 
 TEST(CellValue, ErrorNamesInStoredOrder) {
   const char* names[] = {"#DIV/0!", "#NAME?", "#REF!", "#VALUE!", "#N/A", "#NUM!", "#CYCLE!", "#ERROR!"};
