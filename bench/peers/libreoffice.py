@@ -154,6 +154,8 @@ def run(folder, threaded, timeout, workloads):
                     except Exception:
                         ms = None
             if dog.expired or ms is None:
+                if not dog.expired:
+                    note = "failed"
                 report(label, name, note=note, version=office.version)
                 office.close()
                 office = Office(threaded)

@@ -33,8 +33,12 @@ trap 'rm -rf "$work"' EXIT
 results="$work/peers.jsonl"
 : >"$results"
 say() { echo "recalc peers: $*" >&2; }
-over() {  # peer workload note: a line for a step that did not finish in time
+over() {  # peer workload note: a line for a step that did not finish
   printf '{"peer": "%s", "workload": "%s", "ms": null, "note": "%s"}\n' "$1" "$2" "$3" >>"$results"
+}
+ended() {  # peer workload status note: the note when the step ran out of time (timeout's own
+  # status, or the peer's alarm), else that it failed, with its status
+  if [ "$3" -eq 124 ] || [ "$3" -eq 142 ]; then over "$1" "$2" "$4"; else over "$1" "$2" "failed (exit $3)"; fi
 }
 
 say "our figures (bench_recalc, bench_refresh)"
@@ -53,7 +57,7 @@ cp "$here/hyperformula.js" "$work/"
 for w in "${workloads[@]}" edit; do
   # Building a sheet takes the peer longer than computing it; the limit covers both here.
   (cd "$work" && timeout "$((limit * 2))" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
-    >>"$results" || over HyperFormula "$w" "over $((limit * 2)) s with building"
+    >>"$results" || ended HyperFormula "$w" $? "over $((limit * 2)) s with building"
 done
 
 for threaded in 0 1; do
@@ -65,7 +69,7 @@ done
 for w in "${workloads[@]}"; do
   say "Gnumeric $w"
   (cd "$here" && timeout "$((limit * 3))" "$python" gnumeric.py "$work" "$w" "$limit") \
-    >>"$results" || over Gnumeric "$w" "over $limit s"
+    >>"$results" || ended Gnumeric "$w" $? "over $limit s"
 done
 
 "$python" "$here/table.py" "$work/ours.json" "$work/refresh.json" "$results" \

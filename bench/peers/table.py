@@ -59,6 +59,7 @@ def main(ours_file, refresh_file, results_file, gnumeric_version):
 
     heads = ["workload", "ours"] + PEERS + ["best peer / ours"]
     rows, fast, slow = [], [], []
+    failed = []  # ranked peers that stopped without a result or running out of time
     for key, bench, label in WORKLOADS:
         mine = ours.get(bench)
         row = [label, shown(mine) if mine is not None else
@@ -72,9 +73,12 @@ def main(ours_file, refresh_file, results_file, gnumeric_version):
                 row.append("not run")
                 unbounded |= peer in RANKED
             elif r.get("ms") is None:
-                row.append(r.get("note", "failed"))
-                limit = time_limit_ms(r.get("note", ""))
-                if peer in RANKED:
+                note = r.get("note", "failed")
+                row.append(note)
+                limit = time_limit_ms(note)
+                if peer in RANKED and note.startswith("failed"):
+                    failed.append(f"{peer} on {key}")
+                elif peer in RANKED:
                     if limit is None:
                         unbounded = True
                     elif bound is None or limit < bound:
@@ -112,6 +116,8 @@ def main(ours_file, refresh_file, results_file, gnumeric_version):
           f"not on: {', '.join(slow) or 'none'}.")
     print("(* the peer's values differ from ours somewhere: see below; LibreOffice threaded is shown"
           " but not ranked)")
+    if failed:
+        print(f"Not ranked where they failed without a result: {', '.join(failed)}.")
 
     print("\nChecks, cell by cell against our values:")
     for name, message in ours_errors.items():

@@ -68,7 +68,9 @@ TEST(EventRouting, DoubleClickOpensTheEditorOnlyBelow350Milliseconds) {
     h.press(second);
     h.release(second);
     EXPECT_EQ(h.app.grid.editor() != nullptr, c.opens) << c.gap_ms << " ms";
-    if (c.opens) EXPECT_EQ(h.app.grid.editor()->text(), "hello");
+    if (c.opens) {
+      EXPECT_EQ(h.app.grid.editor()->text(), "hello");
+    }
   }
 }
 
@@ -297,7 +299,9 @@ TEST(EventRouting, NameBoxGoesToACellOrRangeAndCommitsAnOpenEdit) {
     EXPECT_FALSE(h.app.popups().name_box().has_value());
     EXPECT_EQ(h.selection(), c.selection) << c.text;
     EXPECT_EQ(h.app.status(), c.status) << c.text;
-    if (std::string_view(c.status).starts_with("Went")) EXPECT_EQ(h.stored(0, 0), "kept");
+    if (std::string_view(c.status).starts_with("Went")) {
+      EXPECT_EQ(h.stored(0, 0), "kept");
+    }
   }
 }
 

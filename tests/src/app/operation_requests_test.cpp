@@ -161,7 +161,9 @@ TEST(OperationLifecycleHost, ACancelAtAnyStateLeavesNoFileAndEndsCancelled) {
         h.begin(QuilloOperation::ExportXlsx{(h.folder / "out.xlsx").string()}, id)));
     if (at == At::Running) h.poll();  // started; it may already have answered
     if (at == At::Staged || at == At::Confirmed) h.poll_until([&] { return h.staged(); });
-    if (at == At::Confirmed) EXPECT_FALSE(h.take(id).has_value());
+    if (at == At::Confirmed) {
+      EXPECT_FALSE(h.take(id).has_value());
+    }
 
     const auto cancelled = expect_outcome<ops::CancelledWith>(h.take(id, true));
     EXPECT_EQ(cancelled.id, id);

@@ -91,7 +91,9 @@ void expect_matches_fresh_read(AppFixture& f) {
       const auto a = ours_search.resolve({resource, action});
       const auto b = theirs_search.resolve({resource, action});
       ASSERT_EQ(a.has_value(), b.has_value()) << resource;
-      if (a) ASSERT_EQ(a->address, b->address);
+      if (a) {
+        ASSERT_EQ(a->address, b->address);
+      }
     }
   }
   for (const auto& sheet : ours.projected_sheets()) {

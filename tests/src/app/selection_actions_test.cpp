@@ -120,9 +120,10 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
     EXPECT_EQ(action_spec.is_destructive(), action_spec.id().starts_with("delete-"))
         << action_spec.id();
     EXPECT_EQ(action_spec.document_action_flag(), is_action ? 1 : 0) << action_spec.id();
-    if (is_action)
+    if (is_action) {
       EXPECT_EQ(action_spec.operation_kind(), zarn::actions::OperationKind::Document)
           << action_spec.id();
+    }
   }
 
   ASSERT_TRUE(listed.range_context);

@@ -89,7 +89,9 @@ TEST(DocChanges, StoredCellReadsAsTheSheetReadsIt) {
     EXPECT_EQ(stored.raw, raw == sheet.raw_inputs.end() ? "" : raw->second);
     const auto format = sheet.formats.find(cell);
     EXPECT_EQ(stored.format.has_value(), format != sheet.formats.end());
-    if (stored.format && format != sheet.formats.end()) EXPECT_EQ(*stored.format, format->second);
+    if (stored.format && format != sheet.formats.end()) {
+      EXPECT_EQ(*stored.format, format->second);
+    }
   }
   EXPECT_TRUE(sheet.canonical_keys);
 }
