@@ -84,6 +84,15 @@ std::expected<void, std::string> admit_sheet_count(std::size_t sheets) {
   return {};
 }
 
+std::expected<void, std::string> admit_another_sheet(std::size_t sheets) {
+  if (sheets >= kMaxImportSheets) {
+    return std::unexpected(
+        fmt::format("the workbook has more than {} sheets; an import holds at most {}", sheets,
+                    kMaxImportSheets));
+  }
+  return {};
+}
+
 std::expected<void, std::string> ImportBudget::admit_text(const ImportPlace& at,
                                                           std::uint64_t text_bytes) const {
   if (text_bytes > kMaxImportTextBytes - text_bytes_) {

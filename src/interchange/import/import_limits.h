@@ -40,6 +40,8 @@ std::string workbook_cells_message();
 
 // A file with more sheets than one import can apply is refused before its sheets are read.
 std::expected<void, std::string> admit_sheet_count(std::size_t sheets);
+// For readers that meet sheets one by one: whether one more fits after `sheets`.
+std::expected<void, std::string> admit_another_sheet(std::size_t sheets);
 
 // Counts one workbook's cells as a reader produces them.
 class ImportBudget {

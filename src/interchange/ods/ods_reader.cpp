@@ -255,6 +255,11 @@ class ContentHandler : public XmlHandler {
   }
 
   void start_table(const XmlAttributes& attributes) {
+    // Refused at the first table too many, before empty tables pile up as sheets.
+    if (auto fits = admit_another_sheet(sheets.size()); !fits) {
+      fail(fits.error());
+      return;
+    }
     column_styles_.clear();
     in_table_ = true;
     record_ = SheetRecord{std::string(attributes.get(kTableNs, "name").value_or("")), {}};

@@ -47,6 +47,7 @@ TEST(HostileImport, GivesTheExpectedErrors) {
       {"sixty_five_sheets.xlsx", xlsx, "the workbook has 65 sheets; an import holds at most 64"},
       {"many_sheet_entries.xlsx", xlsx,
        "the workbook has 200000 sheets; an import holds at most 64"},
+      {"many_tables.ods", ods, "the workbook has more than 64 sheets; an import holds at most 64"},
       {"basic.ods", xlsx, "the file is not an XLSX package: it has no [Content_Types].xml"},
       {"basic.xlsx", ods, "the file is not an OpenDocument package: it has no mimetype entry"},
       {"wrong_mimetype.ods", ods,

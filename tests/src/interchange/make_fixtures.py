@@ -500,6 +500,19 @@ def space_count_digits_ods(path):
     one_cell_ods(path, '<x:s x:c="999999999999999999999999999999"/>')
 
 
+@fixture("many_tables.ods")
+def many_tables_ods(path):
+    # Empty tables cost nothing to write and would each become a sheet.
+    tables = '<t:table t:name="T"/>' * 200_000
+    content = ('<?xml version="1.0"?><o:document-content '
+               'xmlns:o="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:t="urn:oasis:names:tc:opendocument:xmlns:table:1.0">'
+               f'<o:body><o:spreadsheet>{tables}</o:spreadsheet></o:body></o:document-content>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        archive.writestr("content.xml", content)
+
+
 @fixture("sixty_five_sheets.xlsx")
 def sixty_five_sheets_xlsx(path):
     hand_xlsx(path, [(f"S{i}", '<row r="1"><c><v>1</v></c></row>') for i in range(65)])

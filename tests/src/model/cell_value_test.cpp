@@ -22,7 +22,9 @@ TEST(CellValue, TextsKeepTheirBytesThroughCopiesAndMoves) {
   std::vector<std::string> texts;
   for (const std::size_t length : {0, 1, 13, 14, 15, 16, 100, 70000}) {
     std::string s(length, 'x');
-    for (std::size_t i = 0; i < length; i += 7) s[i] = static_cast<char>(i % 3 == 0 ? '\0' : 'a' + i % 26);
+    for (std::size_t i = 0; i < length; i += 7) {
+      s[i] = static_cast<char>(i % 3 == 0 ? '\0' : 'a' + i % 26);
+    }
     texts.push_back(s);
   }
   std::vector<CellValue> values;
