@@ -1,0 +1,1 @@
+quillo_fuzzer(recalc quillo_formula)
