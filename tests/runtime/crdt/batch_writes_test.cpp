@@ -17,9 +17,7 @@ namespace {
 using testing::dump;
 
 ActorId actor(std::uint8_t n) {
-  ActorId a{};
-  a[5] = n;
-  return a;
+  return testing::numbered_actor(n, 5);
 }
 
 struct Entry {

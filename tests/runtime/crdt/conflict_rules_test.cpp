@@ -15,9 +15,7 @@ using testing::dump;
 using testing::scalar_text;
 
 ActorId actor(std::uint8_t n) {
-  ActorId a{};
-  a[0] = n;
-  return a;
+  return testing::numbered_actor(n, 0);
 }
 
 std::string text_of(const std::optional<Value>& v) {

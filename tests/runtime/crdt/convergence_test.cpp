@@ -15,9 +15,7 @@ namespace {
 using testing::dump;
 
 ActorId actor(std::uint8_t n) {
-  ActorId a{};
-  a[3] = n;
-  return a;
+  return testing::numbered_actor(n, 3);
 }
 
 void collect(const Document& doc, const ObjId& id, std::vector<ObjId>& maps,

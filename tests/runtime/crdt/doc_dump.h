@@ -11,6 +11,13 @@
 
 namespace zarn::crdt::testing {
 
+// Zero but for `n` at `byte`: a test orders its actors by their numbers.
+inline ActorId numbered_actor(std::uint8_t n, std::size_t byte) {
+  ActorId a{};
+  a[byte] = n;
+  return a;
+}
+
 inline std::string scalar_text(const Value& v) {
   struct Visitor {
     std::string operator()(Null) const { return "null"; }

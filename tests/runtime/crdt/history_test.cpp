@@ -14,9 +14,7 @@ namespace {
 using testing::dump;
 
 ActorId actor(std::uint8_t n) {
-  ActorId a{};
-  a[15] = n;
-  return a;
+  return testing::numbered_actor(n, 15);
 }
 
 TEST(History, HeadsFollowCommitsAndMerges) {

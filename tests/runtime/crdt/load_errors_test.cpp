@@ -16,9 +16,7 @@ using detail::ByteWriter;
 using Bytes = std::vector<std::uint8_t>;
 
 ActorId actor(std::uint8_t n) {
-  ActorId a{};
-  a[0] = n;
-  return a;
+  return testing::numbered_actor(n, 0);
 }
 
 Bytes sample_file() {

@@ -17,9 +17,7 @@ namespace {
 using testing::scalar_text;
 
 ActorId actor(std::uint8_t n) {
-  ActorId a{};
-  a[5] = n;
-  return a;
+  return testing::numbered_actor(n, 5);
 }
 
 constexpr std::array<std::string_view, 3> kFields = {"name", "size", "never written"};
