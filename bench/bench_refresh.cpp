@@ -17,6 +17,7 @@
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "formula/incremental_recalc.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -298,4 +299,6 @@ BENCHMARK(BM_PersistentStateBytes)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return quillo::bench::run_benchmarks(argc, argv);
+}

@@ -169,7 +169,7 @@ void paint_scrollbars(const GridGeometry& geometry, scene::Scene& scene, const A
 
 void paint_grid(GridView& grid, scene::Scene& scene, const Affine& base,
                 const text_render::TextRenderer& renderer, const zarn::ui::tokens::Theme& theme) {
-  if (grid.geometry().layout_dirty()) fit_column_widths(grid, renderer);
+  fit_columns_as_needed(grid, renderer);
 
   const GridGeometry& geometry = grid.geometry();
   const Colors& colors = theme.colors;

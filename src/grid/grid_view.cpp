@@ -21,6 +21,7 @@ void GridView::set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<
   }
   cells_.set(std::move(raw), std::move(fmts), std::move(vals));
   geometry_.grow_extent(columns, rows);
+  column_fit_.reset();
   geometry_.mark_layout_dirty();
   needs_redraw_ = true;
 }
@@ -34,7 +35,13 @@ void GridView::patch_sheet_data(std::span<const GridCellPatch> cells) {
   }
   cells_.patch(cells);
   geometry_.grow_extent(columns, rows);
-  geometry_.mark_layout_dirty();
+  if (column_fit_.fitted()) {
+    for (const GridCellPatch& cell : cells) column_fit_.note_changed(cell.cell);
+    // Past half the sheet, measuring every cell again costs no more.
+    if (column_fit_.changed_count() > cells_.values().size() / 2 + 64) {
+      geometry_.mark_layout_dirty();
+    }
+  }
   needs_redraw_ = true;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grid/cell_editor.h"
+#include "grid/column_fit_state.h"
 #include "grid/grid_cells.h"
 #include "grid/grid_drags.h"
 #include "grid/grid_geometry.h"
@@ -44,8 +45,12 @@ class GridView {
   // Installs the active sheet's cells, grows the extent over their inputs and marks the
   // layout dirty.
   void set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<CellValue> vals);
-  // The same for the cells an edit changed; the others stay as they are.
+  // The same for the cells an edit changed; the others stay as they are, and the next fit
+  // measures only the changed cells again.
   void patch_sheet_data(std::span<const GridCellPatch> cells);
+  // What the last column fit measured, for fitting again after a patch.
+  const ColumnFitState& column_fit() const { return column_fit_; }
+  ColumnFitState& column_fit() { return column_fit_; }
   // Whether cells show their raw inputs instead of their values.
   bool formula_view() const { return formula_view_; }
   void set_formula_view(bool on);
@@ -84,6 +89,7 @@ class GridView {
   GridGeometry geometry_;
   GridSelection selection_;
   GridCells cells_;
+  ColumnFitState column_fit_;
   std::optional<CellEditor> editor_;
   GridDrags drags_;
   std::optional<FillRequest> fill_request_;

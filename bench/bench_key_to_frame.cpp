@@ -1,0 +1,235 @@
+// From the Return that commits a typed value to the painted frame, in the window's code path:
+// a generated workbook is written to the workbook file, the application object loads it
+// through its own load worker, and the window's frame loop (without a display) carries each
+// edit: the key event (edit, recalculation, refresh of the projection, the grid and the search
+// index), the next frame's poll (the save hand-off to the save worker), layout, painting with
+// the column fit it causes, and the scene rendered into a 1280 x 800 offscreen image.
+//
+// Each edit starts with no save in flight, so each pays the save hand-off. The first edit of a
+// session (which builds what later edits recalculate from) is reported on its own.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "doc/doc_cells.h"
+#include "doc/doc_sheets.h"
+#include "persist/workbook_path.h"
+#include "run_benchmarks.h"
+#include "runtime/crdt/document.h"
+#include "runtime/host/frame_driver.h"
+#include "runtime/ui/clock.h"
+#include "runtime/ui/launch.h"
+#include "runtime/ui/offscreen.h"
+#include "runtime/ui/state.h"
+#include "runtime/ui/tokens.h"
+
+namespace {
+
+using zarn::crdt::Document;
+namespace ui = zarn::ui;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kWidth = 1280, kHeight = 800;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> samples, double fraction) {
+  std::sort(samples.begin(), samples.end());
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
+  return samples[at];
+}
+
+// Six columns of inputs and four of formulas per row (neighbour arithmetic, row sums, IF, TEXT,
+// DATE and "&"), as the refresh benchmark's sheet.
+constexpr std::uint32_t kMixedRows = 20000;
+void write_mixed_sheet(Document& doc) {
+  std::mt19937 random(6);
+  for (std::uint32_t r = 0; r < kMixedRows; ++r) {
+    const std::uint32_t n = r + 1;
+    const std::uint32_t a = random() % 1000, b1 = random() % 100, b2 = random() % 100;
+    const std::uint32_t c = random() % 50, d = random() % 5000, e = 1 + random() % 28;
+    const std::uint32_t f = random() % 12 + 1;
+    const auto put = [&](std::uint32_t col, const std::string& text) {
+      quillo::doc_write_cell_input(doc, 0, col, r, text);
+    };
+    put(0, fmt::format("{}", a));
+    put(1, fmt::format("{}.{}", b1, b2));
+    put(2, fmt::format("{}", c));
+    put(3, fmt::format("name {}", d));
+    put(4, fmt::format("{}", e));
+    put(5, fmt::format("{}", f));
+    put(6, fmt::format("=A{0}*B{0}+C{0}", n));
+    put(7, fmt::format("=SUM(A{0}:C{0})+G{0}", n));
+    put(8, fmt::format("=IF(G{0}>H{0}/2,TEXT(G{0},\"0.00\"),D{0}&\" low\")", n));
+    put(9, fmt::format("=D{0}&\" \"&TEXT(DATE(2024,F{0},E{0}),\"yyyy-mm-dd\")", n));
+  }
+}
+
+// A1 = 1 and each cell below it the one above plus one.
+constexpr std::uint32_t kChainLength = 1000000;
+void write_chain_sheet(Document& doc) {
+  quillo::doc_write_cell_input(doc, 0, 0, 0, "1");
+  for (std::uint32_t r = 1; r < kChainLength; ++r) {
+    quillo::doc_write_cell_input(doc, 0, 0, r, fmt::format("=A{}+1", r));
+  }
+}
+
+// The program as a user runs it, over a workbook file it finds at start, in a data folder of
+// its own that is removed at the end.
+class Session {
+ public:
+  explicit Session(void (*write_sheet)(Document&)) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-key-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    Document saved;
+    quillo::doc_append_sheet(saved, "Data", "6f1c0c1e-6d0b-4b1e-9a57-0d0c3c6e2f41");
+    write_sheet(saved);
+    saved.commit();
+    const std::filesystem::path file = *quillo::workbook_file_path();
+    std::filesystem::create_directories(file.parent_path());
+    const auto bytes = saved.save();
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    // Frames until the workbook is loaded and shown.
+    while (!app_.persistence().loaded() || app_.persistence().has_receiver()) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    frame();
+  }
+  ~Session() {
+    settle();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  quillo::QuilloApp& app() { return app_; }
+  Document& doc() { return state_.doc(); }
+
+  void frame() { driver_.frame({kWidth, kHeight}, ui::clock::now()); }
+
+  // Frames until no save is in flight and the document is saved.
+  void settle() {
+    for (int i = 0; i < 100000; ++i) {
+      frame();
+      if (!app_.persistence().has_receiver() && app_.persistence().saved_heads() == doc().heads()) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // Selects the cell and types `text` into it (each key with its frame), untimed.
+  void type_into(quillo::CellCoord cell, const std::string& text) {
+    app_.grid.select_cell(cell.col, cell.row);
+    frame();
+    for (const char c : text) driver_.handle_event(ui::event::Event::character({c}), {});
+    frame();
+  }
+
+  // Return, the frame it causes, and that frame on screen; in milliseconds.
+  double commit() {
+    const auto start = Clock::now();
+    driver_.handle_event(ui::event::Event::key(ui::event::NamedKey::Enter), {});
+    driver_.frame({kWidth, kHeight}, ui::clock::now());
+    auto image =
+        ui::offscreen::OffscreenRenderer(kWidth, kHeight).render_resilient(driver_.scene());
+    benchmark::DoNotOptimize(image);
+    return ms_since(start);
+  }
+
+  const quillo::CellMap<quillo::CellValue>& values() const { return app_.grid.cells().values(); }
+
+ private:
+  std::filesystem::path root_;
+  ui::state::State state_{ui::state::own_document(std::make_unique<Document>())};
+  quillo::QuilloApp app_;
+  ui::app::App info_{"org.quillo.Bench"};
+  ui::host::FrameDriver driver_{app_, state_, info_, ui::tokens::light_theme()};
+};
+
+// 200 typed numbers at random input cells of the 200,000-cell mixed sheet, after a first edit
+// reported on its own. After each, the cell and its row's first formula show the new result.
+void BM_KeyToFrameMixed(benchmark::State& state) {
+  Session session(write_mixed_sheet);
+  std::mt19937 random(22);
+  std::vector<double> samples;
+  double first = 0;
+  for (auto _ : state) {
+    for (int i = 0; i <= 200; ++i) {
+      const std::uint32_t row = random() % kMixedRows, col = random() % 3;
+      const auto typed = static_cast<double>(random() % 1000);
+      session.settle();
+      session.type_into({col, row}, fmt::format("{}", typed));
+      const double ms = session.commit();
+      (i == 0 ? first : samples.emplace_back()) = ms;
+      const auto& values = session.values();
+      const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
+      const double c = values.at({2, row}).as_number();
+      if (values.at({col, row}).as_number() != typed ||
+          values.at({6, row}).as_number() != a * b + c) {
+        state.SkipWithError("the edit did not reach the grid");
+        return;
+      }
+    }
+  }
+  state.counters["first_ms"] = first;
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+  state.counters["cells"] = static_cast<double>(session.app().grid.cells().values().size());
+}
+BENCHMARK(BM_KeyToFrameMixed)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The head (A1, which every cell of the chain follows) and the tail of a 1,000,000-cell chain,
+// edited in turn. After each the tail shows the chain's new end.
+void BM_KeyToFrameChain(benchmark::State& state) {
+  Session session(write_chain_sheet);
+  std::vector<double> head, tail;
+  double first = 0, head_value = 1, tail_add = 1;
+  const quillo::CellCoord last{0, kChainLength - 1};
+  for (auto _ : state) {
+    for (int i = 0; i <= 10; ++i) {
+      session.settle();
+      head_value += 1;
+      session.type_into({0, 0}, fmt::format("{}", head_value));
+      const double head_ms = session.commit();
+      (i == 0 ? first : head.emplace_back()) = head_ms;
+      session.settle();
+      tail_add += 1;
+      session.type_into(last, fmt::format("=A{}+{}", kChainLength - 1, tail_add));
+      tail.push_back(session.commit());
+      const double expected = head_value + (kChainLength - 2) + tail_add;
+      if (session.values().at(last).as_number() != expected) {
+        state.SkipWithError("wrong value at the tail");
+        return;
+      }
+    }
+  }
+  state.counters["first_ms"] = first;
+  state.counters["head_p50_ms"] = percentile(head, 0.50);
+  state.counters["head_max_ms"] = percentile(head, 1.0);
+  state.counters["tail_p50_ms"] = percentile(tail, 0.50);
+  state.counters["tail_max_ms"] = percentile(tail, 1.0);
+}
+BENCHMARK(BM_KeyToFrameChain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return quillo::bench::run_benchmarks(argc, argv);
+}
