@@ -92,6 +92,37 @@ void BM_GridFrameEditing(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFrameEditing)->Unit(benchmark::kMicrosecond);
 
+// Frames after edits of one cell, with the column fit each edit causes: the edited cell is
+// measured again and its column refitted, and the frame must show the new width. Each
+// iteration is two such frames: one widens a column, the next narrows it back.
+void BM_GridFrameAfterEdit(benchmark::State& state) {
+  GridView grid = sheet_grid(20000);
+  Painter painter;
+  grid.select_cell(3, 10000);
+  painter.paint(grid);
+  std::uint32_t row = 0;
+  bool wide = false;
+  for (auto _ : state) {
+    row = (row + 7919) % 20000;
+    wide = !wide;
+    const std::string text = wide ? std::string(30, 'W') : "x";
+    grid.patch_sheet_data(
+        std::vector<quillo::GridCellPatch>{{{1, row}, text, std::nullopt, CellValue::text(text)}});
+    painter.paint(grid);
+    if ((grid.geometry().column_width(1) > 108.0) != wide) {
+      state.SkipWithError("the column did not follow the edit");
+      return;
+    }
+    // Back as it was, so the next edit widens or narrows the column again.
+    const std::string label = fmt::format("label {}", row % 97);
+    grid.patch_sheet_data(std::vector<quillo::GridCellPatch>{
+        {{1, row}, label, std::nullopt, CellValue::text(label)}});
+    painter.paint(grid);
+  }
+  state.counters["cells"] = 20000.0 * kColumns;
+}
+BENCHMARK(BM_GridFrameAfterEdit)->Unit(benchmark::kMicrosecond);
+
 // Fitting every column to its texts, as the first frame after new sheet data does.
 void BM_GridColumnFit(benchmark::State& state) {
   GridView grid = sheet_grid(20000);

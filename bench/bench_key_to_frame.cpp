@@ -142,16 +142,35 @@ class Session {
     frame();
   }
 
-  // Return, the frame it causes, and that frame on screen; in milliseconds.
+  // Return, the frame it causes, and that frame on screen; in milliseconds. The stages are
+  // kept apart too: the key (the edit and the refresh it runs), the frame (the poll with its
+  // save hand-off, layout and painting) and the rendering of the scene.
   double commit() {
     const auto start = Clock::now();
     driver_.handle_event(ui::event::Event::key(ui::event::NamedKey::Enter), {});
+    key_ms.push_back(ms_since(start));
+    const auto framed = Clock::now();
     driver_.frame({kWidth, kHeight}, ui::clock::now());
+    frame_ms.push_back(ms_since(framed));
+    const auto rendered = Clock::now();
     auto image =
         ui::offscreen::OffscreenRenderer(kWidth, kHeight).render_resilient(driver_.scene());
     benchmark::DoNotOptimize(image);
+    render_ms.push_back(ms_since(rendered));
     return ms_since(start);
   }
+
+  // The medians of the stages of every commit after the first.
+  void report_stages(benchmark::State& state) const {
+    const auto median = [](const std::vector<double>& all) {
+      return percentile(std::vector<double>(all.begin() + 1, all.end()), 0.5);
+    };
+    state.counters["key_p50_ms"] = median(key_ms);
+    state.counters["frame_p50_ms"] = median(frame_ms);
+    state.counters["render_p50_ms"] = median(render_ms);
+  }
+
+  std::vector<double> key_ms, frame_ms, render_ms;
 
   const quillo::CellMap<quillo::CellValue>& values() const { return app_.grid.cells().values(); }
 
@@ -192,6 +211,7 @@ void BM_KeyToFrameMixed(benchmark::State& state) {
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);
   state.counters["cells"] = static_cast<double>(session.app().grid.cells().values().size());
+  session.report_stages(state);
 }
 BENCHMARK(BM_KeyToFrameMixed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -225,6 +245,7 @@ void BM_KeyToFrameChain(benchmark::State& state) {
   state.counters["head_max_ms"] = percentile(head, 1.0);
   state.counters["tail_p50_ms"] = percentile(tail, 0.50);
   state.counters["tail_max_ms"] = percentile(tail, 1.0);
+  session.report_stages(state);
 }
 BENCHMARK(BM_KeyToFrameChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 

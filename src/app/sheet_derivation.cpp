@@ -31,8 +31,32 @@ FormatMap formats_with_inferred(const SheetContents& contents) {
   return formats;
 }
 
+namespace {
+
+// A cheap filter: every formula that calls NOW or TODAY passes, and a few others too.
+bool formula_may_read_clock(std::string_view raw) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (std::size_t i = 0; i + 3 <= raw.size(); ++i) {
+    const char c = upper(raw[i]);
+    if (c == 'N' && upper(raw[i + 1]) == 'O' && upper(raw[i + 2]) == 'W') return true;
+    if (c == 'T' && i + 5 <= raw.size() && upper(raw[i + 1]) == 'O' && upper(raw[i + 2]) == 'D' &&
+        upper(raw[i + 3]) == 'A' && upper(raw[i + 4]) == 'Y') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 SheetDerivation derive_sheet(SheetContents contents) {
   SheetDerivation sheet;
+  for (const auto& [cell, raw] : contents.raw_inputs) {
+    if (!raw.empty() && raw.front() == '=' && formula_may_read_clock(raw)) {
+      sheet.may_read_clock = true;
+      break;
+    }
+  }
   sheet.values = evaluate_sheet(contents.raw_inputs);
   sheet.formats = formats_with_inferred(contents);
   sheet.contents = std::move(contents);

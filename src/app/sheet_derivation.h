@@ -26,6 +26,12 @@ struct SheetDerivation {
   SheetValues values;
   // What later edits recalculate from; built on the first edit, which many sheets never see.
   std::unique_ptr<IncrementalRecalc> recalc;
+  // Some formula names NOW or TODAY (or a name containing them): its values may change with
+  // the clock alone.
+  bool may_read_clock = false;
+
+  // Whether some formula reads the clock, as precisely as the sheet knows by now.
+  bool reads_clock() const { return recalc ? recalc->reads_clock() : may_read_clock; }
 };
 
 // Inference reads only the stored formats, so a formula naming another formula cell does not

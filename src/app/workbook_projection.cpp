@@ -98,9 +98,40 @@ bool WorkbookProjection::reproject_edited_sheet(const Document& doc,
   const auto position = projected_position(doc, sheet);
   if (!position) return false;
   SheetDerivation derived = derive_sheet(doc, sheet, projection_currency_);
-  projected_sheets_[*position] = project_sheet(projected_sheets_[*position].identity, derived);
-  if (sheet == active) derived_active = std::move(derived);
+  const std::string identity = projected_sheets_[*position].identity;
+  projected_sheets_[*position] = project_sheet(identity, derived);
+  if (sheet == active) {
+    derived_active = std::move(derived);
+  } else {
+    keep_clock_sheet(identity, std::move(derived));
+  }
+  read_clocks_again(active, {&identity, 1}, nullptr);
   return true;
+}
+
+void WorkbookProjection::keep_clock_sheet(const std::string& identity, SheetDerivation derived) {
+  if (derived.reads_clock()) {
+    clock_sheets_.insert_or_assign(identity, std::move(derived));
+  } else {
+    clock_sheets_.erase(identity);
+  }
+}
+
+void WorkbookProjection::read_clocks_again(std::size_t active, std::span<const std::string> fresh,
+                                           std::vector<ProjectedSheetChanges>* changes) {
+  const std::string active_identity = projected_sheet_id_at(active);
+  for (auto& [identity, derived] : clock_sheets_) {
+    if (identity == active_identity || std::ranges::find(fresh, identity) != fresh.end()) continue;
+    const auto projected =
+        std::ranges::find(projected_sheets_, identity, &ProjectedSheet::identity);
+    if (projected == projected_sheets_.end()) continue;
+    const std::vector<CellCoord> changed = apply_stored_cells(derived, {});
+    if (changed.empty()) continue;
+    ProjectedSheetChanges patched = patch_projected_sheet(*projected, derived, changed);
+    if (changes && (!patched.upserts.empty() || !patched.removals.empty())) {
+      changes->push_back(std::move(patched));
+    }
+  }
 }
 
 // The shell's own edit of the active sheet, applied to its derivation and projection: only
@@ -120,6 +151,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
   out.workbook_reprojected = true;
   out.search_changes.emplace();
   patch_active_cells(out, position, changed);
+  read_clocks_again(active, {}, &*out.search_changes);
   settle_patch(doc, heads, active);
   return out;
 }
@@ -167,17 +199,23 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
   out.workbook_reprojected = true;
   out.search_changes.emplace();
   out.patch.emplace();
+  std::vector<std::string> fresh;
+  bool active_written = false;
   for (std::size_t i = 0; i < written->size(); ++i) {
     const SheetCellsWritten& sheet = (*written)[i];
     const auto& position = positions[i];
     if (sheet.sheet != active) {
       if (!position) continue;  // sheets without an identity are not projected
-      ProjectedSheet now = project_sheet(projected_sheets_[*position].identity,
-                                         derive_sheet(doc, sheet.sheet, projection_currency_));
+      const std::string identity = projected_sheets_[*position].identity;
+      SheetDerivation derived = derive_sheet(doc, sheet.sheet, projection_currency_);
+      ProjectedSheet now = project_sheet(identity, derived);
       out.search_changes->push_back(projected_sheet_changes(projected_sheets_[*position], now));
       projected_sheets_[*position] = std::move(now);
+      keep_clock_sheet(identity, std::move(derived));
+      fresh.push_back(identity);
       continue;
     }
+    active_written = true;
     std::vector<StoredCell> cells;
     cells.reserve(sheet.cells.size());
     for (const CellCoord cell : sheet.cells) {
@@ -185,6 +223,11 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
     }
     patch_active_cells(out, position, apply_stored_cells(*active_, cells));
   }
+  // The active sheet's clock readers, when the change wrote none of its cells.
+  if (!active_written && active_->reads_clock()) {
+    patch_active_cells(out, projected_position(doc, active), apply_stored_cells(*active_, {}));
+  }
+  read_clocks_again(active, fresh, &*out.search_changes);
   settle_patch(doc, heads, active);
   return out;
 }
@@ -202,13 +245,18 @@ void WorkbookProjection::reproject_workbook(const Document& doc,
   std::vector<ProjectedSheet> sheets;
   sheets.reserve(sheet_names_.size());
   sheet_identities_.assign(sheet_names_.size(), std::nullopt);
+  clock_sheets_.clear();
   for (std::size_t i = 0; i < sheet_names_.size(); ++i) {
     auto identity = doc_sheet_identity(doc, i);
     if (!identity) continue;
     sheet_identities_[i] = *identity;
     SheetDerivation derived = derive_sheet(doc, i, now);
-    sheets.push_back(project_sheet(std::move(*identity), derived));
-    if (i == active) derived_active = std::move(derived);
+    sheets.push_back(project_sheet(*identity, derived));
+    if (i == active) {
+      derived_active = std::move(derived);
+    } else {
+      keep_clock_sheet(*identity, std::move(derived));
+    }
   }
   projected_sheets_ = std::move(sheets);
 }
@@ -233,6 +281,16 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
     edit_hint_.reset();
     return patched;
   }
+
+  // The sheet that was active stays current with the workbook when the clock moves; the new
+  // active one is derived below.
+  if (active_ && derived_sheet_ && derived_sheet_->heads == heads && derived_sheet_index_ != k &&
+      workbook_heads_ && *workbook_heads_ == heads && active_currency_ == projection_currency_) {
+    const std::string identity = projected_sheet_id_at(derived_sheet_index_);
+    if (!identity.empty()) keep_clock_sheet(identity, std::move(*active_));
+    active_.reset();
+  }
+  clock_sheets_.erase(projected_sheet_id_at(k));
 
   // The workbook level derives the active sheet too; it is not derived a second time.
   std::optional<SheetDerivation> active;

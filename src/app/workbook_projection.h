@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "actions/action_types.h"
@@ -117,6 +119,14 @@ class WorkbookProjection {
   void settle_patch(const Document& doc, Heads& heads, std::size_t active);
   void reproject_workbook(const Document& doc, std::optional<SheetDerivation>& derived_active,
                           std::size_t active);
+  // Keeps the derivation of a sheet other than the active one when its values may follow the
+  // clock, so that later changes recalculate its clock readers without reading it again.
+  void keep_clock_sheet(const std::string& identity, SheetDerivation derived);
+  // Every kept sheet except the active one and those in `fresh` (derived at this change)
+  // recalculates its clock readers; its projection follows, and the changed entries are added
+  // to `changes` when given.
+  void read_clocks_again(std::size_t active, std::span<const std::string> fresh,
+                         std::vector<ProjectedSheetChanges>* changes);
 
   std::vector<std::string> sheet_names_;
   std::size_t active_sheet_ = 0;
@@ -136,6 +146,9 @@ class WorkbookProjection {
   // reading the whole sheet again.
   std::optional<SheetDerivation> active_;
   Currency active_currency_ = Currency::USD;
+  // Sheets other than the active one whose values may follow the clock, by identity, as of
+  // workbook_heads_, derived with projection_currency_.
+  std::unordered_map<std::string, SheetDerivation> clock_sheets_;
 };
 
 }  // namespace quillo

@@ -38,6 +38,9 @@ class IncrementalRecalc {
   std::vector<CellCoord> update(const SheetInputs& inputs, std::span<const CellCoord> written,
                                 SheetValues& values);
 
+  // Whether some formula reads the clock, so every update recomputes it.
+  bool reads_clock() const { return !dependencies_.volatile_cells().empty(); }
+
   // Whether the last update recomputed the whole sheet.
   bool last_update_was_full() const { return last_full_; }
   // Parsed formula shapes kept for later updates; bounded however many shapes edits bring.

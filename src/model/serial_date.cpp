@@ -1,6 +1,8 @@
 #include "model/serial_date.h"
+#include "model/stopped_clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -38,9 +40,17 @@ std::int64_t clamped_day_of_serial(double serial) {
       std::clamp(floored, static_cast<double>(-kDayLimit), static_cast<double>(kDayLimit)));
 }
 
+// NaN while the clock runs.
+std::atomic<double> stopped_clock{std::numeric_limits<double>::quiet_NaN()};
+
 }  // namespace
 
+void set_clock_for_testing(std::optional<double> serial) {
+  stopped_clock.store(serial.value_or(std::numeric_limits<double>::quiet_NaN()));
+}
+
 double now_serial() {
+  if (const double stopped = stopped_clock.load(); !std::isnan(stopped)) return stopped;
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
   double seconds = 0;

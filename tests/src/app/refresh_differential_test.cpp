@@ -15,9 +15,24 @@
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "model/number_format.h"
+#include "model/stopped_clock.h"
 
 namespace quillo::testing {
 namespace {
+
+// The clock stands still while a refresh is compared with a fresh read, and moves on between
+// steps, so every NOW and TODAY must be read again at each change.
+class SteppedClock {
+ public:
+  SteppedClock() { set_clock_for_testing(serial_); }
+  ~SteppedClock() { set_clock_for_testing(std::nullopt); }
+  void step() { set_clock_for_testing(serial_ += 0.625); }
+  // An edit that changed nothing refreshes nothing: what is shown was read before the step.
+  void step_back() { set_clock_for_testing(serial_ -= 0.625); }
+
+ private:
+  double serial_ = 45000.25;
+};
 
 std::vector<GridEdit> random_typing(std::mt19937& random) {
   static const char* const kTexts[] = {"1",
@@ -42,6 +57,9 @@ std::vector<GridEdit> random_typing(std::mt19937& random) {
                                        "=E1+E2",
                                        "=COUNT(A1:E5)",
                                        "=INT(NOW()/1E9)+A1",
+                                       "=NOW()",
+                                       "=TODAY()+A1",
+                                       "=B4*2",
                                        "12:30",
                                        "TRUE",
                                        "=A4"};
@@ -110,9 +128,13 @@ TEST(RefreshDifferential, RandomTypedEditsMatchAFreshRead) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     AppFixture f({"One", "Two"});
+    SteppedClock clock;
     for (int step = 0; step < 40; ++step) {
       SCOPED_TRACE(step);
+      const auto heads = f.doc.heads();
+      clock.step();
       f.type(random_typing(random));
+      if (f.doc.heads() == heads) clock.step_back();
       expect_matches_fresh_read(f);
       if (HasFatalFailure()) return;
     }
@@ -155,13 +177,17 @@ TEST(RefreshDifferential, MergedChangesMatchAFreshRead) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed * 7919);
     AppFixture f({"One", "Two"});
+    SteppedClock clock;
     for (int step = 0; step < 30; ++step) {
       SCOPED_TRACE(step);
+      const auto heads = f.doc.heads();
+      clock.step();
       zarn::crdt::Document peer = f.doc.fork();
       if (random() % 3 == 0) f.type(random_typing(random));
       random_peer_change(random, peer);
       ASSERT_TRUE(f.doc.merge(peer));
       f.app.refresh_after_change(f.doc);
+      if (f.doc.heads() == heads) clock.step_back();
       expect_matches_fresh_read(f);
       if (HasFatalFailure()) return;
     }
