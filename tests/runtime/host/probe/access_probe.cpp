@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/crdt/document.h"
-#include "runtime/host/gtk_window.h"
+#include "runtime/gtk/gtk_window.h"
 #include "runtime/ui/launch.h"
 #include "runtime/ui/widget.h"
 

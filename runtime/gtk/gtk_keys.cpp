@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_keys.h"
+#include "runtime/gtk/gtk_keys.h"
 
 #include <array>
 #include <string>

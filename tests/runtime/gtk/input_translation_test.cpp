@@ -1,9 +1,8 @@
-// Keys and clicks as the window host turns them into toolkit events. None of this needs a
+// Keys and the wheel as the window host turns them into toolkit events. None of this needs a
 // display: GDK's key tables work without one.
 #include <gtest/gtest.h>
 
-#include "runtime/host/click_counter.h"
-#include "runtime/host/gtk_keys.h"
+#include "runtime/gtk/gtk_keys.h"
 
 namespace zarn::ui::host {
 namespace {
@@ -102,31 +101,6 @@ TEST(ScrollTranslation, WheelStepsAndSmoothDeltas) {
       EXPECT_EQ(wheel.pixel_dx, c.want_x);
       EXPECT_EQ(wheel.pixel_dy, c.want_y);
     }
-  }
-}
-
-TEST(ClickCounter, CountsPressesCloseInTimeAndPlace) {
-  using namespace std::chrono_literals;
-  const clock::Instant t0{};
-  struct Press {
-    event::Button button;
-    double x;
-    clock::Duration after;  // since the previous press
-    std::uint8_t expected;
-  };
-  const Press series[] = {
-      {event::Button::Primary, 10, 0ms, 1},     {event::Button::Primary, 12, 200ms, 2},
-      {event::Button::Primary, 12, 200ms, 3},   {event::Button::Primary, 12, 200ms, 3},
-      {event::Button::Primary, 12, 401ms, 1},    // too late
-      {event::Button::Primary, 30, 100ms, 1},    // too far
-      {event::Button::Secondary, 30, 100ms, 1},  // another button
-      {event::Button::Secondary, 30, 100ms, 2},
-  };
-  ClickCounter counter(400ms, 5.0);
-  clock::Instant at = t0;
-  for (std::size_t i = 0; i < std::size(series); ++i) {
-    at += series[i].after;
-    EXPECT_EQ(counter.press(series[i].button, series[i].x, 0.0, at), series[i].expected) << i;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_access_proxies.h"
+#include "runtime/gtk/gtk_access_proxies.h"
 
 #include <algorithm>
 #include <cmath>

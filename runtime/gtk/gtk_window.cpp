@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_window.h"
+#include "runtime/gtk/gtk_window.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -15,12 +15,12 @@
 
 #include "runtime/host/access_mirror.h"
 #include "runtime/host/click_counter.h"
-#include "runtime/host/display_loss.h"
+#include "runtime/gtk/display_loss.h"
 #include "runtime/host/frame_driver.h"
-#include "runtime/host/gtk_access_proxies.h"
-#include "runtime/host/gtk_clipboard.h"
-#include "runtime/host/gtk_file_chooser.h"
-#include "runtime/host/gtk_keys.h"
+#include "runtime/gtk/gtk_access_proxies.h"
+#include "runtime/gtk/gtk_clipboard.h"
+#include "runtime/gtk/gtk_file_chooser.h"
+#include "runtime/gtk/gtk_keys.h"
 #include "runtime/ui/scene_cairo.h"
 
 namespace zarn::ui::host {
