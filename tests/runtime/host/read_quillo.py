@@ -85,7 +85,9 @@ wait_for("a new tab", lambda: tab_list.childCount == tabs_before + 1)
 other_sheet = next(tab.name for tab in tab_list if tab.name != first_sheet)
 for sheet in (other_sheet, first_sheet):
     do_action(find(tab_list, "page tab", sheet))
-    wait_for(f"'{sheet}' shown", lambda: find(spreadsheet, "table").name == sheet)
+    # The tree is read while the program rebuilds it: a walk may miss a node that is moving.
+    wait_for(f"'{sheet}' shown",
+             lambda: (table := find(spreadsheet, "table")) is not None and table.name == sheet)
     if "selected" not in states(find(tab_list, "page tab", sheet)):
         fail(f"the activated tab '{sheet}' is not selected")
 wait_for("B2 of the first sheet", b2_reads_its_value, seen=b2_text)
