@@ -22,9 +22,13 @@ enum class Role : std::uint16_t {
   Grid = 10,
   Row = 11,
   Cell = 12,
+  Menu = 13,
+  MenuItem = 14,
   Button = 17,
   TextInput = 25,
   Application = 36,
+  // A line whose text changes as things happen; screen readers announce the new text.
+  Status = 40,
 };
 
 // How an element is activated: the default action (a click or Enter) or a keyboard press

@@ -42,14 +42,19 @@ struct Modifiers {
   static constexpr std::uint32_t kShift = 1u << 2;
   static constexpr std::uint32_t kControl = 1u << 5;
   static constexpr std::uint32_t kSuper = 1u << 11;
+  // Alt starts no shortcut of its own, but a key pressed with it is never typed text.
+  static constexpr std::uint32_t kAlt = 1u << 3;
 
   std::uint32_t bits = 0;
 
   bool shift() const { return bits & kShift; }
   bool control() const { return bits & kControl; }
   bool super() const { return bits & kSuper; }
+  bool alt() const { return bits & kAlt; }
   // Shortcuts accept Control and Super alike.
   bool primary() const { return control() || super(); }
+  // Held with a character key, these make it a command, not text.
+  bool command() const { return primary() || alt(); }
   friend bool operator==(const Modifiers&, const Modifiers&) = default;
 };
 

@@ -78,6 +78,11 @@ struct LaunchConfig {
   // anything is decoded.
   std::function<bool(app::App&)> register_actions;
   std::function<WindowSize()> window_size;
+  // The window is never made smaller than this; zero leaves it to the toolkit.
+  WindowSize min_window_size;
+  // The name people know the program by: the window's title and the application's name on
+  // the accessibility bus. Empty uses the program name.
+  std::string display_name;
   std::function<bool()> option_enabled;
   // Opens the document of an interactive run.
   std::function<std::expected<state::DocumentPtr, std::string>()> open_document;

@@ -57,8 +57,8 @@ bool LineEdit::insert(std::string_view text) {
 KeyOutcome LineEdit::handle_key(const event::KeyEvent& key, event::Modifiers mods) {
   if (key.composing != 0) return KeyOutcome::Ignored;
   if (const std::string* chars = key.character()) {
-    if (mods.primary()) {
-      if (*chars == "a" || *chars == "A") {
+    if (mods.command()) {
+      if (mods.primary() && (*chars == "a" || *chars == "A")) {
         select_all();
         return KeyOutcome::Moved;
       }

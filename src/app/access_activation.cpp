@@ -1,5 +1,6 @@
 // What activating an accessible element does: the same commands as pressing it.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "runtime/ui/state.h"
 #include "shell/access_ids.h"
 #include "shell/card_access.h"
+#include "shell/popup_access.h"
 
 namespace quillo {
 namespace {
@@ -51,6 +53,52 @@ std::optional<AccessTarget> fixed_target(std::string_view id) {
 }
 
 }  // namespace
+
+// An item of the open popup, as a click on it: only an item that is on screen now counts.
+bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
+  const ShellHits& hits = chrome_.hits();
+  if (const auto sheet = popups_.tab_menu()) {
+    const auto item = tab_menu_item_of_access_id(id);
+    if (!item) return false;
+    auto same = [&](const TabMenuHit& hit) {
+      return hit.code == item->code && hit.value == item->value;
+    };
+    if (std::ranges::none_of(hits.tab_menu_items, same) &&
+        std::ranges::none_of(hits.tab_swatches, same)) {
+      return false;
+    }
+    popups_.close_menus();
+    layout_open_popup();
+    apply_tab_menu_item(doc, *sheet, item->code, item->value);
+    redraw_requested_ = true;
+    return true;
+  }
+  if (popups_.settings_open()) {
+    const auto option = settings_option_of_access_id(id);
+    if (!option || std::ranges::none_of(hits.settings_options, [&](const SettingsOptionHit& hit) {
+          return hit.group == option->group && hit.value == option->value;
+        })) {
+      return false;
+    }
+    choose_settings_option(doc, option->group, option->value);
+    redraw_requested_ = true;
+    return true;
+  }
+  if (popups_.open_menu() != ToolbarMenu::None) {
+    const auto code = menu_item_of_access_id(id);
+    if (!code) return false;
+    const auto item = std::ranges::find(hits.menu_items, *code,
+                                        [](const MenuItemHit& hit) { return hit.command.code; });
+    if (item == hits.menu_items.end()) return false;
+    const MenuCommand command = item->command;
+    popups_.close_menus();
+    layout_open_popup();
+    run_menu_command(doc, command);
+    redraw_requested_ = true;
+    return true;
+  }
+  return false;
+}
 
 bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind,
                                    zarn::ui::state::State& state) {
@@ -114,6 +162,8 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
       return true;
     }
   }
+
+  if (activate_popup_item(id, doc)) return true;
 
   if (kind != ActivationKind::Default) return false;
   const auto command = annotation_access_command(id, projection_.charts(), projection_.comments());

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "grid/grid_editor.h"
 #include "shell/access_ids.h"
 #include "shell/card_access.h"
+#include "shell/popup_access.h"
 #include "shell/toolbar_access.h"
 #include "shell/worksheet_access.h"
 
@@ -29,6 +32,35 @@ AccessNode focusable_node(Role role, std::string name, std::string_view id, cons
 
 }  // namespace
 
+std::optional<AccessNode> QuilloApp::open_popup_access_node() const {
+  const ShellRects& rects = chrome_.rects();
+  const ShellHits& hits = chrome_.hits();
+  if (const auto sheet = popups_.tab_menu()) {
+    const auto& names = projection_.sheet_names();
+    const std::string_view name = *sheet < names.size() ? std::string_view(names[*sheet]) : "";
+    return tab_menu_access_node(name, hits.tab_menu_items, hits.tab_swatches, rects.tab_menu);
+  }
+  if (popups_.settings_open()) {
+    const WorkbookConventions& chosen = projection_.settings();
+    const std::array<SettingsChoice, 3> choices = {
+        SettingsChoice{SettingsGroup::Currency, chosen.currency
+                                                    ? static_cast<std::uint8_t>(*chosen.currency)
+                                                    : kDefaultCurrencyValue},
+        SettingsChoice{SettingsGroup::Date, chosen.date_format
+                                                ? static_cast<std::uint8_t>(*chosen.date_format)
+                                                : kDefaultDateValue},
+        SettingsChoice{SettingsGroup::Clock, chosen.time_format
+                                                 ? static_cast<std::uint8_t>(*chosen.time_format)
+                                                 : kDefaultClockValue}};
+    return settings_access_node(hits.settings_options, rects.settings, choices);
+  }
+  if (popups_.open_menu() != ToolbarMenu::None && !hits.menu_items.empty()) {
+    return toolbar_menu_access_node(popups_.open_menu(), hits.menu_items, rects.menu,
+                                    grid.formula_view());
+  }
+  return std::nullopt;
+}
+
 AccessNode QuilloApp::build_access_tree() const {
   const ShellRects& rects = chrome_.rects();
   const ShellHits& hits = chrome_.hits();
@@ -45,7 +77,9 @@ AccessNode QuilloApp::build_access_tree() const {
   AccessNode name_box =
       focusable_node(Role::TextInput, "Name box", access_id::kNameBox, rects.name_box);
   name_box.description = "Go to a cell or range; shortcut Control+G";
-  name_box.value = grid.selection().selection_text();
+  // While the name box is open it holds what the user is typing.
+  name_box.value =
+      popups_.name_box() ? popups_.name_box()->value() : grid.selection().selection_text();
   name_box.focused = popups_.name_box().has_value();
   actions.push_back(std::move(name_box));
   AccessNode formula_bar =
@@ -85,6 +119,11 @@ AccessNode QuilloApp::build_access_tree() const {
   parts.push_back(AccessNode(Role::TabList, "Sheets").with_children(std::move(tabs)));
   parts.push_back(worksheet_access_node(grid, std::move(sheet_name), busy));
   parts.push_back(annotation_cards_access_node(projection_.charts(), projection_.comments()));
+  if (auto popup = open_popup_access_node()) parts.push_back(std::move(*popup));
+  // The last command's result or refusal; a new text is announced.
+  AccessNode status(Role::Status, status_.message());
+  status.description = "Status line";
+  parts.push_back(std::move(status));
 
   AccessNode root(Role::Application, "Spreadsheet");
   root.description = "Editable workbook with formula bar and sheet tabs";

@@ -66,8 +66,7 @@ std::set<std::string> QuilloApp::subtree_operation_namespaces() {
 }
 
 bool QuilloApp::needs_frame(zarn::ui::clock::Instant now) const {
-  if (reduced_motion_) return false;
-  return status_.needs_frame(now);
+  return status_.needs_frame(now, reduced_motion_);
 }
 
 bool QuilloApp::needs_redraw() const {

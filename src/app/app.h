@@ -109,6 +109,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The same over a document held directly.
   void route_event(Document& doc, const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
                    double scale, bool& handled);
+  // Runs the keys held while the workbook loaded.
+  void run_held_keys(Document& doc);
   // The last pointer position, in logical units.
   zarn::ui::Point pointer() const { return pointer_; }
   bool text_drag() const { return text_drag_; }
@@ -177,6 +179,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The tree assistive tools read, built afresh from the current state: the toolbar and text
   // fields, the sheet tabs, the grid window on screen and the annotation cards.
   zarn::ui::a11y::AccessNode build_access_tree() const override;
+  // The open popup's items as accessible nodes; none while no popup is open.
+  std::optional<zarn::ui::a11y::AccessNode> open_popup_access_node() const;
   // Acts on the element whose accessible id is `id`; true when it was recognised and acted on.
   bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind,
                           zarn::ui::state::State& state) override;
@@ -281,6 +285,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void commit_name_box(Document& doc, std::string_view text);
   // Stores a settings panel choice and writes the three choices to the workbook.
   void choose_settings_option(Document& doc, SettingsGroup group, std::uint8_t value);
+  // Activates an item of the open popup by its accessible id, as a click on it would.
+  bool activate_popup_item(std::string_view id, Document& doc);
   // Open the file chooser for a job. Refused, with "Import refused: …" or "Export refused: …"
   // shown, while another import or export is in the way.
   std::expected<void, std::string> pick_import_file(InterchangeFormat format);
@@ -422,6 +428,14 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // A press on the formula text drags the editor's selection until the next release.
   bool text_drag_ = false;
   bool loading_ = false;
+  // Keys pressed while the saved workbook is loading; they run, in order, once it is ready, so
+  // nothing typed meanwhile is lost.
+  struct HeldKey {
+    zarn::ui::event::Event event;
+    zarn::ui::event::Modifiers mods;
+    double scale = 1.0;
+  };
+  std::vector<HeldKey> held_keys_;
   // The plotted numbers of the charts on cards, kept while the derived cells they were read
   // from stay the same, so a frame never walks the sheet.
   struct ChartNumbers {

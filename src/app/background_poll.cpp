@@ -112,6 +112,10 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
     if (!persistence_.load_started()) start_workbook_load(doc);
     poll_persistence_workers(doc);
     if (!persistence_.loaded()) return;
+    if (!held_keys_.empty()) {
+      refresh_after_change(doc);
+      run_held_keys(doc);
+    }
   }
   start_queued_interchange(doc);
   carry_out_pending_reveal(doc);

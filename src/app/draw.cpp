@@ -109,6 +109,7 @@ void QuilloApp::draw_scrim(const PaintKit& kit) {
 }
 
 void QuilloApp::draw_status_pill(const PaintKit& kit) {
+  status_.set_drawn(false);
   const auto text = status_summary_text();
   if (!text) return;
   const UiMetrics& m = metrics_;
@@ -139,6 +140,7 @@ void QuilloApp::draw_status_pill(const PaintKit& kit) {
   ui::status_bubble::StatusBubble::draw_pill(kit.scene, kit.base, kit.renderer, kit.theme,
                                              {x0, y0, x1, y1}, *text, style);
   kit.scene.pop_layer();
+  status_.set_drawn(true);
 }
 
 void QuilloApp::draw_popups(const PaintKit& kit) {

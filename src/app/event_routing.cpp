@@ -2,6 +2,7 @@
 // the wheel, pointer moves and pointer buttons.
 
 #include <cmath>
+#include <utility>
 
 #include "app/app.h"
 #include "runtime/crdt/document.h"
@@ -26,7 +27,17 @@ bool is_escape(const event::Event& ev) {
   return key != nullptr && key->composing == 0 && key->is(event::NamedKey::Escape);
 }
 
+// More keys than anyone types while a workbook loads; beyond them keys are dropped.
+constexpr std::size_t kMaxHeldKeys = 4096;
+
 }  // namespace
+
+void QuilloApp::run_held_keys(Document& doc) {
+  for (const HeldKey& held : std::exchange(held_keys_, {})) {
+    bool handled = false;
+    route_event(doc, held.event, held.mods, held.scale, handled);
+  }
+}
 
 void QuilloApp::handle_event(const event::Event& ev, event::Modifiers mods,
                              zarn::ui::state::State& state, double scale, bool& handled) {
@@ -36,6 +47,11 @@ void QuilloApp::handle_event(const event::Event& ev, event::Modifiers mods,
 void QuilloApp::route_event(Document& doc, const event::Event& ev, event::Modifiers mods,
                             double scale, bool& handled) {
   scale = usable_scale(scale);
+  if (ev.is_key() && persistence_.load_started() && !persistence_.loaded() && !screenshot_only_) {
+    if (held_keys_.size() < kMaxHeldKeys) held_keys_.push_back({ev, mods, scale});
+    handled = true;
+    return;
+  }
   // Positions that are not finite would poison every hit test; such events are dropped whole.
   if (const auto* move = ev.as_pointer_move()) {
     if (!finite_point(move->x, move->y)) return;

@@ -33,6 +33,9 @@ launch::LaunchConfig quillo_launch_config() {
   config.screenshot = render_screenshot_scene;
   config.register_actions = register_action_namespace_hook;
   config.window_size = default_window_size;
+  // Room for the tallest toolbar menu below the toolbar, and the tab menu above the tabs.
+  config.min_window_size = {480, 360};
+  config.display_name = "Quillo";
   config.option_enabled = launch_option_enabled;
   config.open_document = zarn::ui::persist::open;
   config.flags = {1, 0, 1, 1};

@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <limits>
 #include "actions/action_constructors.h"
 #include "actions/action_validation.h"
+
 #include "app/app.h"
 #include "app/refusal.h"
 #include "doc/doc_sheets.h"
@@ -58,14 +61,17 @@ void QuilloApp::set_metrics(UiMetrics metrics) {
 }
 
 ShellLayoutInput QuilloApp::layout_input() const {
-  return ShellLayoutInput{.metrics = metrics_,
-                          .scale = scale_,
-                          .sheet_names = projection_.sheet_names(),
-                          .open_menu = popups_.open_menu(),
-                          .settings_open = popups_.settings_open(),
-                          .tab_menu = popups_.tab_menu(),
-                          .formula_view = grid.formula_view(),
-                          .conventions = projection_.conventions()};
+  return ShellLayoutInput{
+      .metrics = metrics_,
+      .scale = scale_,
+      .sheet_names = projection_.sheet_names(),
+      .open_menu = popups_.open_menu(),
+      .settings_open = popups_.settings_open(),
+      .tab_menu = popups_.tab_menu(),
+      .active_sheet = static_cast<std::uint32_t>(std::min<std::size_t>(
+          projection_.active_sheet(), std::numeric_limits<std::uint32_t>::max())),
+      .formula_view = grid.formula_view(),
+      .conventions = projection_.conventions()};
 }
 
 void QuilloApp::layout_toolbar() {

@@ -31,6 +31,18 @@ const Hit* first_containing(const std::vector<Hit>& hits, zarn::ui::Point p) {
 }  // namespace
 
 bool QuilloApp::route_wheel(const event::Wheel& wheel, double scale) {
+  // Over the sheet tabs the wheel scrolls the tab strip, one tab a step.
+  if (const zarn::ui::Point at{wheel.x / scale, wheel.y / scale};
+      chrome_.rects().tab_band.contains(at) && !chrome_.rects().tabs_back.is_empty()) {
+    const double turn = wheel.mode == event::WheelMode::Pixels
+                            ? wheel.pixel_dx + wheel.pixel_dy
+                            : static_cast<double>(wheel.line_dx) + wheel.line_dy;
+    if (!std::isfinite(turn) || turn == 0.0) return false;
+    chrome_.scroll_tabs(turn < 0.0 ? 1 : -1);
+    layout_toolbar();
+    redraw_requested_ = true;
+    return true;
+  }
   double dx = 0.0, dy = 0.0;
   if (wheel.mode == event::WheelMode::Pixels) {
     dx = -wheel.pixel_dx / scale;
@@ -196,6 +208,9 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
   if (rects.tab_band.contains(pointer_)) {
     if (rects.plus.contains(pointer_)) {
       add_sheet(doc);
+    } else if (rects.tabs_back.contains(pointer_) || rects.tabs_forward.contains(pointer_)) {
+      chrome_.scroll_tabs(rects.tabs_back.contains(pointer_) ? -1 : 1);
+      layout_toolbar();
     } else if (const auto* tab = first_containing(hits.sheet_tabs, pointer_)) {
       switch_to_sheet(doc, tab->sheet);
     } else {

@@ -43,7 +43,14 @@ class StatusLine {
   void set_hovered(bool hovered, zarn::ui::clock::Instant now) {
     bubble_.set_hovered(hovered, now);
   }
-  bool needs_frame(zarn::ui::clock::Instant now) const { return bubble_.needs_frame(now); }
+  // While the pill changes on its own a frame is due, unless motion is reduced; either way one
+  // more frame is due once it has gone, to take the last one drawn off the screen.
+  bool needs_frame(zarn::ui::clock::Instant now, bool reduced_motion) const {
+    if (drawn_ && !bubble_.is_visible(now)) return true;
+    return !reduced_motion && bubble_.needs_frame(now);
+  }
+  // Whether the frame being drawn shows the pill.
+  void set_drawn(bool drawn) { drawn_ = drawn; }
 
  private:
   std::string message_ = "Ready";
@@ -51,6 +58,7 @@ class StatusLine {
   NumberFormat active_format_;
   zarn::ui::status_bubble::StatusBubble bubble_{kStatusDisplayTime};
   bool pinned_ = false;
+  bool drawn_ = false;
 };
 
 // The text for the pill: the message with the selection summary, or the summary alone, or the

@@ -62,7 +62,6 @@ bool idle_key(GridView& grid, const event::KeyEvent& key, event::Modifiers modif
               std::vector<GridEdit>& edits) {
   const bool shift = modifiers.shift();
   if (const std::string* text = key.character()) {
-    if (modifiers.control() || modifiers.super()) return false;
     begin_edit(grid, *text);
     return true;
   }
@@ -122,6 +121,9 @@ bool grid_key_press(GridView& grid, const event::Event& ev, event::Modifiers mod
                     std::vector<GridEdit>& edits) {
   const event::KeyEvent* key = ev.as_key();
   if (key == nullptr || key->composing != 0) return false;
+  // A character with Control, Super or Alt held is a shortcut the grid does not know, never
+  // text to type or begin an edit with.
+  if (key->character() != nullptr && modifiers.command()) return false;
   const bool consumed = grid.editor() ? editing_key(grid, *key, modifiers.shift(), edits)
                                       : idle_key(grid, *key, modifiers, edits);
   if (consumed) grid.request_redraw();

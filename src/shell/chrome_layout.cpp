@@ -108,20 +108,81 @@ void ChromeLayout::layout_tab_strip(const ShellLayoutInput& input, double scale)
   const UiMetrics& m = input.metrics;
   const Rect& band = rects_.tab_band;
   hits_.sheet_tabs.clear();
+  rects_.tabs_back = {};
+  rects_.tabs_forward = {};
   const double a = button_height(m, scale);
   const double fit = usable_fit(m);
-  const double y0 = band.y0 + length(m.space_xs);
+  const double xs = length(m.space_xs);
+  const double y0 = band.y0 + xs;
   const double y1 = y0 + a;
-  double x = band.x0 + length(m.space_s);
+  const double x0 = band.x0 + length(m.space_s);
   const std::size_t count =
       std::min<std::size_t>(input.sheet_names.size(), std::numeric_limits<std::uint32_t>::max());
+  std::vector<double> widths(count);
+  double total = 0.0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double w = clamp_to(estimate_text_width(m, input.sheet_names[i]) + 2.0 * m.space_m,
-                              64.0 * fit, 180.0 * fit);
-    hits_.sheet_tabs.push_back({clip_to({x, y0, x + w, y1}, band), static_cast<std::uint32_t>(i)});
-    x += w + length(m.space_xs);
+    widths[i] = clamp_to(estimate_text_width(m, input.sheet_names[i]) + 2.0 * m.space_m, 64.0 * fit,
+                         180.0 * fit);
+    total += widths[i] + xs;
   }
-  rects_.plus = clip_to({x, y0, x + a, y1}, band);
+  auto place = [&](std::size_t i, double x) {
+    hits_.sheet_tabs.push_back(
+        {clip_to({x, y0, x + widths[i], y1}, band), static_cast<std::uint32_t>(i)});
+    return x + widths[i] + xs;
+  };
+
+  if (count == 0 || x0 + total + a <= band.x1 - length(m.space_s)) {
+    first_tab_ = last_first_tab_ = 0;
+    shown_active_ = input.active_sheet;
+    double x = x0;
+    for (std::size_t i = 0; i < count; ++i) x = place(i, x);
+    rects_.plus = clip_to({x, y0, x + a, y1}, band);
+    return;
+  }
+
+  // Too many tabs: a run of them, then the back and forward buttons and "+" at the right end.
+  const double limit = band.x1 - length(m.space_s) - 3.0 * a - 3.0 * xs;
+  const double room = limit - x0;
+  // The furthest first tab: from there the last tabs just fit.
+  last_first_tab_ = count - 1;
+  for (double w = widths[count - 1] + xs;
+       last_first_tab_ > 0 && w + widths[last_first_tab_ - 1] + xs <= room;) {
+    w += widths[--last_first_tab_] + xs;
+  }
+  if (input.active_sheet < count && shown_active_ != input.active_sheet) {
+    // A newly active tab is brought into view, at the end of the run when it lay beyond it.
+    const std::size_t active = input.active_sheet;
+    if (active < first_tab_) {
+      first_tab_ = active;
+    } else {
+      double w = 0.0;
+      std::size_t first = active + 1;
+      while (first > first_tab_ && w + widths[first - 1] + xs <= room) w += widths[--first] + xs;
+      first_tab_ = std::min(first, active);
+    }
+    shown_active_ = input.active_sheet;
+  }
+  first_tab_ = std::min(first_tab_, last_first_tab_);
+  double x = x0;
+  for (std::size_t i = first_tab_; i < count && x + widths[i] + xs <= limit; ++i) x = place(i, x);
+  if (hits_.sheet_tabs.empty()) {
+    // Not even one tab fits: the first of the run, cut short.
+    hits_.sheet_tabs.push_back(
+        {clip_to({x0, y0, std::max(x0, limit), y1}, band), static_cast<std::uint32_t>(first_tab_)});
+  }
+  const double right = limit + xs;
+  rects_.tabs_back = clip_to({right, y0, right + a, y1}, band);
+  rects_.tabs_forward = clip_to({right + a + xs, y0, right + 2.0 * a + xs, y1}, band);
+  rects_.plus = clip_to({right + 2.0 * a + 2.0 * xs, y0, right + 3.0 * a + 2.0 * xs, y1}, band);
+}
+
+void ChromeLayout::scroll_tabs(int steps) {
+  if (steps < 0) {
+    const auto back = static_cast<std::size_t>(-static_cast<long long>(steps));
+    first_tab_ = back >= first_tab_ ? 0 : first_tab_ - back;
+  } else {
+    first_tab_ = std::min(first_tab_ + static_cast<std::size_t>(steps), last_first_tab_);
+  }
 }
 
 Rect ChromeLayout::tab_rename_rect(std::uint32_t sheet, const UiMetrics& metrics) const {

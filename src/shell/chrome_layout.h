@@ -74,6 +74,9 @@ struct ShellRects {
   Rect settings;
   std::array<double, 3> settings_group_y{};  // top of the currency, date and clock rows
   Rect plus;                                 // the new-sheet button
+  // The buttons that scroll the tab strip back and forward; empty while every tab fits.
+  Rect tabs_back;
+  Rect tabs_forward;
   Rect tab_menu;
   Rect name_box;
   Rect fx;
@@ -100,6 +103,7 @@ struct ShellLayoutInput {
   ToolbarMenu open_menu = ToolbarMenu::None;
   bool settings_open = false;
   std::optional<std::uint32_t> tab_menu;  // the sheet whose tab menu is open
+  std::uint32_t active_sheet = 0;         // kept in view in the tab strip
   bool formula_view = false;
   EffectiveConventions conventions;  // what the Format menu's items carry
 };
@@ -143,6 +147,11 @@ class ChromeLayout {
   const ShellHits& hits() const { return hits_; }
   // Whether the last layout folded the toolbar's last buttons into "More".
   bool toolbar_collapsed() const { return collapsed_; }
+  // When the tabs do not all fit, the strip shows a run of them beside its scroll buttons and
+  // "+": the first tab shown moves by `steps` (back when negative), within the tabs there are.
+  // The next layout places them.
+  void scroll_tabs(int steps);
+  std::size_t first_tab_shown() const { return first_tab_; }
 
   // The bands, the toolbar buttons, the formula row, the tab strip, then the open popup.
   void layout_toolbar(const ShellLayoutInput& input);
@@ -176,6 +185,10 @@ class ChromeLayout {
   ShellRects rects_;
   ShellHits hits_;
   bool collapsed_ = false;
+  std::size_t first_tab_ = 0;
+  std::size_t last_first_tab_ = 0;  // the furthest the strip scrolls
+  // The active sheet the strip last brought into view; a newly active one is brought in.
+  std::optional<std::uint32_t> shown_active_;
 };
 
 }  // namespace quillo

@@ -22,8 +22,11 @@ void paint_name_box(const PaintKit& kit, const Rect& box, const FormulaRowView& 
   kit.card(box, c.panel, radius);
   const double s = kit.metrics.space_s;
   if (view.name_box == nullptr) {
+    // A long selection name ("A1048570:XFD1048576") is cut at the box's edge.
+    kit.scene.push_layer(ui::scene::Blend::Normal, 1.0, kit.base, ui::RoundedRect{box, radius});
     kit.text(view.cell_name, kit.label(ui::text_render::Weight::Semibold), c.text, box.x0 + s,
              middle_y(box.y0, box.height(), kit.metrics.label_line_height));
+    kit.scene.pop_layer();
     return;
   }
   kit.stroke(2.0, ui::RoundedRect{box.inset(1.0), std::max(radius - 1.0, 0.0)}, c.accent);

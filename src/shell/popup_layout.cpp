@@ -36,6 +36,23 @@ Rect settle_popup(const Rect& popup, const Rect& bounds, std::vector<Hit>& hits)
   return fitted;
 }
 
+// How many rows of height `h` fit in `room`: at least one, at most `count`.
+std::size_t rows_that_fit(double room, double h, std::size_t count) {
+  const double fit = room / h;
+  const std::size_t most = std::max<std::size_t>(count, 1);
+  if (!(fit >= 1.0)) return 1;
+  return fit >= static_cast<double>(most) ? most : static_cast<std::size_t>(fit);
+}
+
+// Cuts a popup that opens where it must (never over the control that opened it) and its rows
+// to the bounds; only a window smaller than one row cuts anything.
+template <class Hit>
+Rect cut_popup(const Rect& popup, const Rect& bounds, std::vector<Hit>& hits) {
+  const Rect cut = clip_to(popup, bounds);
+  for (auto& hit : hits) hit.rect = clip_to(hit.rect, cut);
+  return cut;
+}
+
 }  // namespace
 
 MenuLayout layout_menu_items(const UiMetrics& metrics, const Rect& bounds, const Rect& anchor,
@@ -46,17 +63,24 @@ MenuLayout layout_menu_items(const UiMetrics& metrics, const Rect& bounds, const
   const double width =
       length(std::min(std::max(menu_max_label_width(metrics, items) + 4.0 * s, min_width),
                       std::max(bounds.width() - 2.0 * xs, 1.0)));
-  const double x0 = std::max(std::min(anchor.x0, bounds.x1 - width - xs), bounds.x0 + xs);
+  // The menu opens below its button and never moves up over it: in a window too short for
+  // its rows they continue in further columns, each row at full height.
   const double y0 = anchor.y1 + xs;
+  const std::size_t per_column = rows_that_fit(bounds.y1 - xs - y0 - 2.0 * s, h, items.size());
+  const std::size_t columns = (items.size() + per_column - 1) / per_column;
+  const double total = width * static_cast<double>(std::max<std::size_t>(columns, 1));
+  const double x0 = std::max(std::min(anchor.x0, bounds.x1 - total - xs), bounds.x0 + xs);
+  const std::size_t rows = std::min(items.size(), per_column);
   MenuLayout out;
-  out.popup = {x0, y0, x0 + width, y0 + 2.0 * s + static_cast<double>(items.size()) * h};
+  out.popup = {x0, y0, x0 + total, y0 + 2.0 * s + static_cast<double>(rows) * h};
   out.items.reserve(items.size());
   for (std::size_t k = 0; k < items.size(); ++k) {
-    const double top = y0 + s + static_cast<double>(k) * h;
-    out.items.push_back({Rect{x0 + s, top, std::max(x0 + width - s, x0 + s), top + h},
+    const double left = x0 + static_cast<double>(k / per_column) * width;
+    const double top = y0 + s + static_cast<double>(k % per_column) * h;
+    out.items.push_back({Rect{left + s, top, std::max(left + width - s, left + s), top + h},
                          menu_item_command(items[k])});
   }
-  out.popup = settle_popup(out.popup, bounds, out.items);
+  out.popup = cut_popup(out.popup, bounds, out.items);
   return out;
 }
 
@@ -168,19 +192,26 @@ void ChromeLayout::layout_tab_menu(const ShellLayoutInput& input) {
   const double small = length(m.small_line_height);
   const double h = menu_row_height(m);
   const auto codes = tab_menu_item_codes();
-  const double rows = static_cast<double>(codes.size());
-  const double width = std::max(
+  const double column = std::max(
       {tab_menu_max_label_width(m) + 4.0 * s, 2.0 * s + 6.0 * xs + 140.0, kTabMenuMinWidth});
-  const double height = 2.0 * s + rows * h + xs + s + small + kSwatchSide;
-  // It opens above its tab, pushed inside the window at the edges.
+  const double swatch_block = xs + s + small + kSwatchSide;
+  // It opens above its tab and never moves down over it: in a window too short for its rows
+  // they continue in a further column, each row at full height.
   const double y1 = anchor.y0 - xs;
+  const std::size_t per_column =
+      rows_that_fit(y1 - (b.y0 + xs) - 2.0 * s - swatch_block, h, codes.size());
+  const std::size_t columns = (codes.size() + per_column - 1) / per_column;
+  const double rows = static_cast<double>(per_column);
+  const double width = column * static_cast<double>(columns);
+  const double height = 2.0 * s + rows * h + swatch_block;
   const double y0 = std::max(y1 - height, b.y0 + xs);
   const double x0 = std::max(std::min(anchor.x0, b.x1 - width - s), b.x0 + xs);
   const double x1 = x0 + width;
 
   for (std::size_t k = 0; k < codes.size(); ++k) {
-    const double top = y0 + s + static_cast<double>(k) * h;
-    hits_.tab_menu_items.push_back({{x0 + s, top, x1 - s, top + h}, codes[k], 0});
+    const double left = x0 + static_cast<double>(k / per_column) * column;
+    const double top = y0 + s + static_cast<double>(k % per_column) * h;
+    hits_.tab_menu_items.push_back({{left + s, top, left + column - s, top + h}, codes[k], 0});
   }
   const double swatch_y = y0 + s + rows * h + s + small + xs;
   double x = x0 + s;
@@ -193,10 +224,8 @@ void ChromeLayout::layout_tab_menu(const ShellLayoutInput& input) {
   for (std::uint32_t v = 0; v < kTabColourCount; ++v) swatch(TabMenuCode::SetColour, v);
 
   const Rect popup{x0, y0, x1, std::max(y0, y1)};
-  const Rect fitted = fit_inside(popup, b);
-  settle_popup(popup, b, hits_.tab_menu_items);
-  settle_popup(popup, b, hits_.tab_swatches);
-  rects_.tab_menu = fitted;
+  cut_popup(popup, b, hits_.tab_menu_items);
+  rects_.tab_menu = cut_popup(popup, b, hits_.tab_swatches);
 }
 
 }  // namespace quillo

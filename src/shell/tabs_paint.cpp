@@ -1,6 +1,7 @@
 // The sheet tabs and the "+" button.
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/ui/chrome.h"
 #include "shell/tab_menu.h"
@@ -37,6 +38,12 @@ void paint_sheet_tabs(const PaintKit& kit, const ShellRects& rects,
     const std::string shown =
         kit.renderer.elide_to_width(name, style, std::max(r.width() - 2.0 * m.space_m, 0.0));
     kit.centred_text(shown, style, active ? c.text : c.text_muted, r, m.label_line_height);
+  }
+  // The strip's scroll buttons, when the tabs do not all fit.
+  for (const auto& [button, arrow] : {std::pair{rects.tabs_back, "‹"}, {rects.tabs_forward, "›"}}) {
+    if (button.is_empty()) continue;
+    kit.card(button, c.surface, radius);
+    kit.centred_text(arrow, kit.label(), c.text_muted, button, m.label_line_height);
   }
   const Rect& plus = rects.plus;
   kit.card(plus, c.surface, radius);

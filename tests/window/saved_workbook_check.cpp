@@ -8,6 +8,9 @@
 //   saved_workbook_check column FILE
 //       a blank workbook whose only inputs are 1, 2, …, k in A1, A2, …, Ak: edits typed one
 //       after another and saved as a prefix of them; prints k
+//   saved_workbook_check list FILE
+//       prints "sheets N", then one line "SHEET CELL INPUT" per input of every sheet and one
+//       "SHEET CELL format KIND" per formatted cell
 //
 // Exit status 0 when the file holds that, 1 when it does not (why on stderr), 2 for misuse.
 // The file is only read: a load here must never move it or clean beside it, as the program's
@@ -105,21 +108,42 @@ int check_column(const Document& doc) {
   return 0;
 }
 
+int list_inputs(const Document& doc) {
+  const auto names = quillo::doc_sheet_names(doc);
+  fmt::print("sheets {}\n", names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto sheet = quillo::doc_read_sheet(doc, i, quillo::Currency::USD);
+    std::map<std::string, std::string> inputs;
+    for (const auto& [cell, raw] : sheet.raw_inputs) {
+      inputs.emplace(quillo::format_cell_address(cell.col, cell.row), raw);
+    }
+    for (const auto& [cell, raw] : inputs) fmt::print("{} {} {}\n", names[i], cell, raw);
+    for (const auto& [cell, format] : sheet.formats) {
+      fmt::print("{} {} format {}\n", names[i], quillo::format_cell_address(cell.col, cell.row),
+                 static_cast<int>(format.kind));
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const bool cells = args.size() >= 2 && args[0] == "cells" && args.size() % 2 == 0;
   const bool column = args.size() == 2 && args[0] == "column";
-  if (!cells && !column) {
+  const bool list = args.size() == 2 && args[0] == "list";
+  if (!cells && !column && !list) {
     fmt::print(stderr,
                "usage: saved_workbook_check cells FILE [CELL INPUT]...\n"
-               "       saved_workbook_check column FILE\n");
+               "       saved_workbook_check column FILE\n"
+               "       saved_workbook_check list FILE\n");
     return 2;
   }
   const auto doc = load(std::filesystem::path(args[1]));
   if (!doc) return fail(doc.error());
   if (column) return check_column(*doc);
+  if (list) return list_inputs(*doc);
   std::map<std::string, std::string> want;
   for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
     want.emplace(std::string(args[i]), std::string(args[i + 1]));

@@ -8,6 +8,9 @@
 //                                    picture that `save` wrote), that frame must differ from it,
 //                                    so an answer to input sent after the picture is waited for
 //   x_window save WINDOW FILE        writes what the window shows as a PPM picture
+//   x_window same WINDOW FILE SECONDS
+//                                    waits until the window shows exactly the picture that
+//                                    `save` wrote, at most SECONDS
 //
 // WINDOW is the decimal id that `xdotool search` prints. Exit status 0 on success, 1 on a
 // timeout or an X failure, 2 for misuse.
@@ -132,6 +135,32 @@ int wait_settled(Display* display, Window window, double seconds, const char* fr
   return 1;
 }
 
+int wait_same(Display* display, Window window, const char* path, double seconds) {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const auto want = read_file(path);
+  if (!want) {
+    fmt::print(stderr, "x_window: cannot read {}\n", path);
+    return 1;
+  }
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  std::size_t differing = 0;
+  while (Clock::now() < deadline) {
+    int width = 0, height = 0;
+    if (const auto pixels = capture(display, window, width, height)) {
+      const std::string now = ppm(*pixels, width, height);
+      if (now == *want) return 0;
+      differing = 0;
+      for (std::size_t i = 0; i < std::min(now.size(), want->size()); ++i) {
+        differing += now[i] != (*want)[i];
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  fmt::print(stderr, "x_window: the window still differs from {} ({} bytes) after {} s\n", path,
+             differing, seconds);
+  return 1;
+}
+
 int save_ppm(Display* display, Window window, const char* path) {
   int width = 0, height = 0;
   const auto pixels = capture(display, window, width, height);
@@ -151,10 +180,11 @@ int main(int argc, char** argv) {
   const bool close = command == "close" && argc == 3;
   const bool settled = command == "settled" && (argc == 4 || argc == 5);
   const bool save = command == "save" && argc == 4;
-  if (!window || (!close && !settled && !save)) {
+  const bool same = command == "same" && argc == 5;
+  if (!window || (!close && !settled && !save && !same)) {
     fmt::print(stderr,
                "usage: x_window close WINDOW | x_window settled WINDOW SECONDS [FROM] |"
-               " x_window save WINDOW FILE\n");
+               " x_window save WINDOW FILE | x_window same WINDOW FILE SECONDS\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -165,6 +195,7 @@ int main(int argc, char** argv) {
   const int status =
       close  ? close_window(display, *window)
       : save ? save_ppm(display, *window, argv[3])
+      : same ? wait_same(display, *window, argv[3], std::atof(argv[4]))
              : wait_settled(display, *window, std::atof(argv[3]), argc == 5 ? argv[4] : nullptr);
   XCloseDisplay(display);
   return status;

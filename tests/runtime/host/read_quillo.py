@@ -85,8 +85,38 @@ wait_for("a new tab", lambda: tab_list.childCount == tabs_before + 1)
 other_sheet = next(tab.name for tab in tab_list if tab.name != first_sheet)
 for sheet in (other_sheet, first_sheet):
     do_action(find(tab_list, "page tab", sheet))
-    wait_for(f"'{sheet}' shown", lambda: find(spreadsheet, "table").name == sheet)
+    # The tree is read while the program rebuilds it: a walk may miss a node that is moving.
+    wait_for(f"'{sheet}' shown",
+             lambda: (table := find(spreadsheet, "table")) is not None and table.name == sheet)
     if "selected" not in states(find(tab_list, "page tab", sheet)):
         fail(f"the activated tab '{sheet}' is not selected")
 wait_for("B2 of the first sheet", b2_reads_its_value, seen=b2_text)
-print("ok: worksheet, B2, tabs and toolbar read and driven over the accessibility bus")
+# The application is listed under the program's name.
+if window.parent is None or window.parent.name != "Quillo":
+    fail(f"the application is named '{window.parent.name if window.parent else None}'")
+
+# The File menu opened over the bus offers its items; "New sheet" activated over the bus adds a
+# sheet, closes the menu, and the status line says so.
+def status_text():
+    node = find(spreadsheet, "status bar")
+    return node.name if node is not None else None
+
+
+tabs_before = tab_list.childCount
+do_action(file_menu)
+new_sheet = wait_for("the File menu's 'New sheet' item",
+                     lambda: find(spreadsheet, "menu item", "New sheet"))
+do_action(new_sheet)
+wait_for("a tab added from the File menu", lambda: tab_list.childCount == tabs_before + 1)
+wait_for("the status 'Added sheet'", lambda: status_text() == "Added sheet", seen=status_text)
+wait_for("the File menu to close", lambda: find(spreadsheet, "menu item", "New sheet") is None)
+
+# While the name box is typed into, its node reads the typed text.
+keys("ctrl+g")
+typed("D4")
+wait_for("the name box to read what is typed",
+         lambda: (box := find(toolbar, "text", "Name box")) is not None and text_of(box) == "D4",
+         seen=lambda: text_of(find(toolbar, "text", "Name box")))
+keys("Escape")
+print("ok: worksheet, B2, tabs, toolbar, File menu and status read and driven over the"
+      " accessibility bus")

@@ -97,12 +97,14 @@ TEST(AccessTree, SampleWorkbookStructure) {
   EXPECT_EQ(root.name, "Spreadsheet");
   EXPECT_EQ(root.description, "Editable workbook with formula bar and sheet tabs");
   EXPECT_TRUE(root.focusable);
-  ASSERT_EQ(root.children.size(), 4u);
-  EXPECT_EQ(names(root.children), (std::vector<std::string>{"Spreadsheet actions", "Sheets",
-                                                            "Budget", "Comments and charts"}));
+  // With no popup open: the four parts, then the status line named by its message.
+  ASSERT_EQ(root.children.size(), 5u);
+  EXPECT_EQ(names(root.children),
+            (std::vector<std::string>{"Spreadsheet actions", "Sheets", "Budget",
+                                      "Comments and charts", h.app.status()}));
   std::vector<int> roles;
   for (const auto& c : root.children) roles.push_back(role(c));
-  EXPECT_EQ(roles, (std::vector<int>{4, 5, 10, 8}));
+  EXPECT_EQ(roles, (std::vector<int>{4, 5, 10, 8, 40}));
 
   // The toolbar's buttons as laid out, then the toggle, the two fields and "Add sheet".
   const AccessNode& actions = root.children[0];

@@ -18,6 +18,7 @@
 #include "actions/typed_dispatch.h"
 #include "allocation_failure.h"
 #include "doc/doc_cells.h"
+#include "grid/grid_editor.h"
 #include "persist/persistence_workers.h"
 #include "poll_fixture.h"
 #include "runtime/base/one_shot.h"
@@ -372,6 +373,40 @@ TEST(BackgroundPoll, ALoadThatNeverAnswersStillOpensAWorkbook) {
     EXPECT_TRUE(f.app.persistence().loaded());
     EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   }
+}
+
+// Keys typed while the saved workbook loads are held and run once it is ready: an edit typed
+// then lands in the loaded workbook, and the one that follows it too.
+TEST(BackgroundPoll, KeysTypedWhileLoadingAreNotLost) {
+  namespace event = zarn::ui::event;
+  PollFixture f;
+  auto channel = zarn::base::one_shot_channel<PersistenceResult>();
+  f.app.persistence().await(std::move(channel.receiver), PendingLoad{1});
+  f.poll();
+  ASSERT_FALSE(f.app.persistence().loaded());
+  const event::Event keys[] = {event::Event::character("4"), event::Event::character("2"),
+                               event::Event::key(event::NamedKey::Enter),
+                               event::Event::character("x")};
+  for (const auto& key : keys) {
+    bool handled = false;
+    f.app.handle_event(key, {}, f.state, 1.0, handled);
+    EXPECT_TRUE(handled);
+  }
+  zarn::crdt::Document saved = saved_budget();
+  const auto heads = saved.heads();
+  ASSERT_TRUE(std::move(channel.sender)
+                  .send(PersistenceResult{
+                      PersistenceResult::Loaded{LoadedWorkbook{std::move(saved), heads}, 1}})
+                  .has_value());
+  f.poll();
+  ASSERT_TRUE(f.app.persistence().loaded());
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Budget"});
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 0, 0), "42");
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 1, 2), "7");
+  // The last key began an edit of A2 that is still open.
+  ASSERT_NE(f.app.grid.editor(), nullptr);
+  EXPECT_EQ(f.app.grid.editor()->text(), "x");
+  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{0, 1}));
 }
 
 TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {

@@ -175,5 +175,48 @@ TEST(WindowDraw, StatusPillFadesUnlessMotionIsReduced) {
   }
 }
 
+// The last frame drawn during the fade still shows a faint pill: once the fade has ended one
+// more frame is due to take it off the screen, then none.
+TEST(WindowDraw, AFrameIsDueOnceThePillHasGone) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced);
+    WindowHarness h;
+    h.app.set_reduced_motion(reduced);
+    h.app.status_line().show("Hello");
+    h.app.update_status_summary(ui::clock::now());
+    h.frame();
+    h.clock.advance(std::chrono::milliseconds(1900 + 200));
+    h.frame();  // the fade's last frame, or the pill at full strength
+    h.clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(h.app.needs_frame(ui::clock::now()));
+    h.frame();
+    EXPECT_FALSE(h.app.needs_frame(ui::clock::now()));
+    h.clock.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(h.app.needs_frame(ui::clock::now()));
+  }
+}
+
+// The name box shows the selection's name inside its own card: a long one is cut at the box's
+// edge instead of running over the formula row beside it.
+TEST(WindowDraw, LongSelectionNameStaysInsideTheNameBox) {
+  WindowHarness h;
+  h.app.grid.select_cell_range(0, 1048569, 16383, 1048575);
+  h.frame();
+  ASSERT_EQ(h.selection(), "A1048570:XFD1048576");
+  const auto image = ui::offscreen::OffscreenRenderer(1280, 800).render(h.scene);
+  ASSERT_TRUE(image) << image.error();
+  // The "fx" label sits in the middle of its box, right of the name box; its left edge is
+  // bare ground.
+  const Rect& box = h.rects().name_box;
+  const Rect& fx = h.rects().fx;
+  ASSERT_EQ(box.x1, fx.x0);
+  for (double x = fx.x0 + 1.0; x < fx.x0 + 5.0; x += 1.0) {
+    for (double y = box.y0 + 2.0; y < box.y1 - 2.0; y += 1.0) {
+      const auto got = image->pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      ASSERT_TRUE(near(got, h.theme.colors.surface)) << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillo

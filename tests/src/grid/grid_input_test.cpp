@@ -244,6 +244,24 @@ TEST_F(GridInput, EditorKeys) {
   EXPECT_FALSE(grid_key_press(grid, Event::pointer_move(1, 1), kNone, edits));
 }
 
+// A character with Control, Super or Alt held is never typed: not into an open editor, and it
+// opens none.
+TEST_F(GridInput, CommandModifiedCharactersAreNeverTyped) {
+  const Modifiers held[] = {Modifiers{Modifiers::kControl}, Modifiers{Modifiers::kSuper},
+                            Modifiers{Modifiers::kAlt},
+                            Modifiers{Modifiers::kAlt | Modifiers::kShift}};
+  for (const Modifiers mods : held) {
+    SCOPED_TRACE(mods.bits);
+    EXPECT_FALSE(grid_key_press(grid, Event::character("g"), mods, edits));
+    EXPECT_EQ(text(), "<closed>");
+    EXPECT_TRUE(type("1"));
+    EXPECT_FALSE(grid_key_press(grid, Event::character("g"), mods, edits));
+    EXPECT_EQ(text(), "1");
+    EXPECT_TRUE(key(NamedKey::Escape));
+  }
+  EXPECT_TRUE(edits.empty());
+}
+
 TEST_F(GridInput, IdleNavigationKeys) {
   grid.select_cell(3, 20);
   struct Case {

@@ -8,6 +8,7 @@
 #include "grid/formula_text_paint.h"
 #include "grid/grid_editor.h"
 #include "grid/reference_colors.h"
+#include "model/utf8.h"
 #include "paint_fixture.h"
 
 namespace quillo {
@@ -71,6 +72,38 @@ TEST_F(GridPaint, CellTextIsInsetAlignedAndClippedInsideItsBox) {
   paint_cell_text(grid, scene, Affine::identity(), renderer, "123", style,
                   Rect{100.0, 50.0, 104.5, 76.0}, false, 17.5);
   EXPECT_FALSE(scene.empty());
+}
+
+// A cell may hold a formula of tens of kilobytes; only what can show in its box is laid out,
+// the start of left-aligned text and the end of right-aligned text, cut at a character.
+TEST_F(GridPaint, CellTextLaysOutOnlyWhatCanShow) {
+  const CellTextStyle style{colors().text, 14.0f};
+  const Rect box{100.0, 50.0, 208.0, 76.0};
+  std::string long_text = "=SUM(";
+  while (long_text.size() < 27'000) long_text += "é1+A1+";
+  long_text += ")";
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right);
+    scene.reset();
+    paint_cell_text(grid, scene, Affine::identity(), renderer, long_text, style, box, right, 17.5);
+    ASSERT_EQ(scene.commands().size(), 3u);
+    const auto& text = std::get<scene::TextCmd>(scene.commands()[1]);
+    EXPECT_LT(text.text.size(), 200u);
+    // The part drawn fills the box: every visible pixel shows the same glyphs as the whole.
+    EXPECT_GT(renderer.measure_width(text.text, 14.0f), box.width());
+    EXPECT_TRUE(is_valid_utf8(text.text));
+    if (right) {
+      EXPECT_TRUE(long_text.ends_with(text.text));
+      EXPECT_DOUBLE_EQ(text.transform.e, box.x1 - 6.0 - renderer.measure_width(text.text, 14.0f));
+    } else {
+      EXPECT_TRUE(long_text.starts_with(text.text));
+    }
+  }
+  // Short text is drawn whole.
+  scene.reset();
+  paint_cell_text(grid, scene, Affine::identity(), renderer, "iiiiiiiiiiiiiiiiiiiiiiiiii", style,
+                  box, false, 17.5);
+  EXPECT_EQ(std::get<scene::TextCmd>(scene.commands()[1]).text, "iiiiiiiiiiiiiiiiiiiiiiiiii");
 }
 
 TEST_F(GridPaint, FormulaTextColoursReferencesAndFindsTheCaret) {

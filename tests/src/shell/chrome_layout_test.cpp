@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -326,10 +327,129 @@ TEST(ChromeLayout, TabMenuOpensAboveItsTabInsideTheWindow) {
     EXPECT_EQ(swatches[1].rect.x0, swatches[0].rect.x1 + 4.0);
     EXPECT_EQ(swatches[0].rect.y0, items[5].rect.y1 + 8 + 12.5 + 4);
   }
-  // A short window pushes it down to the top margin.
+  // A short window keeps it above the tab, its rows in two columns.
   in.tab_menu = 0;
   s.lay_out({0, 0, 1000, 200}, in);
-  EXPECT_EQ(s.layout.rects().tab_menu.y0, 4.0);
+  EXPECT_EQ(s.layout.rects().tab_menu.y1, s.layout.hits().sheet_tabs[0].rect.y0 - 4.0);
+  EXPECT_EQ(s.layout.rects().tab_menu.width(), 2 * 188.0);
+}
+
+// However short the window, an open menu keeps clear of the control that opened it (so pressing
+// that again closes it) and every row keeps its full height: rows that do not fit continue in
+// another column.
+TEST(ChromeLayout, ShortWindowsKeepMenusOffTheirButtonAndRowsWhole) {
+  struct Case {
+    ToolbarMenu menu;  // None: the tab menu of the first sheet
+    double height;
+    std::size_t columns;
+  };
+  const Case cases[] = {
+      {ToolbarMenu::File, 800, 1},   {ToolbarMenu::File, 230, 2},   {ToolbarMenu::File, 150, 4},
+      {ToolbarMenu::Format, 360, 1}, {ToolbarMenu::Format, 299, 2}, {ToolbarMenu::Format, 150, 5},
+      {ToolbarMenu::None, 360, 1},   {ToolbarMenu::None, 283, 1},   {ToolbarMenu::None, 270, 2},
+      {ToolbarMenu::None, 200, 2},   {ToolbarMenu::None, 180, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.menu) << " at height " << c.height);
+    Shell s;
+    ShellLayoutInput in = s.input();
+    const bool tab = c.menu == ToolbarMenu::None;
+    if (tab) {
+      in.tab_menu = 0;
+    } else {
+      in.open_menu = c.menu;
+    }
+    const Rect window{0, 0, 1000, c.height};
+    s.lay_out(window, in);
+    const ShellRects& r = s.layout.rects();
+    const Rect popup = tab ? r.tab_menu : r.menu;
+    Rect opener = s.layout.hits().sheet_tabs.empty() ? Rect{} : s.layout.hits().sheet_tabs[0].rect;
+    if (!tab) {
+      for (const auto& button : s.layout.hits().toolbar_buttons) {
+        if (button.menu == c.menu) opener = button.rect;
+      }
+    }
+    ASSERT_FALSE(opener.is_empty());
+    EXPECT_TRUE(inside(popup, window));
+    EXPECT_FALSE(popup.intersects(opener));
+    std::vector<Rect> rows;
+    if (tab) {
+      for (const auto& item : s.layout.hits().tab_menu_items) rows.push_back(item.rect);
+      EXPECT_EQ(rows.size(), 6u);
+      for (const auto& swatch : s.layout.hits().tab_swatches) {
+        EXPECT_EQ(swatch.rect.height(), 20.0);
+        EXPECT_TRUE(inside(swatch.rect, popup));
+      }
+    } else {
+      for (const auto& item : s.layout.hits().menu_items) rows.push_back(item.rect);
+    }
+    std::set<double> lefts;
+    for (const Rect& row : rows) {
+      EXPECT_EQ(row.height(), 30.0);
+      EXPECT_TRUE(inside(row, popup));
+      lefts.insert(row.x0);
+    }
+    EXPECT_EQ(lefts.size(), c.columns);
+  }
+}
+
+// With more tabs than fit, the strip shows a run of them beside its back and forward buttons
+// and "+", all inside the band; the active tab is brought into view when it changes, and
+// scrolling reaches every tab.
+TEST(ChromeLayout, ManyTabsScrollAndKeepTheActiveTabInView) {
+  Shell s;
+  s.sheets.clear();
+  for (int i = 1; i <= 64; ++i) s.sheets.push_back("Sheet" + std::to_string(i));
+  ShellLayoutInput in = s.input();
+  const Rect window{0, 0, 1280, 800};
+  auto shown = [&] {
+    std::set<std::uint32_t> out;
+    for (const auto& tab : s.layout.hits().sheet_tabs) out.insert(tab.sheet);
+    return out;
+  };
+  for (const std::uint32_t active : {0u, 63u, 20u, 5u, 40u}) {
+    SCOPED_TRACE(active);
+    in.active_sheet = active;
+    s.lay_out(window, in);
+    const ShellRects& r = s.layout.rects();
+    EXPECT_TRUE(shown().contains(active));
+    auto parts = s.layout.hits().sheet_tabs;
+    parts.push_back({r.tabs_back, 100});
+    parts.push_back({r.tabs_forward, 101});
+    parts.push_back({r.plus, 102});
+    expect_inside_without_overlap(parts, r.tab_band, "strip");
+    for (const Rect& button : {r.tabs_back, r.tabs_forward, r.plus}) {
+      EXPECT_EQ(button.width(), 32.0);
+    }
+    // Scrolling away from the active tab stays where it was put until another tab is active.
+    s.layout.scroll_tabs(-100);
+    s.lay_out(window, in);
+    EXPECT_EQ(s.layout.first_tab_shown(), 0u);
+  }
+  std::set<std::uint32_t> reached = shown();
+  for (int step = 0; step < 64; ++step) {
+    s.layout.scroll_tabs(1);
+    s.lay_out(window, in);
+    const auto now = shown();
+    reached.insert(now.begin(), now.end());
+  }
+  EXPECT_EQ(reached.size(), 64u);
+  EXPECT_TRUE(shown().contains(63u)) << "the strip scrolls no further than its last tab";
+
+  // Few tabs: no scroll buttons, "+" right after the last tab.
+  s.sheets.resize(3);
+  ShellLayoutInput few = s.input();
+  few.active_sheet = 2;
+  s.lay_out(window, few);
+  EXPECT_TRUE(s.layout.rects().tabs_back.is_empty());
+  EXPECT_EQ(s.layout.hits().sheet_tabs.size(), 3u);
+  EXPECT_EQ(s.layout.first_tab_shown(), 0u);
+
+  // No sheets yet in a window not laid out: only "+".
+  s.sheets.clear();
+  s.lay_out(Rect{}, s.input());
+  EXPECT_TRUE(s.layout.hits().sheet_tabs.empty());
+  EXPECT_TRUE(s.layout.rects().tabs_back.is_empty());
 }
 
 TEST(ChromeLayout, CaretStopNearestToThePointer) {

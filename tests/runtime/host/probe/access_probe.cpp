@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/crdt/document.h"
-#include "runtime/host/gtk_window.h"
+#include "runtime/gtk/gtk_window.h"
 #include "runtime/ui/launch.h"
 #include "runtime/ui/widget.h"
 
@@ -108,6 +108,7 @@ int main() {
   launch::LaunchConfig config;
   config.application_id = "org.example.AccessProbe";
   config.program_name = "access-probe";
+  config.display_name = "Quillo";
   config.factory = [] { return std::make_unique<ProbeWidget>(); };
   config.open_document = []() -> std::expected<state::DocumentPtr, std::string> {
     return state::own_document(std::make_unique<zarn::crdt::Document>());

@@ -1,4 +1,4 @@
-#include "runtime/host/display_loss.h"
+#include "runtime/gtk/display_loss.h"
 
 #include <gdk/gdk.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_keys.h"
+#include "runtime/gtk/gtk_keys.h"
 
 #include <array>
 #include <string>
@@ -13,6 +13,7 @@ event::Modifiers modifiers_of(GdkModifierType state) {
   if (state & GDK_SHIFT_MASK) bits |= event::Modifiers::kShift;
   if (state & GDK_CONTROL_MASK) bits |= event::Modifiers::kControl;
   if (state & GDK_SUPER_MASK) bits |= event::Modifiers::kSuper;
+  if (state & GDK_ALT_MASK) bits |= event::Modifiers::kAlt;
   return {bits};
 }
 
@@ -55,8 +56,12 @@ std::optional<NamedKey> named_key_of(guint keyval) {
   return std::nullopt;
 }
 
+bool shortcut_state(GdkModifierType state) {
+  return (state & (GDK_CONTROL_MASK | GDK_SUPER_MASK | GDK_ALT_MASK)) != 0;
+}
+
 std::optional<event::Event> translate_key(guint keyval, GdkModifierType state, bool repeat) {
-  const bool shortcut = state & (GDK_CONTROL_MASK | GDK_SUPER_MASK | GDK_ALT_MASK);
+  const bool shortcut = shortcut_state(state);
   if (auto named = named_key_of(keyval)) {
     // A plain blank is typed text: the input method commits it.
     if (*named == NamedKey::Space && !shortcut) return std::nullopt;
@@ -71,6 +76,34 @@ std::optional<event::Event> translate_key(guint keyval, GdkModifierType state, b
   event::Event ev = event::Event::character(std::string(utf8, static_cast<std::size_t>(n)));
   if (repeat) ev.kind = event::EventKind::KeyRepeat;
   return ev;
+}
+
+std::optional<event::Event> translate_scroll(GdkScrollDirection direction, double dx, double dy,
+                                             bool surface_units, GdkModifierType state) {
+  // GDK counts down and right as positive; the toolkit's wheel counts them negative (the
+  // content moves the other way than the wheel's delta).
+  switch (direction) {
+    case GDK_SCROLL_UP:
+      dx = 0.0, dy = -1.0;
+      break;
+    case GDK_SCROLL_DOWN:
+      dx = 0.0, dy = 1.0;
+      break;
+    case GDK_SCROLL_LEFT:
+      dx = -1.0, dy = 0.0;
+      break;
+    case GDK_SCROLL_RIGHT:
+      dx = 1.0, dy = 0.0;
+      break;
+    case GDK_SCROLL_SMOOTH:
+      break;
+    default:
+      return std::nullopt;
+  }
+  // Shift turns a vertical wheel sideways, as desktop programs do.
+  if ((state & GDK_SHIFT_MASK) && dx == 0.0) std::swap(dx, dy);
+  if (direction == GDK_SCROLL_SMOOTH && surface_units) return event::Event::wheel_pixels(-dx, -dy);
+  return event::Event::wheel_lines(static_cast<float>(-dx), static_cast<float>(-dy));
 }
 
 event::Event translate_commit(std::string_view text) {

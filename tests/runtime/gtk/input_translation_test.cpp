@@ -1,9 +1,8 @@
-// Keys and clicks as the window host turns them into toolkit events. None of this needs a
+// Keys and the wheel as the window host turns them into toolkit events. None of this needs a
 // display: GDK's key tables work without one.
 #include <gtest/gtest.h>
 
-#include "runtime/host/click_counter.h"
-#include "runtime/host/gtk_keys.h"
+#include "runtime/gtk/gtk_keys.h"
 
 namespace zarn::ui::host {
 namespace {
@@ -36,6 +35,7 @@ TEST(KeyTranslation, NamedKeysShortcutsAndTypedText) {
        Event::character("f")},
       {GDK_KEY_v, GDK_SUPER_MASK, Event::character("v")},
       {GDK_KEY_space, GDK_CONTROL_MASK, Event::key(NamedKey::Space)},
+      {GDK_KEY_q, GDK_ALT_MASK, Event::character("q")},
       // Plain typing belongs to the input method's commits.
       {GDK_KEY_a, none, std::nullopt},
       {GDK_KEY_A, GDK_SHIFT_MASK, std::nullopt},
@@ -55,34 +55,52 @@ TEST(KeyTranslation, NamedKeysShortcutsAndTypedText) {
   EXPECT_EQ(modifiers_of(static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK)).bits,
             event::Modifiers::kControl | event::Modifiers::kShift);
   EXPECT_TRUE(modifiers_of(GDK_SUPER_MASK).primary());
+  EXPECT_TRUE(modifiers_of(GDK_ALT_MASK).alt());
+  EXPECT_FALSE(modifiers_of(GDK_ALT_MASK).primary());
+  EXPECT_TRUE(shortcut_state(GDK_ALT_MASK));
+  EXPECT_FALSE(shortcut_state(GDK_SHIFT_MASK));
 
   EXPECT_EQ(key_of(translate_commit(" ")), key_of(Event::key(NamedKey::Space)));
   EXPECT_EQ(key_of(translate_commit("é")), key_of(Event::character("é")));
   EXPECT_EQ(key_of(translate_commit("=1+2")), key_of(Event::character("=1+2")));
 }
 
-TEST(ClickCounter, CountsPressesCloseInTimeAndPlace) {
-  using namespace std::chrono_literals;
-  const clock::Instant t0{};
-  struct Press {
-    event::Button button;
-    double x;
-    clock::Duration after;  // since the previous press
-    std::uint8_t expected;
+// The toolkit's wheel counts a turn down (or right) as negative: the routing turns that into
+// a scroll towards later rows (or columns). Shift turns a vertical wheel sideways.
+TEST(ScrollTranslation, WheelStepsAndSmoothDeltas) {
+  const auto none = static_cast<GdkModifierType>(0);
+  struct Case {
+    GdkScrollDirection direction;
+    double dx, dy;
+    bool pixels;
+    GdkModifierType state;
+    event::WheelMode mode;
+    double want_x, want_y;
   };
-  const Press series[] = {
-      {event::Button::Primary, 10, 0ms, 1},     {event::Button::Primary, 12, 200ms, 2},
-      {event::Button::Primary, 12, 200ms, 3},   {event::Button::Primary, 12, 200ms, 3},
-      {event::Button::Primary, 12, 401ms, 1},    // too late
-      {event::Button::Primary, 30, 100ms, 1},    // too far
-      {event::Button::Secondary, 30, 100ms, 1},  // another button
-      {event::Button::Secondary, 30, 100ms, 2},
+  const Case cases[] = {
+      {GDK_SCROLL_DOWN, 0, 0, false, none, event::WheelMode::Lines, 0, -1},
+      {GDK_SCROLL_UP, 0, 0, false, none, event::WheelMode::Lines, 0, 1},
+      {GDK_SCROLL_RIGHT, 0, 0, false, none, event::WheelMode::Lines, -1, 0},
+      {GDK_SCROLL_LEFT, 0, 0, false, none, event::WheelMode::Lines, 1, 0},
+      {GDK_SCROLL_DOWN, 0, 0, false, GDK_SHIFT_MASK, event::WheelMode::Lines, -1, 0},
+      {GDK_SCROLL_UP, 0, 0, false, GDK_SHIFT_MASK, event::WheelMode::Lines, 1, 0},
+      {GDK_SCROLL_SMOOTH, 0.5, 2.0, false, none, event::WheelMode::Lines, -0.5, -2.0},
+      {GDK_SCROLL_SMOOTH, 3.0, -7.0, true, none, event::WheelMode::Pixels, -3.0, 7.0},
+      {GDK_SCROLL_SMOOTH, 0.0, 7.0, true, GDK_SHIFT_MASK, event::WheelMode::Pixels, -7.0, 0.0},
   };
-  ClickCounter counter(400ms, 5.0);
-  clock::Instant at = t0;
-  for (std::size_t i = 0; i < std::size(series); ++i) {
-    at += series[i].after;
-    EXPECT_EQ(counter.press(series[i].button, series[i].x, 0.0, at), series[i].expected) << i;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.direction << " " << c.dx << "," << c.dy);
+    const auto ev = translate_scroll(c.direction, c.dx, c.dy, c.pixels, c.state);
+    ASSERT_TRUE(ev.has_value());
+    const auto& wheel = std::get<event::Wheel>(ev->payload);
+    EXPECT_EQ(wheel.mode, c.mode);
+    if (c.mode == event::WheelMode::Lines) {
+      EXPECT_EQ(wheel.line_dx, static_cast<float>(c.want_x));
+      EXPECT_EQ(wheel.line_dy, static_cast<float>(c.want_y));
+    } else {
+      EXPECT_EQ(wheel.pixel_dx, c.want_x);
+      EXPECT_EQ(wheel.pixel_dy, c.want_y);
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_clipboard.h"
+#include "runtime/gtk/gtk_clipboard.h"
 
 #include <gio/gio.h>
 #include <glib.h>

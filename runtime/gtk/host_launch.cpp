@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/host/gtk_window.h"
+#include "runtime/gtk/gtk_window.h"
 #include "runtime/ui/launch.h"
 
 namespace zarn::ui::launch {

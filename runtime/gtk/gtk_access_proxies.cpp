@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_access_proxies.h"
+#include "runtime/gtk/gtk_access_proxies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +68,12 @@ GtkAccessibleRole gtk_role(a11y::Role role) {
       return GTK_ACCESSIBLE_ROLE_BUTTON;
     case a11y::Role::TextInput:
       return GTK_ACCESSIBLE_ROLE_TEXT_BOX;
+    case a11y::Role::Menu:
+      return GTK_ACCESSIBLE_ROLE_MENU;
+    case a11y::Role::MenuItem:
+      return GTK_ACCESSIBLE_ROLE_MENU_ITEM;
+    case a11y::Role::Status:
+      return GTK_ACCESSIBLE_ROLE_STATUS;
     case a11y::Role::Application:
     case a11y::Role::Unknown:
       break;
@@ -78,7 +84,7 @@ GtkAccessibleRole gtk_role(a11y::Role role) {
 // Roles whose items a user selects: their proxies say "not selected" as well as "selected".
 bool selectable(a11y::Role role) {
   return role == a11y::Role::Tab || role == a11y::Role::Row || role == a11y::Role::Cell ||
-         role == a11y::Role::ListItem;
+         role == a11y::Role::ListItem || role == a11y::Role::MenuItem;
 }
 
 void on_action(GSimpleAction*, GVariant*, gpointer data) {

@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_file_chooser.h"
+#include "runtime/gtk/gtk_file_chooser.h"
 
 #include <condition_variable>
 #include <memory>

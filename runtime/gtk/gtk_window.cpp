@@ -1,4 +1,4 @@
-#include "runtime/host/gtk_window.h"
+#include "runtime/gtk/gtk_window.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -15,12 +15,12 @@
 
 #include "runtime/host/access_mirror.h"
 #include "runtime/host/click_counter.h"
-#include "runtime/host/display_loss.h"
+#include "runtime/gtk/display_loss.h"
 #include "runtime/host/frame_driver.h"
-#include "runtime/host/gtk_access_proxies.h"
-#include "runtime/host/gtk_clipboard.h"
-#include "runtime/host/gtk_file_chooser.h"
-#include "runtime/host/gtk_keys.h"
+#include "runtime/gtk/gtk_access_proxies.h"
+#include "runtime/gtk/gtk_clipboard.h"
+#include "runtime/gtk/gtk_file_chooser.h"
+#include "runtime/gtk/gtk_keys.h"
 #include "runtime/ui/scene_cairo.h"
 
 namespace zarn::ui::host {
@@ -50,6 +50,8 @@ struct Host {
   bool access_stale = true;
   gint64 access_synced_at = 0;
   std::vector<std::pair<std::string, a11y::ActivationKind>> activations;
+  // Where the pointer was last seen over the area: GTK's scroll events carry no position.
+  double pointer_x = 0.0, pointer_y = 0.0;
   bool busy = false;  // a paste is waiting: the widget is inside a call already
   bool closing = false;
   bool exit_after_first_frame = false;
@@ -155,18 +157,31 @@ gboolean on_signal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// Shortcuts are decided before the input method sees the key: an input method may commit
+// Super+G as a plain "g". Every other key goes to the input method first, and only what it
+// leaves (named keys) is sent as a key.
 gboolean on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
                         GdkModifierType state, gpointer data) {
   auto* host = static_cast<Host*>(data);
   const bool repeat = !host->keys_down.insert(keycode).second;
+  auto* key_controller = GTK_EVENT_CONTROLLER(controller);
+  const bool shortcut = shortcut_state(state);
+  if (!shortcut && gtk_im_context_filter_keypress(
+                       host->im, gtk_event_controller_get_current_event(key_controller))) {
+    return TRUE;
+  }
   auto ev = translate_key(keyval, state, repeat);
   if (!ev) return FALSE;
-  host->send(*ev, current_modifiers(GTK_EVENT_CONTROLLER(controller)));
+  host->send(*ev, current_modifiers(key_controller));
   return TRUE;
 }
 
-void on_key_released(GtkEventControllerKey*, guint, guint keycode, GdkModifierType, gpointer data) {
-  static_cast<Host*>(data)->keys_down.erase(keycode);
+void on_key_released(GtkEventControllerKey* controller, guint, guint keycode, GdkModifierType,
+                     gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  host->keys_down.erase(keycode);
+  (void)gtk_im_context_filter_keypress(
+      host->im, gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
 }
 
 void on_commit(GtkIMContext*, const char* text, gpointer data) {
@@ -205,6 +220,8 @@ gboolean on_pointer(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
     case GDK_BUTTON_PRESS: {
       auto button = button_of(gdk_button_event_get_button(event));
       if (!button || !area_position(host, event, x, y)) return FALSE;
+      host->pointer_x = x;
+      host->pointer_y = y;
       gtk_widget_grab_focus(host->area);
       const std::uint8_t clicks = host->clicks->press(*button, x, y, clock::now());
       host->send(event::Event::press(*button, x, y, clicks), mods);
@@ -218,38 +235,26 @@ gboolean on_pointer(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
     }
     case GDK_MOTION_NOTIFY:
       if (!area_position(host, event, x, y)) return FALSE;
+      host->pointer_x = x;
+      host->pointer_y = y;
       host->send(event::Event::pointer_move(x, y), mods);
       return FALSE;
     case GDK_SCROLL: {
-      event::Event ev;
       double dx = 0, dy = 0;
-      switch (gdk_scroll_event_get_direction(event)) {
-        case GDK_SCROLL_UP:
-          ev = event::Event::wheel_lines(0.0f, -1.0f);
-          break;
-        case GDK_SCROLL_DOWN:
-          ev = event::Event::wheel_lines(0.0f, 1.0f);
-          break;
-        case GDK_SCROLL_LEFT:
-          ev = event::Event::wheel_lines(-1.0f, 0.0f);
-          break;
-        case GDK_SCROLL_RIGHT:
-          ev = event::Event::wheel_lines(1.0f, 0.0f);
-          break;
-        case GDK_SCROLL_SMOOTH:
-          gdk_scroll_event_get_deltas(event, &dx, &dy);
-          ev = gdk_scroll_event_get_unit(event) == GDK_SCROLL_UNIT_SURFACE
-                   ? event::Event::wheel_pixels(dx, dy)
-                   : event::Event::wheel_lines(static_cast<float>(dx), static_cast<float>(dy));
-          break;
-      }
-      if (auto* wheel = std::get_if<event::Wheel>(&ev.payload); wheel != nullptr) {
+      gdk_scroll_event_get_deltas(event, &dx, &dy);
+      auto ev = translate_scroll(gdk_scroll_event_get_direction(event), dx, dy,
+                                 gdk_scroll_event_get_unit(event) == GDK_SCROLL_UNIT_SURFACE,
+                                 gdk_event_get_modifier_state(event));
+      if (!ev) return FALSE;
+      if (auto* wheel = std::get_if<event::Wheel>(&ev->payload); wheel != nullptr) {
         if (area_position(host, event, x, y)) {
-          wheel->x = x;
-          wheel->y = y;
+          host->pointer_x = x;
+          host->pointer_y = y;
         }
+        wheel->x = host->pointer_x;
+        wheel->y = host->pointer_y;
       }
-      host->send(ev, mods);
+      host->send(*ev, mods);
       return TRUE;
     }
     default:
@@ -295,7 +300,6 @@ void connect_input(Host& host) {
   gtk_im_context_set_client_widget(host.im, host.area);
   gtk_im_context_set_use_preedit(host.im, FALSE);
   g_signal_connect(host.im, "commit", G_CALLBACK(on_commit), &host);
-  gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), host.im);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key_pressed), &host);
   g_signal_connect(keys, "key-released", G_CALLBACK(on_key_released), &host);
   // Keys are read on their way down: the focus may sit on an accessibility proxy, which is
@@ -318,6 +322,11 @@ void connect_input(Host& host) {
 int run_window(const launch::LaunchConfig& config, app::App& app) {
   const std::string& name =
       config.program_name.empty() ? config.application_id : config.program_name;
+  const std::string& title = config.display_name.empty() ? name : config.display_name;
+  // Screen readers list the program under this name (GTK's accessibility bridge names the
+  // application after the program name); set before GTK reads it.
+  g_set_prgname(title.c_str());
+  g_set_application_name(title.c_str());
   if (!gtk_init_check()) {
     fmt::print(stderr, "{}: cannot open a display; use --screenshot for pictures\n", name);
     return 1;
@@ -345,7 +354,7 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   host.loop = g_main_loop_new(nullptr, FALSE);
 
   host.window = gtk_window_new();
-  gtk_window_set_title(GTK_WINDOW(host.window), "Quillo");
+  gtk_window_set_title(GTK_WINDOW(host.window), title.c_str());
   const launch::WindowSize size =
       config.window_size ? config.window_size() : launch::WindowSize{1280, 800};
   gtk_window_set_default_size(GTK_WINDOW(host.window), static_cast<int>(size.width),
@@ -354,6 +363,10 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   host.area = GTK_WIDGET(
       g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr));
   gtk_widget_set_focusable(host.area, TRUE);
+  if (config.min_window_size.width > 0 || config.min_window_size.height > 0) {
+    gtk_widget_set_size_request(host.area, static_cast<int>(config.min_window_size.width),
+                                static_cast<int>(config.min_window_size.height));
+  }
   gtk_widget_set_hexpand(host.area, TRUE);
   gtk_widget_set_vexpand(host.area, TRUE);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(host.area), on_draw, &host, nullptr);

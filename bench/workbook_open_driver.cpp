@@ -1,0 +1,296 @@
+// Run by bench_workbook_open, one fresh process per measurement, so that peak RSS belongs to
+// one workbook alone.
+//
+//   workbook_open_driver write CELLS DATA_DIR   writes a generated workbook where the program
+//                                               keeps it under DATA_DIR
+//   workbook_open_driver open DATA_DIR          opens it as the program does, up to the first
+//                                               painted frame with data; prints the figures
+//   workbook_open_driver parts DATA_DIR         the bytes per cell of each part, one at a time
+//   workbook_open_driver xlsx CELLS FILE        the same workbook as XLSX, for the peers
+//   workbook_open_driver ods CELLS FILE         and as ODS
+//
+// The workbook: one sheet "Data" of ten columns, filled row by row: numbers, texts and, in every
+// fifth column, a formula over the row's first cell.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/sheet_derivation.h"
+#include "app/workbook_search.h"
+#include "doc/doc_cells.h"
+#include "doc/doc_sheets.h"
+#include "persist/workbook_path.h"
+#include "runtime/crdt/document.h"
+#include "runtime/ui/presence.h"
+#include "runtime/ui/state.h"
+#include "runtime/ui/text_render.h"
+#include "runtime/ui/tokens.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace ui = zarn::ui;
+
+constexpr std::uint32_t kColumns = 10;
+
+std::string cell_input(std::uint64_t i) {
+  const auto col = static_cast<std::uint32_t>(i % kColumns);
+  const std::uint64_t row = i / kColumns;
+  if (col == 4 || col == 9) return fmt::format("=A{}*2", row + 1);
+  if (col % 2 == 1) return fmt::format("item {}", i % 1000);
+  return fmt::format("{}", row + col);
+}
+
+std::filesystem::path workbook_in(const char* data_dir) {
+  ::setenv("XDG_DATA_HOME", data_dir, 1);
+  return *quillo::workbook_file_path();
+}
+
+int write_workbook(std::uint64_t cells, const char* data_dir) {
+  zarn::crdt::Document doc;
+  quillo::doc_append_sheet(doc, "Data", "0b7f6a52-4a8e-4c57-9d41-7c1f5e3f2a10");
+  std::vector<std::string> inputs;
+  inputs.reserve(cells);
+  std::vector<quillo::NewCellWrite> writes;
+  writes.reserve(cells);
+  for (std::uint64_t i = 0; i < cells; ++i) {
+    inputs.push_back(cell_input(i));
+    writes.push_back({static_cast<std::uint32_t>(i % kColumns),
+                      static_cast<std::uint32_t>(i / kColumns), inputs.back(), nullptr});
+  }
+  quillo::doc_write_new_cells(doc, 0, writes);
+  doc.commit();
+  const auto path = workbook_in(data_dir);
+  std::filesystem::create_directories(path.parent_path());
+  const auto bytes = doc.save();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return 0;
+}
+
+int write_xlsx(std::uint64_t cells, const char* file) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* book = workbook_new_opt(file, &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Data");
+  for (std::uint64_t i = 0; i < cells; ++i) {
+    const auto col = static_cast<lxw_col_t>(i % kColumns);
+    const auto row = static_cast<lxw_row_t>(i / kColumns);
+    const std::string input = cell_input(i);
+    if (input.front() == '=') {
+      worksheet_write_formula_num(sheet, row, col, input.c_str(), nullptr, 2.0 * row);
+    } else if (col % 2 == 1) {
+      worksheet_write_string(sheet, row, col, input.c_str(), nullptr);
+    } else {
+      worksheet_write_number(sheet, row, col, std::stod(input), nullptr);
+    }
+  }
+  return workbook_close(book) == LXW_NO_ERROR ? 0 : 1;
+}
+
+int write_ods(std::uint64_t cells, const char* file) {
+  std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+      "<office:body><office:spreadsheet><table:table table:name=\"Data\">";
+  for (std::uint64_t i = 0; i < cells; ++i) {
+    const auto col = i % kColumns;
+    const std::uint64_t row = i / kColumns;
+    if (col == 0) content += "<table:table-row>";
+    const std::string input = cell_input(i);
+    if (input.front() == '=') {
+      content += fmt::format(
+          "<table:table-cell table:formula=\"of:=[.A{}]*2\" office:value-type=\"float\" "
+          "office:value=\"{}\"/>",
+          row + 1, 2 * row);
+    } else if (col % 2 == 1) {
+      content += fmt::format(
+          "<table:table-cell office:value-type=\"string\"><text:p>{}</text:p></table:table-cell>",
+          input);
+    } else {
+      content +=
+          fmt::format("<table:table-cell office:value-type=\"float\" office:value=\"{}\"/>", input);
+    }
+    if (col == kColumns - 1 || i + 1 == cells) content += "</table:table-row>";
+  }
+  content += "</table:table></office:spreadsheet></office:body></office:document-content>";
+  static const std::string kMimetype = "application/vnd.oasis.opendocument.spreadsheet";
+  static const std::string kManifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+      "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+      "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" "
+      "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "</manifest:manifest>";
+  int error = 0;
+  zip_t* archive = zip_open(file, ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) return 1;
+  const zip_int64_t mimetype = zip_file_add(
+      archive, "mimetype", zip_source_buffer(archive, kMimetype.data(), kMimetype.size(), 0), 0);
+  zip_set_file_compression(archive, static_cast<zip_uint64_t>(mimetype), ZIP_CM_STORE, 0);
+  zip_file_add(archive, "META-INF/manifest.xml",
+               zip_source_buffer(archive, kManifest.data(), kManifest.size(), 0), 0);
+  zip_file_add(archive, "content.xml",
+               zip_source_buffer(archive, content.data(), content.size(), 0), 0);
+  return zip_close(archive) == 0 ? 0 : 1;
+}
+
+double peak_rss_mb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The window's offscreen frame, as the benchmarks of the window draw it.
+struct Frame {
+  ui::text_render::TextRenderer renderer{"DejaVu Sans"};
+  ui::tokens::Theme theme = ui::tokens::light_theme();
+  ui::scene::Scene scene;
+  ui::presence::PresenceCtx presence = ui::presence::PresenceCtx::empty();
+  ui::permission::PermissionContext permissions = ui::permission::PermissionContext::permissive();
+
+  void paint(quillo::QuilloApp& app) {
+    app.set_bounds({0.0, 0.0, 1280.0, 800.0});
+    scene.reset();
+    ui::widget::PaintCtx ctx{scene, ui::Affine::identity(), renderer, theme, presence, permissions};
+    app.paint(ctx);
+  }
+};
+
+// Frame by frame, as the window runs, until a frame shows the workbook's cells.
+int open_workbook(const char* data_dir) {
+  const auto start = Clock::now();
+  workbook_in(data_dir);
+  ui::state::State state(ui::state::own_document(std::make_unique<zarn::crdt::Document>()));
+  quillo::QuilloApp app;
+  Frame frame;
+  std::size_t frames = 0;
+  while (true) {
+    app.poll_background_work(state);
+    frame.paint(app);
+    ++frames;
+    const auto& derived = app.projection().derived_sheet();
+    if (app.persistence().loaded() && derived && !derived->values.empty()) break;
+    if (Clock::now() - start > std::chrono::minutes(10)) {
+      std::fputs("the workbook did not open within ten minutes\n", stderr);
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  // A1 holds 0 and E1 is =A1*2 over it; the last row's A cell holds its row number.
+  const auto& values = app.projection().derived_sheet()->values;
+  const auto e1 = values.find(quillo::CellCoord{4, 0});
+  if (e1 == values.end() || !(e1->second == quillo::CellValue::number(0.0)) ||
+      frame.scene.commands().empty()) {
+    std::fputs("the first frame does not show the workbook's values\n", stderr);
+    return 1;
+  }
+  std::printf("first_frame_ms=%.1f peak_rss_mb=%.1f cells=%zu frames=%zu\n", ms, peak_rss_mb(),
+              values.size(), frames);
+  std::fflush(stdout);
+  // What the program frees at exit is not part of opening.
+  std::_Exit(0);
+}
+
+std::size_t heap_bytes() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Each part built as the program builds it, its heap growth divided by the cells.
+int part_sizes(const char* data_dir) {
+  const auto path = workbook_in(data_dir);
+  std::vector<std::uint8_t> bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t file_bytes = bytes.size();
+  auto lap_start = Clock::now();
+  std::string laps;
+  const auto lap = [&](const char* name) {
+    const auto now = Clock::now();
+    laps += fmt::format(" {}_ms={:.0f}", name,
+                        std::chrono::duration<double, std::milli>(now - lap_start).count());
+    lap_start = now;
+  };
+  std::size_t before = heap_bytes();
+  auto doc = zarn::crdt::Document::load(bytes);
+  lap("load");
+  if (!doc) return 1;
+  bytes = {};
+  bytes.shrink_to_fit();
+  const std::size_t doc_bytes = heap_bytes() - before + file_bytes;
+
+  before = heap_bytes();
+  quillo::SheetContents contents = quillo::doc_read_sheet(*doc, 0, quillo::Currency::USD);
+  lap("read_sheet");
+  quillo::SheetDerivation derived = quillo::derive_sheet(std::move(contents));
+  lap("derive");
+  const std::size_t derived_bytes = heap_bytes() - before;
+  const double cells = static_cast<double>(derived.contents.raw_inputs.size());
+
+  before = heap_bytes();
+  std::vector<quillo::ProjectedSheet> projected;
+  projected.push_back(quillo::project_sheet("data", derived));
+  lap("project");
+  const std::size_t projected_bytes = heap_bytes() - before;
+
+  quillo::QuilloApp app;
+  before = heap_bytes();
+  app.grid.set_sheet_data(derived.contents.raw_inputs, derived.formats,
+                          quillo::value_map(derived.values));
+  const std::size_t grid_bytes = heap_bytes() - before;
+  lap("grid");
+
+  before = heap_bytes();
+  {
+    quillo::WorkbookSearchProvider search = quillo::build_search_catalog(projected);
+    search.catalog->search_limited("item 7", 1);
+    lap("search");
+    const std::size_t search_bytes = heap_bytes() - before;
+    std::printf(
+        "cells=%.0f file_bytes_per_cell=%.1f document=%.0f derived_sheet=%.0f projection=%.0f "
+        "grid=%.0f search_catalogue=%.0f%s\n",
+        cells, file_bytes / cells, doc_bytes / cells, derived_bytes / cells,
+        projected_bytes / cells, grid_bytes / cells, search_bytes / cells, laps.c_str());
+  }
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "write" && argc == 4) return write_workbook(std::stoull(argv[2]), argv[3]);
+  if (mode == "open" && argc == 3) return open_workbook(argv[2]);
+  if (mode == "parts" && argc == 3) return part_sizes(argv[2]);
+  if (mode == "xlsx" && argc == 4) return write_xlsx(std::stoull(argv[2]), argv[3]);
+  if (mode == "ods" && argc == 4) return write_ods(std::stoull(argv[2]), argv[3]);
+  std::fputs(
+      "usage: workbook_open_driver write CELLS DATA_DIR | open DATA_DIR | parts DATA_DIR | "
+      "xlsx CELLS FILE | ods CELLS FILE\n",
+      stderr);
+  return 2;
+}
