@@ -107,8 +107,8 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 std::expected<Document, Error> Document::load(std::span<const std::uint8_t> bytes,
-                                              std::size_t max_body_bytes) {
-  auto state = detail::decode_document(bytes, max_body_bytes);
+                                              std::size_t max_bytes) {
+  auto state = detail::decode_document(bytes, max_bytes);
   if (!state) return error(std::move(state.error()));
   return Document(std::move(*state));
 }
@@ -117,6 +117,19 @@ std::vector<std::uint8_t> Document::save() {
   state_->commit();
   const std::vector<std::uint8_t> body = detail::encode_body(*state_);
   return detail::seal_body(body);
+}
+
+std::expected<std::vector<std::uint8_t>, Document::TooLarge> Document::save(std::size_t max_bytes) {
+  state_->commit();
+  const std::vector<std::uint8_t> body = detail::encode_body(*state_);
+  if (!detail::body_within_limit(body.size(), max_bytes)) {
+    return std::unexpected(TooLarge{body.size()});
+  }
+  std::vector<std::uint8_t> sealed = detail::seal_body(body);
+  if (!detail::form_within_limit(sealed.size(), max_bytes)) {
+    return std::unexpected(TooLarge{sealed.size()});
+  }
+  return sealed;
 }
 
 Document Document::fork() {

@@ -41,13 +41,20 @@ class Document {
   ~Document();
 
   // Rebuilds a saved document (with a new random actor). The bytes are untrusted: anything
-  // malformed gives an error, never a crash. A body that claims more than `max_body_bytes`
-  // decompressed is refused before anything is allocated for it.
+  // malformed gives an error, never a crash. Bytes longer than `max_bytes`, or a body that
+  // claims more than `max_bytes` decompressed, are refused before anything is allocated for
+  // the body; the body is decompressed in steps, so it takes only the memory it really fills.
   static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{256} << 20;
   static std::expected<Document, Error> load(std::span<const std::uint8_t> bytes,
-                                             std::size_t max_body_bytes = kDefaultMaxBodyBytes);
+                                             std::size_t max_bytes = kDefaultMaxBodyBytes);
   // The whole history in the compact byte form (commits pending operations first).
   std::vector<std::uint8_t> save();
+  // The same, refused exactly when load(bytes, max_bytes) would refuse it for its size: the
+  // error is the size over the limit (of the body, else of the form), and nothing is returned.
+  struct TooLarge {
+    std::uint64_t bytes = 0;
+  };
+  std::expected<std::vector<std::uint8_t>, TooLarge> save(std::size_t max_bytes);
 
   // A private copy with the same history and a new random actor, or the given one, which must not
   // have written to this history (commits pending operations first).

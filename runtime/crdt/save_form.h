@@ -53,11 +53,21 @@ enum ObjCode : std::uint8_t {
   kObjExplicit = 4,
 };
 
+// The one size rule of the saver and the loader: a form and its decompressed body are each
+// at most the caller's limit (and a body fits the header's 4-byte length). Whatever the saver
+// writes under a limit loads under it, however well it compresses.
+constexpr bool body_within_limit(std::uint64_t body_bytes, std::uint64_t max_bytes) {
+  return body_bytes <= max_bytes && body_bytes <= UINT32_MAX;
+}
+constexpr bool form_within_limit(std::uint64_t form_bytes, std::uint64_t max_bytes) {
+  return form_bytes <= max_bytes;
+}
+
 std::vector<std::uint8_t> encode_body(const DocState& doc);
 // Compresses a body and frames it with the header and checksum.
 std::vector<std::uint8_t> seal_body(std::span<const std::uint8_t> body);
 std::expected<std::unique_ptr<DocState>, std::string> decode_document(
-    std::span<const std::uint8_t> bytes, std::size_t max_body_bytes);
+    std::span<const std::uint8_t> bytes, std::size_t max_bytes);
 
 }  // namespace zarn::crdt::detail
 

@@ -34,9 +34,6 @@ constexpr const char* kColumnNames[kColumnCount] = {"action",
                                                     "predecessor actor",
                                                     "predecessor counter"};
 
-// Decompressed bodies may be at most this many times their compressed size (plus a floor).
-constexpr std::uint64_t kMaxExpansion = 1024;
-constexpr std::uint64_t kExpansionFloor = std::uint64_t{1} << 20;
 // List and history scans allowed while loading, so crafted input cannot make loading quadratic.
 constexpr std::uint64_t kLoadWorkLimit = std::uint64_t{1} << 28;
 
@@ -349,7 +346,11 @@ std::expected<std::vector<std::uint8_t>, std::string> decompress_body(
 
 }  // namespace
 
-Result decode_document(std::span<const std::uint8_t> bytes, std::size_t max_body_bytes) {
+Result decode_document(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
+  if (!form_within_limit(bytes.size(), max_bytes)) {
+    return std::unexpected(fmt::format("the document has {} bytes, more than the limit of {}",
+                                       bytes.size(), max_bytes));
+  }
   const std::size_t magic_len = std::min(bytes.size(), sizeof kMagic);
   if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(magic_len), kMagic)) {
     return std::unexpected(std::string("not a document: unknown leading bytes"));
@@ -365,7 +366,9 @@ Result decode_document(std::span<const std::uint8_t> bytes, std::size_t max_body
   std::uint64_t length = 0;
   for (int i = 0; i < 4; ++i) length |= std::uint64_t{bytes[13 + i]} << (8 * i);
   const auto frame = bytes.subspan(kHeaderSize);
-  if (length > max_body_bytes || length > frame.size() * kMaxExpansion + kExpansionFloor) {
+  // Bounded by the limit alone, never by the compression ratio: a saver under the same limit
+  // writes bodies of any ratio (long repeated texts compress to almost nothing).
+  if (!body_within_limit(length, max_bytes)) {
     return std::unexpected(
         fmt::format("the document claims an impossible size of {} bytes", length));
   }

@@ -15,6 +15,7 @@
 
 #include "runtime/host/access_mirror.h"
 #include "runtime/host/click_counter.h"
+#include "runtime/host/display_loss.h"
 #include "runtime/host/frame_driver.h"
 #include "runtime/host/gtk_access_proxies.h"
 #include "runtime/host/gtk_clipboard.h"
@@ -127,6 +128,21 @@ void begin_close(Host* host) {
   host->drain_deadline = g_get_monotonic_time() + kDrainMicros;
   gtk_widget_set_visible(host->window, FALSE);
   g_timeout_add(kDrainPollMillis, drain, host);
+}
+
+// The display is gone: the same drain as a close, run here without the main loop (which would
+// touch the display), then the caller ends the process.
+void drain_without_display(Host* host) {
+  host->closing = true;
+  const gint64 deadline = g_get_monotonic_time() + kDrainMicros;
+  while (true) {
+    host->widget->poll_background_work(*host->state);
+    if (!host->widget->background_work_pending(*host->state) ||
+        g_get_monotonic_time() >= deadline) {
+      return;
+    }
+    g_usleep(kDrainPollMillis * 1000);
+  }
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -353,6 +369,9 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   g_signal_connect(host.window, "close-request", G_CALLBACK(on_close_request), &host);
   const guint term = g_unix_signal_add(SIGTERM, on_signal, &host);
   const guint interrupt = g_unix_signal_add(SIGINT, on_signal, &host);
+  // A closed terminal or session ends the program as a close does, never mid-save.
+  const guint hangup = g_unix_signal_add(SIGHUP, on_signal, &host);
+  on_display_loss([&host] { drain_without_display(&host); });
   g_signal_connect(gtk_settings_get_default(), "notify::gtk-enable-animations",
                    G_CALLBACK(on_animations_changed), &host);
   host.driver->set_reduced_motion(!animations_enabled());
@@ -369,6 +388,8 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), &host);
   g_source_remove(term);
   g_source_remove(interrupt);
+  g_source_remove(hangup);
+  on_display_loss(nullptr);
   portal::set_file_chooser(nullptr);
   text_selection::set_clipboard(nullptr);
   if (host.mirror) host.mirror->clear();

@@ -41,6 +41,23 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
+// Marks and embeddings that reorder the text around them: in a sheet name they make a tab show
+// another name than it holds ("x1teehS" for a name that reads otherwise), so they count as
+// control characters there.
+bool is_bidi_control(char32_t code) {
+  return code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+bool has_bidi_control(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto decoded = utf8_decode(text, pos);
+    if (!decoded || is_bidi_control(decoded->code)) return true;
+    pos += decoded->length;
+  }
+  return false;
+}
+
 bool is_blank(std::string_view text) {
   return trim_white_space(text).empty();
 }
@@ -250,7 +267,7 @@ ActionError action_error(std::string_view message) {
 }
 
 bool is_valid_sheet_name(std::string_view name) {
-  return !is_blank(name) && !has_control_character(name) &&
+  return !is_blank(name) && !has_control_character(name) && !has_bidi_control(name) &&
          utf8_char_count(name) <= kMaxSheetNameChars;
 }
 

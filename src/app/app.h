@@ -332,6 +332,13 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void start_workbook_load(Document& doc);
   // Makes the workbook ready after the load ended, taking in a saved workbook's sheets first.
   void finish_workbook_load(Document& doc, LoadEnded ended);
+  // Memory ran out while the saved workbook was taken in: the running document goes back to
+  // what it was (blank when it had no history), the file is kept and saves are blocked.
+  void open_without_saved_workbook(Document& doc, bool had_history);
+  // While no save may replace the workbook file, an edit after the status faded says so again.
+  void remind_changes_not_saved(Document& doc);
+  // refresh_after_change that survives running out of memory, with a status instead.
+  void refresh_in_memory(Document& doc);
   // A run of an operation already decoded and of the right kind.
   std::expected<bool, std::string> run_decoded_operation(Document& doc,
                                                          const QuilloOperation& operation);
@@ -396,6 +403,9 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   ChromeLayout chrome_;
   ShellPopups popups_;
   StatusLine status_;
+  // The heads at the last reminder that changes will not be saved.
+  Heads reminded_heads_;
+  bool blocked_announced_ = false;
   WorkbookSearchProvider search_;
   UiMetrics metrics_;
   TypedDispatchState dispatch_state_;

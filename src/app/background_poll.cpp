@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <new>
 #include <utility>
 
 #include "app/app.h"
 #include "app/sample_workbook.h"
 #include "doc/doc_sheets.h"
-#include "interchange/export/sheets_for_export.h"
 #include "model/locale.h"
 #include "runtime/ui/clock.h"
 #include "runtime/ui/state.h"
@@ -30,16 +30,12 @@ void QuilloApp::start_workbook_load(Document& doc) {
 
 void QuilloApp::finish_workbook_load(Document& doc, LoadEnded ended) {
   if (ended.saved_to_import) {
-    const Document& saved = *ended.saved_to_import;
-    const auto snapshots =
-        snapshot_all_sheets(saved, 0, doc_sheet_count(saved), active_style_byte());
-    if (auto imported = apply_imported_sheets(doc, snapshots); !imported) {
-      std::string status = fmt::format("Could not import saved workbook: {}", imported.error());
-      persistence_.stamp_failure();
-      if (auto moved = persistence_.set_aside_saved_workbook()) {
-        status += fmt::format("; it was moved to {}", moved->string());
-      }
-      status_.show(std::move(status));
+    // The workbook's own file joins whole, as sheets copied in the document: it is never held
+    // to the limits of an import, and a file that could be read is never set aside.
+    if (const auto last = doc_append_sheets_from(doc, *ended.saved_to_import)) {
+      doc.commit();
+      projection_.set_active_sheet(*last);
+      refresh_after_change(doc);
     }
     persistence_.set_preload_heads(doc.heads());
   }
@@ -47,15 +43,66 @@ void QuilloApp::finish_workbook_load(Document& doc, LoadEnded ended) {
 }
 
 void QuilloApp::poll_persistence_workers(Document& doc) {
-  PersistenceStep step = persistence_.poll(doc);
-  if (step.status) status_.show(std::move(*step.status));
-  if (step.load_ended) finish_workbook_load(doc, std::move(*step.load_ended));
+  const bool had_history = !doc.heads().empty();
+  try {
+    PersistenceStep step = persistence_.poll(doc);
+    if (step.status) status_.show(std::move(*step.status));
+    if (step.load_ended) finish_workbook_load(doc, std::move(*step.load_ended));
+  } catch (const std::bad_alloc&) {
+    open_without_saved_workbook(doc, had_history);
+  }
+}
+
+void QuilloApp::open_without_saved_workbook(Document& doc, bool had_history) {
+  // What a half-done merge or copy left is dropped: an empty document starts afresh, and a
+  // running one loses only the uncommitted writes of the copy. The file stays as it is and no
+  // save may replace it, or the next start would find it gone.
+  if (had_history) {
+    doc.rollback();
+  } else {
+    doc = Document();
+  }
+  persistence_.block_saves(
+      "Could not load saved workbook: not enough memory to open the workbook; changes will not "
+      "be saved");
+  persistence_.stamp_failure();
+  status_.show(persistence_.blocked_status());
+  if (!persistence_.loaded()) build_sample_workbook(*this, doc, std::nullopt);
+}
+
+void QuilloApp::refresh_in_memory(Document& doc) {
+  try {
+    refresh_after_change(doc);
+  } catch (const std::bad_alloc&) {
+    // The document is whole; only its view could not be rebuilt, so saves go on.
+    persistence_.stamp_failure();
+    status_.show("Not enough memory to recalculate the workbook; the view may be out of date");
+  }
 }
 
 void QuilloApp::start_workbook_save(Document& doc) {
+  if (persistence_.save_blocked()) {
+    remind_changes_not_saved(doc);
+    return;
+  }
   if (auto failed = persistence_.start_save_if_due(doc, screenshot_only_)) {
     status_.show(std::move(*failed));
   }
+}
+
+void QuilloApp::remind_changes_not_saved(Document& doc) {
+  // Once the first word of it has faded, each new edit says again that it will not be kept.
+  Heads heads = doc.heads();
+  const auto now = zarn::ui::clock::now();
+  if (!blocked_announced_) {
+    blocked_announced_ = true;
+    status_.announce(persistence_.blocked_status(), now);
+  } else if (heads == persistence_.saved_heads() || heads == reminded_heads_) {
+    return;
+  } else if (!status_.bubble().is_visible(now)) {
+    status_.announce(persistence_.blocked_status(), now);
+  }
+  reminded_heads_ = std::move(heads);
 }
 
 void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
@@ -70,7 +117,7 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
   carry_out_pending_reveal(doc);
   poll_interchange_results(doc);
   poll_persistence_workers(doc);
-  refresh_after_change(doc);
+  refresh_in_memory(doc);
   update_status_summary(zarn::ui::clock::now());
   start_workbook_save(doc);
 }

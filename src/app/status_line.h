@@ -21,6 +21,11 @@ class StatusLine {
  public:
   const std::string& message() const { return message_; }
   void show(std::string message) { message_ = std::move(message); }
+  // Shows the message and the pill at once, for what the user must not miss.
+  void announce(std::string message, zarn::ui::clock::Instant now) {
+    message_ = std::move(message);
+    bubble_.poke(now);
+  }
 
   const std::string& summary() const { return summary_; }
   // The active cell's format as the last frame read it; the summary falls back on its label.

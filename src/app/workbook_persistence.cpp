@@ -15,6 +15,12 @@
 
 namespace quillo {
 
+namespace {
+// Said whenever the workbook file must stay as it is, so that no edit is typed in the belief
+// that it will be kept.
+constexpr const char* kChangesNotSaved = "; changes will not be saved";
+}  // namespace
+
 std::expected<void, std::string> WorkbookPersistence::start_load(Heads current_heads) {
   load_started_ = true;
   const auto started = [&]() -> std::expected<void, std::string> {
@@ -58,15 +64,13 @@ std::optional<LoadEnded> WorkbookPersistence::load_ended_if_pending() const {
 }
 
 std::optional<std::filesystem::path> WorkbookPersistence::set_aside_saved_workbook() {
-  if (!loading_workbook_path_) {
-    save_blocked_ = true;
+  const auto blocked = [&] {
+    block_saves(std::string("The saved workbook could not be moved aside") + kChangesNotSaved);
     return std::nullopt;
-  }
+  };
+  if (!loading_workbook_path_) return blocked();
   auto moved = set_aside_unreadable_workbook(*loading_workbook_path_, generation_);
-  if (!moved) {
-    save_blocked_ = true;
-    return std::nullopt;
-  }
+  if (!moved) return blocked();
   return *moved;
 }
 
@@ -82,6 +86,9 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
         fail(fmt::format("Saved workbook could not be merged: {}", merged.error().message));
     if (auto moved = set_aside_saved_workbook()) {
       *step.status += fmt::format("; it was moved to {}", moved->string());
+    } else {
+      *step.status += kChangesNotSaved;
+      block_saves(*step.status);
     }
     step.load_ended = LoadEnded{};
     return step;
@@ -98,7 +105,8 @@ PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcom
     PersistenceStep step = fail(fmt::format("Could not load saved workbook: {}", failure->message));
     // The worker could not move the file aside, so it still stands where saves go.
     if (!failure->set_aside) {
-      save_blocked_ = true;
+      *step.status += kChangesNotSaved;
+      block_saves(*step.status);
     } else {
       *step.status += fmt::format("; it was moved to {}", failure->set_aside->string());
     }

@@ -73,6 +73,13 @@ class WorkbookPersistence {
   // can replace it, and when even that fails no save is made at all. Answers where it went.
   std::optional<std::filesystem::path> set_aside_saved_workbook();
   void stamp_failure();
+  // The workbook file could not be taken in and must stay as it is: no save replaces it.
+  // `status` says so; it is shown again when the user edits after it faded.
+  void block_saves(std::string status) {
+    save_blocked_ = true;
+    blocked_status_ = std::move(status);
+  }
+  const std::string& blocked_status() const { return blocked_status_; }
   void set_preload_heads(Heads heads) { preload_heads_ = std::move(heads); }
   // The workbook is ready: decides which heads count as saved and takes the preload heads.
   void mark_ready(const std::optional<Heads>& merged_heads, const Heads& current_heads);
@@ -97,6 +104,7 @@ class WorkbookPersistence {
   bool load_started_ = false;
   // An unreadable workbook file that could not be moved aside: no save may replace it.
   bool save_blocked_ = false;
+  std::string blocked_status_;
   bool file_read_ = false;
   LoadWorkerStarter start_load_worker_ = start_workbook_load_worker;
 };

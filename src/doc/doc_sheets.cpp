@@ -231,6 +231,21 @@ bool doc_settle_sheets_after_merge(Document& doc) {
   return changed;
 }
 
+std::optional<std::size_t> doc_append_sheets_from(Document& doc, const Document& from) {
+  std::optional<std::size_t> last;
+  const std::vector<std::string> names = doc_sheet_names(from);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!doc_sheet_map(from, i)) continue;
+    const SheetCopy copy = read_sheet_copy(from, i);
+    std::string identity = doc_sheet_identity(from, i).value_or(std::string());
+    if (!identity.empty() && doc_resolve_sheet_identity(doc, identity)) identity.clear();
+    doc_append_sheet(doc, names[i], identity);
+    last = doc_sheet_count(doc) - 1;
+    write_sheet_copy(doc, *last, copy);
+  }
+  return last;
+}
+
 std::optional<std::size_t> doc_duplicate_sheet(Document& doc, std::size_t index,
                                                std::string_view new_identity) {
   if (!doc_sheet_map(doc, index)) return std::nullopt;

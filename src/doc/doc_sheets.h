@@ -51,6 +51,12 @@ void doc_write_sheet_color(zarn::crdt::Document& doc, std::size_t index,
 bool doc_delete_sheet(zarn::crdt::Document& doc, std::size_t index);
 // Copies the sheet into a new entry at `to` (counted without the sheet) and removes the old one.
 void doc_move_sheet(zarn::crdt::Document& doc, std::size_t from, std::size_t to);
+// Appends a copy of every sheet of `from` (name, cells, formats, colour, charts, comments), each
+// under its own identity unless `doc` already has that one; answers the last new position, or
+// nothing when `from` has no sheets. Sized by the documents alone, never by import limits: it
+// takes a saved workbook back into a running one.
+std::optional<std::size_t> doc_append_sheets_from(zarn::crdt::Document& doc,
+                                                  const zarn::crdt::Document& from);
 // Copies the sheet, named "{} copy", right after itself; answers the new position.
 std::optional<std::size_t> doc_duplicate_sheet(zarn::crdt::Document& doc, std::size_t index,
                                                std::string_view new_identity);

@@ -52,12 +52,12 @@ std::expected<void, std::string> save_workbook(WorkbookSaveJob& job) {
   // A leftover of an earlier run with the same process id and generation.
   ::unlink(temp.c_str());
 
-  const std::vector<std::uint8_t> bytes = job.document.save();
-  // Checked before the temporary exists, so the previous file is never touched.
-  if (bytes.size() > job.max_bytes)
-    return std::unexpected(too_large_text(bytes.size(), job.max_bytes));
+  // Refused by the loader's own rule (the file and its decompressed body), before the temporary
+  // exists, so the previous file is never touched and nothing is saved that cannot be loaded.
+  const auto bytes = job.document.save(job.max_bytes);
+  if (!bytes) return std::unexpected(too_large_text(bytes.error().bytes, job.max_bytes));
   // Creates the file exclusively, writes, syncs and closes it; removes it on failure.
-  if (auto written = zarn::durable::write_new_file_synced(temp, std::as_bytes(std::span(bytes)));
+  if (auto written = zarn::durable::write_new_file_synced(temp, std::as_bytes(std::span(*bytes)));
       !written) {
     return std::unexpected(written.error().code.message());
   }

@@ -74,6 +74,16 @@ std::vector<Case> cases() {
   add("blank name", A::AddSheet{"  ", kFresh}, blank_name);
   add("name ends in line break", A::RenameSheet{0, kSheetA, "Name\n"}, blank_name);
   add("name with C1 control", A::RenameSheet{0, kSheetA, "a\xc2\x85"}, blank_name);
+  // Bidirectional marks, embeddings, overrides and isolates would show a spoofed tab name.
+  for (const char* bidi : {"\u200e", "\u200f", "\u202a", "\u202b", "\u202c", "\u202d", "\u202e",
+                           "\u2066", "\u2067", "\u2068", "\u2069"}) {
+    add(fmt::format("new sheet named with bidi control {}", bidi),
+        A::AddSheet{std::string("x") + bidi + "1teehS", kFresh}, blank_name);
+  }
+  add("rename to right-to-left override", A::RenameSheet{0, kSheetA, "x\u202e1teehS"}, blank_name);
+  add("insert named with an isolate", A::InsertSheet{0, kSheetB, kSheetA, "a\u2067b", kFresh},
+      blank_name);
+  add("name in Hebrew letters", A::AddSheet{"\u05d0\u05d1", kFresh}, "");
   add("name of 101 chars", A::AddSheet{std::string(101, 'n'), kFresh}, blank_name);
   add("name of 100 chars", A::AddSheet{std::string(99, 'n') + "\xc3\xa9", kFresh}, "");
   add("spaced name", A::AddSheet{"  Spaced  ", kFresh}, "");
@@ -89,6 +99,9 @@ std::vector<Case> cases() {
     auto sheets = imported(1);
     sheets[0].name = "tab\there";
     add("import name", A::ImportSheets{sheets},
+        "imported sheet name is empty, too long, or contains control characters");
+    sheets[0].name = "x\u202e1teehS";
+    add("import name with an override", A::ImportSheets{sheets},
         "imported sheet name is empty, too long, or contains control characters");
     sheets = imported(2);
     sheets[1].sheet_id = sheets[0].sheet_id;

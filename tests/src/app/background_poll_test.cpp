@@ -11,8 +11,11 @@
 #include <thread>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "actions/action_constructors.h"
 #include "actions/typed_dispatch.h"
+#include "allocation_failure.h"
 #include "doc/doc_cells.h"
 #include "persist/persistence_workers.h"
 #include "poll_fixture.h"
@@ -165,12 +168,22 @@ TEST(BackgroundPoll, ADocumentWithHistoryImportsTheSavedSheetsAndSavesNext) {
   EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
 }
 
-TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSave) {
+TEST(BackgroundPoll, ASavedWorkbookPastImportLimitsJoinsADocumentWithHistoryWhole) {
+  // Each sheet passes one limit of an import: 65 sheets, 65,537 cells, 8.5 MiB of input. The
+  // workbook's own file is never held to those limits, nor set aside when it could be read.
   PollFixture f;
   zarn::crdt::Document saved;
   TypedDispatchState dispatch;
   dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Big"));
   for (std::uint32_t row = 0; row <= 65'536; ++row) doc_write_cell_input(saved, 0, 0, row, "1");
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Long"));
+  for (std::uint32_t row = 0; row < 272; ++row) {
+    doc_write_cell_input(saved, 1, 0, row, std::string(32'768, 'x'));
+  }
+  for (int i = 2; i < 65; ++i) {
+    dispatch_quillo_action(dispatch, saved, new_add_sheet_action(fmt::format("S{}", i)));
+  }
+  doc_write_cell_input(saved, 64, 2, 3, "=1+2");
   saved.commit();
   f.write_saved_workbook(saved);
   dispatch_quillo_action(f.app.dispatch_state(), f.doc(), new_add_sheet_action("Local"));
@@ -180,16 +193,21 @@ TEST(BackgroundPoll, ASavedWorkbookThatCannotBeImportedIsSetAsideBeforeTheNextSa
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_EQ(f.app.status(),
-            "Could not import saved workbook: the workbook contains more than 65536 populated "
-            "cells; it was moved to " +
-                f.home.workbook().string() + ".unreadable-" + std::to_string(::getpid()) + "-1");
-  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Local"});
-  EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
-  // The running document is written on its own, once the retry wait is over; the unreadable
-  // copy stays.
+  EXPECT_EQ(f.app.status(), "Loading workbook…");
+  const auto names = f.sheet_names();
+  ASSERT_EQ(names.size(), 66u);
+  EXPECT_EQ(names[0], "Local");
+  EXPECT_EQ(names[1], "Big");
+  EXPECT_EQ(names[65], "S64");
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 1, 0, 65'536), "1");
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 2, 0, 271), std::string(32'768, 'x'));
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 65, 2, 3), "=1+2");
+  EXPECT_FALSE(has_unreadable_copy(f.home.workbook()));
   EXPECT_FALSE(f.app.persistence().save_blocked());
+  // The running document is written with them on the frame that became ready.
   EXPECT_TRUE(f.app.persistence().saved_heads().empty());
+  f.settle();
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
 }
 
 TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
@@ -493,6 +511,84 @@ TEST(BackgroundPoll, NoSaveReplacesAWorkbookThatCouldNotBeSetAside) {
   EXPECT_EQ(f.app.persistence().generation(), generation);
   EXPECT_FALSE(f.app.persistence().has_receiver());
   EXPECT_EQ(read_file(f.home.workbook()), on_disk);
+}
+
+// Memory runs out while the saved workbook is merged on the UI thread: the program goes on with
+// a blank workbook, says why, keeps the file and never saves over it.
+TEST(BackgroundPoll, RunningOutOfMemoryWhileOpeningKeepsTheFileAndBlocksSaves) {
+  zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
+  zarn::ui::clock::ScopedClock use_clock(clock);
+  PollFixture f;
+  zarn::crdt::Document saved;
+  TypedDispatchState dispatch;
+  dispatch_quillo_action(dispatch, saved, new_add_sheet_action("Chain"));
+  for (std::uint32_t row = 0; row < 100'000; ++row) {
+    doc_write_cell_input(saved, 0, 0, row, row == 0 ? "1" : fmt::format("=A{}+1", row));
+  }
+  saved.commit();
+  f.write_saved_workbook(saved);
+  const std::string on_disk = read_file(f.home.workbook());
+  {
+    testing::FailLargeAllocations fail(std::size_t{4} << 20);
+    f.settle();
+    EXPECT_GT(testing::FailLargeAllocations::refused(), 0u);
+  }
+  ASSERT_TRUE(f.app.persistence().loaded());
+  EXPECT_EQ(f.app.status(),
+            "Could not load saved workbook: not enough memory to open the workbook; changes will "
+            "not be saved");
+  EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
+  EXPECT_TRUE(f.app.persistence().save_blocked());
+  for (int i = 0; i < 3; ++i) {
+    f.app.write_cell_inputs(f.doc(), {{0, static_cast<std::uint32_t>(i), "edit"}});
+    f.poll();
+    clock.advance(std::chrono::seconds(2));
+    f.poll();
+  }
+  EXPECT_FALSE(f.app.persistence().has_receiver());
+  EXPECT_EQ(read_file(f.home.workbook()), on_disk);
+  EXPECT_FALSE(has_unreadable_copy(f.home.workbook()));
+}
+
+// A corrupt workbook that cannot be moved aside blocks every save: the status says so, and
+// says it again at the first edit after it faded, so no edit is typed in the belief that it
+// will be kept.
+TEST(BackgroundPoll, BlockedSavesAreSaidAndSaidAgainAfterTheStatusFaded) {
+  zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
+  zarn::ui::clock::ScopedClock use_clock(clock);
+  PollFixture f;
+  const std::size_t suffix = std::string("/zarn/quillo/workbook.automerge").size();
+  std::string data = f.home.root().string();
+  while (data.size() + suffix < 4090) {
+    const std::size_t room = 4090 - suffix - data.size() - 1;
+    data += "/" + std::string(std::min<std::size_t>(room, 200), 'd');
+  }
+  f.home.point_at(data);
+  std::filesystem::create_directories(f.home.workbook().parent_path());
+  {
+    std::ofstream out(f.home.workbook(), std::ios::binary);
+    out << "not a workbook";
+  }
+  f.settle();
+  const std::string blocked =
+      "Could not load saved workbook: could not decode saved workbook: not a document: unknown "
+      "leading bytes; changes will not be saved";
+  EXPECT_EQ(f.app.status(), blocked);
+  EXPECT_TRUE(f.app.persistence().save_blocked());
+  EXPECT_TRUE(f.app.status_line().bubble().is_visible(clock.now()));
+
+  // Something else is said, and fades.
+  f.app.status_line().show("Copied A1");
+  f.poll();
+  clock.advance(std::chrono::seconds(10));
+  f.poll();
+  EXPECT_FALSE(f.app.status_line().bubble().is_visible(clock.now()));
+
+  f.app.write_cell_inputs(f.doc(), {{0, 0, "typed"}});
+  f.poll();
+  EXPECT_EQ(f.app.status(), blocked);
+  EXPECT_TRUE(f.app.status_line().bubble().is_visible(clock.now()));
+  EXPECT_EQ(read_file(f.home.workbook()), "not a workbook");
 }
 
 }  // namespace

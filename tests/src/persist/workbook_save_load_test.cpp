@@ -139,7 +139,11 @@ TEST_F(WorkbookFileTest, SaveOverTheLimitFailsAndKeepsThePreviousFile) {
   const std::string previous = read(workbook());
 
   Document grown = sample_document(200);
-  const std::size_t size = grown.fork().save().size();
+  // The limit holds for the file and for its decompressed body; the body is the larger here.
+  const auto form = grown.fork().save();
+  std::size_t size = 0;
+  for (int i = 0; i < 4; ++i) size |= std::size_t{form[13 + i]} << (8 * i);
+  ASSERT_GT(size, form.size());
   // The limit is inclusive: a document of exactly that size still saves.
   ASSERT_TRUE(save(root_ / "exact" / "workbook.automerge", grown.fork(), 2, size).result);
 
@@ -151,6 +155,28 @@ TEST_F(WorkbookFileTest, SaveOverTheLimitFailsAndKeepsThePreviousFile) {
                         size, size - 1));
   EXPECT_EQ(read(workbook()), previous);
   EXPECT_EQ(names(workbook().parent_path()), std::vector<std::string>{"workbook.automerge"});
+}
+
+TEST_F(WorkbookFileTest, WhatCompressesToAlmostNothingLoadsBack) {
+  // A paste of 64 lines of 32,768 equal characters among typed cells: two megabytes of text in
+  // a file of a few hundred bytes, which the loader once refused by its compression ratio.
+  Document doc = sample_document(3);
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_TRUE(doc.put(ObjId::root(), fmt::format("0,{}", i + 1), std::string(32'768, 'x')));
+  }
+  doc.commit();
+  const Heads heads = doc.heads();
+  ASSERT_TRUE(save(workbook(), std::move(doc), 1).result);
+  ASSERT_LT(fs::file_size(workbook()), 4096u);
+
+  auto loaded = load(workbook(), 2);
+  auto* workbook_loaded = std::get_if<LoadedWorkbook>(&loaded.result);
+  ASSERT_TRUE(workbook_loaded) << failure_of(loaded).message;
+  EXPECT_EQ(workbook_loaded->heads, heads);
+  EXPECT_EQ(workbook_loaded->document.get(ObjId::root(), "0,64"),
+            zarn::crdt::Value(std::string(32'768, 'x')));
+  EXPECT_EQ(workbook_loaded->document.get(ObjId::root(), "2,0"),
+            zarn::crdt::Value(std::string("value")));
 }
 
 TEST_F(WorkbookFileTest, MissingFileIsTheNormalFirstStart) {
