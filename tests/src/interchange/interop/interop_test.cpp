@@ -202,6 +202,10 @@ const PeerChange kPeerChanges[] = {
     {"lo_ods/ours_x", "Mixed", "F10", "value", "a truth result is written as the number 1"},
     {"lo_ods/ours_x", "Mixed", "F13", "value", "a truth result is written as the number 0"},
     {"lo_xlsx/ours_o", "Mixed", "F10", "value", "a truth result is written as the number 1"},
+    // LibreOffice writes formula results with 15 significant digits.
+    {"lo_", "Mixed", "G1", "value", "PI() cached as 3.14159265358979"},
+    {"lo_", "Mixed", "G2", "value", "1/3 cached as 0.333333333333333"},
+    {"lo_", "Mixed", "G3", "value", "2^-70 cached as 8.470329472543e-22"},
     // LibreOffice lower-cases a function it does not know.
     {"lo_", "Mixed", "D3", "roundtrip", "=NOSUCHFUNCTION(1) becomes =nosuchfunction(1)"},
     // Gnumeric prefixes a function it does not know.
@@ -462,7 +466,8 @@ TEST_F(Interop, PeersReadOurCsvDatesAsDates) {
       const GridCell& cell = placed.cell;
       const auto number = parse_decimal(cell.text);
       // Before 1 March 1900 neither peer counts the false 29 February of the 1900 system.
-      if (cell.text_value || (cell.kind != 4 && cell.kind != 5) || !number || *number < 61) {
+      if (cell.text_value || (cell.kind != 4 && cell.kind != 5) || !number ||
+          (cell.kind == 4 && *number < 61)) {
         continue;
       }
       const std::string address = format_cell_address(placed.column, placed.row);
