@@ -470,6 +470,9 @@ TEST_F(Interop, PeersReadOurCsvDatesAsDates) {
           (cell.kind == 4 && *number < 61)) {
         continue;
       }
+      // LibreOffice reads a time from CSV only when told to detect special numbers, which its
+      // default import does not: 13:45 stays the text it is there.
+      if (cell.kind == 5 && std::string(path).starts_with("lo_")) continue;
       const std::string address = format_cell_address(placed.column, placed.row);
       ASSERT_TRUE(theirs.contains(address)) << path << " " << address;
       const json& got = theirs[address];
@@ -481,7 +484,7 @@ TEST_F(Interop, PeersReadOurCsvDatesAsDates) {
           << path << " " << address << ": " << got.dump() << " for " << shown;
       ++dates;
     }
-    EXPECT_GE(dates, 4u) << path;
+    EXPECT_GE(dates, 3u) << path;
   }
 }
 
