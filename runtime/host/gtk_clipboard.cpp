@@ -1,5 +1,6 @@
 #include "runtime/host/gtk_clipboard.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 
 namespace zarn::ui::host {
@@ -14,20 +15,46 @@ struct PendingRead {
   std::optional<std::string> text;
 };
 
-void on_text_read(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* read = static_cast<PendingRead*>(data);
-  GError* error = nullptr;
-  char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, &error);
-  if (text != nullptr) {
-    read->text = std::string(text);
-    g_free(text);
-  }
-  if (error != nullptr) g_error_free(error);
+void finish(PendingRead* read) {
   if (read->abandoned) {
     delete read;
     return;
   }
   read->done = true;
+}
+
+void on_spliced(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* read = static_cast<PendingRead*>(data);
+  GError* error = nullptr;
+  if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error) >= 0) {
+    auto* out = G_MEMORY_OUTPUT_STREAM(source);
+    read->text = std::string(static_cast<const char*>(g_memory_output_stream_get_data(out)),
+                             g_memory_output_stream_get_data_size(out));
+  }
+  if (error != nullptr) g_error_free(error);
+  g_object_unref(source);
+  finish(read);
+}
+
+// The bytes as the other program offered them: the text conversion of the display library
+// would cut the text at a NUL and spell invalid bytes out as "\FF", so the paste could not
+// tell such text from what the user meant.
+void on_stream(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* read = static_cast<PendingRead*>(data);
+  GError* error = nullptr;
+  GInputStream* stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, &error);
+  if (error != nullptr) g_error_free(error);
+  if (stream == nullptr) {
+    finish(read);
+    return;
+  }
+  GOutputStream* out = g_memory_output_stream_new_resizable();
+  g_output_stream_splice_async(
+      out, stream,
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr, on_spliced, read);
+  g_object_unref(stream);
 }
 
 // Wakes the waiting loop at the deadline.
@@ -59,7 +86,8 @@ std::optional<std::string> GdkTextClipboard::text() {
   }
   auto* read = new PendingRead;
   GCancellable* cancel = g_cancellable_new();
-  gdk_clipboard_read_text_async(clipboard_, cancel, on_text_read, read);
+  static const char* kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", nullptr};
+  gdk_clipboard_read_async(clipboard_, kTextTypes, G_PRIORITY_DEFAULT, cancel, on_stream, read);
   const gint64 deadline = g_get_monotonic_time() + kPasteWaitMicros;
   bool fired = false;
   const guint timer = g_timeout_add(kPasteWaitMicros / 1000, wake, &fired);

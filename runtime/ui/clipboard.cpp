@@ -1,5 +1,7 @@
 #include "runtime/ui/clipboard.h"
 
+#include <fmt/format.h>
+
 #include "runtime/ui/utf8.h"
 
 namespace zarn::ui::text_selection {
@@ -48,6 +50,22 @@ std::shared_ptr<Clipboard> current_clipboard() {
 bool clipboard_copy(std::string_view text) {
   if (text.size() > kMaxClipboardBytes) return false;
   return current_clipboard()->set_text(utf8::sanitize(text));
+}
+
+std::expected<std::optional<std::string>, std::string> clipboard_paste_checked() {
+  std::optional<std::string> text = current_clipboard()->text();
+  if (!text) return std::nullopt;
+  if (text->size() > kMaxClipboardBytes) {
+    return std::unexpected(fmt::format("the clipboard holds {} bytes; a paste takes at most {}",
+                                       text->size(), kMaxClipboardBytes));
+  }
+  if (text->find('\0') != std::string::npos) {
+    return std::unexpected(std::string("the clipboard text contains a NUL character"));
+  }
+  if (utf8::sanitize(*text) != *text) {
+    return std::unexpected(std::string("the clipboard text is not valid UTF-8"));
+  }
+  return text;
 }
 
 std::optional<std::string> clipboard_paste() {

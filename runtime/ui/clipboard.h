@@ -4,6 +4,7 @@
 // input: it is repaired to UTF-8 and refused above kMaxClipboardBytes.
 
 #include <cstddef>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,5 +42,9 @@ std::shared_ptr<Clipboard> current_clipboard();
 bool clipboard_copy(std::string_view text);
 // The clipboard's text, or none when it is empty, unavailable or too large.
 std::optional<std::string> clipboard_paste();
+// The clipboard's text for a paste into cells: none when it is empty or unavailable; a refusal
+// (its reason) when it is larger than kMaxClipboardBytes (with its size and the limit), holds a
+// NUL character, or is not valid UTF-8, since a paste would silently lose or garble part of it.
+std::expected<std::optional<std::string>, std::string> clipboard_paste_checked();
 
 }  // namespace zarn::ui::text_selection

@@ -95,7 +95,12 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
 
 void QuilloApp::paste_clipboard(Document& doc) {
   const CellBounds b = grid.selection().selection_bounds();
-  std::optional<std::string> text = clip::clipboard_paste();
+  auto checked = clip::clipboard_paste_checked();
+  if (!checked) {
+    status_.show(fmt::format("Paste refused: {}", checked.error()));
+    return;
+  }
+  std::optional<std::string> text = std::move(*checked);
   if (!remembered_copy_ && !text) {
     status_.show("Clipboard is empty");
     return;

@@ -1,5 +1,7 @@
 #include "app/interchange_jobs.h"
 
+#include <chrono>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -35,6 +37,25 @@ std::expected<std::string, std::string> InterchangeJobs::start(
     std::filesystem::path path, std::size_t active_sheet, Currency currency) {
   return start_interchange_job(state_, doc, direction, format, std::move(path), active_sheet,
                                currency);
+}
+
+InterchangeJobs::~InterchangeJobs() {
+  chooser_.reset();
+  drop_staged(staged_);
+  if (!state_.receiver) return;
+  const auto deadline = std::chrono::steady_clock::now() + kExitWait;
+  while (true) {
+    auto received = state_.receiver->try_receive();
+    if (auto* result = std::get_if<InterchangeResult>(&received)) {
+      discard_interchange_outcome(result->outcome);
+      return;
+    }
+    if (std::holds_alternative<zarn::base::Disconnected>(received) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void InterchangeJobs::await(InterchangeReceiver receiver, std::uint64_t generation) {

@@ -5,6 +5,7 @@
 //
 // Stale and cancelled results end here; what a result means for the workbook is the caller's.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -53,6 +54,15 @@ struct StagedOutcome {
 
 class InterchangeJobs {
  public:
+  InterchangeJobs() = default;
+  InterchangeJobs(const InterchangeJobs&) = delete;
+  InterchangeJobs& operator=(const InterchangeJobs&) = delete;
+  // Nothing of an export outlives the program: a staged export's temporary file is removed,
+  // and a job still running is waited for (at most kExitWait) and its result dropped with its
+  // temporary file, which would otherwise stay hidden beside the destination for ever.
+  ~InterchangeJobs();
+  static constexpr std::chrono::seconds kExitWait{10};
+
   std::uint64_t operation_generation() const { return state_.operation_generation; }
   const std::optional<std::uint64_t>& running_job() const { return state_.running_job; }
   bool has_receiver() const { return state_.receiver.has_value(); }

@@ -116,15 +116,28 @@ PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcom
   if (std::holds_alternative<NoWorkbookFile>(outcome)) {
     return {.status = std::nullopt, .load_ended = LoadEnded{}};
   }
+  file_seen_ = std::get<LoadedWorkbook>(outcome).file;
   return take_loaded_workbook(doc, std::move(std::get<LoadedWorkbook>(outcome)));
 }
 
-PersistenceStep WorkbookPersistence::take_save_outcome(PersistenceResult::Saved saved) {
+PersistenceStep WorkbookPersistence::take_save_outcome(Document& doc,
+                                                       PersistenceResult::Saved saved) {
   if (!saved.result) {
     return fail(
         fmt::format("Could not save workbook: {}; changes will be retried", saved.result.error()));
   }
-  saved_heads_ = std::move(saved.heads);
+  file_seen_ = saved.file_written;
+  saved_heads_ = saved.file_heads.empty() ? std::move(saved.heads) : std::move(saved.file_heads);
+  if (saved.merged_from_file) {
+    // Another process wrote the file meanwhile; the saved file holds its changes with ours, and
+    // so does the running document now.
+    if (auto merged = doc.merge(*saved.merged_from_file); !merged) {
+      // Not taken in here: the next save must not take the file for ours.
+      file_seen_.reset();
+      return fail(fmt::format("Saved workbook could not be merged: {}", merged.error().message));
+    }
+    doc_settle_sheets_after_merge(doc);
+  }
   // Only a recovery is announced; an ordinary save is silent.
   if (std::exchange(failure_stamp_, std::nullopt)) {
     return {.status = "Workbook saved", .load_ended = std::nullopt};
@@ -169,7 +182,7 @@ PersistenceStep WorkbookPersistence::poll(Document& doc) {
         if constexpr (std::is_same_v<T, PersistenceResult::Loaded>) {
           return take_load_outcome(doc, std::move(message.result));
         } else {
-          return take_save_outcome(std::move(message));
+          return take_save_outcome(doc, std::move(message));
         }
       },
       std::move(result.message));
@@ -195,7 +208,8 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
       std::unexpected(generation ? std::string() : generation.error());
   if (generation) {
     if (auto path = workbook_file_path_for_job()) {
-      receiver = start_workbook_save_worker(std::move(*path), doc.fork(), current, *generation);
+      receiver = start_workbook_save_worker(std::move(*path), doc.fork(), current, *generation,
+                                            file_seen_);
     } else {
       receiver = std::unexpected(path.error());
     }

@@ -88,7 +88,7 @@ class WorkbookPersistence {
   PersistenceStep fail(std::string status);
   PersistenceStep take_load_outcome(Document& doc, LoadOutcome outcome);
   PersistenceStep take_loaded_workbook(Document& doc, LoadedWorkbook loaded);
-  PersistenceStep take_save_outcome(PersistenceResult::Saved saved);
+  PersistenceStep take_save_outcome(Document& doc, PersistenceResult::Saved saved);
   std::optional<std::string> retry_load_if_due(Document& doc, bool screenshot_only);
   // The step that ends a load that never produced a workbook, if one is still pending.
   std::optional<LoadEnded> load_ended_if_pending() const;
@@ -100,6 +100,9 @@ class WorkbookPersistence {
   std::optional<Heads> preload_heads_;
   std::optional<MonotonicInstant> failure_stamp_;
   std::optional<std::filesystem::path> loading_workbook_path_;
+  // The workbook file as this process last read or wrote it; a save that finds another merges
+  // it first.
+  std::optional<WorkbookFileIdentity> file_seen_;
   bool loaded_ = false;
   bool load_started_ = false;
   // An unreadable workbook file that could not be moved aside: no save may replace it.

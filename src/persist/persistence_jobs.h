@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "persist/workbook_file_identity.h"
 #include "persist/workbook_file_limit.h"
 #include "runtime/base/one_shot.h"
 #include "runtime/crdt/document.h"
@@ -21,6 +23,7 @@ using Heads = std::vector<zarn::crdt::ChangeHash>;
 struct LoadedWorkbook {
   zarn::crdt::Document document;
   Heads heads;
+  WorkbookFileIdentity file;  // the file it was read from
 };
 
 // The normal first start: there is no workbook file yet.
@@ -40,6 +43,11 @@ struct PersistenceResult {
     Heads heads;  // the job's heads, unchanged
     std::expected<void, std::string> result;
     std::uint64_t generation = 0;
+    // On success: the file written, and its heads (the job's, or more when the file held
+    // another process's changes, which are then in `merged_from_file` for the running document).
+    std::optional<WorkbookFileIdentity> file_written;
+    Heads file_heads;
+    std::optional<zarn::crdt::Document> merged_from_file;
   };
   struct Loaded {
     LoadOutcome result;
@@ -65,6 +73,8 @@ struct WorkbookSaveJob {
   std::uint64_t generation = 0;
   // Larger saves fail: the loader would refuse the file.
   std::size_t max_bytes = kMaxWorkbookFileBytes;
+  // The file this process last read or wrote; any other file found at the path is merged first.
+  std::optional<WorkbookFileIdentity> file_seen;
 };
 
 }  // namespace quillo

@@ -23,10 +23,12 @@ std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
 }
 
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation) {
+    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation,
+    std::optional<WorkbookFileIdentity> file_seen) {
   auto channel = zarn::base::one_shot_channel<PersistenceResult>();
   WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(fork), std::move(heads),
                       generation};
+  job.file_seen = file_seen;
   auto started = zarn::base::start_detached_thread(
       "quillo-persistence-save",
       [job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });

@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "persist/persistence_jobs.h"
@@ -20,6 +21,7 @@ using LoadWorkerStarter = std::function<std::expected<PersistenceReceiver, std::
 
 // "could not start workbook save worker: {}" when the thread cannot be started.
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation);
+    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation,
+    std::optional<WorkbookFileIdentity> file_seen = std::nullopt);
 
 }  // namespace quillo

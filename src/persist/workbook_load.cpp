@@ -19,19 +19,14 @@ namespace quillo {
 
 namespace {
 
-struct ReadError {
-  int err = 0;
-  std::string text;
-};
-
 ReadError read_error(int err) {
   return {err, std::generic_category().message(err)};
 }
 
 // The file is untrusted: its size is bounded before any buffer is sized, and a file that grows
 // while being read is cut off at the same bound.
-std::expected<std::vector<std::uint8_t>, ReadError> read_bounded(
-    const std::filesystem::path& path) {
+std::expected<std::vector<std::uint8_t>, ReadError> read_bounded(const std::filesystem::path& path,
+                                                                 WorkbookFileIdentity& identity) {
   // Non-blocking so that a FIFO planted at the path cannot stall the open.
   zarn::durable::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::unexpected(read_error(errno));
@@ -39,6 +34,7 @@ std::expected<std::vector<std::uint8_t>, ReadError> read_bounded(
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(read_error(errno));
   if (S_ISDIR(st.st_mode)) return std::unexpected(read_error(EISDIR));
   if (!S_ISREG(st.st_mode)) return std::unexpected(ReadError{EINVAL, "not a regular file"});
+  identity = workbook_file_identity(st);
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxWorkbookFileBytes) {
     return std::unexpected(read_error(EFBIG));
   }
@@ -67,7 +63,8 @@ LoadOutcome failure(const WorkbookLoadJob& job, std::string message) {
 }
 
 LoadOutcome load_workbook(const WorkbookLoadJob& job, const WorkbookDecoder& decode) {
-  auto bytes = read_bounded(job.path);
+  WorkbookFileIdentity identity;
+  auto bytes = read_bounded(job.path, identity);
   if (!bytes) {
     if (bytes.error().err == ENOENT) return NoWorkbookFile{};
     return failure(job, fmt::format("could not read saved workbook: {}", bytes.error().text));
@@ -78,10 +75,18 @@ LoadOutcome load_workbook(const WorkbookLoadJob& job, const WorkbookDecoder& dec
                    fmt::format("could not decode saved workbook: {}", document.error().message));
   }
   Heads heads = document->heads();
-  return LoadedWorkbook{std::move(*document), std::move(heads)};
+  return LoadedWorkbook{std::move(*document), std::move(heads), identity};
 }
 
 }  // namespace
+
+std::expected<WorkbookFileBytes, ReadError> read_workbook_file(const std::filesystem::path& path) {
+  WorkbookFileBytes read;
+  auto bytes = read_bounded(path, read.identity);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  read.bytes = std::move(*bytes);
+  return read;
+}
 
 std::expected<zarn::crdt::Document, zarn::crdt::Error> decode_workbook(
     std::span<const std::uint8_t> bytes) {

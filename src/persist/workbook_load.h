@@ -7,6 +7,8 @@
 #include <expected>
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "persist/persistence_jobs.h"
 #include "persist/workbook_file_limit.h"
@@ -18,6 +20,17 @@ namespace quillo {
 // not exist, or a failure ("could not read saved workbook: {}", "could not decode saved
 // workbook: {}") after the file has been moved aside.
 void run_workbook_load_job(WorkbookLoadJob job);
+
+struct ReadError {
+  int err = 0;
+  std::string text;  // the system error's text
+};
+struct WorkbookFileBytes {
+  std::vector<std::uint8_t> bytes;
+  WorkbookFileIdentity identity;  // of the file these bytes came from
+};
+// The whole file through one descriptor, bounded by kMaxWorkbookFileBytes.
+std::expected<WorkbookFileBytes, ReadError> read_workbook_file(const std::filesystem::path& path);
 
 // Builds the document from the file's bytes; a body larger than the file limit is refused
 // before it is decompressed.

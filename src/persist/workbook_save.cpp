@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "model/number_text.h"
+#include "persist/workbook_file_merge.h"
 #include "runtime/base/worker_body.h"
 #include "runtime/durable/durable.h"
 
@@ -36,7 +37,12 @@ std::string too_large_text(std::uint64_t bytes, std::uint64_t limit) {
       mib, most);
 }
 
-std::expected<void, std::string> save_workbook(WorkbookSaveJob& job) {
+struct Written {
+  WorkbookFileIdentity file;
+  std::optional<zarn::crdt::Document> merged_from_file;
+};
+
+std::expected<Written, std::string> save_workbook(WorkbookSaveJob& job) {
   if (job.path.empty() || !job.path.has_filename()) {
     return std::unexpected(std::string("workbook path has no parent directory"));
   }
@@ -47,6 +53,13 @@ std::expected<void, std::string> save_workbook(WorkbookSaveJob& job) {
   if (auto made = zarn::durable::create_directories_synced(dir); !made) {
     return std::unexpected(made.error().code.message());
   }
+
+  // Held until the new file is in place: another process's save waits, and one that finds this
+  // file afterwards merges it.
+  auto lock = WorkbookFileLock::acquire(job.path);
+  if (!lock) return std::unexpected(std::move(lock.error()));
+  auto merged = merge_changed_workbook_file(job.path, job.file_seen, job.document, job.generation);
+  if (!merged) return std::unexpected(std::move(merged.error()));
 
   const auto temp = workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation);
   // A leftover of an earlier run with the same process id and generation.
@@ -67,7 +80,9 @@ std::expected<void, std::string> save_workbook(WorkbookSaveJob& job) {
     ::unlink(temp.c_str());
     return std::unexpected(published.error().code.message());
   }
-  return {};
+  Written written{workbook_file_identity(job.path).value_or(WorkbookFileIdentity{}), std::nullopt};
+  if (*merged) written.merged_from_file = std::move((*merged)->document);
+  return written;
 }
 
 }  // namespace
@@ -122,9 +137,9 @@ std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir) 
 }
 
 void run_workbook_save_job(WorkbookSaveJob job) {
-  auto result = zarn::base::result_or_exception(
+  auto written = zarn::base::result_or_exception(
       [&] { return save_workbook(job); },
-      [&](std::string text) -> std::expected<void, std::string> {
+      [&](std::string text) -> std::expected<Written, std::string> {
         // The temporary file may be half written.
         if (const auto dir = job.path.parent_path(); !dir.empty()) {
           ::unlink(workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation)
@@ -132,9 +147,15 @@ void run_workbook_save_job(WorkbookSaveJob job) {
         }
         return std::unexpected(std::move(text));
       });
-  (void)std::move(job.sender)
-      .send(PersistenceResult{
-          PersistenceResult::Saved{std::move(job.heads), std::move(result), job.generation}});
+  PersistenceResult::Saved saved{std::move(job.heads), {}, job.generation};
+  if (written) {
+    saved.file_written = written->file;
+    saved.file_heads = job.document.heads();
+    saved.merged_from_file = std::move(written->merged_from_file);
+  } else {
+    saved.result = std::unexpected(std::move(written.error()));
+  }
+  (void)std::move(job.sender).send(PersistenceResult{std::move(saved)});
 }
 
 }  // namespace quillo

@@ -19,6 +19,9 @@ std::filesystem::path workbook_temp_path(const std::filesystem::path& dir, std::
 // how many were removed.
 std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir);
 
+// Holds the lock beside the workbook while it merges, writes and publishes: a file that is not
+// the one the job last saw (another process wrote it) is merged into the job's document first
+// and handed back in the result, with the heads and identity of the file written.
 // Sends exactly one Saved result carrying the job's heads. Failures are the system error's text
 // alone, "workbook path has no parent directory", or, for a document larger than the job's
 // limit, a text naming its size; the previous workbook file stays intact and the temporary file

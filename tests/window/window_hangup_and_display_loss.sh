@@ -17,16 +17,19 @@ kill -HUP "$program_pid"
 wait_for_exit 20
 "$check" cells "$workbook" A1 101
 
+# A display of its own for the second run, so that the X server can die under the program
+# while this script's own display lives on.
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
+xvfb=$!
+wait_until 10 "the second display to start" test -s "$root/display"
+export DISPLAY=:$(cat "$root/display")
 start_program "$program"
 xdotool key Down
 xdotool type "202"
 xdotool key Return
 "$x_window" settled "$window" 30
-# The virtual display this script runs in is the X server's only client but for the program:
-# end it, as a crashed desktop session would.
-xvfb=$(pgrep -P "$PPID" -x Xvfb)
-if [ -z "$xvfb" ]; then echo "no Xvfb found beside this script"; exit 1; fi
 kill -KILL "$xvfb"
+wait "$xvfb" 2>/dev/null || true
 window=
 wait_for_exit 20
 "$check" cells "$workbook" A1 101 A2 202

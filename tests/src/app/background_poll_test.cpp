@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <variant>
@@ -511,6 +512,34 @@ TEST(BackgroundPoll, NoSaveReplacesAWorkbookThatCouldNotBeSetAside) {
   EXPECT_EQ(f.app.persistence().generation(), generation);
   EXPECT_FALSE(f.app.persistence().has_receiver());
   EXPECT_EQ(read_file(f.home.workbook()), on_disk);
+}
+
+// Another window saved the workbook after this one read it: the next save merges that file
+// first, so the file keeps both windows' edits and this window shows the other's.
+TEST(BackgroundPoll, ASaveMergesWhatAnotherProcessWroteMeanwhile) {
+  PollFixture f;
+  zarn::crdt::Document saved = saved_budget();
+  f.write_saved_workbook(saved);
+  f.settle();
+  zarn::crdt::Document other = saved.fork();
+  doc_write_cell_input(other, 0, 0, 0, "theirs");
+  other.commit();
+  f.write_saved_workbook(other);
+
+  f.app.write_cell_inputs(f.doc(), {{1, 0, "ours"}});
+  f.settle();
+  f.poll();
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 0, 0), "theirs");
+  EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 1, 0), "ours");
+  EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
+  const std::string bytes = read_file(f.home.workbook());
+  auto on_disk = zarn::crdt::Document::load(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(on_disk);
+  EXPECT_EQ(on_disk->heads(), f.doc().heads());
+  EXPECT_EQ(doc_read_cell_input(*on_disk, 0, 0, 0), "theirs");
+  EXPECT_EQ(doc_read_cell_input(*on_disk, 0, 1, 0), "ours");
+  EXPECT_EQ(doc_read_cell_input(*on_disk, 0, 1, 2), "7");
 }
 
 // Memory runs out while the saved workbook is merged on the UI thread: the program goes on with

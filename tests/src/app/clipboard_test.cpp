@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,6 +47,38 @@ TEST_F(ClipboardTest, CopyPutsOneLineDisplayTextsOnTheClipboardAndLeavesTheDocum
   f.app.copy_or_cut_selection(false);
   EXPECT_EQ(f.app.status(), "Copied bounding range B2");
   EXPECT_EQ(board->text(), "2\ta b c d\t\n1.234,50 €\t\t\n\t\t");
+}
+
+// Clipboard text that a paste would cut short or garble is refused with the reason, and the
+// cells stay as they were.
+TEST_F(ClipboardTest, PastesOfTextTooLargeWithANulOrInvalidUtf8AreRefused) {
+  struct Case {
+    std::string text;
+    std::string status;
+  };
+  const std::size_t over = clip::kMaxClipboardBytes + 1;
+  const Case cases[] = {
+      {std::string(over, 'x'),
+       fmt::format("Paste refused: the clipboard holds {} bytes; a paste takes at most {}", over,
+                   clip::kMaxClipboardBytes)},
+      {std::string("kept\0lost", 9), "Paste refused: the clipboard text contains a NUL character"},
+      {"a\xff\xfe", "Paste refused: the clipboard text is not valid UTF-8"},
+      {"\xc3", "Paste refused: the clipboard text is not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    AppFixture f;
+    const auto heads = f.doc.heads();
+    board->set_text(c.text);
+    f.app.paste_clipboard(f.doc);
+    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.doc.heads(), heads);
+  }
+  // Valid UTF-8 still pastes.
+  AppFixture f;
+  board->set_text("\xc3\xa9t\xc3\xa9");
+  f.app.paste_clipboard(f.doc);
+  EXPECT_EQ(f.app.status(), "Pasted into A1");
 }
 
 TEST_F(ClipboardTest, HugeSelectionIsRefusedWithoutBeingListed) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "doc/doc_cells.h"
@@ -266,6 +269,49 @@ TEST(InterchangeRouting, AStagedExportIsPublishedOnlyByItsCommit) {
   std::ifstream(destination) >> written;
   EXPECT_EQ(written, "new");
   EXPECT_TRUE(std::holds_alternative<ops::Succeeded>(*f.app.operations().outcome()));
+}
+
+// The program ends while one export waits for the user's confirmation and another is still
+// being written: neither leaves its hidden temporary file beside the destination.
+TEST(InterchangeRouting, NothingOfAnExportOutlivesTheApplication) {
+  testing::ScopedDataHome home;
+  zarn::ui::state::State state{
+      zarn::ui::state::own_document(std::make_unique<zarn::crdt::Document>())};
+  const auto destination = home.root() / "out.csv";
+  const auto staged = home.root() / ".out.csv.zarn-export-1-a.tmp";
+  const auto running = home.root() / ".out.csv.zarn-export-2-b.tmp";
+  std::ofstream(staged) << "staged";
+  std::ofstream(running) << "running";
+  std::thread worker;
+  {
+    auto app = std::make_unique<QuilloApp>();
+    app->set_screenshot_only(true);
+    app->poll_background_work(state);
+    app->operations().await(ops::OperationId{6, 6});
+    auto first = zarn::base::one_shot_channel<InterchangeResult>();
+    app->interchange().await(std::move(first.receiver), 1);
+    ASSERT_TRUE(std::move(first.sender)
+                    .send({InterchangeDirection::Export, InterchangeFormat::Csv, 1,
+                           ExportWritten{staged, destination}})
+                    .has_value());
+    app->poll_background_work(state);
+    ASSERT_EQ(app->status(), "Spreadsheet export is ready to save");
+
+    // A worker that answers a moment after the program began to end; had nobody waited, the
+    // process would have ended with its file still there.
+    auto second = zarn::base::one_shot_channel<InterchangeResult>();
+    app->interchange().await(std::move(second.receiver), 2);
+    worker = std::thread([sender = std::move(second.sender), &running, &destination]() mutable {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      (void)std::move(sender).send({InterchangeDirection::Export, InterchangeFormat::Csv, 2,
+                                    ExportWritten{running, destination}});
+    });
+    app.reset();
+    EXPECT_FALSE(std::filesystem::exists(staged));
+    EXPECT_FALSE(std::filesystem::exists(running));
+  }
+  worker.join();
+  EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
 TEST(InterchangeRouting, AStagedExportOfACancelledGenerationIsDroppedAtTheCommit) {

@@ -37,16 +37,33 @@ class WorkbookFileTest : public testing::TempDirTest {
   fs::path workbook() const { return root_ / "zarn" / "quillo" / "workbook.automerge"; }
 
   // Runs a worker body on this thread and takes its one message.
+  // Whatever stands at the path counts as this process's own file, so nothing is merged.
   static PersistenceResult::Saved save(fs::path path, Document doc, std::uint64_t generation,
                                        std::size_t max_bytes = kMaxWorkbookFileBytes) {
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     Heads heads = doc.heads();
+    auto seen = workbook_file_identity(path);
     run_workbook_save_job(WorkbookSaveJob{std::move(channel.sender), std::move(path),
-                                          std::move(doc), std::move(heads), generation, max_bytes});
+                                          std::move(doc), std::move(heads), generation, max_bytes,
+                                          seen});
     auto got = channel.receiver.try_receive();
     auto* result = std::get_if<PersistenceResult>(&got);
     EXPECT_TRUE(result);
     EXPECT_TRUE(std::holds_alternative<zarn::base::Disconnected>(channel.receiver.try_receive()));
+    return std::get<PersistenceResult::Saved>(std::move(result->message));
+  }
+  // The same, for a process that last read or wrote the file `seen`.
+  static PersistenceResult::Saved save_over(fs::path path, Document doc, std::uint64_t generation,
+                                            std::optional<WorkbookFileIdentity> seen) {
+    auto channel = zarn::base::one_shot_channel<PersistenceResult>();
+    Heads heads = doc.heads();
+    WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(doc),
+                        std::move(heads), generation};
+    job.file_seen = seen;
+    run_workbook_save_job(std::move(job));
+    auto got = channel.receiver.try_receive();
+    auto* result = std::get_if<PersistenceResult>(&got);
+    EXPECT_TRUE(result);
     return std::get<PersistenceResult::Saved>(std::move(result->message));
   }
   static PersistenceResult::Loaded load(fs::path path, std::uint64_t generation) {
@@ -75,7 +92,8 @@ TEST_F(WorkbookFileTest, SaveCreatesDirectoriesAndLoadRestoresContentsAndHeads) 
   ASSERT_TRUE(saved.result) << saved.result.error();
   EXPECT_EQ(saved.heads, heads);
   EXPECT_EQ(saved.generation, 7u);
-  EXPECT_EQ(names(workbook().parent_path()), std::vector<std::string>{"workbook.automerge"});
+  EXPECT_EQ(names(workbook().parent_path()),
+            (std::vector<std::string>{".workbook.automerge.lock", "workbook.automerge"}));
 
   auto loaded = load(workbook(), 8);
   EXPECT_EQ(loaded.generation, 8u);
@@ -111,7 +129,8 @@ TEST_F(WorkbookFileTest, StaleTemporaryWithTheSameNameIsReplaced) {
 
   ASSERT_TRUE(save(workbook(), sample_document(1), 4).result);
   EXPECT_FALSE(fs::exists(temp));
-  EXPECT_EQ(names(dir), std::vector<std::string>{"workbook.automerge"});
+  EXPECT_EQ(names(dir),
+            (std::vector<std::string>{".workbook.automerge.lock", "workbook.automerge"}));
 }
 
 TEST_F(WorkbookFileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporary) {
@@ -121,7 +140,7 @@ TEST_F(WorkbookFileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporary) {
   auto rename_failed = save(taken, sample_document(1), 3);
   ASSERT_FALSE(rename_failed.result);
   EXPECT_EQ(rename_failed.result.error(), "Is a directory");
-  EXPECT_EQ(names(root_), std::vector<std::string>{"taken"});
+  EXPECT_EQ(names(root_), (std::vector<std::string>{".taken.lock", "taken"}));
 
   // The data directory is a file: creating the directories fails with the system's text alone.
   write(root_ / "file", "not a directory");
@@ -154,7 +173,8 @@ TEST_F(WorkbookFileTest, SaveOverTheLimitFailsAndKeepsThePreviousFile) {
                         "at most {} bytes)",
                         size, size - 1));
   EXPECT_EQ(read(workbook()), previous);
-  EXPECT_EQ(names(workbook().parent_path()), std::vector<std::string>{"workbook.automerge"});
+  EXPECT_EQ(names(workbook().parent_path()),
+            (std::vector<std::string>{".workbook.automerge.lock", "workbook.automerge"}));
 }
 
 TEST_F(WorkbookFileTest, WhatCompressesToAlmostNothingLoadsBack) {
@@ -177,6 +197,53 @@ TEST_F(WorkbookFileTest, WhatCompressesToAlmostNothingLoadsBack) {
             zarn::crdt::Value(std::string(32'768, 'x')));
   EXPECT_EQ(workbook_loaded->document.get(ObjId::root(), "2,0"),
             zarn::crdt::Value(std::string("value")));
+}
+
+TEST_F(WorkbookFileTest, ASaveOverAFileAnotherProcessWroteMergesItFirst) {
+  ASSERT_TRUE(save(workbook(), sample_document(1), 1).result);
+  auto opened = load(workbook(), 2);
+  auto& both_read = std::get<LoadedWorkbook>(opened.result);
+  // Two processes opened the same file and each edits its own copy.
+  Document one = both_read.document.fork();
+  Document two = both_read.document.fork();
+  ASSERT_TRUE(one.put(ObjId::root(), "1,0", std::string("one")));
+  ASSERT_TRUE(two.put(ObjId::root(), "2,0", std::string("two")));
+  one.commit();
+  two.commit();
+
+  auto first = save_over(workbook(), one.fork(), 3, both_read.file);
+  ASSERT_TRUE(first.result) << first.result.error();
+  EXPECT_FALSE(first.merged_from_file);
+  EXPECT_EQ(first.file_heads, one.heads());
+  ASSERT_TRUE(first.file_written);
+  EXPECT_EQ(first.file_written, workbook_file_identity(workbook()));
+
+  // The second process last saw the file both read: it merges the first's file before writing.
+  auto second = save_over(workbook(), two.fork(), 4, both_read.file);
+  ASSERT_TRUE(second.result) << second.result.error();
+  ASSERT_TRUE(second.merged_from_file);
+  EXPECT_EQ(second.merged_from_file->heads(), one.heads());
+  EXPECT_EQ(second.heads, two.heads());
+  EXPECT_NE(second.file_heads, two.heads());
+  auto reread = load(workbook(), 5);
+  auto& merged = std::get<LoadedWorkbook>(reread.result);
+  EXPECT_EQ(merged.heads, second.file_heads);
+  EXPECT_EQ(merged.document.get(ObjId::root(), "1,0"), zarn::crdt::Value(std::string("one")));
+  EXPECT_EQ(merged.document.get(ObjId::root(), "2,0"), zarn::crdt::Value(std::string("two")));
+  EXPECT_EQ(merged.file, *second.file_written);
+
+  // A file the process wrote itself is not merged again; a vanished file has nothing to merge.
+  ASSERT_TRUE(two.merge(*second.merged_from_file));
+  auto own = save_over(workbook(), two.fork(), 6, second.file_written);
+  ASSERT_TRUE(own.result);
+  EXPECT_FALSE(own.merged_from_file);
+  fs::remove(workbook());
+  auto gone = save_over(workbook(), two.fork(), 7, own.file_written);
+  ASSERT_TRUE(gone.result);
+  EXPECT_FALSE(gone.merged_from_file);
+  // The lock file stays beside the workbook, and no temporary is left.
+  EXPECT_EQ(names(workbook().parent_path()),
+            (std::vector<std::string>{".workbook.automerge.lock", "workbook.automerge"}));
 }
 
 TEST_F(WorkbookFileTest, MissingFileIsTheNormalFirstStart) {

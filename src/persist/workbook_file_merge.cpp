@@ -1,0 +1,64 @@
+#include "persist/workbook_file_merge.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "persist/unreadable_workbook.h"
+#include "persist/workbook_load.h"
+
+namespace quillo {
+
+std::filesystem::path workbook_lock_path(const std::filesystem::path& workbook) {
+  return workbook.parent_path() / fmt::format(".{}.lock", workbook.filename().string());
+}
+
+std::expected<WorkbookFileLock, std::string> WorkbookFileLock::acquire(
+    const std::filesystem::path& workbook) {
+  const auto path = workbook_lock_path(workbook);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return std::unexpected(std::generic_category().message(errno));
+  WorkbookFileLock lock(fd);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(std::generic_category().message(errno));
+  }
+  return lock;
+}
+
+std::expected<std::optional<MergedWorkbookFile>, std::string> merge_changed_workbook_file(
+    const std::filesystem::path& workbook, const std::optional<WorkbookFileIdentity>& seen,
+    zarn::crdt::Document& doc, std::uint64_t generation) {
+  const auto now = workbook_file_identity(workbook);
+  if (!now || now == seen) return std::nullopt;
+  // Anything but a file there (a folder, a pipe) is not a workbook of another process: the
+  // save's own rename refuses it as before.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(workbook, ec)) return std::nullopt;
+  auto read = read_workbook_file(workbook);
+  std::optional<std::string> unreadable;
+  if (!read) {
+    // Gone between the two looks: nothing to merge.
+    if (read.error().err == ENOENT) return std::nullopt;
+    unreadable = read.error().text;
+  } else if (auto decoded = decode_workbook(read->bytes); !decoded) {
+    unreadable = decoded.error().message;
+  } else if (auto merged = doc.merge(*decoded); !merged) {
+    unreadable = merged.error().message;
+  } else {
+    return MergedWorkbookFile{std::move(*decoded), read->identity};
+  }
+  // Whatever another process left there that cannot be taken in is kept beside, never lost.
+  if (auto moved = set_aside_unreadable_workbook(workbook, generation); !moved) {
+    return std::unexpected(
+        fmt::format("the workbook file changed and could not be read ({}); "
+                    "it could not be moved aside: {}",
+                    *unreadable, moved.error()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillo
