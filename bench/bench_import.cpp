@@ -1,12 +1,13 @@
 // Import of a 65,536-cell workbook (256 × 256, numbers, texts and formulas) from XLSX and ODS:
-// the file read alone, and from the file to the refreshed view, with the save and the teardown
-// that follow.
+// the file read alone, and from the file to the refreshed view (in this thread's CPU time and in
+// wall time), with the save and the teardown that follow.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -131,6 +132,15 @@ double lap(double& start) {
   return spent;
 }
 
+// Wall milliseconds since `start`, and `start` moved to now: what the user waits for, worker
+// hand-offs and waits included.
+double wall_lap(std::chrono::steady_clock::time_point& start) {
+  const auto now = std::chrono::steady_clock::now();
+  const double spent = std::chrono::duration<double, std::milli>(now - start).count();
+  start = now;
+  return spent;
+}
+
 // The shown value of a cell of the active sheet, as the grid gets it.
 bool shows_number(const quillo::QuilloApp& app, std::uint32_t col, std::uint32_t row,
                   double expected) {
@@ -151,6 +161,7 @@ template <class Import>
 void import_and_apply(benchmark::State& state, const std::filesystem::path& path, Import import) {
   using namespace quillo;
   double read = 0, apply = 0, refresh = 0, search = 0, save = 0, exit = 0;
+  double read_wall = 0, apply_wall = 0, refresh_wall = 0;
   for (auto _ : state) {
     auto document = std::make_unique<zarn::crdt::Document>();
     doc_append_sheet(*document, "Existing", "11111111-1111-4111-8111-111111111111");
@@ -160,22 +171,26 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
     TypedDispatchState dispatch;
     double start = 0;
     lap(start);
+    auto wall = std::chrono::steady_clock::now();
     auto sheets = import(path);
     if (!sheets) {
       state.SkipWithError(sheets.error().c_str());
       break;
     }
     read += lap(start);
+    read_wall += wall_lap(wall);
     auto applied = dispatch_imported_sheets(dispatch, *document, *sheets, Currency::USD);
     if (!applied || applied->cell_count != kSide * kSide || applied->active_sheet != 1) {
       state.SkipWithError("apply failed");
       break;
     }
     apply += lap(start);
+    apply_wall += wall_lap(wall);
     // What QuilloApp::apply_imported_sheets does after the dispatch.
     app->projection().set_active_sheet(*applied->active_sheet);
     app->refresh_after_change(*document);
     refresh += lap(start);
+    refresh_wall += wall_lap(wall);
     // Row 11: A11 is 10 × 1.5 and C11 is =A11*2.
     if (!shows_number(*app, 0, 10, 15.0) || !shows_number(*app, 2, 10, 30.0) ||
         app->projection().derived_sheet()->values.size() != kSide * kSide) {
@@ -205,6 +220,12 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
   state.counters["apply_ms"] = benchmark::Counter(apply, average);
   state.counters["refresh_ms"] = benchmark::Counter(refresh, average);
   state.counters["to_view_ms"] = benchmark::Counter(read + apply + refresh, average);
+  // The same phases in wall time, from the file to the refreshed view.
+  state.counters["read_wall_ms"] = benchmark::Counter(read_wall, average);
+  state.counters["apply_wall_ms"] = benchmark::Counter(apply_wall, average);
+  state.counters["refresh_wall_ms"] = benchmark::Counter(refresh_wall, average);
+  state.counters["to_view_wall_ms"] =
+      benchmark::Counter(read_wall + apply_wall + refresh_wall, average);
   state.counters["first_search_ms"] = benchmark::Counter(search, average);
   state.counters["save_ms"] = benchmark::Counter(save, average);
   state.counters["exit_ms"] = benchmark::Counter(exit, average);

@@ -77,7 +77,7 @@ ActionCheck validate_set_cells(const Document& doc, const QuilloAction::SetCells
   for (const auto& cell : action.cells) {
     if (++count > kMaxCellsPerAction) return refuse("too many cells in one action");
     if (!in_grid(cell.col, cell.row)) return refuse("cell coordinate is outside the workbook grid");
-    if (cell.raw.size() > kMaxCellInputBytes) return refuse("cell input is too large");
+    if (!cell_input_fits(cell.raw)) return refuse("cell input is too large");
     if (cell.fmt && !is_valid_cell_format(*cell.fmt)) return refuse("cell format is invalid");
     if (!seen.insert(coord_key(cell.col, cell.row)).second) {
       return refuse("the same cell appears more than once in one action");
@@ -128,7 +128,7 @@ ActionCheck validate_import(const Document& doc, const QuilloAction::ImportSheet
       bytes += cell.raw.size();
       if (cells > kMaxImportCells) return refuse("an import has too many populated cells");
       if (bytes > kMaxImportInputBytes) return refuse("imported cell input is too large");
-      if (!in_grid(cell.col, cell.row) || cell.raw.size() > kMaxCellInputBytes) {
+      if (!in_grid(cell.col, cell.row) || !cell_input_fits(cell.raw)) {
         return refuse("imported cell is outside the workbook bounds");
       }
       if (cell.fmt && !is_valid_cell_format(*cell.fmt)) {
@@ -340,12 +340,17 @@ ActionCheck check_sheet_anchor(const Document& doc, const std::optional<std::str
   return ok();
 }
 
+bool cell_input_fits(std::string_view input) {
+  if (input.size() <= kMaxCellInputChars) return true;
+  return input.size() <= 4 * kMaxCellInputChars && utf8_char_count(input) <= kMaxCellInputChars;
+}
+
 ActionCheck validate_cell_write(const Document& doc, std::string_view sheet_id, std::uint32_t col,
                                 std::uint32_t row, std::string_view input,
                                 const std::optional<std::string>& format) {
   if (auto identity = check_sheet_identity(doc, sheet_id); !identity) return identity;
   if (!in_grid(col, row)) return refuse("cell coordinate is outside the workbook grid");
-  if (input.size() > kMaxCellInputBytes) return refuse("cell input is too large");
+  if (!cell_input_fits(input)) return refuse("cell input is too large");
   if (format && !is_valid_cell_format(*format)) return refuse("cell format is invalid");
   return ok();
 }

@@ -16,8 +16,12 @@ namespace quillo {
 
 using ActionCheck = std::expected<void, zarn::actions::ActionError>;
 
+// Whether a cell input is within kMaxCellInputChars characters.
+bool cell_input_fits(std::string_view input);
+
 inline constexpr std::size_t kMaxCellsPerAction = 16384;
-inline constexpr std::size_t kMaxCellInputBytes = 32768;
+// Characters of one cell input, as the peers count them; a character takes at most 4 bytes.
+inline constexpr std::size_t kMaxCellInputChars = 32768;
 inline constexpr std::size_t kMaxImportSheets = 64;
 inline constexpr std::size_t kMaxImportCells = 65536;
 inline constexpr std::size_t kMaxImportInputBytes = 8388608;

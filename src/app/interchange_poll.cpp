@@ -33,10 +33,15 @@ std::expected<std::string, std::string> QuilloApp::apply_interchange(Document& d
                        path_file_name_display(written->destination));
   }
   auto& read = std::get<ImportRead>(outcome);
+  std::uint64_t kept_as_values = 0;
+  for (const ImportedGrid& grid : read.snapshots) kept_as_values += grid.formulas_kept_as_values;
   const auto cells = apply_imported_sheets(doc, read.snapshots);
   if (!cells) return std::unexpected(cells.error());
-  return fmt::format("Imported {} cells from .{} {}", *cells, extension,
-                     path_file_name_display(read.source));
+  std::string imported = fmt::format("Imported {} cells from .{} {}", *cells, extension,
+                                     path_file_name_display(read.source));
+  if (kept_as_values == 0) return imported;
+  return fmt::format("{}; {} formulas that refer to other sheets were kept as values", imported,
+                     kept_as_values);
 }
 
 void QuilloApp::start_queued_interchange(Document& doc) {

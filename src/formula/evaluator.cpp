@@ -8,28 +8,13 @@
 #include "formula/function_families.h"
 #include "formula/nesting.h"
 #include "formula/parser.h"
+#include "model/literal_value.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
 
 namespace quillo {
 
 namespace {
-
-bool is_ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
 
 const CellValue kEmpty;
 const CellValue kCycle = CellValue::error(FormulaError::Cycle);
@@ -269,44 +254,8 @@ const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_
   return evaluate_slot(ctx, *slot);
 }
 
-namespace {
-
-// A run of at most 15 ASCII digits, the commonest input, is exact as an integer and read
-// without the general number reader.
-bool read_plain_digits(std::string_view raw, double& value) {
-  if (raw.empty() || raw.size() > 15) return false;
-  std::uint64_t n = 0;
-  for (const char c : raw) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  value = static_cast<double>(n);
-  return true;
-}
-
-}  // namespace
-
 CellValue parse_literal_value(std::string_view raw) {
-  if (double x; read_plain_digits(raw, x)) return CellValue::number(x);
-  const std::string_view trimmed = trim_white_space(raw);
-  if (trimmed.empty()) return {};
-  if (const auto x = parse_decimal(trimmed)) return CellValue::number(*x);
-  if (trimmed.back() == '%') {
-    if (const auto x = parse_decimal(trim_white_space(trimmed.substr(0, trimmed.size() - 1)))) {
-      return CellValue::number(*x / 100);
-    }
-  }
-  // Upper-casing never shortens a text, so only short texts can spell TRUE or FALSE; ASCII
-  // texts need no Unicode case mapping.
-  if (trimmed.size() <= 5 && is_ascii(trimmed)) {
-    if (equals_ignoring_ascii_case(trimmed, "TRUE")) return CellValue::boolean(true);
-    if (equals_ignoring_ascii_case(trimmed, "FALSE")) return CellValue::boolean(false);
-  } else if (trimmed.size() <= 20 && !is_ascii(trimmed)) {
-    const std::string upper = to_upper_full(trimmed);
-    if (upper == "TRUE") return CellValue::boolean(true);
-    if (upper == "FALSE") return CellValue::boolean(false);
-  }
-  return CellValue::text(std::string(raw));
+  return literal_cell_value(raw);
 }
 
 CellValue evaluate_expr(EvalContext& ctx, const Expr& expr) {

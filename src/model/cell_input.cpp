@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/cell_value.h"
+#include "model/literal_value.h"
 #include "model/number_text.h"
 #include "model/serial_date.h"
 #include "model/unicode.h"
@@ -184,8 +185,10 @@ CellInput parse_cell_input(std::string_view text, Currency effective_currency) {
   if (t.empty() || t.starts_with('=')) {
     return CellInput{std::string(text), NumberFormat::of(FormatKind::General)};
   }
+  // The quoted text stays a text: what follows the apostrophe is kept behind it when it would
+  // otherwise read as a number, a truth value or a formula ("'0123", "'=1+1").
   if (t.size() > 1 && t.starts_with('\'')) {
-    return CellInput{std::string(t.substr(1)), NumberFormat::of(FormatKind::Text)};
+    return CellInput{text_cell_input(t.substr(1)), NumberFormat::of(FormatKind::Text)};
   }
   if (t.size() <= 5) {
     const std::string upper = ascii_upper(t);

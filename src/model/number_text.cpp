@@ -1,6 +1,7 @@
 #include "model/number_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 
@@ -154,6 +155,18 @@ std::string ten_decimal_text(double x) {
     if (!text.empty() && text.back() == '.') text.pop_back();
   }
   return text;
+}
+
+std::string exact_number_text(double x) {
+  std::string text = ten_decimal_text(x);
+  const auto back = parse_decimal(text);
+  // Past 20 digits the plain text only spells out binary digits: 1e300 stays 1e+300.
+  if (text.size() <= 20 && back &&
+      std::bit_cast<std::uint64_t>(*back) == std::bit_cast<std::uint64_t>(x)) {
+    return text;
+  }
+  if (std::isnan(x)) return text;
+  return shortest_number_text(x);
 }
 
 std::string integer_text(std::int64_t value) {

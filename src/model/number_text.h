@@ -26,6 +26,10 @@ std::string ten_decimal_text(double x);
 // The shortest text that reads back as `x` (may use an exponent).
 std::string shortest_number_text(double x);
 
+// Text that reads back as exactly `x`, sign of zero included: ten_decimal_text where that is
+// exact, so familiar numbers keep their familiar text, else the shortest text ("1e-20").
+std::string exact_number_text(double x);
+
 // Decimal digits of an integer.
 std::string integer_text(std::int64_t value);
 std::string integer_text(std::uint64_t value);

@@ -3,13 +3,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
 #include "interchange/export/export_limit.h"
 #include "interchange/export/file_output.h"
 #include "interchange/import/import_limits.h"
+#include "interchange/records/export_format.h"
 #include "model/cell_address.h"
+#include "model/cell_value.h"
+#include "model/display_text.h"
+#include "model/number_text.h"
 #include "model/utf8.h"
 
 namespace quillo {
@@ -38,7 +43,24 @@ void append_escaped(std::string& out, std::string_view field) {
   out += '"';
 }
 
+constexpr std::uint8_t kKindDate = 4;
+constexpr std::uint8_t kKindTime = 5;
+
 }  // namespace
+
+std::string csv_field_text(const GridCell& cell) {
+  if (cell.text_value) return cell.text;
+  const auto number = parse_decimal(cell.text);
+  if (!number || !std::isfinite(*number)) return cell.text;
+  // A date or time is written as it shows, so that every reader takes it for one; a date always
+  // year first, which no reader takes for another day.
+  if (cell.kind == kKindDate) return format_date_serial(DateStyle::ISO, *number);
+  if (cell.kind == kKindTime) {
+    return format_cell_value(CellValue::number(*number),
+                             number_format_from_bytes(cell.kind, cell.parameter));
+  }
+  return general_number_text(*number);
+}
 
 std::vector<std::string> csv_escape_fields(std::span<const std::string> fields) {
   std::vector<std::string> out;
@@ -65,7 +87,9 @@ std::string write_csv(std::span<const CsvRow> rows) {
 
 std::vector<CsvRow> csv_rows_from_snapshot(const ExportSnapshot& snapshot) {
   std::vector<CsvRow> rows(snapshot.row_count(), CsvRow(snapshot.column_count()));
-  for (const auto& placed : snapshot.cells()) rows[placed.row][placed.column] = placed.cell.text;
+  for (const auto& placed : snapshot.cells()) {
+    rows[placed.row][placed.column] = csv_field_text(placed.cell);
+  }
   return rows;
 }
 
@@ -82,7 +106,7 @@ std::expected<std::string, std::string> export_csv_text(const ExportSnapshot& sn
     for (std::uint32_t column = 0; column < columns; ++column) {
       if (column > 0) out += ',';
       if (next < cells.size() && cells[next].row == row && cells[next].column == column) {
-        append_escaped(out, cells[next].cell.text);
+        append_escaped(out, csv_field_text(cells[next].cell));
         ++next;
       }
     }

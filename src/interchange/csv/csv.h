@@ -22,7 +22,11 @@ std::vector<std::string> csv_escape_fields(std::span<const std::string> fields);
 // Every row escaped, joined with "," and ended with "\n" (the last row too).
 std::string write_csv(std::span<const CsvRow> rows);
 
-// One row per snapshot row, one field per slot: the cell's text, or empty for an absent cell.
+// A cell's field: a number as General shows it, a date (year first) or time as it shows, a
+// text as it is.
+std::string csv_field_text(const GridCell& cell);
+
+// One row per snapshot row, one field per slot: the cell's field, or empty for an absent cell.
 std::vector<CsvRow> csv_rows_from_snapshot(const ExportSnapshot& snapshot);
 
 // The file text of a snapshot, equal to write_csv(csv_rows_from_snapshot(snapshot)) but built

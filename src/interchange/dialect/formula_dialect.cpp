@@ -1,6 +1,7 @@
 #include "interchange/dialect/formula_dialect.h"
 
 #include <array>
+#include <cctype>
 #include <span>
 
 #include "formula/parser.h"
@@ -117,7 +118,105 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
          ascii_upper(text.substr(0, prefix.size())) == ascii_upper(prefix);
 }
 
+// The end of the string literal that starts at `pos`: a doubled quote inside it is part of it.
+std::size_t string_literal_end(std::string_view formula, std::size_t pos) {
+  std::size_t end = pos + 1;
+  while (end < formula.size()) {
+    if (formula[end] == '"') {
+      if (end + 1 < formula.size() && formula[end + 1] == '"') {
+        end += 2;
+        continue;
+      }
+      return end + 1;
+    }
+    ++end;
+  }
+  return end;
+}
+
+// A sheet name as a reference writes it: "$Sheet2", "'Loan Data'", "'it''s'".
+std::string unquoted_sheet_name(std::string_view name) {
+  if (name.starts_with('$')) name.remove_prefix(1);
+  if (name.size() < 2 || name.front() != '\'' || name.back() != '\'') return std::string(name);
+  std::string out;
+  name = name.substr(1, name.size() - 2);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    out += name[i];
+    if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
+  }
+  return out;
+}
+
+bool names_other_sheet(std::string_view written, std::string_view own_sheet) {
+  const std::string name = unquoted_sheet_name(written);
+  return !name.empty() && ascii_lower(name) != ascii_lower(own_sheet);
+}
+
+// The sheet name that ends just before `bang` ("Sheet2" in "Sheet2!A1", "'My Sheet'" in
+// "'My Sheet'!A1"); empty when none does.
+std::string_view sheet_before_bang(std::string_view formula, std::size_t bang) {
+  if (bang == 0) return {};
+  std::size_t start = bang;
+  if (formula[bang - 1] == '\'') {
+    // Back to the opening quote; a doubled quote inside is part of the name.
+    std::size_t pos = bang - 1;
+    while (pos > 0) {
+      --pos;
+      if (formula[pos] != '\'') continue;
+      if (pos > 0 && formula[pos - 1] == '\'') {
+        --pos;
+        continue;
+      }
+      return formula.substr(pos, bang - pos);
+    }
+    return {};
+  }
+  while (start > 0) {
+    const auto c = static_cast<unsigned char>(formula[start - 1]);
+    if (!(std::isalnum(c) || c == '_' || c == '.' || c == '$' || c >= 0x80)) break;
+    --start;
+  }
+  // An error literal such as #REF! or #DIV/0! names no sheet.
+  for (std::string_view error : {"#REF", "#DIV/0", "#NULL", "#NUM", "#VALUE"}) {
+    if (formula.substr(0, bang).ends_with(error)) return {};
+  }
+  return formula.substr(start, bang - start);
+}
+
 }  // namespace
+
+bool formula_refers_to_other_sheet(std::string_view formula, std::string_view own_sheet) {
+  std::size_t pos = 0;
+  while (pos < formula.size()) {
+    const char c = formula[pos];
+    if (c == '"') {
+      pos = string_literal_end(formula, pos);
+    } else if (c == '[') {
+      // ODS: each part of "[$Other.A1:.B2]" names its sheet before its last ".".
+      const auto close = formula.find(']', pos + 1);
+      const std::size_t end = close == std::string_view::npos ? formula.size() : close;
+      std::string_view inside = formula.substr(pos + 1, end - pos - 1);
+      while (true) {
+        const auto colon = inside.find(':');
+        const auto part = inside.substr(0, colon);
+        const auto dot = part.rfind('.');
+        if (dot != std::string_view::npos && names_other_sheet(part.substr(0, dot), own_sheet)) {
+          return true;
+        }
+        if (colon == std::string_view::npos) break;
+        inside.remove_prefix(colon + 1);
+      }
+      pos = close == std::string_view::npos ? end : end + 1;
+    } else if (c == '!') {
+      // XLSX: "Other!A1", "'Loan Data'!$F$22".
+      if (names_other_sheet(sheet_before_bang(formula, pos), own_sheet)) return true;
+      ++pos;
+    } else {
+      ++pos;
+    }
+  }
+  return false;
+}
 
 std::optional<std::string> openformula_from_formula(std::string_view formula) {
   return translate(formula, Dialect::OpenFormula);

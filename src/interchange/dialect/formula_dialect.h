@@ -25,4 +25,8 @@ std::optional<std::string> ooxml_from_formula(std::string_view formula);
 // are copied untouched.
 std::string formula_from_file(std::string_view formula);
 
+// Whether a formula as an ODS or XLSX file holds it refers to a sheet other than `own_sheet`
+// ("of:=[$Other.A1]", "'Loan Data'!$F$22", an external file), which our formulas cannot.
+bool formula_refers_to_other_sheet(std::string_view formula, std::string_view own_sheet);
+
 }  // namespace quillo

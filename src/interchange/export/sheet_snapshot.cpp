@@ -1,11 +1,13 @@
 #include "interchange/export/sheet_snapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "formula/format_inference.h"
 #include "interchange/records/export_format.h"
 #include "model/cell_value.h"
+#include "model/number_text.h"
 
 namespace quillo {
 
@@ -49,12 +51,17 @@ ExportSnapshot snapshot_sheet_for_export(std::string name, const SheetCellMap<st
     const CellValue* found = values.find(cell.col, cell.row);
     const CellValue& value = found != nullptr ? *found : empty;
     if (value.is_number()) {
-      out.text = general_number_text(value.as_number());
-    } else if (is_formula(*input)) {
+      // Files get the number itself, not its ten-decimal display; the writers show it as their
+      // format says. Infinities and NaN keep the texts they show.
+      const double x = value.as_number();
+      out.text = std::isfinite(x) ? exact_number_text(x) : general_number_text(x);
+    } else if (is_formula(*input) || value.is_text()) {
+      // A text is written as the text it is, without the apostrophe that may keep it one.
       out.text = value_to_text(value);
     } else {
       out.text = *input;
     }
+    out.text_value = value.is_text();
     if (is_formula(*input)) out.formula = *input;
     snapshot.place(cell.row, cell.col, std::move(out));
   }

@@ -6,6 +6,7 @@
 
 #include "actions/action_validation.h"
 #include "model/cell_address.h"
+#include "model/utf8.h"
 
 namespace quillo {
 
@@ -102,11 +103,13 @@ std::expected<void, std::string> ImportBudget::admit_text(const ImportPlace& at,
 }
 
 std::expected<void, std::string> ImportBudget::admit_cell_input(const ImportPlace& at,
-                                                                std::uint64_t input_bytes) {
-  if (input_bytes <= kMaxImportCellInputBytes) return {};
+                                                                std::string_view input) {
+  if (input.size() <= kMaxImportCellInputChars) return {};
+  const std::size_t chars = utf8_char_count(input);
+  if (chars <= kMaxImportCellInputChars) return {};
   return std::unexpected(
-      fmt::format("{}: the cell holds {} bytes, above the {}-byte limit of a cell",
-                  describe_import_place(at), input_bytes, kMaxImportCellInputBytes));
+      fmt::format("{}: the cell holds {} characters, above the {}-character limit of a cell",
+                  describe_import_place(at), chars, kMaxImportCellInputChars));
 }
 
 }  // namespace quillo

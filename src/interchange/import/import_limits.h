@@ -14,8 +14,8 @@ namespace quillo {
 inline constexpr std::uint64_t kImportGridColumns = 16'384;
 inline constexpr std::uint64_t kImportGridRows = 1'048'576;
 inline constexpr std::uint64_t kMaxImportTextBytes = 256ull << 20;
-// The bytes of one cell's input that the workbook accepts.
-inline constexpr std::uint64_t kMaxImportCellInputBytes = 32'768;
+// The characters of one cell's input that the workbook accepts.
+inline constexpr std::uint64_t kMaxImportCellInputChars = 32'768;
 // Populated cells of one import, over all its sheets, whatever the format.
 inline constexpr std::uint64_t kMaxImportedCells = 65'536;
 // The area from A1 that a CSV may span: its grid is built whole. XLSX and ODS keep their cells'
@@ -59,9 +59,9 @@ class ImportBudget {
   std::expected<void, std::string> admit_text(const ImportPlace& at,
                                               std::uint64_t text_bytes) const;
   // One cell's input (its formula, or else its text) against the limit every cell input is held
-  // to.
+  // to, in characters.
   static std::expected<void, std::string> admit_cell_input(const ImportPlace& at,
-                                                           std::uint64_t input_bytes);
+                                                           std::string_view input);
 
  private:
   std::string format_;

@@ -21,6 +21,10 @@ GridCell cell(std::string text, std::uint8_t kind) {
   return GridCell{std::move(text), std::nullopt, kind, 0};
 }
 
+GridCell text_cell(std::string text) {
+  return GridCell{std::move(text), std::nullopt, kText, 0, true};
+}
+
 bool is_date_or_time(std::uint8_t kind) {
   return kind == kDate || kind == kTime;
 }
@@ -120,7 +124,8 @@ std::optional<GridCell> imported_cell_from_data(const SheetValue& value, std::ui
     std::uint8_t parameter;
 
     GridCell number(double x, std::uint8_t fallback) const {
-      GridCell out{general_number_text(x), std::nullopt, fallback, 0};
+      // The text reads back as the very number the file holds; its display is General's.
+      GridCell out{exact_number_text(x), std::nullopt, fallback, 0};
       if (kind != 0) {
         out.kind = kind;
         out.parameter = parameter;
@@ -135,7 +140,7 @@ std::optional<GridCell> imported_cell_from_data(const SheetValue& value, std::ui
       return out;
     }
     std::optional<GridCell> operator()(double x) const { return number(x, kGeneral); }
-    std::optional<GridCell> operator()(const std::string& text) const { return cell(text, kText); }
+    std::optional<GridCell> operator()(const std::string& text) const { return text_cell(text); }
     std::optional<GridCell> operator()(bool b) const {
       return cell(b ? "TRUE" : "FALSE", kBoolean);
     }
@@ -146,16 +151,16 @@ std::optional<GridCell> imported_cell_from_data(const SheetValue& value, std::ui
     }
     std::optional<GridCell> operator()(const SheetDateTimeIso& iso) const {
       const auto serial = serial_from_iso_date_time(iso.text);
-      if (!serial) return cell(iso.text, kText);
+      if (!serial) return text_cell(iso.text);
       return dated(*serial, kDate);
     }
     std::optional<GridCell> operator()(const SheetDurationIso& iso) const {
       const auto days = days_from_iso_duration(iso.text);
-      if (!days) return cell(iso.text, kText);
+      if (!days) return text_cell(iso.text);
       return dated(*days, kTime);
     }
     GridCell dated(double serial, std::uint8_t fallback) const {
-      GridCell out{general_number_text(serial), std::nullopt, fallback, 0};
+      GridCell out{exact_number_text(serial), std::nullopt, fallback, 0};
       if (is_date_or_time(kind)) {
         out.kind = kind;
         out.parameter = parameter;
@@ -189,6 +194,13 @@ ImportedGrid imported_grid_from_record(SheetRecord record) {
   grid.reserve(record.cells.size());
   for (auto& c : record.cells) {
     auto converted = imported_cell_from_data(c.value, c.kind, c.parameter);
+    // A formula that reads another sheet would read this one here: the value the file cached
+    // for it stays, as a constant with the cell's format.
+    if (!c.formula.empty() && formula_refers_to_other_sheet(c.formula, grid.name)) {
+      ++grid.formulas_kept_as_values;
+      if (converted) grid.place(c.row, c.column, std::move(*converted));
+      continue;
+    }
     if (!c.formula.empty()) {
       GridCell with_formula = converted ? std::move(*converted) : cell("", kGeneral);
       // A formula's result says nothing of its cell's format (a truth value is not the Boolean

@@ -10,6 +10,8 @@
 #include "doc/doc_sheets.h"
 #include "interchange/records/export_format.h"
 #include "model/cell_input.h"
+#include "model/literal_value.h"
+#include "model/number_text.h"
 #include "model/unicode.h"
 
 namespace quillo {
@@ -36,19 +38,35 @@ bool is_plain_decimal(std::string_view text) {
   return digits(text.substr(0, point)) && digits(text.substr(point + 1));
 }
 
-std::optional<NumberFormat> imported_format(const GridCell& cell, Currency style) {
-  NumberFormat format = number_format_from_bytes(cell.kind, cell.parameter);
-  // A cell the file left General gets what typing its text would give ("12%" is a percent).
-  if (format == NumberFormat{} && !is_plain_decimal(cell.text)) {
-    format = parse_cell_input(cell.text, style).format;
-  }
-  // A formula's text or truth result is not the Text or Boolean format of its cell: that would
-  // show its later number results as text.
-  if (cell.formula && (format.kind == FormatKind::Text || format.kind == FormatKind::Boolean)) {
-    format = NumberFormat{};
-  }
+std::optional<NumberFormat> stored_format(NumberFormat format) {
   if (format == NumberFormat{}) return std::nullopt;
   return format;
+}
+
+// A cell's raw input and format. A text stays the text it is, whatever it looks like, and a
+// file's text never becomes a formula. A number keeps the text it came with, which reads back as
+// the same number. Any other text of a cell the file left General (every CSV field) is read as
+// typing it would be: "12%" is 0.12 as a Percent, "2024-03-05" a date, "$5" a currency amount.
+ImportedCellInput imported_cell_input(const GridCell& cell, std::uint32_t column, std::uint32_t row,
+                                      Currency style) {
+  NumberFormat format = number_format_from_bytes(cell.kind, cell.parameter);
+  if (cell.formula) {
+    if (format == NumberFormat{} && !cell.text_value && !is_plain_decimal(cell.text)) {
+      format = parse_cell_input(cell.text, style).format;
+    }
+    // A formula's text or truth result is not the Text or Boolean format of its cell: that
+    // would show its later number results as text.
+    if (format.kind == FormatKind::Text || format.kind == FormatKind::Boolean) {
+      format = NumberFormat{};
+    }
+    return {*cell.formula, column, row, stored_format(format)};
+  }
+  if (cell.text_value) return {text_cell_input(cell.text), column, row, stored_format(format)};
+  if (format != NumberFormat{} || is_plain_decimal(cell.text) || parse_decimal(cell.text)) {
+    return {cell.text, column, row, stored_format(format)};
+  }
+  CellInput typed = parse_cell_input(cell.text, style);
+  return {std::move(typed.raw), column, row, stored_format(typed.format)};
 }
 
 }  // namespace
@@ -68,10 +86,7 @@ std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_she
     ImportedSheetInput sheet{grid.name, {}};
     sheet.cells.reserve(grid.cell_count());
     for (const PlacedCell& placed : grid.cells()) {
-      const GridCell& cell = placed.cell;
-      sheet.cells.push_back(ImportedCellInput{cell.formula ? *cell.formula : cell.text,
-                                              placed.column, placed.row,
-                                              imported_format(cell, style)});
+      sheet.cells.push_back(imported_cell_input(placed.cell, placed.column, placed.row, style));
     }
     sheets.push_back(std::move(sheet));
   }

@@ -154,6 +154,8 @@ void append_cell(std::string& out, const GridCell& cell) {
     append_escaped(formula_attribute, *formula, true);
     formula_attribute += '"';
   }
+  // A text is a string whatever it looks like; so is a formula's text result.
+  if (cell.text_value) return append_string_cell(out, formula_attribute, cell.text);
   const auto number = parse_decimal(cell.text);
   // "inf" and "nan" have no office:value form; they are written as the strings they are.
   if (number && std::isfinite(*number) && cell.kind != kKindText) {

@@ -8,6 +8,7 @@
 
 #include "interchange/import/import_limits.h"
 #include "interchange/package/package_part.h"
+#include "interchange/package/xml_number.h"
 #include "model/cell_address.h"
 #include "model/number_text.h"
 
@@ -82,6 +83,7 @@ struct DataStyle {
 constexpr std::uint64_t kMaxRepeat = 1ull << 32;
 
 std::uint64_t repeat_count(std::string_view digits) {
+  digits = trim_xml_space(digits);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 1;
   const auto value = parse_unsigned(digits);
   if (!value) return kMaxRepeat;  // too many digits for 64 bits
@@ -354,7 +356,7 @@ class ContentHandler : public XmlHandler {
   std::optional<SheetValue> cell_value() {
     const auto& type = cell_.value_type;
     if (type == "float" || type == "percentage" || type == "currency") {
-      const auto number = parse_decimal(cell_.value);
+      const auto number = parse_xml_decimal(cell_.value);
       if (!number) {
         fail(fmt::format("{}: the value \"{}\" cannot be read as a number", where(), cell_.value));
         return std::nullopt;
@@ -368,8 +370,9 @@ class ContentHandler : public XmlHandler {
       return cell_.time_value.empty() ? SheetValue() : SheetDurationIso{cell_.time_value};
     }
     if (type == "boolean") {
-      if (cell_.boolean_value == "true") return SheetValue(true);
-      if (cell_.boolean_value == "false") return SheetValue(false);
+      const std::string_view truth = trim_xml_space(cell_.boolean_value);
+      if (truth == "true") return SheetValue(true);
+      if (truth == "false") return SheetValue(false);
       fail(fmt::format("{}: \"{}\" is not a truth value", where(), cell_.boolean_value));
       return std::nullopt;
     }
@@ -388,12 +391,13 @@ class ContentHandler : public XmlHandler {
     const std::uint64_t first_column = column_;
     column_ = std::min(column_ + column_repeat_, kMaxRepeat * 2);
     if (std::holds_alternative<std::monostate>(*value) && cell_.formula.empty()) return;
-    std::uint64_t bytes = cell_.formula.size();
-    if (auto* text = std::get_if<std::string>(&*value)) bytes += text->size();
-    if (auto* iso = std::get_if<SheetDateTimeIso>(&*value)) bytes += iso->text.size();
-    if (auto* iso = std::get_if<SheetDurationIso>(&*value)) bytes += iso->text.size();
-    const std::uint64_t input_bytes = cell_.formula.empty() ? bytes : cell_.formula.size();
-    if (auto fits = ImportBudget::admit_cell_input(place_at(first_column), input_bytes); !fits) {
+    std::string_view text;
+    if (auto* string = std::get_if<std::string>(&*value)) text = *string;
+    if (auto* iso = std::get_if<SheetDateTimeIso>(&*value)) text = iso->text;
+    if (auto* iso = std::get_if<SheetDurationIso>(&*value)) text = iso->text;
+    const std::uint64_t bytes = cell_.formula.size() + text.size();
+    const std::string_view input = cell_.formula.empty() ? text : std::string_view(cell_.formula);
+    if (auto fits = ImportBudget::admit_cell_input(place_at(first_column), input); !fits) {
       fail(fits.error());
       return;
     }

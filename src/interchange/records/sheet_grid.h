@@ -21,6 +21,9 @@ struct GridCell {
   std::optional<std::string> formula;  // the whole input with its "=", for formula cells
   std::uint8_t kind = 0;               // FormatKind: 0 General ... 7 Text
   std::uint8_t parameter = 0;          // currency, date style or clock style of the format
+  // The value is a text, even where it reads like a number, a truth value or a formula ("0123",
+  // "=1+1"): files get a string, and an import keeps it a text.
+  bool text_value = false;
 
   friend bool operator==(const GridCell&, const GridCell&) = default;
 };
@@ -93,6 +96,9 @@ class ImportedGrid : public SheetGrid {
   // The workbook's own sheets taken in again as imported sheets (a saved workbook joining a
   // running one).
   explicit ImportedGrid(SheetGrid grid) : SheetGrid(std::move(grid)) {}
+
+  // Formulas of the file that refer to other sheets, which came in as their cached values.
+  std::uint64_t formulas_kept_as_values = 0;
 };
 
 }  // namespace quillo

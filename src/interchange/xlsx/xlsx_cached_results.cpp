@@ -52,7 +52,12 @@ std::string retype_cached_results(std::string_view sheet_xml, std::span<const Ca
     std::string element(sheet_xml.substr(start, end - start));
     const std::size_t type = element.find(" t=\"str\"");
     const std::size_t value = element.rfind("<v>");
-    if (type != std::string::npos && value != std::string::npos) {
+    if (result.type == CachedResultType::Number) {
+      const std::size_t close = element.rfind("</v>");
+      if (value != std::string::npos && close != std::string::npos && close > value) {
+        element.replace(value + 3, close - value - 3, result.number);
+      }
+    } else if (type != std::string::npos && value != std::string::npos) {
       if (result.type == CachedResultType::Error) {
         element.replace(type, 8, " t=\"e\"");
       } else {

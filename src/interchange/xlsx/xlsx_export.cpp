@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
@@ -88,7 +89,21 @@ class FormatCache {
   std::map<std::string, lxw_format*> formats_;
 };
 
-// Appends to `retyped` a formula cell whose string cache is a truth value or an error.
+// The writer prints numbers with 16 significant digits; one that needs 17 to read back the
+// same is listed with its exact text.
+void keep_exact_number(std::vector<CachedResult>& retyped, std::uint32_t row, std::uint32_t column,
+                       double x) {
+  char buffer[40];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 16);
+  if (written.ec == std::errc() && parse_decimal(std::string_view(buffer, written.ptr)) == x)
+    return;
+  retyped.push_back(
+      {format_cell_address(column, row), CachedResultType::Number, shortest_number_text(x)});
+}
+
+// Appends to `retyped` a formula cell whose string cache is a truth value or an error, and a
+// number that the writer would round.
 lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t row,
                      std::uint32_t column, const GridCell& cell,
                      std::vector<CachedResult>& retyped) {
@@ -103,13 +118,17 @@ lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t r
       return worksheet_write_string(sheet, r, c, xml_safe_text(*cell.formula).c_str(), nullptr);
     // The writer puts formulas and their results into the XML as they are.
     const std::string f = xml_safe_text(*ooxml);
-    // A numeric result is cached as a number, so readers that do not recalculate show a number.
-    if (const auto number = parse_decimal(cell.text); number && std::isfinite(*number)) {
-      return worksheet_write_formula_num(
-          sheet, r, c, f.c_str(), format,
-          cell.kind == kKindDate ? xlsx_date_serial(*number) : *number);
+    // A numeric result is cached as a number, so readers that do not recalculate show a number;
+    // a text result is cached as the text it is, however much it looks like a number.
+    if (const auto number = cell.text_value ? std::nullopt : parse_decimal(cell.text);
+        number && std::isfinite(*number)) {
+      const double x = cell.kind == kKindDate ? xlsx_date_serial(*number) : *number;
+      keep_exact_number(retyped, row, column, x);
+      return worksheet_write_formula_num(sheet, r, c, f.c_str(), format, x);
     }
-    if (cell.text == "TRUE" || cell.text == "FALSE") {
+    if (cell.text_value) {
+      // Cached as the string it is.
+    } else if (cell.text == "TRUE" || cell.text == "FALSE") {
       retyped.push_back({format_cell_address(column, row), CachedResultType::Boolean});
     } else if (sheet_error_from_text(cell.text)) {
       retyped.push_back({format_cell_address(column, row), CachedResultType::Error});
@@ -117,15 +136,16 @@ lxw_error write_cell(lxw_worksheet* sheet, FormatCache& formats, std::uint32_t r
     return worksheet_write_formula_str(sheet, r, c, f.c_str(), format,
                                        xml_safe_text(cell.text).c_str());
   }
+  if (cell.text_value) return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
   if (auto number = parse_decimal(cell.text)) {
     // "inf" and "nan" have no XLSX number form; as text they stay readable.
     if (!std::isfinite(*number))
       return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
     if (cell.kind == kKindDate) *number = xlsx_date_serial(*number);
-    if (format != nullptr) return worksheet_write_number(sheet, r, c, *number, format);
-    if (cell.kind == kKindText)
+    if (cell.kind == kKindText && format == nullptr)
       return worksheet_write_string(sheet, r, c, cell.text.c_str(), nullptr);
-    return worksheet_write_number(sheet, r, c, *number, nullptr);
+    keep_exact_number(retyped, row, column, *number);
+    return worksheet_write_number(sheet, r, c, *number, format);
   }
   if (cell.kind == kKindBoolean) {
     return worksheet_write_boolean(sheet, r, c, equals_ignoring_ascii_case(cell.text, "true"),

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "interchange/package/package_part.h"
+#include "interchange/package/xml_number.h"
 #include "interchange/xlsx/ooxml_names.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
@@ -164,14 +165,14 @@ class StylesHandler : public XmlHandler {
   void start_element(const XmlName& name, const XmlAttributes& attributes) override {
     if (!is_spreadsheetml(name.ns)) return;
     if (name.local == "numFmt") {
-      const auto id = parse_unsigned(attributes.get({}, "numFmtId").value_or(""));
+      const auto id = parse_xml_unsigned(attributes.get({}, "numFmtId").value_or(""));
       // Real workbooks hold a few hundred; a flood of them is not kept.
       if (id && custom_.size() < kMaxCustomFormats)
         custom_[*id] = number_format_of_code(attributes.get({}, "formatCode").value_or(""));
     } else if (name.local == "cellXfs") {
       in_cell_xfs_ = true;
     } else if (name.local == "xf" && in_cell_xfs_) {
-      const auto id = parse_unsigned(attributes.get({}, "numFmtId").value_or("0")).value_or(0);
+      const auto id = parse_xml_unsigned(attributes.get({}, "numFmtId").value_or("0")).value_or(0);
       const auto custom = custom_.find(id);
       styles.add_style(custom != custom_.end() ? custom->second
                                                : builtin_number_format(static_cast<std::uint32_t>(

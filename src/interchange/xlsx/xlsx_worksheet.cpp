@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "interchange/package/package_part.h"
+#include "interchange/package/xml_number.h"
 #include "interchange/xlsx/ooxml_names.h"
 #include "interchange/xlsx/xlsx_export.h"
 #include "interchange/xlsx/xlsx_shared_formula.h"
@@ -125,7 +126,7 @@ class WorksheetHandler : public XmlHandler {
 
   void start_row(const XmlAttributes& attributes) {
     if (auto r = attributes.get({}, "r")) {
-      const auto number = parse_unsigned(*r);
+      const auto number = parse_xml_unsigned(*r);
       if (!number || *number == 0) {
         fail(fmt::format("sheet {}: the row number \"{}\" cannot be read", record.name, *r));
         return;
@@ -142,7 +143,7 @@ class WorksheetHandler : public XmlHandler {
     column_ = next_column_;
     row_ = current_row_;
     if (auto r = attributes.get({}, "r")) {
-      const auto position = parse_position(*r);
+      const auto position = parse_position(trim_xml_space(*r));
       if (!position) {
         fail(fmt::format("sheet {}: the cell reference \"{}\" cannot be read", record.name, *r));
         return;
@@ -152,7 +153,7 @@ class WorksheetHandler : public XmlHandler {
     next_column_ = column_ + 1;
     type_ = std::string(attributes.get({}, "t").value_or("n"));
     kind_ = cell_kind(type_);
-    style_ = parse_unsigned(attributes.get({}, "s").value_or("0")).value_or(0);
+    style_ = parse_xml_unsigned(attributes.get({}, "s").value_or("0")).value_or(0);
     value_.clear();
     formula_.clear();
     formula_type_.clear();
@@ -172,7 +173,7 @@ class WorksheetHandler : public XmlHandler {
     } else if (name.local == "f") {
       in_formula_ = true;
       formula_type_ = std::string(attributes.get({}, "t").value_or(""));
-      formula_index_ = parse_unsigned(attributes.get({}, "si").value_or(""));
+      formula_index_ = parse_xml_unsigned(attributes.get({}, "si").value_or(""));
     } else if (name.local == "is") {
       in_inline_ = true;
       has_inline_ = true;
@@ -202,7 +203,7 @@ class WorksheetHandler : public XmlHandler {
     }
     if (value_.empty()) return SheetValue();
     if (kind_ == CellKind::Number) {
-      const auto number = parse_decimal(value_);
+      const auto number = parse_xml_decimal(value_);
       if (!number) {
         fail(fmt::format("{}: \"{}\" cannot be read as a number", where(), value_));
         return std::nullopt;
@@ -219,7 +220,7 @@ class WorksheetHandler : public XmlHandler {
       return SheetValue(*number);
     }
     if (kind_ == CellKind::SharedString) {
-      const auto index = parse_unsigned(value_);
+      const auto index = parse_xml_unsigned(value_);
       const auto text = index ? context_.strings.at(*index) : std::nullopt;
       if (!text) {
         fail(fmt::format("{}: there is no shared string \"{}\"", where(), value_));
@@ -229,14 +230,15 @@ class WorksheetHandler : public XmlHandler {
     }
     if (kind_ == CellKind::FormulaString) return SheetValue(decode_xlsx_escapes(value_));
     if (kind_ == CellKind::Boolean) {
-      if (value_ == "1" || value_ == "true") return SheetValue(true);
-      if (value_ == "0" || value_ == "false") return SheetValue(false);
+      const std::string_view truth = trim_xml_space(value_);
+      if (truth == "1" || truth == "true") return SheetValue(true);
+      if (truth == "0" || truth == "false") return SheetValue(false);
       fail(fmt::format("{}: \"{}\" is not a truth value", where(), value_));
       return std::nullopt;
     }
     if (kind_ == CellKind::Error) {
       // Errors this program does not know (such as #SPILL!) are kept as their text.
-      if (auto kind = sheet_error_from_text(value_)) return SheetValue(*kind);
+      if (auto kind = sheet_error_from_text(trim_xml_space(value_))) return SheetValue(*kind);
       return SheetValue(value_);
     }
     if (kind_ == CellKind::Date) return SheetDateTimeIso{value_};
@@ -274,7 +276,7 @@ class WorksheetHandler : public XmlHandler {
     const std::size_t bytes = formula.size() + text_bytes(*value);
     // Positions are kept as they are, so a far cell costs nothing; a huge one is refused.
     if (auto fits = ImportBudget::admit_cell_input(
-            place(), formula.empty() ? text_bytes(*value) : formula.size());
+            place(), formula.empty() ? value_text(*value) : std::string_view(formula));
         !fits) {
       fail(fits.error());
       return;
@@ -288,11 +290,12 @@ class WorksheetHandler : public XmlHandler {
                               std::move(*value), std::move(formula), format.kind, format.parameter);
   }
 
-  static std::size_t text_bytes(const SheetValue& value) {
-    if (auto* text = std::get_if<std::string>(&value)) return text->size();
-    if (auto* iso = std::get_if<SheetDateTimeIso>(&value)) return iso->text.size();
-    return 0;
+  static std::string_view value_text(const SheetValue& value) {
+    if (auto* text = std::get_if<std::string>(&value)) return *text;
+    if (auto* iso = std::get_if<SheetDateTimeIso>(&value)) return iso->text;
+    return {};
   }
+  static std::size_t text_bytes(const SheetValue& value) { return value_text(value).size(); }
 
   // Every master of a shared formula is a populated cell, so the cell limit bounds them too.
 

@@ -88,6 +88,8 @@ std::vector<Case> cases() {
   add("name of 100 chars", A::AddSheet{std::string(99, 'n') + "\xc3\xa9", kFresh}, "");
   add("spaced name", A::AddSheet{"  Spaced  ", kFresh}, "");
   add("rename checks the name first", A::RenameSheet{0, "", ""}, blank_name);
+  std::string letters;  // 32768 characters of two bytes each
+  for (int i = 0; i < 32768; ++i) letters += "\u00e9";
   // Imports.
   add("import of none", A::ImportSheets{{}}, "an import must contain between one and 64 sheets");
   add("import of 65", A::ImportSheets{imported(65)},
@@ -123,6 +125,8 @@ std::vector<Case> cases() {
     sheets[0].cells = {cell(0, 0, std::string(32769, 'b'))};
     add("import cell too large", A::ImportSheets{sheets},
         "imported cell is outside the workbook bounds");
+    sheets[0].cells = {cell(0, 0, letters)};
+    add("import cell of 32768 letters", A::ImportSheets{sheets}, "");
     sheets[0].cells = {cell(0, 0, "x", "General")};
     add("import format", A::ImportSheets{sheets}, "imported cell format is invalid");
     sheets[0].cells = {cell(0, 0), cell(0, 0)};
@@ -141,6 +145,11 @@ std::vector<Case> cases() {
   add("cell input 32768", A::SetCell{0, kSheetA, 0, 0, std::string(32768, 'x'), {}}, "");
   add("cell input 32769", A::SetCell{0, kSheetA, 0, 0, std::string(32769, 'x'), {}},
       "cell input is too large");
+  // Characters, not bytes: 32768 letters of two bytes each fit, one more does not.
+  add("cell input 32768 letters", A::SetCell{0, kSheetA, 0, 0, letters, {}}, "");
+  add("cell input 32769 letters", A::SetCell{0, kSheetA, 0, 0, letters + "\u00e9", {}},
+      "cell input is too large");
+  add("cells input 32768 letters", A::SetCells{0, kSheetA, {{0, 0, letters, {}}}}, "");
   add("format general", A::SetFormat{0, kSheetA, 0, 0, "general"}, "");
   for (const char* fmt : {"General", "currency", "date:iso", ""}) {
     add(std::string("format ") + fmt, A::SetFormat{0, kSheetA, 0, 0, fmt},

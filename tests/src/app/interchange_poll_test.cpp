@@ -77,6 +77,19 @@ TEST(InterchangeRouting, AResultIsAppliedAtOnceWhenNothingAwaitsIt) {
   EXPECT_FALSE(f.app.interchange().has_receiver());
 }
 
+TEST(InterchangeRouting, TheStatusCountsFormulasKeptAsValues) {
+  Interchange f;
+  ImportedGrid first = grid("Loan");
+  first.formulas_kept_as_values = 2;
+  ImportedGrid second = grid("Data");
+  second.formulas_kept_as_values = 1;
+  f.deliver(3, {InterchangeDirection::Import, InterchangeFormat::Ods, 3,
+                ImportRead{{std::move(first), std::move(second)}, "/tmp/in/loan.ods"}});
+  EXPECT_EQ(f.app.status(),
+            "Imported 4 cells from .ods loan.ods; 3 formulas that refer to other sheets were kept "
+            "as values");
+}
+
 TEST(InterchangeRouting, StaleAndCancelledResultsChangeNothingAndLeaveNoTemporaryFile) {
   struct Case {
     const char* name;

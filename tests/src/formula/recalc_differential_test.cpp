@@ -62,6 +62,7 @@ class Reference {
   }
 
   static CellValue literal(const std::string& raw) {
+    if (raw.size() > 1 && raw.front() == '\'') return CellValue::text(raw.substr(1));
     const std::string_view trimmed = trim_white_space(raw);
     if (trimmed.empty()) return {};
     if (const auto x = parse_decimal(trimmed)) return CellValue::number(*x);

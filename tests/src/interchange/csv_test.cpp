@@ -1,5 +1,7 @@
 #include "interchange/csv/csv.h"
 
+#include "interchange/import/imported_sheets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +63,44 @@ TEST(CsvWriter, SnapshotExportMatchesRowsAndFillsAbsentCells) {
   EXPECT_EQ(direct, write_csv(csv_rows_from_snapshot(mixed)));
 
   EXPECT_EQ(*export_csv_text(ExportSnapshot("S", 1, 1)), "\n");
+}
+
+// Dates and times are written as they show (a date always year first), so that every reader,
+// this program's import included, takes them for the same date or time; numbers as General
+// shows them; texts as they are.
+TEST(CsvWriter, DatesAndTimesAsTheyShowAndReadBackAsTheSame) {
+  const struct {
+    GridCell cell;
+    const char* field;
+    const char* raw;  // what importing the field stores
+    std::optional<std::string> fmt;
+  } cases[] = {
+      {{"46053", std::nullopt, 4, 0}, "2026-01-31", "46053", "date:ISO"},
+      {{"46053", std::nullopt, 4, 1}, "2026-01-31", "46053", "date:ISO"},
+      {{"46053", std::nullopt, 4, 2}, "2026-01-31", "46053", "date:ISO"},
+      {{"46053", std::nullopt, 4, 3}, "2026-01-31", "46053", "date:ISO"},
+      {{"46053", "=DATE(2026,1,31)", 4, 0}, "2026-01-31", "46053", "date:ISO"},
+      {{"0.5729166666666666", std::nullopt, 5, 0}, "13:45", "0.5729166667", "time:H24"},
+      {{"0.5729166666666666", std::nullopt, 5, 1}, "1:45 PM", "0.5729166667", "time:H24"},
+      {{"0.30000000000000004", std::nullopt, 0, 0}, "0.3", "0.3", std::nullopt},
+      {{"1234.5", std::nullopt, 2, 0}, "1234.5", "1234.5", std::nullopt},
+      {{"0123", std::nullopt, 7, 0, true}, "0123", "0123", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ExportSnapshot sheet("S", 1, 1);
+    sheet.place(0, 0, c.cell);
+    const auto written = export_csv_text(sheet);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, std::string(c.field) + "\n") << c.cell.text;
+    const auto grid = import_csv_text(*written, "S");
+    ASSERT_TRUE(grid.has_value());
+    const auto plan = plan_import_sheets(std::vector{*grid}, Currency::USD);
+    ASSERT_TRUE(plan.has_value()) << plan.error();
+    const auto& cells = std::get<QuilloAction::ImportSheets>(plan->action.value).sheets[0].cells;
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].raw, c.raw) << c.field;
+    EXPECT_EQ(cells[0].fmt, c.fmt) << c.field;
+  }
 }
 
 TEST(CsvWriter, RefusesHugeUsedAreaWithoutBuildingIt) {

@@ -48,6 +48,7 @@ TEST(HostileImport, GivesTheExpectedErrors) {
       {"many_sheet_entries.xlsx", xlsx,
        "the workbook has 200000 sheets; an import holds at most 64"},
       {"many_tables.ods", ods, "the workbook has more than 64 sheets; an import holds at most 64"},
+      {"malformed_number.xlsx", xlsx, "sheet S, cell B1: \" 4 1\" cannot be read as a number"},
       {"basic.ods", xlsx, "the file is not an XLSX package: it has no [Content_Types].xml"},
       {"basic.xlsx", ods, "the file is not an OpenDocument package: it has no mimetype entry"},
       {"wrong_mimetype.ods", ods,
@@ -75,28 +76,35 @@ TEST(HostileImport, FarCellsAreReadAndHugeCellsNamed) {
     EXPECT_EQ(cells.back().column, 16383u) << file;
   }
 
-  // Two bytes a character, so that XLSX's own limit of 32,767 characters lets it be written.
-  std::string huge;
-  for (int i = 0; i < 16'385; ++i) huge += "\u00e9";
-  ExportSnapshot sheet("Big", 2, 2);
-  sheet.place(1, 1, GridCell{huge, std::nullopt, 0, 0});
-  const std::vector<ExportSnapshot> sheets{sheet};
+  // The limit counts characters, as the peers do: 32,767 two-byte letters, the most an XLSX cell
+  // holds, come in from both formats; 32,769 are refused, named in characters.
+  const auto letters = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\u00e9";
+    return text;
+  };
   const auto dir =
       std::filesystem::temp_directory_path() / ("quillo-huge-cell-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  const auto xlsx_written = export_xlsx(dir / "big.xlsx", sheets);
-  ASSERT_TRUE(xlsx_written) << xlsx_written.error();
-  const auto ods_written = write_ods(dir / "big.ods", sheets);
-  ASSERT_TRUE(ods_written) << ods_written.error();
-  const std::string message =
-      "sheet Big, cell B2: the cell holds 32770 bytes, above the 32768-byte limit of a cell";
-  const auto from_xlsx = import_xlsx(dir / "big.xlsx");
-  const auto from_ods = import_ods(dir / "big.ods");
+  ExportSnapshot fits("Big", 2, 2);
+  fits.place(1, 1, GridCell{letters(32'767), std::nullopt, 0, 0, true});
+  ExportSnapshot too_long("Big", 2, 2);
+  too_long.place(1, 1, GridCell{letters(32'769), std::nullopt, 0, 0, true});
+  ASSERT_TRUE(export_xlsx(dir / "fits.xlsx", std::vector{fits}));
+  ASSERT_TRUE(write_ods(dir / "fits.ods", std::vector{fits}));
+  ASSERT_TRUE(write_ods(dir / "too_long.ods", std::vector{too_long}));
+  const auto from_xlsx = import_xlsx(dir / "fits.xlsx");
+  const auto from_ods = import_ods(dir / "fits.ods");
+  const auto refused = import_ods(dir / "too_long.ods");
   std::filesystem::remove_all(dir);
-  ASSERT_FALSE(from_xlsx);
-  EXPECT_EQ(from_xlsx.error(), message);
-  ASSERT_FALSE(from_ods);
-  EXPECT_EQ(from_ods.error(), message);
+  ASSERT_TRUE(from_xlsx) << from_xlsx.error();
+  ASSERT_TRUE(from_ods) << from_ods.error();
+  EXPECT_EQ((*from_xlsx)[0].cells().back().cell.text, letters(32'767));
+  EXPECT_EQ((*from_ods)[0].cells().back().cell.text, letters(32'767));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "sheet Big, cell B2: the cell holds 32769 characters, above the 32768-character limit "
+            "of a cell");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "interchange/dialect/formula_dialect.h"
 #include "interchange/xlsx/xlsx_shared_formula.h"
 #include "interchange/xlsx/xlsx_shared_strings.h"
 #include "interchange/xlsx/xlsx_styles.h"
@@ -16,10 +17,17 @@ TEST(ImportedCellFromData, ConvertsEachValueKind) {
     SheetValue value;
     const char* text;
     std::uint8_t kind;
+    bool text_value = false;
   } cases[] = {
       {std::int64_t{-12}, "-12", 0},
       {1234567.891, "1234567.891", 0},
-      {std::string("abc"), "abc", 7},
+      // Every bit of a number comes in, not its ten-decimal display.
+      {3.14159265358979, "3.14159265358979", 0},
+      {1e-20, "1e-20", 0},
+      {0.1 + 0.2, "0.30000000000000004", 0},
+      {std::string("abc"), "abc", 7, true},
+      {std::string("0123"), "0123", 7, true},
+      {std::string("=1+1"), "=1+1", 7, true},
       {true, "TRUE", 6},
       {false, "FALSE", 6},
       {SheetDateTime{45306.5}, "45306.5", 4},
@@ -27,17 +35,17 @@ TEST(ImportedCellFromData, ConvertsEachValueKind) {
       {SheetDateTimeIso{"2024-01-15T00:00:00"}, "45306", 4},
       {SheetDateTimeIso{"2024-02-29"}, "45351", 4},
       {SheetDateTimeIso{"1900-01-01T12:00:00"}, "2.5", 4},
-      {SheetDurationIso{"PT13H45M00S"}, "0.5729166667", 5},
+      {SheetDurationIso{"PT13H45M00S"}, "0.5729166666666666", 5},
       {SheetDurationIso{"-P1DT6H"}, "-1.25", 5},
-      {SheetDateTimeIso{"2024-13-01"}, "2024-13-01", 7},
-      {SheetDurationIso{"P1Y"}, "P1Y", 7},
+      {SheetDateTimeIso{"2024-13-01"}, "2024-13-01", 7, true},
+      {SheetDurationIso{"P1Y"}, "P1Y", 7, true},
       {SheetErrorKind::Div0, "#Div0", 7},
       {SheetErrorKind::GettingData, "#GettingData", 7},
   };
   for (const auto& c : cases) {
     const auto cell = imported_cell_from_data(c.value);
     ASSERT_TRUE(cell) << c.text;
-    EXPECT_EQ(*cell, (GridCell{c.text, std::nullopt, c.kind, 0}));
+    EXPECT_EQ(*cell, (GridCell{c.text, std::nullopt, c.kind, 0, c.text_value}));
   }
   EXPECT_FALSE(imported_cell_from_data(SheetValue()));
 }
@@ -82,6 +90,46 @@ TEST(StripFormulaNamespace, GivesTheProgramsFormulaText) {
       {"", "="},
   };
   for (const auto& c : cases) EXPECT_EQ(strip_formula_namespace(c.file), c.program) << c.file;
+}
+
+TEST(FormulaFromFile, ReferencesToOtherSheetsAreFound) {
+  const struct {
+    const char* file;
+    bool other;
+  } cases[] = {
+      {"of:=[$Other.A1]", true},
+      {"of:=SUM([.A1:.B2])+[$Loan.C3]", false},  // its own sheet, named
+      {"of:=[.A1:$Other.B2]", true},
+      {"of:=[$'Loan Data'.F22]", true},
+      {"of:=['file:///x.ods'#$Sheet1.A1]", true},
+      {"of:=\"[$Other.A1]\"&[.A1]", false},  // inside a string
+      {"of:=[.A1:.B2]![.B1:.C3]", false},    // the intersection operator
+      {"'Loan Data'!$F$22*2", true},
+      {"Other!A1", true},
+      {"'it''s'!A1", true},
+      {"loan!A1+1", false},
+      {"SUM(#REF!)+#DIV/0!", false},
+      {"IF(A1=\"x!y\",1,2)", false},
+      {"SUM(A1:B2)", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formula_refers_to_other_sheet(c.file, "Loan"), c.other) << c.file;
+  }
+}
+
+// Such a formula would read this sheet instead: the file's cached value is kept, and counted.
+TEST(ImportedGrid, FormulasOnOtherSheetsBecomeTheirValues) {
+  SheetRecord record{"Loan", {}};
+  record.cells.push_back({0, 0, 12.5, "of:=[$Data.A1]*2", 2, 1});
+  record.cells.push_back({1, 0, std::string("00123"), "of:=[$Data.B1]", 0, 0});
+  record.cells.push_back({2, 0, 3.0, "of:=[.A1]+1", 0, 0});
+  record.cells.push_back({3, 0, SheetValue(), "'Data'!A1", 0, 0});
+  const ImportedGrid grid = imported_grid_from_record(std::move(record));
+  EXPECT_EQ(grid.formulas_kept_as_values, 3u);
+  ASSERT_EQ(grid.cell_count(), 3u);
+  EXPECT_EQ(*grid.at(0, 0), (GridCell{"12.5", std::nullopt, 2, 1}));
+  EXPECT_EQ(*grid.at(0, 1), (GridCell{"00123", std::nullopt, 7, 0, true}));
+  EXPECT_EQ(*grid.at(0, 2), (GridCell{"3", "=A1+1", 0, 0}));
 }
 
 TEST(ShiftSharedFormula, MovesRelativeReferencesOnly) {

@@ -37,7 +37,7 @@ const QuilloAction::ImportSheets& import_of(const QuilloAction& action) {
   return std::get<QuilloAction::ImportSheets>(action.value);
 }
 
-TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
+TEST(ImportedSheets, GeneralCellsAreReadAsTypingWouldReadThem) {
   struct Case {
     GridCell cell;
     Currency style;
@@ -45,13 +45,24 @@ TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
     std::optional<std::string> fmt;
   };
   const std::vector<Case> cases = {
-      {text("12%"), Currency::USD, "12%", "percent"},
-      {text("$1,200.50"), Currency::USD, "$1,200.50", "currency:USD"},
-      {text("¥300"), Currency::JPY, "¥300", "currency:JPY"},
-      {text("¥300"), Currency::CNY, "¥300", "currency:CNY"},  // the style decides the symbol
-      {text("2024-03-01"), Currency::USD, "2024-03-01", "date:ISO"},
+      // A CSV field has no type: amounts, dates and times become the numbers typing gives.
+      {text("12%"), Currency::USD, "0.12", "percent"},
+      {text("$1,200.50"), Currency::USD, "1200.5", "currency:USD"},
+      {text("¥300"), Currency::JPY, "300", "currency:JPY"},
+      {text("¥300"), Currency::CNY, "300", "currency:CNY"},  // the style decides the symbol
+      {text("2024-03-01"), Currency::USD, "45352", "date:ISO"},
+      {text("13:45"), Currency::USD, "0.5729166667", "time:H24"},
       {text("007"), Currency::USD, "007", std::nullopt},
-      {text("abc"), Currency::USD, "abc", "text"},  // what typed plain text gets
+      {text("1e-20"), Currency::USD, "1e-20", std::nullopt},  // a number keeps its every bit
+      {text("abc"), Currency::USD, "abc", "text"},            // what typed plain text gets
+      {text("=1+1"), Currency::USD, "=1+1", std::nullopt},
+      // A text from a file stays that text, whatever it looks like.
+      {GridCell{"0123", std::nullopt, 7, 0, true}, Currency::USD, "'0123", "text"},
+      {GridCell{"12%", std::nullopt, 7, 0, true}, Currency::USD, "'12%", "text"},
+      {GridCell{"False", std::nullopt, 7, 0, true}, Currency::USD, "'False", "text"},
+      {GridCell{"=1+1", std::nullopt, 7, 0, true}, Currency::USD, "'=1+1", "text"},
+      {GridCell{"abc", std::nullopt, 7, 0, true}, Currency::USD, "abc", "text"},
+      {GridCell{"12%", std::nullopt, 0, 0, true}, Currency::USD, "'12%", std::nullopt},
       // A format from the file stays, and its text is not read as typed input.
       {text("0.25", 3), Currency::USD, "0.25", "percent"},
       {text("12%", 1), Currency::USD, "12%", "number"},
@@ -63,6 +74,7 @@ TEST(ImportedSheets, CellsKeepTheirTextAndGainTheFormatTypingWouldGive) {
       {GridCell{"big", "=IF(A1,\"big\",2)", 0, 0}, Currency::USD, "=IF(A1,\"big\",2)",
        std::nullopt},
       {GridCell{"TRUE", "=A1>1", 0, 0}, Currency::USD, "=A1>1", std::nullopt},
+      {GridCell{"12%", "=A1", 0, 0, true}, Currency::USD, "=A1", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell.text);
@@ -159,7 +171,7 @@ TEST_F(ImportDispatch, AddsOneSheetPerGridAndNamesTheLastAsActive) {
   EXPECT_EQ(applied->active_sheet, std::optional<std::size_t>(2));
   EXPECT_EQ(doc_sheet_names(doc), (std::vector<std::string>{"Existing", "First", "Second"}));
   const SheetContents first = doc_read_sheet(doc, 1, Currency::USD);
-  EXPECT_EQ(first.raw_inputs.at(CellCoord{0, 0}), "12%");
+  EXPECT_EQ(first.raw_inputs.at(CellCoord{0, 0}), "0.12");
   EXPECT_EQ(first.formats.at(CellCoord{0, 0}), NumberFormat::of(FormatKind::Percent));
   EXPECT_EQ(first.raw_inputs.at(CellCoord{1, 1}), "=1+1");
   EXPECT_EQ(doc_read_cell_input(doc, 2, 0, 2), "hello");

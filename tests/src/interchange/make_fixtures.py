@@ -537,6 +537,32 @@ def many_sheet_entries_xlsx(path):
                          + rels + "</Relationships>")
 
 
+# Numbers with the XML white space some generators leave around them, which the peers read.
+@fixture("padded_numbers.xlsx")
+def padded_numbers_xlsx(path):
+    hand_xlsx(path, [("S", '<row r=" 1"><c r="A1"><v> 41</v></c><c r="B1" s=" 1"><v>0.5\n</v></c>'
+                           '<c r="C1" t="b"><v> 1 </v></c><c r="D1" t="s"><v>\t0</v></c>'
+                           '<c r="E1"><f>A1+1</f><v> 42 </v></c></row>')],
+              shared=["<t>text</t>"],
+              styles='<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="10"/></cellXfs>')
+
+
+@fixture("malformed_number.xlsx")
+def malformed_number_xlsx(path):
+    hand_xlsx(path, [("S", '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v> 4 1</v></c></row>')])
+
+
+@fixture("padded_numbers.ods")
+def padded_numbers_ods(path):
+    from odf.table import TableRow, TableCell
+    def build(table):
+        row = TableRow()
+        row.addElement(TableCell(valuetype="float", value=" 41 ", numbercolumnsrepeated=" 2"))
+        row.addElement(TableCell(valuetype="percentage", value="\n0.25"))
+        table.addElement(row)
+    ods_with_row(path, build)
+
+
 if __name__ == "__main__":
     folder, name = sys.argv[1], sys.argv[2]
     FIXTURES[name](f"{folder}/{name}")

@@ -114,6 +114,17 @@ TEST(OdsContent, CellsByKind) {
        "<table:table-cell table:style-name=\"coUSD\" table:formula=\"of:=[.A1]*2\" "
        "office:value-type=\"currency\" "
        "office:value=\"4\"><text:p>$4.00</text:p></table:table-cell>"},
+      {GridCell{"0123", std::nullopt, 0, 0, true},
+       "<table:table-cell office:value-type=\"string\"><text:p>0123</text:p></table:table-cell>"},
+      {GridCell{"TRUE", "=\"TRUE\"", 6, 0, true},
+       "<table:table-cell table:formula=\"of:=&quot;TRUE&quot;\" "
+       "office:value-type=\"string\"><text:p>TRUE</text:p></table:table-cell>"},
+      {GridCell{"00123", "=\"00123\"", 0, 0, true},
+       "<table:table-cell table:formula=\"of:=&quot;00123&quot;\" "
+       "office:value-type=\"string\"><text:p>00123</text:p></table:table-cell>"},
+      {cell("0.30000000000000004", 0),
+       "<table:table-cell office:value-type=\"float\" office:value=\"0.30000000000000004\">"
+       "<text:p>0.3</text:p></table:table-cell>"},
       {formula("=\"x\"&\"y\"", "xy"),
        "<table:table-cell table:formula=\"of:=&quot;x&quot;&amp;&quot;y&quot;\" "
        "office:value-type=\"string\"><text:p>xy</text:p></table:table-cell>"},

@@ -20,7 +20,7 @@ TEST(ImportOds, ReadsWhatOdfpyWrites) {
   EXPECT_EQ((*sheets)[0].name, "Data & more");
   EXPECT_THAT(
       snapshot_lines((*sheets)[0]),
-      ElementsAre("A1 42||0", "B1 0.25||0", "C1 -3.5||0", "D1 45306||4", "E1 0.5208333333||5",
+      ElementsAre("A1 42||0", "B1 0.25||0", "C1 -3.5||0", "D1 45306||4", "E1 0.5208333333333334||5",
                   "F1 TRUE||6", "A2 a   b\tc\nd\nsecond||7", "B2 3|=SUM(A1:B1)+A1|0",
                   "C2 merged||7", "E2 attr||7", "F2 |=IF(A1>1,\"[x.y]\",\"\")|0",  //
                   "C5 7||0", "D5 7||0", "E5 7||0", "C6 7||0", "D6 7||0", "E6 7||0"));
@@ -31,6 +31,12 @@ TEST(ImportOds, ReadsWhatOdfpyWrites) {
   EXPECT_EQ((*sheets)[1].row_count(), 0u);
   // Cells stay where the file has them, so their formulas keep pointing at the right cells.
   EXPECT_THAT(snapshot_lines((*sheets)[2]), ElementsAre("C3 1|=D3+1|0", "D3 5||0"));
+}
+
+TEST(ImportOds, NumbersMayHaveWhiteSpaceAroundThem) {
+  auto sheets = import_ods(fixture("padded_numbers.ods"));
+  ASSERT_TRUE(sheets) << sheets.error();
+  EXPECT_THAT(snapshot_lines((*sheets)[0]), ElementsAre("A1 41||0", "B1 41||0", "C1 0.25||0"));
 }
 
 TEST(ImportOds, ReadsNamespacesWhateverThePrefix) {

@@ -47,7 +47,10 @@ TEST(SheetSnapshot, TextFormulaAndFormatOfEachCell) {
                                                {{4, 0}, "=1/0"},
                                                {{5, 0}, "45000"},
                                                {{6, 0}, "=A1*2"},
-                                               {{7, 0}, "=0.1+0.2"}},
+                                               {{7, 0}, "=0.1+0.2"},
+                                               {{8, 0}, "'0123"},
+                                               {{9, 0}, "=\"00123\""},
+                                               {{10, 0}, "=PI()"}},
                                               {{{5, 0}, NumberFormat::of_date(DateStyle::US)},
                                                {{6, 0}, NumberFormat::of_currency(Currency::EUR)},
                                                {{1, 0}, NumberFormat::of(FormatKind::Number)}}));
@@ -55,10 +58,19 @@ TEST(SheetSnapshot, TextFormulaAndFormatOfEachCell) {
     std::uint32_t column;
     GridCell cell;
   } expected[] = {
-      {0, {"7", std::nullopt, 0, 0}}, {1, {"hello", std::nullopt, 1, 0}},
-      {2, {"3", "=1+2", 0, 0}},       {3, {"ab", "=\"a\"&\"b\"", 0, 0}},
-      {4, {"#DIV/0!", "=1/0", 0, 0}}, {5, {"45000", std::nullopt, 4, 1}},
-      {6, {"14", "=A1*2", 2, 1}},     {7, {"0.3", "=0.1+0.2", 0, 0}},
+      {0, {"7", std::nullopt, 0, 0}},
+      {1, {"hello", std::nullopt, 1, 0, true}},
+      {2, {"3", "=1+2", 0, 0}},
+      {3, {"ab", "=\"a\"&\"b\"", 0, 0, true}},
+      {4, {"#DIV/0!", "=1/0", 0, 0}},
+      {5, {"45000", std::nullopt, 4, 1}},
+      {6, {"14", "=A1*2", 2, 1}},
+      // Files get every bit of a number, not its ten-decimal display.
+      {7, {"0.30000000000000004", "=0.1+0.2", 0, 0}},
+      // A text is the text it is, without the apostrophe that keeps it one; so is a text result.
+      {8, {"0123", std::nullopt, 0, 0, true}},
+      {9, {"00123", "=\"00123\"", 0, 0, true}},
+      {10, {"3.141592653589793", "=PI()", 0, 0}},
   };
   for (const auto& e : expected) {
     const GridCell* got = s.at(0, e.column);

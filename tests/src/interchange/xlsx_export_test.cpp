@@ -149,6 +149,13 @@ TEST_F(XlsxExport, IndependentReaderSeesValuesTypesFormatsAndFormulas) {
   kinds.place(6, 2, cell("0.1", 0));
   kinds.place(6, 3, cell("-1234567.891", 0));
   kinds.place(7, 0, cell("a & <b> \"c\" 'd'", 0));
+  // Texts that look like numbers are strings, and so are such formula results; numbers keep
+  // every bit, also where 16 digits would round them.
+  kinds.place(7, 1, GridCell{"0123", std::nullopt, 0, 0, true});
+  kinds.place(7, 2, GridCell{"00123", "=\"00123\"", 0, 0, true});
+  kinds.place(7, 3, cell("0.30000000000000004", 0));
+  kinds.place(7, 4, formula("=0.1+0.2", "0.30000000000000004"));
+  kinds.place(7, 5, cell("1e-20", 0));
 
   const json sheets = export_and_read({kinds});
   ASSERT_EQ(sheets.size(), 1u);
@@ -177,6 +184,9 @@ TEST_F(XlsxExport, IndependentReaderSeesValuesTypesFormatsAndFormulas) {
       {"C6", "-Infinity", "s", "General"},   {"A7", " 12", "s", "General"},
       {"B7", 1000, "n", "General"},          {"C7", 0.1, "n", "General"},
       {"D7", -1234567.891, "n", "General"},  {"A8", "a & <b> \"c\" 'd'", "s", "General"},
+      {"B8", "0123", "s", "General"},        {"C8", "=\"00123\"", "f", "General"},
+      {"D8", 0.1 + 0.2, "n", "General"},     {"E8", "=0.1+0.2", "f", "General"},
+      {"F8", 1e-20, "n", "General"},
   };
   for (const auto& e : expected) {
     ASSERT_TRUE(cells.contains(e.address)) << e.address;
@@ -194,8 +204,9 @@ TEST_F(XlsxExport, IndependentReaderSeesValuesTypesFormatsAndFormulas) {
     json cached;
     const char* type;
   } results[] = {
-      {"A5", 84, "n"},        {"B5", nullptr, "str"}, {"D5", "ab", "s"},      {"E5", true, "b"},
-      {"F5", "#DIV/0!", "e"}, {"G5", false, "b"},     {"H5", "#VALUE!", "e"},
+      {"A5", 84, "n"},        {"B5", nullptr, "str"}, {"D5", "ab", "s"},
+      {"E5", true, "b"},      {"F5", "#DIV/0!", "e"}, {"G5", false, "b"},
+      {"H5", "#VALUE!", "e"}, {"C8", "00123", "s"},   {"E8", 0.1 + 0.2, "n"},
   };
   for (const auto& r : results) {
     EXPECT_EQ(cells[r.address]["cached"], r.cached) << r.address;

@@ -42,13 +42,20 @@ TEST(ImportXlsx, UnderstandsStringsStylesAndFormulasWhateverThePrefix) {
                     "B3 1||0", "C3 4|=B3*2+$B$3+SUM(B$3:B3)&\"B3\"|0", "D3 inline||7",
                     "E3 #SPILL!||7", "F3 #NA||7",  //
                     "B4 2||0", "C4 6|=B4*2+$B$3+SUM(B$3:B4)&\"B3\"|0", "D4 X|=UPPER(\"x\")|0",
-                    "E4 FALSE||6", "F4 45352.4166666667||4",  //
+                    "E4 FALSE||6", "F4 45352.416666666664||4",  //
                     "B5 100||4", "C5 |=B5*2+$B$3+SUM(B$3:B5)&\"B3\"|0", "D5 1.5||1", "E5 45306||4",
                     "F5 6|=SUM(B3:B4*2)|0",  //
                     "F6 0||0"))
         << file;
     EXPECT_THAT(snapshot_lines((*sheets)[1]), ElementsAre("A1 9||0")) << file;
   }
+}
+
+TEST(ImportXlsx, NumbersMayHaveWhiteSpaceAroundThem) {
+  auto sheets = import_xlsx(fixture("padded_numbers.xlsx"));
+  ASSERT_TRUE(sheets) << sheets.error();
+  EXPECT_THAT(snapshot_lines((*sheets)[0]),
+              ElementsAre("A1 41||0", "B1 0.5||3", "C1 TRUE||6", "D1 text||7", "E1 42|=A1+1|0"));
 }
 
 TEST(ImportXlsx, ShiftsDatesOfThe1904SystemButNotNumbers) {

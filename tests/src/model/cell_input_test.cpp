@@ -46,15 +46,19 @@ TEST(CellInput, FormulasQuotesAndTruthValues) {
       {"='x", "='x", kGeneral},
       {"'abc", "abc", kText},
       {" 'abc ", "abc", kText},
-      {"'123", "123", kText},
-      {"'=1", "=1", kText},
+      // A quoted text that would read as a number, a truth value or a formula keeps its
+      // apostrophe, so that it stays the text that was typed.
+      {"'123", "'123", kText},
+      {"'12%", "'12%", kText},
+      {"'=1", "'=1", kText},
+      {"''abc", "''abc", kText},
       {"''", "'", kText},
       {"'", "'", kText},
       {"true", "TRUE", kBoolean},
       {"True", "TRUE", kBoolean},
       {" FALSE ", "FALSE", kBoolean},
       {"truee", "truee", kText},
-      {"'TRUE", "TRUE", kText},
+      {"'TRUE", "'TRUE", kText},
   });
 }
 

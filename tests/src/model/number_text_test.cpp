@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -63,6 +64,34 @@ TEST(TenDecimalText, DropsBinaryNoiseAndTrailingZeros) {
       {-0.125, "-0.125"},
   };
   for (const auto& c : cases) EXPECT_EQ(ten_decimal_text(c.x), c.expected) << c.x;
+}
+
+// A number from a file keeps its every bit: the familiar text where it is exact, else the
+// shortest one that is.
+TEST(ExactNumberText, ReadsBackAsTheSameDouble) {
+  const struct {
+    double x;
+    const char* expected;
+  } cases[] = {
+      {3.14159265358979, "3.14159265358979"},
+      {1e-20, "1e-20"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 3, "0.3333333333333333"},
+      {1234567.891, "1234567.891"},
+      {41, "41"},
+      {1e15, "1000000000000000"},
+      {123456789012345678.0, "123456789012345680"},
+      {1e300, "1e+300"},
+      {-0.0, "-0"},
+      {-2.5e-7, "-0.00000025"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = exact_number_text(c.x);
+    EXPECT_EQ(text, c.expected) << c.x;
+    const auto back = parse_decimal(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(c.x)) << text;
+  }
 }
 
 TEST(SaturatingCast, ClampsAndMapsNanToZero) {

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "../oracle.h"
+#include "interchange/csv/csv.h"
 #include "interchange/dialect/formula_dialect.h"
 #include "interchange/export/sheet_snapshot.h"
 #include "interchange/import/imported_sheets.h"
@@ -84,6 +85,17 @@ const Typed kWorkbook[] = {
     {"Mixed", "F14", "=E1+1"},
     {"Mixed", "F15", "=E4*2"},
     {"Mixed", "F16", "=1+"},
+    // Numbers past ten decimals keep every bit.
+    {"Mixed", "G1", "=PI()"},
+    {"Mixed", "G2", "=1/3"},
+    {"Mixed", "G3", "=2^-70"},
+    // Texts that look like numbers, truth values or formulas stay texts, and so does a text
+    // result that looks like a number.
+    {"Mixed", "H1", "'0123"},
+    {"Mixed", "H2", "'12%"},
+    {"Mixed", "H3", "'False"},
+    {"Mixed", "H4", "'=1+1"},
+    {"Mixed", "H5", "=\"00123\""},
     {"Q1/Q2", "A1", "quarter"},
     {"data", "A1", "1"},
     {"Data", "A1", "2"},
@@ -115,6 +127,7 @@ json typed_value(const GridCell& cell) {
   if (cell.formula && !ooxml_from_formula(*cell.formula)) {
     return {{"type", "s"}, {"value", *cell.formula}};
   }
+  if (cell.text_value) return {{"type", "s"}, {"value", cell.text}};
   if (cell.kind != 7) {
     if (const auto number = parse_decimal(cell.text); number && std::isfinite(*number)) {
       return {{"type", "n"}, {"value", *number}};
@@ -137,8 +150,12 @@ std::string format_category(std::uint8_t kind) {
   return kind < 8 ? kNames[kind] : "general";
 }
 
-bool same_value(const json& a, const json& b) {
+// Cells whose numbers must come through to the last bit.
+const std::set<std::string> kExactCells = {"G1", "G2", "G3"};
+
+bool same_value(const json& a, const json& b, bool exact = false) {
   if (a["type"] != b["type"]) return false;
+  if (exact) return a["value"] == b["value"];
   if (a["type"] == "n") {
     const double x = a["value"].get<double>();
     const double y = b["value"].get<double>();
@@ -185,6 +202,10 @@ const PeerChange kPeerChanges[] = {
     {"lo_ods/ours_x", "Mixed", "F10", "value", "a truth result is written as the number 1"},
     {"lo_ods/ours_x", "Mixed", "F13", "value", "a truth result is written as the number 0"},
     {"lo_xlsx/ours_o", "Mixed", "F10", "value", "a truth result is written as the number 1"},
+    // LibreOffice writes formula results with 15 significant digits.
+    {"lo_", "Mixed", "G1", "value", "PI() cached as 3.14159265358979"},
+    {"lo_", "Mixed", "G2", "value", "1/3 cached as 0.333333333333333"},
+    {"lo_", "Mixed", "G3", "value", "2^-70 cached as 8.470329472543e-22"},
     // LibreOffice lower-cases a function it does not know.
     {"lo_", "Mixed", "D3", "roundtrip", "=NOSUCHFUNCTION(1) becomes =nosuchfunction(1)"},
     // Gnumeric prefixes a function it does not know.
@@ -206,6 +227,9 @@ const PeerChange kPeerChanges[] = {
     {"gn_xlsx/ours_o", "Mixed", "E2", "roundtrip", "written as serial 16, 1900-01-16"},
     {"gn_ods/ours_o", "Mixed", "E2", "value", "1900-01-16"},
     {"gn_ods/ours_o", "Mixed", "E2", "roundtrip", "1900-01-16"},
+    // Typing 13:45 stores its serial to ten decimals; Gnumeric writes the time to ODS as
+    // PT13H45M00S, which reads back as 13:45 exactly.
+    {"gn_ods/", "Mixed", "E3", "roundtrip", "13:45 to the last bit, not to ten decimals"},
     // "#,##0.00 €" is a number with a text after it to both peers; it shows the same.
     {"lo_ods/", "Mixed", "E6", "format", "a number format with the text \" €\""},
     {"gn_ods/", "Mixed", "E6", "format", "a number format with the text \" €\""},
@@ -230,13 +254,16 @@ class Interop : public ::testing::Test {
     const auto& dir = folder_->path();
     ASSERT_TRUE(export_xlsx(dir / "ours_x.xlsx", *snapshots_).has_value());
     ASSERT_TRUE(write_ods(dir / "ours_o.ods", *snapshots_).has_value());
+    ASSERT_TRUE(export_csv(dir / "ours_c.csv", snapshots_->front()).has_value());
     // One start of each peer per target format: they start slowly. The profile is temporary so
     // that no user setting changes how the files are read.
     const std::string command = fmt::format(
         "cd '{0}' && for f in ods xlsx; do timeout 300 soffice "
         "-env:UserInstallation=file://{0}/profile "
-        "--headless --convert-to $f --outdir lo_$f ours_x.xlsx ours_o.ods >/dev/null 2>&1 "
-        "|| exit 1; done && mkdir gn_ods gn_xlsx && for s in ours_x.xlsx ours_o.ods; do "
+        "--headless --convert-to $f --outdir lo_$f ours_x.xlsx ours_o.ods ours_c.csv "
+        ">/dev/null 2>&1 || exit 1; done && mkdir gn_ods gn_xlsx && "
+        "ssconvert -T Gnumeric_Excel:xlsx2 ours_c.csv gn_xlsx/ours_c.xlsx >/dev/null 2>&1 && "
+        "for s in ours_x.xlsx ours_o.ods; do "
         "ssconvert -T Gnumeric_OpenCalc:odf $s gn_ods/${{s%.*}}.ods >/dev/null 2>&1 && "
         "ssconvert -T Gnumeric_Excel:xlsx2 $s gn_xlsx/${{s%.*}}.xlsx >/dev/null 2>&1 || exit 1; "
         "done",
@@ -362,7 +389,7 @@ TEST_F(Interop, PeersReadOurFilesAsWritten) {
         }
         const json& cell = theirs[address];
         if (!peer_changes(file, ours.name, address, "value")) {
-          EXPECT_TRUE(same_value(cell, typed_value(placed.cell)))
+          EXPECT_TRUE(same_value(cell, typed_value(placed.cell), kExactCells.contains(address)))
               << where << ": " << cell.dump() << " for " << typed_value(placed.cell).dump();
         }
         if (!peer_changes(file, ours.name, address, "format")) {
@@ -404,7 +431,7 @@ TEST_F(Interop, PeerFilesImportAsThePeerReadsThem) {
         }
         const json& cell = theirs[address];
         if (!peer_changes(file, ours, address, "value")) {
-          EXPECT_TRUE(same_value(cell, typed_value(placed.cell)))
+          EXPECT_TRUE(same_value(cell, typed_value(placed.cell), kExactCells.contains(address)))
               << where << ": " << cell.dump() << " imported as " << typed_value(placed.cell).dump();
         }
         if (!peer_changes(file, ours, address, "format")) {
@@ -422,6 +449,42 @@ TEST_F(Interop, PeerResavedFilesImportAsExported) {
     const auto back = reimported(folder_->path() / file.path);
     ASSERT_TRUE(back.has_value()) << file.path << ": " << back.error();
     expect_round_trip(file, cell_lines(*back), expected);
+  }
+}
+
+// Our CSV file as each peer reads it: dates and times are dates and times, not their serial
+// numbers; other numbers are numbers and texts texts.
+TEST_F(Interop, PeersReadOurCsvDatesAsDates) {
+  ASSERT_TRUE(converted_) << "a peer failed to convert the files";
+  const ExportSnapshot& mixed = snapshots_->front();
+  for (const char* path : {"lo_xlsx/ours_c.xlsx", "gn_xlsx/ours_c.xlsx"}) {
+    const auto read = testing::run_reader("read_cells.py", folder_->path() / path);
+    ASSERT_TRUE(read.has_value()) << path;
+    const json& theirs = (*read)[0]["cells"];
+    std::size_t dates = 0;
+    for (const auto& placed : mixed.cells()) {
+      const GridCell& cell = placed.cell;
+      const auto number = parse_decimal(cell.text);
+      // Before 1 March 1900 neither peer counts the false 29 February of the 1900 system.
+      if (cell.text_value || (cell.kind != 4 && cell.kind != 5) || !number ||
+          (cell.kind == 4 && *number < 61)) {
+        continue;
+      }
+      // LibreOffice reads a time from CSV only when told to detect special numbers, which its
+      // default import does not: 13:45 stays the text it is there.
+      if (cell.kind == 5 && std::string(path).starts_with("lo_")) continue;
+      const std::string address = format_cell_address(placed.column, placed.row);
+      ASSERT_TRUE(theirs.contains(address)) << path << " " << address;
+      const json& got = theirs[address];
+      // A date shows its day, a time its hours and minutes.
+      const double shown = cell.kind == 4 ? std::floor(*number) : std::round(*number * 1440) / 1440;
+      EXPECT_EQ(got["type"], "n") << path << " " << address << ": " << got.dump();
+      EXPECT_EQ(got["format"], cell.kind == 4 ? "date" : "time") << path << " " << address;
+      EXPECT_TRUE(same_value(got, json{{"type", "n"}, {"value", shown}}))
+          << path << " " << address << ": " << got.dump() << " for " << shown;
+      ++dates;
+    }
+    EXPECT_GE(dates, 3u) << path;
   }
 }
 
