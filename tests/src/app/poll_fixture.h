@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "doc/doc_sheets.h"
 #include "persist/workbook_path.h"
+#include "runtime/base/named_thread.h"
 #include "runtime/crdt/document.h"
 #include "runtime/ui/state.h"
 
@@ -52,6 +53,10 @@ class ScopedDataHome {
 };
 
 struct PollFixture {
+  // A save or load still in flight when a test ends finishes before the next test (or the
+  // process's exit) runs.
+  ~PollFixture() { zarn::base::wait_for_detached_threads(std::chrono::seconds(60)); }
+
   ScopedDataHome home;
   zarn::ui::state::State state{
       zarn::ui::state::own_document(std::make_unique<zarn::crdt::Document>())};
