@@ -46,8 +46,6 @@ std::string one_line_cell_text(std::string text) {
   return text;
 }
 
-constexpr std::string_view kTooManyCells = "too many cells in one action";
-
 }  // namespace
 
 void QuilloApp::copy_or_cut_selection(bool cut) {
@@ -58,7 +56,7 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
   redraw_requested_ = true;
   // A block larger than one paste can write is never listed cell by cell.
   if (width * height > kMaxCellsPerAction) {
-    status_.show(fmt::format("{} refused: {}", cut ? "Cut" : "Copy", kTooManyCells));
+    status_.show(refusal_status(cut ? "Cut" : "Copy", RefusalReason::TooManyCells));
     return;
   }
   RememberedCopy copy;
@@ -97,7 +95,7 @@ void QuilloApp::paste_clipboard(Document& doc) {
   const CellBounds b = grid.selection().selection_bounds();
   auto checked = clip::clipboard_paste_checked();
   if (!checked) {
-    status_.show(fmt::format("Paste refused: {}", checked.error()));
+    status_.show(refusal_status("Paste", checked.error()));
     return;
   }
   std::optional<std::string> text = std::move(*checked);
@@ -137,7 +135,7 @@ void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
   const std::uint64_t total =
       tiles_across * tiles_down * block_cells + (cut_here ? block_cells : 0);
   if (total > kMaxCellsPerAction) {
-    status_.show(fmt::format("Paste refused: {}", kTooManyCells));
+    status_.show(refusal_status("Paste", RefusalReason::TooManyCells));
     remembered_copy_ = std::move(copy);
     return;
   }
@@ -236,7 +234,7 @@ void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string
   const std::uint64_t cells = 1 + static_cast<std::uint64_t>(std::ranges::count_if(
                                       text, [](char c) { return c == '\t' || c == '\n'; }));
   if (cells > kMaxCellsPerAction) {
-    status_.show(fmt::format("Paste refused: {}", kTooManyCells));
+    status_.show(refusal_status("Paste", RefusalReason::TooManyCells));
     return;
   }
   std::vector<CellInputEntry> writes;

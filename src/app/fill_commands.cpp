@@ -53,7 +53,7 @@ void QuilloApp::finish_fill_drag(Document& doc) {
   // Both sides are bounded before anything is read: a whole-column source or a long drag
   // would otherwise list a million cells for an action that cannot carry them.
   if (lines * count > kMaxCellsPerAction || lines * sources > kMaxCellsPerAction) {
-    status_.show("Fill refused: too many cells in one action");
+    status_.show(refusal_status("Fill", RefusalReason::TooManyCells));
     redraw_requested_ = true;
     return;
   }
