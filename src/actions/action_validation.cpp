@@ -8,6 +8,7 @@
 
 #include "doc/doc_sheets.h"
 #include "model/cell_address.h"
+#include "model/cell_key.h"
 #include "model/number_format.h"
 #include "model/unicode.h"
 #include "model/utf8.h"
@@ -70,10 +71,6 @@ bool in_grid(std::uint32_t col, std::uint32_t row) {
   return col < kGridColumns && row < kGridRows;
 }
 
-std::uint64_t coord_key(std::uint32_t col, std::uint32_t row) {
-  return std::uint64_t{col} << 32 | row;
-}
-
 ActionCheck validate_set_cells(const Document& doc, const QuilloAction::SetCells& action) {
   if (auto identity = check_sheet_identity(doc, action.sheet_id); !identity) return identity;
   std::unordered_set<std::uint64_t> seen;
@@ -83,7 +80,7 @@ ActionCheck validate_set_cells(const Document& doc, const QuilloAction::SetCells
     if (!in_grid(cell.col, cell.row)) return refuse("cell coordinate is outside the workbook grid");
     if (!cell_input_fits(cell.raw)) return refuse("cell input is too large");
     if (cell.fmt && !is_valid_cell_format(*cell.fmt)) return refuse("cell format is invalid");
-    if (!seen.insert(coord_key(cell.col, cell.row)).second) {
+    if (!seen.insert(column_major_key(cell.col, cell.row)).second) {
       return refuse("the same cell appears more than once in one action");
     }
   }
@@ -98,7 +95,7 @@ ActionCheck validate_set_formats(const Document& doc, const QuilloAction::SetFor
     if (++count > kMaxCellsPerAction) return refuse(RefusalReason::TooManyCells);
     if (!in_grid(cell.col, cell.row)) return refuse("cell coordinate is outside the workbook grid");
     if (!is_valid_cell_format(cell.fmt)) return refuse("cell format is invalid");
-    if (!seen.insert(coord_key(cell.col, cell.row)).second) {
+    if (!seen.insert(column_major_key(cell.col, cell.row)).second) {
       return refuse("the same cell appears more than once in one action");
     }
   }
@@ -123,9 +120,7 @@ ActionCheck validate_import(const Document& doc, const QuilloAction::ImportSheet
     // Cells in strictly row-major order, as imports give them, cannot repeat: the set is filled
     // only once that order breaks.
     bool ordered = true;
-    const auto row_major = [](const CellWrite& cell) {
-      return std::uint64_t{cell.row} << 32 | cell.col;
-    };
+    const auto row_major = [](const CellWrite& cell) { return row_major_key(cell.col, cell.row); };
     for (std::size_t i = 0; i < sheet.cells.size(); ++i) {
       const CellWrite& cell = sheet.cells[i];
       ++cells;
@@ -143,10 +138,10 @@ ActionCheck validate_import(const Document& doc, const QuilloAction::ImportSheet
         ordered = false;
         seen.reserve(sheet.cells.size());
         for (std::size_t j = 0; j < i; ++j) {
-          seen.insert(coord_key(sheet.cells[j].col, sheet.cells[j].row));
+          seen.insert(column_major_key(sheet.cells[j].col, sheet.cells[j].row));
         }
       }
-      if (!seen.insert(coord_key(cell.col, cell.row)).second) {
+      if (!seen.insert(column_major_key(cell.col, cell.row)).second) {
         return refuse("an imported sheet contains the same cell more than once");
       }
     }

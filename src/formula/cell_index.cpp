@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "formula/key_sort.h"
+#include "model/cell_key.h"
 
 namespace quillo {
 
@@ -11,7 +12,7 @@ CellIndex::CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>
           [&] {
             std::vector<KeyedSlot> items(keys.size());
             for (std::size_t i = 0; i < keys.size(); ++i) {
-              items[i] = {row_key(keys[i].col, keys[i].row), static_cast<std::uint32_t>(i)};
+              items[i] = {row_major_key(keys[i].col, keys[i].row), static_cast<std::uint32_t>(i)};
             }
             return items;
           }(),
@@ -28,10 +29,11 @@ CellIndex::CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* o
     for (const KeyedSlot& item : items) order->push_back(item.payload);
   }
 
-  if (!row_keys_.empty() && (row_keys_.back() >> 32) < row_table_limit(row_keys_.size())) {
-    const std::size_t rows = static_cast<std::size_t>(row_keys_.back() >> 32) + 1;
+  if (!row_keys_.empty() &&
+      row_major_key_row(row_keys_.back()) < row_table_limit(row_keys_.size())) {
+    const std::size_t rows = std::size_t{row_major_key_row(row_keys_.back())} + 1;
     row_starts_.assign(rows + 1, 0);
-    for (const std::uint64_t k : row_keys_) ++row_starts_[static_cast<std::size_t>(k >> 32) + 1];
+    for (const std::uint64_t k : row_keys_) ++row_starts_[std::size_t{row_major_key_row(k)} + 1];
     std::partial_sum(row_starts_.begin(), row_starts_.end(), row_starts_.begin());
   }
 }
@@ -48,7 +50,8 @@ void CellIndex::build_columns() const {
   std::vector<KeyedSlot> items(row_keys_.size());
   for (std::size_t i = 0; i < row_keys_.size(); ++i) {
     const std::uint64_t k = row_keys_[i];
-    items[i] = {(k << 32) | (k >> 32), static_cast<std::uint32_t>(i)};
+    items[i] = {column_major_key(row_major_key_col(k), row_major_key_row(k)),
+                static_cast<std::uint32_t>(i)};
   }
   sort_keyed_slots(items);
   column_keys_.resize(items.size());
@@ -61,7 +64,7 @@ void CellIndex::build_columns() const {
 }
 
 std::optional<std::size_t> CellIndex::find(std::uint32_t col, std::uint32_t row) const {
-  const std::uint64_t key = row_key(col, row);
+  const std::uint64_t key = row_major_key(col, row);
   auto first = row_keys_.begin();
   auto last = row_keys_.end();
   if (!row_starts_.empty()) {

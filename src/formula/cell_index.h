@@ -11,6 +11,7 @@
 #include "formula/cell_range.h"
 #include "formula/key_sort.h"
 #include "formula/sheet_inputs.h"
+#include "model/cell_key.h"
 
 namespace quillo {
 
@@ -20,7 +21,7 @@ class CellIndex {
   // The keys in any order, each at most once. Slot i of the index is the i-th key in row order;
   // `order`, when given, receives for each slot the position of its key in `keys`.
   explicit CellIndex(std::span<const CellCoord> keys, std::vector<std::uint32_t>* order = nullptr);
-  // The same from row keys (`row_key`) already paired with their positions as payloads.
+  // The same from row keys (`row_major_key`) already paired with their positions as payloads.
   explicit CellIndex(std::vector<KeyedSlot> items, std::vector<std::uint32_t>* order = nullptr);
   // From row keys already ascending and the first slot of each row (one more entry than rows,
   // the last one the key count), as built by a caller that placed the cells row by row.
@@ -35,14 +36,10 @@ class CellIndex {
     return std::max<std::uint64_t>(kMaxRowTable, 2 * std::uint64_t{cells});
   }
 
-  static std::uint64_t row_key(std::uint32_t col, std::uint32_t row) {
-    return std::uint64_t{row} << 32 | col;
-  }
-
   std::size_t size() const { return row_keys_.size(); }
   CellCoord key(std::size_t slot) const {
     const std::uint64_t k = row_keys_[slot];
-    return {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k >> 32)};
+    return {row_major_key_col(k), row_major_key_row(k)};
   }
   std::optional<std::size_t> find(std::uint32_t col, std::uint32_t row) const;
 
@@ -58,8 +55,8 @@ class CellIndex {
       Ahead ahead = [](std::size_t) {}) const;
 
   // The rows of the first and last stored cells; nothing is stored when size() is 0.
-  std::uint32_t first_row() const { return static_cast<std::uint32_t>(row_keys_.front() >> 32); }
-  std::uint32_t last_row() const { return static_cast<std::uint32_t>(row_keys_.back() >> 32); }
+  std::uint32_t first_row() const { return row_major_key_row(row_keys_.front()); }
+  std::uint32_t last_row() const { return row_major_key_row(row_keys_.back()); }
 
  private:
   std::size_t row_lower_bound(std::size_t from, std::uint64_t key) const {
@@ -69,12 +66,12 @@ class CellIndex {
         row_keys_.begin());
   }
 
-  std::vector<std::uint64_t> row_keys_;  // row << 32 | col, ascending
+  std::vector<std::uint64_t> row_keys_;  // row_major_key, ascending
   // Built on first use: many sheets never walk a single column.
   void build_columns() const;
 
   mutable bool columns_built_ = false;
-  mutable std::vector<std::uint64_t> column_keys_;   // col << 32 | row, ascending
+  mutable std::vector<std::uint64_t> column_keys_;   // column_major_key, ascending
   mutable std::vector<std::uint32_t> column_slots_;  // slot of each entry of column_keys_
   std::vector<std::uint32_t> row_starts_;  // first slot of each row, when rows are few enough
 };
@@ -88,11 +85,12 @@ void CellIndex::for_each_in(const CellRange& range, Visit&& visit, std::uint64_t
   if (range.c0 == range.c1) {
     // One column: the column order is the row-major order of the range.
     if (!columns_built_) build_columns();
-    const std::uint64_t first = std::uint64_t{range.c0} << 32 | (range.r0 + from);
-    const std::uint64_t last = std::uint64_t{range.c0} << 32 | range.r1;
+    const std::uint64_t first =
+        column_major_key(range.c0, range.r0 + static_cast<std::uint32_t>(from));
+    const std::uint64_t last = column_major_key(range.c0, range.r1);
     auto it = std::lower_bound(column_keys_.begin(), column_keys_.end(), first);
     for (; it != column_keys_.end() && *it <= last; ++it) {
-      const auto row = static_cast<std::uint32_t>(*it);
+      const std::uint32_t row = column_major_key_row(*it);
       const auto at = static_cast<std::size_t>(it - column_keys_.begin());
       if (at + kAhead < column_slots_.size()) ahead(column_slots_[at + kAhead]);
       const std::size_t slot = column_slots_[at];
@@ -100,18 +98,19 @@ void CellIndex::for_each_in(const CellRange& range, Visit&& visit, std::uint64_t
     }
     return;
   }
-  std::size_t i = row_lower_bound(0, row_key(range.c0 + static_cast<std::uint32_t>(from % width),
-                                             range.r0 + static_cast<std::uint32_t>(from / width)));
+  std::size_t i =
+      row_lower_bound(0, row_major_key(range.c0 + static_cast<std::uint32_t>(from % width),
+                                       range.r0 + static_cast<std::uint32_t>(from / width)));
   while (i < row_keys_.size()) {
     const std::uint64_t k = row_keys_[i];
-    const auto row = static_cast<std::uint32_t>(k >> 32);
-    const auto col = static_cast<std::uint32_t>(k);
+    const std::uint32_t row = row_major_key_row(k);
+    const std::uint32_t col = row_major_key_col(k);
     if (row > range.r1) return;
     if (col < range.c0) {
-      i = row_lower_bound(i, row_key(range.c0, row));
+      i = row_lower_bound(i, row_major_key(range.c0, row));
     } else if (col > range.c1) {
       if (row == range.r1) return;
-      i = row_lower_bound(i, row_key(range.c0, row + 1));
+      i = row_lower_bound(i, row_major_key(range.c0, row + 1));
     } else {
       const std::uint64_t position = std::uint64_t{row - range.r0} * width + (col - range.c0);
       if (i + kAhead < row_keys_.size()) ahead(i + kAhead);

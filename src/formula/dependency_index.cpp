@@ -5,6 +5,7 @@
 
 #include "formula/references.h"
 #include "formula/tokenizer.h"
+#include "model/cell_key.h"
 
 namespace quillo {
 
@@ -75,7 +76,8 @@ void DependencyIndex::add(CellCoord formula, FormulaPrecedents precedents) {
     } else if (filed(range)) {
       for (std::uint64_t col = range.c0; col <= range.c1; ++col) {
         for (std::uint32_t block = range.r0 / kBlockRows; block <= range.r1 / kBlockRows; ++block) {
-          block_readers_[std::uint64_t{col} << 32 | block].push_back({range, formula});
+          block_readers_[column_major_key(static_cast<std::uint32_t>(col), block)].push_back(
+              {range, formula});
         }
       }
     } else {
@@ -101,7 +103,8 @@ void DependencyIndex::remove(CellCoord cell) {
     } else if (filed(range)) {
       for (std::uint64_t col = range.c0; col <= range.c1; ++col) {
         for (std::uint32_t block = range.r0 / kBlockRows; block <= range.r1 / kBlockRows; ++block) {
-          const auto readers = block_readers_.find(std::uint64_t{col} << 32 | block);
+          const auto readers =
+              block_readers_.find(column_major_key(static_cast<std::uint32_t>(col), block));
           erase_one(readers->second, is_this);
           if (readers->second.empty()) block_readers_.erase(readers);
         }

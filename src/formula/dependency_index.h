@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/cell_range.h"
+#include "model/cell_key.h"
 #include "model/cell_map.h"
 
 namespace quillo {
@@ -52,7 +53,7 @@ class DependencyIndex {
   static constexpr std::uint64_t kMaxFiledColumns = 16;
   static constexpr std::uint64_t kMaxFiledBlocks = 4;
   static std::uint64_t block_key(std::uint32_t col, std::uint32_t row) {
-    return std::uint64_t{col} << 32 | (row / kBlockRows);
+    return column_major_key(col, row / kBlockRows);
   }
   static bool filed(const CellRange& range) {
     return range.width() <= kMaxFiledColumns &&

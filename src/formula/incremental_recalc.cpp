@@ -10,6 +10,7 @@
 #include "formula/evaluator.h"
 #include "formula/formula_shape.h"
 #include "formula/input_index.h"
+#include "model/cell_key.h"
 
 namespace quillo {
 
@@ -24,7 +25,7 @@ std::size_t order_free_text_bytes(std::size_t cells) {
 constexpr std::size_t kMinTreeLimit = 1024;
 
 std::uint64_t row_major(CellCoord cell) {
-  return CellIndex::row_key(cell.col, cell.row);
+  return row_major_key(cell.col, cell.row);
 }
 
 std::size_t text_size(const CellValue& value) {

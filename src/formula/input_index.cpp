@@ -1,4 +1,5 @@
 #include "formula/input_index.h"
+#include "model/cell_key.h"
 
 #include <algorithm>
 #include <numeric>
@@ -29,8 +30,7 @@ CellIndex index_by_sorting(const SheetInputs& inputs, SlotTexts& texts) {
   std::vector<KeyedSlot> items;
   items.reserve(inputs.size());
   for (const auto& [cell, text] : inputs) {
-    items.push_back(
-        {CellIndex::row_key(cell.col, cell.row), static_cast<std::uint32_t>(items.size())});
+    items.push_back({row_major_key(cell.col, cell.row), static_cast<std::uint32_t>(items.size())});
   }
   std::vector<std::uint32_t> order;
   CellIndex index(std::move(items), &order);
@@ -94,7 +94,7 @@ CellIndex index_inputs(const SheetInputs& inputs, SlotTexts& texts) {
           std::max<std::size_t>(row + std::size_t{2}, starts.size() * 2), row_limit + 1));
     }
     ++starts[row + std::size_t{1}];
-    const std::uint64_t key = CellIndex::row_key(entry.first.col, row);
+    const std::uint64_t key = row_major_key(entry.first.col, row);
     in_order = in_order && (keys.empty() || keys.back() < key);
     keys.push_back(key);
   }
@@ -118,7 +118,7 @@ CellIndex index_inputs(const SheetInputs& inputs, SlotTexts& texts) {
   std::vector<std::uint64_t> placed(keys.size());
   std::vector<std::uint32_t> positions(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::uint32_t slot = starts[keys[i] >> 32]++;
+    const std::uint32_t slot = starts[row_major_key_row(keys[i])]++;
     placed[slot] = keys[i];
     positions[slot] = static_cast<std::uint32_t>(i);
   }

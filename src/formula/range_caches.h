@@ -14,14 +14,15 @@
 
 #include "formula/cell_range.h"
 #include "formula/done_tally.h"
+#include "model/cell_key.h"
 #include "model/cell_value.h"
 
 namespace quillo {
 
 struct CellRangeHash {
   std::size_t operator()(const CellRange& r) const noexcept {
-    std::uint64_t x = (std::uint64_t{r.c0} << 32 | r.r0) * 0x9E3779B97F4A7C15ull;
-    x ^= (std::uint64_t{r.c1} << 32 | r.r1) + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2);
+    std::uint64_t x = column_major_key(r.c0, r.r0) * 0x9E3779B97F4A7C15ull;
+    x ^= column_major_key(r.c1, r.r1) + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2);
     return static_cast<std::size_t>(x ^ (x >> 29));
   }
 };

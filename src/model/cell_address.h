@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/cell_key.h"
+
 namespace quillo {
 
 // The only grid bounds of the program.
@@ -22,7 +24,7 @@ struct CellCoord {
 
 struct CellCoordHash {
   std::size_t operator()(const CellCoord& cell) const noexcept {
-    const std::uint64_t x = (std::uint64_t{cell.row} << 32 | cell.col) * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t x = row_major_key(cell.col, cell.row) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(x ^ (x >> 29));
   }
 };
