@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "formula/tokenizer.h"
+#include "model/cell_address.h"
 #include "model/number_text.h"
 
 namespace quillo {
@@ -66,13 +67,11 @@ bool read_reference(std::string_view ident, Reference& ref) {
   std::size_t i = 0;
   if (i < ident.size() && ident[i] == '$') ref.col_absolute = true, ++i;
   const std::size_t letters_start = i;
-  std::uint64_t col = 0;
-  while (i < ident.size() && is_ascii_letter(ident[i])) {
-    col = col * 26 + static_cast<std::uint64_t>((ident[i] | 0x20) - 'a' + 1);
-    if (col > 16384) return false;
-    ++i;
-  }
+  while (i < ident.size() && is_ascii_letter(ident[i])) ++i;
   if (i == letters_start) return false;
+  const auto col =
+      column_number_from_letters(ident.substr(letters_start, i - letters_start), kGridColumns + 1);
+  if (!col || *col > kGridColumns) return false;
   if (i < ident.size() && ident[i] == '$') ref.row_absolute = true, ++i;
   const std::size_t digits_start = i;
   std::uint64_t row = 0;
@@ -84,7 +83,7 @@ bool read_reference(std::string_view ident, Reference& ref) {
   }
   if (row > 1048576) return false;
   if (i == digits_start || i != ident.size() || row == 0) return false;
-  ref.col = static_cast<std::uint32_t>(col - 1);
+  ref.col = static_cast<std::uint32_t>(*col - 1);
   ref.row = static_cast<std::uint32_t>(row - 1);
   return true;
 }

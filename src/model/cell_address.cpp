@@ -51,16 +51,22 @@ std::string column_letters(std::uint32_t col) {
 }
 
 std::optional<std::uint32_t> column_index_from_letters(std::string_view letters) {
+  constexpr std::uint64_t kLast = std::numeric_limits<std::uint32_t>::max();
+  const auto number = column_number_from_letters(letters, kLast + 1);
+  if (!number || *number > kLast) return std::nullopt;
+  return static_cast<std::uint32_t>(*number - 1);
+}
+
+std::optional<std::uint64_t> column_number_from_letters(std::string_view letters,
+                                                        std::uint64_t cap) {
   if (letters.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : letters) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c < 'A' || c > 'Z') return std::nullopt;
-    // Checked in 64 bits, so nothing wraps before the 32-bit test.
-    value = value * 26 + static_cast<std::uint64_t>(c - 'A' + 1);
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    value = std::min(value * 26 + static_cast<std::uint64_t>(c - 'A' + 1), cap);
   }
-  return static_cast<std::uint32_t>(value - 1);
+  return value;
 }
 
 std::string format_cell_address(std::uint32_t col, std::uint32_t row) {

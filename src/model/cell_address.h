@@ -42,6 +42,12 @@ std::string column_letters(std::uint32_t col);
 // Letters in either case back to a column; nothing when empty, not letters, or past 32 bits.
 std::optional<std::uint32_t> column_index_from_letters(std::string_view letters);
 
+// Letters in either case as the 1-based column number they spell (A is 1), held at `cap` once
+// it gets there, so that a reader far past the grid can still say where it is; nothing when
+// empty or not letters. `cap` is at most 2^58, so nothing wraps.
+std::optional<std::uint64_t> column_number_from_letters(std::string_view letters,
+                                                        std::uint64_t cap);
+
 // True when c0 <= c1 < 16384 and r0 <= r1 < 1048576.
 bool range_in_grid(std::uint32_t c0, std::uint32_t r0, std::uint32_t c1, std::uint32_t r1);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "model/cell_address.h"
+
 namespace quillo {
 namespace {
 
@@ -32,11 +34,11 @@ std::optional<std::string> shifted_token(std::string_view word, std::int64_t dc,
       letters_end - letters_start > 3 || pos - digits_start > 7) {
     return std::nullopt;
   }
-  std::int64_t column = 0;
-  for (std::size_t i = letters_start; i < letters_end; ++i) {
-    column = column * 26 + ((word[i] | 0x20) - 'a' + 1);
-  }
-  --column;
+  // At most three letters, so the number is exact.
+  std::int64_t column =
+      static_cast<std::int64_t>(*column_number_from_letters(
+          word.substr(letters_start, letters_end - letters_start), kColumns + 1)) -
+      1;
   std::int64_t row = 0;
   for (std::size_t i = digits_start; i < pos; ++i) row = row * 10 + (word[i] - '0');
   if (column >= kColumns || row < 1 || row > kRows) return std::nullopt;

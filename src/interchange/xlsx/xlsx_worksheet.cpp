@@ -24,12 +24,9 @@ constexpr double k1904Offset = 1462;
 // the grid so that the limits, not the parser, refuse it.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_position(std::string_view ref) {
   std::size_t pos = 0;
-  std::uint64_t column = 0;
-  while (pos < ref.size() && ((ref[pos] | 0x20) >= 'a' && (ref[pos] | 0x20) <= 'z')) {
-    column = std::min<std::uint64_t>(column * 26 + ((ref[pos] | 0x20) - 'a' + 1), 1ull << 40);
-    ++pos;
-  }
+  while (pos < ref.size() && ((ref[pos] | 0x20) >= 'a' && (ref[pos] | 0x20) <= 'z')) ++pos;
   if (pos == 0 || pos == ref.size()) return std::nullopt;
+  const std::uint64_t column = *column_number_from_letters(ref.substr(0, pos), 1ull << 40);
   std::uint64_t row = 0;
   for (; pos < ref.size(); ++pos) {
     if (ref[pos] < '0' || ref[pos] > '9') return std::nullopt;

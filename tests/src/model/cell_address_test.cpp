@@ -59,6 +59,30 @@ TEST(CellAddress, ColumnLettersRoundTrip) {
   }
 }
 
+// Readers of references far past the grid hold the number at a cap instead of failing, so the
+// place they report stays exact up to it.
+TEST(CellAddress, ColumnNumbersAreHeldAtTheirCap) {
+  constexpr std::uint64_t kFar = std::uint64_t{1} << 40;
+  const struct {
+    const char* letters;
+    std::uint64_t cap;
+    std::optional<std::uint64_t> number;
+  } cases[] = {
+      {"A", 16385, 1},
+      {"xfd", 16385, 16384},
+      {"XFE", 16385, 16385},
+      {"XFF", 16385, 16385},
+      {"MWLQKWV", kFar, 4294967296},
+      {"ZZZZZZZZZZZZZZZZZZZZ", kFar, kFar},
+      {"", kFar, std::nullopt},
+      {"A1", kFar, std::nullopt},
+      {"ZZZZZZZZZZZZ$", 16385, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(column_number_from_letters(c.letters, c.cap), c.number) << c.letters;
+  }
+}
+
 TEST(CellAddress, FormatsAddressesWithSaturatedRow) {
   EXPECT_EQ(format_cell_address(2, 9), "C10");
   EXPECT_EQ(format_cell_address(0, 0), "A1");
