@@ -20,6 +20,7 @@
 #include "model/utf8.h"
 #include "runtime/base/worker_body.h"
 #include "runtime/durable/durable.h"
+#include "runtime/durable/unique_fd.h"
 
 namespace quillo {
 
@@ -69,27 +70,13 @@ std::string too_large_message(const std::filesystem::path& source) {
                      kMaxImportFileBytes >> 20);
 }
 
-// Closes the descriptor on every road out.
-class ImportDescriptor {
- public:
-  explicit ImportDescriptor(int fd) : fd_(fd) {}
-  ImportDescriptor(const ImportDescriptor&) = delete;
-  ImportDescriptor& operator=(const ImportDescriptor&) = delete;
-  ~ImportDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The chosen file, opened once and read only through that descriptor, so a path swapped after
 // it was chosen cannot slip past the checks. O_NONBLOCK keeps the open of a FIFO or a device
 // from waiting for a writer; fstat then refuses it. The limit is applied again while reading,
 // since the file may grow after it was inspected.
 std::expected<std::string, std::string> read_import_file(const std::filesystem::path& source) {
-  const ImportDescriptor fd(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const zarn::durable::UniqueFd fd(
+      ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
     return std::unexpected(
         fmt::format("cannot inspect {}: {}", path_file_name_display(source), errno_text(errno)));
