@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "formula/references.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Two offsets and an index first, then the text.
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&index, data + 16, 4);
   const std::string_view text(reinterpret_cast<const char*>(data + 20), size - 20);
 
-  const std::size_t chars = quillo::utf8_char_count(text);
+  const std::size_t chars = zarn::utf8::char_count(text);
   for (const auto& reference : quillo::find_formula_references(text)) {
     if (reference.start >= reference.end || reference.end > chars) __builtin_trap();
     if (reference.c0 > reference.c1 || reference.r0 > reference.r1) __builtin_trap();

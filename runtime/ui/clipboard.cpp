@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace zarn::ui::text_selection {
 namespace {

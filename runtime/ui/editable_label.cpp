@@ -1,6 +1,6 @@
 #include "runtime/ui/editable_label.h"
 
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace zarn::ui::widget::editable_label {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace zarn::ui::widget {
 
@@ -19,10 +19,9 @@ std::string LineEdit::filtered(std::string_view text) const {
   std::string out;
   out.reserve(clean.size());
   for (std::size_t i = 0; i < clean.size();) {
-    std::size_t len;
-    char32_t cp = utf8::decode(clean, i, len);
-    if (!filter_ || filter_(cp)) out.append(clean, i, len);
-    i += len;
+    const utf8::DecodedChar c = utf8::decode_or_replacement(clean, i);
+    if (!filter_ || filter_(c.code)) out.append(clean, i, c.length);
+    i += c.length;
   }
   return out;
 }

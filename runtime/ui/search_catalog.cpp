@@ -8,7 +8,7 @@
 #include "runtime/actions/address.h"
 #include "runtime/ui/search_catalog_store.h"
 #include "runtime/ui/search_text.h"
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace zarn::ui::search::provider {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace zarn::ui::search {
 
@@ -18,9 +18,9 @@ std::u16string fold_case(std::string_view text) {
   std::u16string utf16;
   utf16.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t len;
-    auto cp = static_cast<UChar32>(utf8::decode(text, i, len));
-    i += len;
+    const utf8::DecodedChar c = utf8::decode_or_replacement(text, i);
+    const auto cp = static_cast<UChar32>(c.code);
+    i += c.length;
     if (cp > 0xFFFF) {
       utf16.push_back(static_cast<char16_t>(U16_LEAD(cp)));
       utf16.push_back(static_cast<char16_t>(U16_TRAIL(cp)));

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace zarn::ui::text_edit {
 namespace {
 
 bool is_word_char(std::string_view text, std::size_t offset) {
-  std::size_t len;
-  char32_t cp = utf8::decode(text, offset, len);
+  const char32_t cp = utf8::decode_or_replacement(text, offset).code;
   if (cp >= 0x80) return true;  // letters of other scripts count as word characters
   return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
          cp == '_';

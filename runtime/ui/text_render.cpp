@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "runtime/ui/pango_font.h"
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace zarn::ui::text_render {
 namespace {

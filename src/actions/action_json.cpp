@@ -6,9 +6,11 @@
 #include "actions/action_fields.h"
 #include "model/currency.h"
 #include "model/number_format.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -94,7 +96,7 @@ std::expected<EncodedAction, ActionError> encoded(std::string kind, const Json& 
 template <class T>
 bool texts_are_utf8(const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
-    return is_valid_utf8(value);
+    return utf8::is_valid(value);
   } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
     return true;
   } else if constexpr (requires { value.has_value(); }) {

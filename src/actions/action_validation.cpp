@@ -11,9 +11,11 @@
 #include "model/cell_key.h"
 #include "model/number_format.h"
 #include "model/unicode.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 using zarn::actions::ActionError;
 using zarn::crdt::Document;
@@ -39,7 +41,7 @@ bool is_control(char32_t code) {
 // Malformed UTF-8 counts as a control character: such a text is never shown or stored.
 bool has_control_character(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto decoded = utf8_decode(text, pos);
+    const auto decoded = utf8::decode(text, pos);
     if (!decoded || is_control(decoded->code)) return true;
     pos += decoded->length;
   }
@@ -56,7 +58,7 @@ bool is_bidi_control(char32_t code) {
 
 bool has_bidi_control(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto decoded = utf8_decode(text, pos);
+    const auto decoded = utf8::decode(text, pos);
     if (!decoded || is_bidi_control(decoded->code)) return true;
     pos += decoded->length;
   }
@@ -271,7 +273,7 @@ ActionError action_error(RefusalReason reason) {
 
 bool is_valid_sheet_name(std::string_view name) {
   return !is_blank(name) && !has_control_character(name) && !has_bidi_control(name) &&
-         utf8_char_count(name) <= kMaxSheetNameChars;
+         utf8::char_count(name) <= kMaxSheetNameChars;
 }
 
 bool is_valid_comment_text(std::string_view text) {
@@ -345,7 +347,7 @@ ActionCheck check_sheet_anchor(const Document& doc, const std::optional<std::str
 
 bool cell_input_fits(std::string_view input) {
   if (input.size() <= kMaxCellInputChars) return true;
-  return input.size() <= 4 * kMaxCellInputChars && utf8_char_count(input) <= kMaxCellInputChars;
+  return input.size() <= 4 * kMaxCellInputChars && utf8::char_count(input) <= kMaxCellInputChars;
 }
 
 ActionCheck validate_cell_write(const Document& doc, std::string_view sheet_id, std::uint32_t col,

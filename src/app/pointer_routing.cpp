@@ -9,9 +9,11 @@
 #include "app/app.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_pointer.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace event = zarn::ui::event;
 
@@ -191,7 +193,7 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
       set_editor_cursor(grid, 0, false);
       editor_insert_text(grid, "=");
     }
-    set_editor_cursor(grid, utf8_char_count(active_cell_text(grid)), false);
+    set_editor_cursor(grid, utf8::char_count(active_cell_text(grid)), false);
     status_.show("Editing formula");
     grid.request_redraw();
     redraw_requested_ = true;

@@ -11,9 +11,11 @@
 #include "formula/text_format.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace {
 
@@ -40,7 +42,7 @@ std::optional<std::int64_t> count_arg(EvalContext& ctx, const Expr& arg) {
 }
 
 CellValue fn_len(EvalContext& ctx, ArgList args) {
-  return count_value(utf8_char_count(text_arg(ctx, args, 0)));
+  return count_value(utf8::char_count(text_arg(ctx, args, 0)));
 }
 
 template <std::string (*kMap)(std::string_view)>
@@ -59,7 +61,7 @@ std::string proper_case(std::string_view text) {
   std::string out;
   bool after_letter = false;
   for (std::size_t i = 0; i < text.size();) {
-    const auto ch = utf8_decode(text, i);
+    const auto ch = utf8::decode(text, i);
     const std::size_t length = ch ? ch->length : 1;
     const std::string_view piece = text.substr(i, length);
     const bool letter = ch && ((ch->code < 128 && std::isalpha(static_cast<int>(ch->code))) ||
@@ -79,7 +81,7 @@ template <bool kRight>
 CellValue fn_left_right(EvalContext& ctx, ArgList args) {
   if (args.empty()) return error(FormulaError::Error);
   const std::string text = text_arg(ctx, args, 0);
-  const std::size_t length = utf8_char_count(text);
+  const std::size_t length = utf8::char_count(text);
   std::size_t n = 1;
   if (args.size() >= 2) {
     if (const auto count = count_arg(ctx, *args[1])) {
@@ -88,7 +90,7 @@ CellValue fn_left_right(EvalContext& ctx, ArgList args) {
   }
   n = std::min(n, length);
   return CellValue::text(
-      std::string(kRight ? utf8_substr(text, length - n, n) : utf8_substr(text, 0, n)));
+      std::string(kRight ? utf8::substr(text, length - n, n) : utf8::substr(text, 0, n)));
 }
 
 // MID's and REPLACE's start (1-based, at least 1, at most the length) and count (at most the
@@ -114,17 +116,17 @@ Span mid_span(EvalContext& ctx, ArgList args, std::size_t length) {
 CellValue fn_mid(EvalContext& ctx, ArgList args) {
   if (args.size() < 3) return error(FormulaError::Error);
   const std::string text = text_arg(ctx, args, 0);
-  const Span span = mid_span(ctx, args, utf8_char_count(text));
-  return CellValue::text(std::string(utf8_substr(text, span.start0, span.count)));
+  const Span span = mid_span(ctx, args, utf8::char_count(text));
+  return CellValue::text(std::string(utf8::substr(text, span.start0, span.count)));
 }
 
 CellValue fn_replace(EvalContext& ctx, ArgList args) {
   if (args.size() < 4) return error(FormulaError::Error);
   const std::string text = text_arg(ctx, args, 0);
-  const Span span = mid_span(ctx, args, utf8_char_count(text));
+  const Span span = mid_span(ctx, args, utf8::char_count(text));
   const std::string replacement = text_arg(ctx, args, 3);
-  const std::size_t head = utf8_byte_offset(text, span.start0);
-  const std::size_t tail = utf8_byte_offset(text, span.start0 + span.count);
+  const std::size_t head = utf8::byte_offset(text, span.start0);
+  const std::size_t tail = utf8::byte_offset(text, span.start0 + span.count);
   if (head + replacement.size() + (text.size() - tail) > kMaxTextBytes) {
     return error(FormulaError::Value);
   }
@@ -263,11 +265,11 @@ CellValue fn_find(EvalContext& ctx, ArgList args) {
     needle = to_lower_full(needle);
     haystack = to_lower_full(haystack);
   }
-  if (utf8_char_count(haystack) < skip) return error(FormulaError::Value);
-  const std::size_t from = utf8_byte_offset(haystack, skip);
+  if (utf8::char_count(haystack) < skip) return error(FormulaError::Value);
+  const std::size_t from = utf8::byte_offset(haystack, skip);
   const std::size_t at = haystack.find(needle, from);
   if (at == std::string::npos) return error(FormulaError::Value);
-  return count_value(skip + utf8_char_count(std::string_view(haystack).substr(from, at - from)) +
+  return count_value(skip + utf8::char_count(std::string_view(haystack).substr(from, at - from)) +
                      1);
 }
 
@@ -304,14 +306,14 @@ CellValue fn_char(EvalContext& ctx, ArgList args) {
   if (code < 0 || code > 4294967295) code = 0;
   if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return error(FormulaError::Value);
   std::string out;
-  utf8_append(out, static_cast<char32_t>(code));
+  utf8::append(out, static_cast<char32_t>(code));
   return CellValue::text(std::move(out));
 }
 
 CellValue fn_code(EvalContext& ctx, ArgList args) {
   const std::string text = text_arg(ctx, args, 0);
   if (text.empty()) return error(FormulaError::Value);
-  const auto ch = utf8_decode(text, 0);
+  const auto ch = utf8::decode(text, 0);
   return CellValue::number(ch ? ch->code : static_cast<unsigned char>(text[0]));
 }
 

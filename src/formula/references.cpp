@@ -5,9 +5,11 @@
 
 #include "formula/tokenizer.h"
 #include "model/number_text.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace {
 
@@ -171,7 +173,7 @@ std::vector<FormulaReference> find_formula_references(std::string_view formula) 
   std::size_t counted_bytes = 0;
   std::size_t counted_chars = 0;
   const auto char_index = [&](std::size_t byte) {
-    counted_chars += utf8_char_count(formula.substr(counted_bytes, byte - counted_bytes));
+    counted_chars += utf8::char_count(formula.substr(counted_bytes, byte - counted_bytes));
     counted_bytes = byte;
     return counted_chars;
   };

@@ -2,9 +2,11 @@
 
 #include "model/number_text.h"
 #include "model/unicode.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace {
 
@@ -26,7 +28,7 @@ std::size_t white_space_length(std::string_view text, std::size_t pos) {
   const auto byte = static_cast<unsigned char>(text[pos]);
   // The ASCII white space is tab to carriage return and the blank.
   if (byte < 0x80) return (byte == ' ' || (byte >= '\t' && byte <= '\r')) ? 1 : 0;
-  const auto c = utf8_decode(text, pos);
+  const auto c = utf8::decode(text, pos);
   return c && is_white_space(c->code) ? c->length : 0;
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
 
 namespace text_edit = zarn::ui::text_edit;
-namespace utf8 = zarn::ui::utf8;
+namespace utf8 = zarn::utf8;
 
 CellEditor::CellEditor(CellCoord cell, std::string text)
     : cell_(cell), text_(std::move(text)), core_(text_.size(), text_.size()) {

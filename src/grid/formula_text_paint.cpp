@@ -5,7 +5,7 @@
 
 #include "formula/references.h"
 #include "grid/reference_colors.h"
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
 
@@ -45,7 +45,7 @@ double draw_formula_text(zarn::ui::scene::Scene& scene, const zarn::ui::Affine& 
                          const zarn::ui::text_render::TextRenderer& renderer, std::string_view text,
                          const zarn::ui::Color& color, bool caret, std::size_t caret_index,
                          float font_size, double x, double y) {
-  namespace utf8 = zarn::ui::utf8;
+  namespace utf8 = zarn::utf8;
   const std::size_t chars = utf8::char_count(text);
   // Characters [a, b) as bytes; a range past the end is empty.
   const auto slice = [&](std::size_t a, std::size_t b) {

@@ -3,7 +3,7 @@
 #include "grid/formula_text_paint.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_paint_parts.h"
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
 
@@ -68,7 +68,7 @@ void paint_cell_editor(const GridView& grid, scene::Scene& scene, const Affine& 
   const double x = box.x0 + 6.0;
   const double y = box.y0 + (box.height() - geometry.text_metrics().cell_line_height) / 2.0;
   if (const auto span = editor.selection_span()) {
-    namespace utf8 = zarn::ui::utf8;
+    namespace utf8 = zarn::utf8;
     const std::string_view text = editor.text();
     const std::size_t start = utf8::byte_offset(text, span->first);
     const std::size_t end = utf8::byte_offset(text, span->second);

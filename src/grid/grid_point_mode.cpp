@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "grid/grid_editor.h"
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
 
-namespace utf8 = zarn::ui::utf8;
+namespace utf8 = zarn::utf8;
 
 namespace {
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 UiMetrics default_ui_metrics() {
   return UiMetrics{};
@@ -17,7 +19,7 @@ double estimate_text_width(const UiMetrics& metrics, std::string_view text) {
     return it->second;
   }
   const std::uint64_t chars =
-      std::min<std::uint64_t>(utf8_char_count(text), std::uint64_t{UINT32_MAX});
+      std::min<std::uint64_t>(utf8::char_count(text), std::uint64_t{UINT32_MAX});
   return metrics.scale * static_cast<double>(chars) * static_cast<double>(metrics.label_font_size) *
          0.6;
 }

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "model/locale.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 #include "runtime/prefs/settings_path.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace {
 
@@ -248,7 +250,7 @@ std::optional<std::string> read_settings_file(const std::filesystem::path& path)
 }  // namespace
 
 Locale read_locale_setting(std::string_view text) {
-  if (text.size() > kMaxSettingsBytes || !is_valid_utf8(text)) return Locale{};
+  if (text.size() > kMaxSettingsBytes || !utf8::is_valid(text)) return Locale{};
   LocaleHandler handler;
   try {
     if (!Json::sax_parse(text.begin(), text.end(), &handler)) return Locale{};

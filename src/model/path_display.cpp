@@ -2,9 +2,11 @@
 
 #include <string_view>
 
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace {
 
@@ -29,8 +31,8 @@ std::string_view last_component(std::string_view text) {
 std::string path_file_name_display(const std::filesystem::path& path) {
   const std::string& whole = path.native();
   const std::string_view last = last_component(whole);
-  if (!last.empty() && is_valid_utf8(last)) return std::string(last);
-  return utf8_lossy(whole);
+  if (!last.empty() && utf8::is_valid(last)) return std::string(last);
+  return utf8::sanitize(whole);
 }
 
 }  // namespace quillo

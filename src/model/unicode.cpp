@@ -5,9 +5,11 @@
 
 #include <vector>
 
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 bool is_white_space(char32_t code) {
   return u_hasBinaryProperty(static_cast<UChar32>(code), UCHAR_WHITE_SPACE);
@@ -44,7 +46,7 @@ std::string_view trim_white_space(std::string_view text) {
   }
   std::size_t begin = 0;
   while (begin < text.size()) {
-    const auto c = utf8_decode(text, begin);
+    const auto c = utf8::decode(text, begin);
     if (!c || !is_white_space(c->code)) break;
     begin += c->length;
   }
@@ -53,7 +55,7 @@ std::string_view trim_white_space(std::string_view text) {
     // Step back to the start of the last character.
     std::size_t start = end - 1;
     while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const auto c = utf8_decode(text, start);
+    const auto c = utf8::decode(text, start);
     if (!c || start + c->length != end || !is_white_space(c->code)) break;
     end = start;
   }
@@ -70,7 +72,7 @@ void map_run(std::string_view run, CaseMapping mapping, std::string& out) {
   std::vector<UChar> source;
   source.reserve(run.size());
   for (std::size_t pos = 0; pos < run.size();) {
-    const auto c = utf8_decode(run, pos);
+    const auto c = utf8::decode(run, pos);
     pos += c->length;
     if (c->code < 0x10000) {
       source.push_back(static_cast<UChar>(c->code));
@@ -99,7 +101,7 @@ void map_run(std::string_view run, CaseMapping mapping, std::string& out) {
   for (int32_t i = 0; i < length;) {
     UChar32 code;
     U16_NEXT(mapped.data(), i, length, code);
-    utf8_append(out, static_cast<char32_t>(code));
+    utf8::append(out, static_cast<char32_t>(code));
   }
 }
 
@@ -113,7 +115,7 @@ std::string map_case(std::string_view text, CaseMapping mapping) {
   std::size_t run_start = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const auto c = utf8_decode(text, pos);
+    const auto c = utf8::decode(text, pos);
     if (c) {
       pos += c->length;
       continue;

@@ -8,10 +8,12 @@
 #include <cmath>
 
 #include "model/cell_address.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 #include "shell/window_paint.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace ui = zarn::ui;
 
@@ -149,7 +151,7 @@ void paint_comment_card(const PaintKit& kit, const Rect& grid_area, const CardsA
   const std::string header = fmt::format("{} · {}{}", anchor_text(thread), thread.author,
                                          thread.resolved ? " · Resolved" : "");
   kit.text(kit.renderer.elide_to_width(header, label, inner), label, c.text, tx, y0 + kTitleTop);
-  const std::string_view body = utf8_substr(thread.body, 0, kBodyChars);
+  const std::string_view body = utf8::substr(thread.body, 0, kBodyChars);
   kit.text(kit.renderer.elide_to_width(body, label, inner), label, c.text_faint, tx,
            y0 + rows.r1 + kTitleTop);
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "grid/formula_text_paint.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 #include "shell/window_paint.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace ui = zarn::ui;
 
@@ -48,8 +50,8 @@ std::vector<double> formula_caret_stops(const PaintKit& kit, std::string_view te
   std::vector<double> stops{x0};
   std::size_t byte = 0;
   while (byte < text.size()) {
-    // A malformed byte counts as one character, as utf8_char_count counts it.
-    const auto decoded = utf8_decode(text, byte);
+    // A malformed byte counts as one character, as utf8::char_count counts it.
+    const auto decoded = utf8::decode(text, byte);
     const std::size_t next = byte + (decoded ? decoded->length : 1);
     const double last = stops.back();
     if (last <= visible_x1) {

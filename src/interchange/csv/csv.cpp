@@ -15,9 +15,11 @@
 #include "model/cell_value.h"
 #include "model/display_text.h"
 #include "model/number_text.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace {
 
@@ -196,7 +198,7 @@ CsvFields parse_csv(std::string_view text, std::size_t max_fields) {
 
 std::expected<ImportedGrid, std::string> import_csv_text(std::string_view text,
                                                          std::string sheet_name) {
-  if (!is_valid_utf8(text)) return std::unexpected(std::string("the file is not valid UTF-8 text"));
+  if (!utf8::is_valid(text)) return std::unexpected(std::string("the file is not valid UTF-8 text"));
   // A refusal names the sheet and the first cell past the limit.
   const auto refuse = [&sheet_name](std::uint64_t column, std::uint64_t row,
                                     const std::string& message) {
@@ -234,7 +236,7 @@ std::expected<ImportedGrid, std::string> import_csv_text(std::string_view text,
 
 std::string csv_import_sheet_name(const std::filesystem::path& path) {
   std::string stem = path.stem().string();
-  if (stem.empty() || !is_valid_utf8(stem)) return "Imported";
+  if (stem.empty() || !utf8::is_valid(stem)) return "Imported";
   return stem;
 }
 

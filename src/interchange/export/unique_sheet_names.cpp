@@ -5,9 +5,11 @@
 #include "interchange/package/xml_safe_text.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 char32_t sanitize_xlsx_sheet_name_char(char32_t c) {
   switch (c) {
@@ -29,13 +31,13 @@ std::string collect_sanitized_sheet_name(std::string_view name) {
   out.reserve(name.size());
   std::size_t pos = 0;
   while (pos < name.size()) {
-    const auto decoded = utf8_decode(name, pos);
+    const auto decoded = utf8::decode(name, pos);
     if (!decoded) {  // malformed byte: the writer needs UTF-8, so stand in U+FFFD
-      utf8_append(out, U'\uFFFD');
+      utf8::append(out, U'\uFFFD');
       ++pos;
       continue;
     }
-    utf8_append(out, sanitize_xlsx_sheet_name_char(decoded->code));
+    utf8::append(out, sanitize_xlsx_sheet_name_char(decoded->code));
     pos += decoded->length;
   }
   return out;
@@ -51,13 +53,13 @@ std::vector<std::string> unique_sheet_names(std::span<const ExportSnapshot> snap
     // Both formats refuse an apostrophe at either end, as it quotes names in references.
     if (base.starts_with('\'')) base.front() = '_';
     if (base.ends_with('\'')) base.back() = '_';
-    base = std::string(utf8_substr(base, 0, max_chars));
+    base = std::string(utf8::substr(base, 0, max_chars));
     std::string name = base;
     for (std::uint64_t n = 2; taken.contains(to_lower_full(name)); ++n) {
       const std::string suffix = " (" + integer_text(n) + ")";
-      const std::size_t suffix_chars = utf8_char_count(suffix);
+      const std::size_t suffix_chars = utf8::char_count(suffix);
       const std::size_t keep = suffix_chars < max_chars ? max_chars - suffix_chars : 0;
-      name = std::string(utf8_substr(base, 0, keep)) + suffix;
+      name = std::string(utf8::substr(base, 0, keep)) + suffix;
     }
     taken.insert(to_lower_full(name));
     names.push_back(std::move(name));

@@ -6,9 +6,11 @@
 
 #include "actions/action_validation.h"
 #include "model/cell_address.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 std::string too_many_cells_message() {
   return fmt::format("more than {} populated cells", kMaxImportedCells);
@@ -105,7 +107,7 @@ std::expected<void, std::string> ImportBudget::admit_text(const ImportPlace& at,
 std::expected<void, std::string> ImportBudget::admit_cell_input(const ImportPlace& at,
                                                                 std::string_view input) {
   if (input.size() <= kMaxImportCellInputChars) return {};
-  const std::size_t chars = utf8_char_count(input);
+  const std::size_t chars = utf8::char_count(input);
   if (chars <= kMaxImportCellInputChars) return {};
   return std::unexpected(
       fmt::format("{}: the cell holds {} characters, above the {}-character limit of a cell",

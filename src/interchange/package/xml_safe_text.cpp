@@ -1,8 +1,10 @@
 #include "interchange/package/xml_safe_text.h"
 
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 bool is_xml_forbidden_char(char32_t c) {
   if (c < 0x20) return c != 0x09 && c != 0x0A && c != 0x0D;
@@ -20,14 +22,14 @@ std::string xml_safe_text(std::string_view text) {
       ++pos;
       continue;
     }
-    const auto decoded = utf8_decode(text, pos);
+    const auto decoded = utf8::decode(text, pos);
     if (!decoded) {
-      utf8_append(out, U'\uFFFD');
+      utf8::append(out, U'\uFFFD');
       ++pos;
       continue;
     }
     if (is_xml_forbidden_char(decoded->code)) {
-      utf8_append(out, U'\uFFFD');
+      utf8::append(out, U'\uFFFD');
     } else {
       out.append(text.substr(pos, decoded->length));
     }

@@ -17,12 +17,14 @@
 #include "interchange/xlsx/xlsx_export.h"
 #include "interchange/xlsx/xlsx_import.h"
 #include "model/path_display.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 #include "runtime/base/worker_body.h"
 #include "runtime/durable/durable.h"
 #include "runtime/durable/unique_fd.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 
 namespace {
 
@@ -124,7 +126,7 @@ std::optional<std::filesystem::path> export_parent_directory(
 std::string export_temporary_name(const std::filesystem::path& destination,
                                   std::uint64_t generation, std::string_view uuid) {
   std::string base = destination.filename().native();
-  if (base.empty() || !is_valid_utf8(base)) base = "workbook";
+  if (base.empty() || !utf8::is_valid(base)) base = "workbook";
   return fmt::format(".{}.zarn-export-{}-{}.tmp", base, generation, uuid);
 }
 
@@ -185,7 +187,7 @@ InterchangeOutcome run_import_job(const std::filesystem::path& source, Interchan
   std::expected<std::vector<ImportedGrid>, std::string> grids;
   switch (format) {
     case InterchangeFormat::Csv: {
-      if (!is_valid_utf8(*bytes)) return errno_text(EILSEQ);
+      if (!utf8::is_valid(*bytes)) return errno_text(EILSEQ);
       auto sheet = import_csv_text(*bytes, csv_import_sheet_name(source));
       if (!sheet) return std::move(sheet.error());
       grids.emplace();

@@ -19,7 +19,7 @@
 #include "model/cell_address.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
 

@@ -2,9 +2,11 @@
 
 #include "interchange/package/package_part.h"
 #include "interchange/xlsx/ooxml_names.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 namespace {
 
 int hex_digit(char c) {
@@ -49,7 +51,7 @@ std::string decode_xlsx_escapes(std::string_view text) {
         pos += 7;
       }
     }
-    utf8_append(out, code);  // a lone surrogate becomes U+FFFD
+    utf8::append(out, code);  // a lone surrogate becomes U+FFFD
   }
   return out;
 }

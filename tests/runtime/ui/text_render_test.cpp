@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/ui/offscreen.h"
-#include "runtime/ui/utf8.h"
+#include "runtime/text/utf8.h"
 #include "test_theme.h"
 
 namespace zarn::ui::text_render {

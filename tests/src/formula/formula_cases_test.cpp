@@ -19,9 +19,11 @@
 
 #include "formula/recalc.h"
 #include "model/number_text.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 namespace {
 
 constexpr CellCoord kFormulaCell{100000, 0};
@@ -52,7 +54,7 @@ std::string unescape(std::string_view s) {
       out += '\t';
     else if (c == 'u' && i + 1 < s.size() && s[i + 1] == '{') {
       const std::size_t end = s.find('}', i);
-      utf8_append(out, static_cast<char32_t>(
+      utf8::append(out, static_cast<char32_t>(
                            std::stoul(std::string(s.substr(i + 2, end - i - 2)), nullptr, 16)));
       i = end;
     } else

@@ -8,10 +8,12 @@
 #include "grid/formula_text_paint.h"
 #include "grid/grid_editor.h"
 #include "grid/reference_colors.h"
-#include "model/utf8.h"
+#include "runtime/text/utf8.h"
 #include "paint_fixture.h"
 
 namespace quillo {
+
+namespace utf8 = zarn::utf8;
 namespace {
 
 namespace scene = zarn::ui::scene;
@@ -91,7 +93,7 @@ TEST_F(GridPaint, CellTextLaysOutOnlyWhatCanShow) {
     EXPECT_LT(text.text.size(), 200u);
     // The part drawn fills the box: every visible pixel shows the same glyphs as the whole.
     EXPECT_GT(renderer.measure_width(text.text, 14.0f), box.width());
-    EXPECT_TRUE(is_valid_utf8(text.text));
+    EXPECT_TRUE(utf8::is_valid(text.text));
     if (right) {
       EXPECT_TRUE(long_text.ends_with(text.text));
       EXPECT_DOUBLE_EQ(text.transform.e, box.x1 - 6.0 - renderer.measure_width(text.text, 14.0f));
