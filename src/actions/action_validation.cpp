@@ -73,15 +73,16 @@ bool in_grid(std::uint32_t col, std::uint32_t row) {
   return col < kGridColumns && row < kGridRows;
 }
 
-ActionCheck validate_set_cells(const Document& doc, const QuilloAction::SetCells& action) {
-  if (auto identity = check_sheet_identity(doc, action.sheet_id); !identity) return identity;
+// The checks every listed cell passes, whatever it writes: the count, the grid and naming each
+// cell once; `own` checks what the entry carries, between the grid and the repeat.
+template <class Cell, class Own>
+ActionCheck validate_cell_list(const std::vector<Cell>& cells, Own&& own) {
   std::unordered_set<std::uint64_t> seen;
   std::size_t count = 0;
-  for (const auto& cell : action.cells) {
+  for (const auto& cell : cells) {
     if (++count > kMaxCellsPerAction) return refuse(RefusalReason::TooManyCells);
     if (!in_grid(cell.col, cell.row)) return refuse("cell coordinate is outside the workbook grid");
-    if (!cell_input_fits(cell.raw)) return refuse("cell input is too large");
-    if (cell.fmt && !is_valid_cell_format(*cell.fmt)) return refuse("cell format is invalid");
+    if (auto checked = own(cell); !checked) return checked;
     if (!seen.insert(column_major_key(cell.col, cell.row)).second) {
       return refuse("the same cell appears more than once in one action");
     }
@@ -89,19 +90,21 @@ ActionCheck validate_set_cells(const Document& doc, const QuilloAction::SetCells
   return ok();
 }
 
+ActionCheck validate_set_cells(const Document& doc, const QuilloAction::SetCells& action) {
+  if (auto identity = check_sheet_identity(doc, action.sheet_id); !identity) return identity;
+  return validate_cell_list(action.cells, [](const auto& cell) -> ActionCheck {
+    if (!cell_input_fits(cell.raw)) return refuse("cell input is too large");
+    if (cell.fmt && !is_valid_cell_format(*cell.fmt)) return refuse("cell format is invalid");
+    return ok();
+  });
+}
+
 ActionCheck validate_set_formats(const Document& doc, const QuilloAction::SetFormats& action) {
   if (auto identity = check_sheet_identity(doc, action.sheet_id); !identity) return identity;
-  std::unordered_set<std::uint64_t> seen;
-  std::size_t count = 0;
-  for (const auto& cell : action.cells) {
-    if (++count > kMaxCellsPerAction) return refuse(RefusalReason::TooManyCells);
-    if (!in_grid(cell.col, cell.row)) return refuse("cell coordinate is outside the workbook grid");
+  return validate_cell_list(action.cells, [](const auto& cell) -> ActionCheck {
     if (!is_valid_cell_format(cell.fmt)) return refuse("cell format is invalid");
-    if (!seen.insert(column_major_key(cell.col, cell.row)).second) {
-      return refuse("the same cell appears more than once in one action");
-    }
-  }
-  return ok();
+    return ok();
+  });
 }
 
 ActionCheck validate_import(const Document& doc, const QuilloAction::ImportSheets& action) {
