@@ -45,8 +45,10 @@ std::optional<std::string_view> SearchResult::action_address() const {
 
 struct SearchCatalog::Store {
   SearchEntryStore entries;
-  EntryBatch pending;               // empty when no batch waits
-  std::vector<EntryChange> behind;  // changes made while it waits, applied after it
+  EntryBatch pending;  // empty when no batch waits
+  // Changes that wait for the next use, in the order given, after `pending`.
+  std::vector<ChangeBatch> queued;
+  std::size_t queued_changes = 0;
   std::uint64_t next_sequence = 1;
   std::uint64_t revision = 0;
   std::uint32_t sweep = 0;  // the mark of the batch being applied
@@ -94,7 +96,8 @@ void SearchCatalog::replace_all(EntryBatch batch) {
   std::unique_lock lock(mutex_);
   store_->pending = std::move(batch);
   // The batch gives the whole catalogue as it now is, changes made before it included.
-  store_->behind.clear();
+  store_->queued.clear();
+  store_->queued_changes = 0;
 }
 
 void SearchCatalog::amend(std::vector<EntryChange> changes) {
@@ -102,42 +105,73 @@ void SearchCatalog::amend(std::vector<EntryChange> changes) {
   constexpr std::size_t kMaxBehind = 1 << 16;
   std::unique_lock lock(mutex_);
   Store& store = *store_;
-  if (store.pending && store.behind.size() + changes.size() <= kMaxBehind) {
-    std::move(changes.begin(), changes.end(), std::back_inserter(store.behind));
+  const bool waiting = store.pending || !store.queued.empty();
+  if (waiting && store.queued_changes + changes.size() <= kMaxBehind) {
+    store.queued_changes += changes.size();
+    store.queued.push_back([changes = std::move(changes)](const ChangeSink& sink) {
+      for (const EntryChange& change : changes) {
+        sink(change.key, change.text, change.result ? &*change.result : nullptr);
+      }
+    });
     return;
   }
   settle_locked();
-  apply_locked(changes);
-}
-
-void SearchCatalog::apply_locked(const std::vector<EntryChange>& changes) const {
-  Store& store = *store_;
   std::string normalized;
   for (const EntryChange& change : changes) {
-    if (change.result) {
-      if (!accepts(change.key, *change.result)) continue;
-      normalize_search_text(bounded(change.text, kMaxIndexedBytes), normalized);
-      store.put(change.key, normalized, *change.result);
-    } else if (const auto slot = store.entries.find(change.key)) {
-      store.entries.erase(*slot);
-      ++store.revision;
-    }
+    apply_locked(change.key, change.text, change.result ? &*change.result : nullptr, normalized);
+  }
+}
+
+bool SearchCatalog::amend_later(ChangeBatch batch, std::size_t count, std::size_t limit) {
+  std::unique_lock lock(mutex_);
+  Store& store = *store_;
+  if (store.queued_changes > limit || count > limit - store.queued_changes) return false;
+  store.queued_changes += count;
+  store.queued.push_back(std::move(batch));
+  return true;
+}
+
+void SearchCatalog::apply_locked(std::string_view key, std::string_view text,
+                                 const SearchResult* result, std::string& normalized) const {
+  Store& store = *store_;
+  if (result) {
+    if (!accepts(key, *result)) return;
+    normalize_search_text(bounded(text, kMaxIndexedBytes), normalized);
+    store.put(key, normalized, *result);
+  } else if (const auto slot = store.entries.find(key)) {
+    store.entries.erase(*slot);
+    ++store.revision;
   }
 }
 
 void SearchCatalog::settle() const {
   {
     std::shared_lock lock(mutex_);
-    if (!store_->pending) return;
+    if (!store_->pending && store_->queued.empty()) return;
   }
   std::unique_lock lock(mutex_);
   settle_locked();
 }
 
-// Upserts every entry of the batch, then removes the entries it did not give.
+// Upserts every entry of a waiting batch, then removes the entries it did not give; then runs
+// the changes queued behind it.
 void SearchCatalog::settle_locked() const {
   Store& store = *store_;
-  if (!store.pending) return;
+  if (store.pending) settle_batch_locked();
+  if (store.queued.empty()) return;
+  const std::vector<ChangeBatch> queued = std::move(store.queued);
+  store.queued.clear();
+  store.queued_changes = 0;
+  std::string normalized;
+  const ChangeSink sink = [&](std::string_view key, std::string_view text,
+                              const SearchResult* result) {
+    apply_locked(key, text, result, normalized);
+  };
+  for (const ChangeBatch& batch : queued) batch(sink);
+}
+
+void SearchCatalog::settle_batch_locked() const {
+  Store& store = *store_;
   const EntryBatch batch = std::move(store.pending);
   store.pending = nullptr;
   const std::uint32_t sweep = ++store.sweep;
@@ -156,9 +190,6 @@ void SearchCatalog::settle_locked() const {
     }
   }
   if (removed) ++store.revision;
-  const std::vector<EntryChange> behind = std::move(store.behind);
-  store.behind.clear();
-  apply_locked(behind);
 }
 
 UpsertOutcome SearchCatalog::upsert(std::string_view key, std::string_view text,

@@ -76,6 +76,12 @@ struct EntryChange {
   std::optional<SearchResult> result;
 };
 
+// Hands each change of a batch to `sink` in order: with a result an upsert, without one a
+// removal. As with EntrySink, the views and the result live only for the call.
+using ChangeSink =
+    std::function<void(std::string_view key, std::string_view text, const SearchResult* result)>;
+using ChangeBatch = std::function<void(const ChangeSink& sink)>;
+
 class SearchCatalog {
  public:
   // Given the encoded action address of a result, answers the resource address it acts on.
@@ -110,6 +116,11 @@ class SearchCatalog {
   // Upserts and removals in order, as upsert and remove would do them, without their answers:
   // while a batch waits they wait behind it, so a few changed cells never index a workbook.
   void amend(std::vector<EntryChange> changes);
+  // The same for a batch of `count` changes that runs when the catalogue is next used, after
+  // everything given before it, so that an edit that changes a million cells costs its
+  // caller nothing here. Refused (false, nothing queued) when the changes already waiting
+  // and these would number more than `limit`: the caller then gives a whole batch instead.
+  bool amend_later(ChangeBatch batch, std::size_t count, std::size_t limit);
   // Runs a waiting batch now, so that the next use finds the catalogue ready.
   void settle() const;
 
@@ -138,7 +149,9 @@ class SearchCatalog {
   bool accepts(std::string_view key, const SearchResult& result) const;
   // Callers hold the lock for writing.
   void settle_locked() const;
-  void apply_locked(const std::vector<EntryChange>& changes) const;
+  void settle_batch_locked() const;
+  void apply_locked(std::string_view key, std::string_view text, const SearchResult* result,
+                    std::string& normalized) const;
   // Callers hold the lock.
   std::vector<Match> matches(std::string_view query) const;
 

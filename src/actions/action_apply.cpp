@@ -23,7 +23,7 @@ ActionCheck require_thread(const Document& doc, std::size_t index, std::string_v
   const auto threads = doc_read_comments(doc, index);
   const bool found = std::any_of(threads.begin(), threads.end(),
                                  [&](const CommentThread& t) { return t.id == comment_id; });
-  if (!found) return std::unexpected(action_error("comment thread no longer exists"));
+  if (!found) return std::unexpected(action_error(RefusalReason::CommentThreadGone));
   return {};
 }
 
@@ -185,7 +185,7 @@ ActionCheck apply_quillo_action(const QuilloAction& action, Document& doc) {
 std::expected<std::size_t, ActionError> check_sheet_target(const Document& doc,
                                                            std::string_view sheet_id) {
   if (const auto index = doc_resolve_sheet_identity(doc, sheet_id)) return *index;
-  return std::unexpected(action_error("sheet target no longer exists"));
+  return std::unexpected(action_error(RefusalReason::SheetTargetGone));
 }
 
 std::expected<std::size_t, ActionError> resolve_sheet_insert_position(

@@ -27,6 +27,10 @@ std::unexpected<ActionError> refuse(std::string_view message) {
   return std::unexpected(action_error(message));
 }
 
+std::unexpected<ActionError> refuse(RefusalReason reason) {
+  return std::unexpected(action_error(reason));
+}
+
 bool is_control(char32_t code) {
   return code <= 0x1F || (code >= 0x7F && code <= 0x9F);
 }
@@ -75,7 +79,7 @@ ActionCheck validate_set_cells(const Document& doc, const QuilloAction::SetCells
   std::unordered_set<std::uint64_t> seen;
   std::size_t count = 0;
   for (const auto& cell : action.cells) {
-    if (++count > kMaxCellsPerAction) return refuse("too many cells in one action");
+    if (++count > kMaxCellsPerAction) return refuse(RefusalReason::TooManyCells);
     if (!in_grid(cell.col, cell.row)) return refuse("cell coordinate is outside the workbook grid");
     if (!cell_input_fits(cell.raw)) return refuse("cell input is too large");
     if (cell.fmt && !is_valid_cell_format(*cell.fmt)) return refuse("cell format is invalid");
@@ -91,7 +95,7 @@ ActionCheck validate_set_formats(const Document& doc, const QuilloAction::SetFor
   std::unordered_set<std::uint64_t> seen;
   std::size_t count = 0;
   for (const auto& cell : action.cells) {
-    if (++count > kMaxCellsPerAction) return refuse("too many cells in one action");
+    if (++count > kMaxCellsPerAction) return refuse(RefusalReason::TooManyCells);
     if (!in_grid(cell.col, cell.row)) return refuse("cell coordinate is outside the workbook grid");
     if (!is_valid_cell_format(cell.fmt)) return refuse("cell format is invalid");
     if (!seen.insert(coord_key(cell.col, cell.row)).second) {
@@ -264,6 +268,10 @@ struct Validator {
 
 ActionError action_error(std::string_view message) {
   return ActionError::refused(std::string(message));
+}
+
+ActionError action_error(RefusalReason reason) {
+  return action_error(refusal_reason_text(reason));
 }
 
 bool is_valid_sheet_name(std::string_view name) {

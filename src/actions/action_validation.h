@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "actions/action_types.h"
+#include "actions/refusal_reason.h"
 #include "runtime/actions/action_error.h"
 #include "runtime/crdt/document.h"
 
@@ -32,6 +33,7 @@ inline constexpr std::uint32_t kSheetColorCount = 6;
 
 // The refusal of an action.
 zarn::actions::ActionError action_error(std::string_view message);
+zarn::actions::ActionError action_error(RefusalReason reason);
 
 // Not blank after trimming, at most 100 characters, no control character.
 bool is_valid_sheet_name(std::string_view name);

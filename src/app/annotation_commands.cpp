@@ -82,7 +82,7 @@ void QuilloApp::handle_annotation_action(Document& doc, const AnnotationCommand&
             // The document takes the deletion of a chart that is already gone as done, so
             // the chart is looked up first: a gone chart is refused, never reported deleted.
             if (chart_is_gone(doc, sheet_id, del.chart_id)) {
-              status_.show(refusal_status("Delete chart", action_error("chart no longer exists")));
+              status_.show(refusal_status("Delete chart", RefusalReason::ChartGone));
               return true;
             }
             if (dispatch_or_refuse(doc, action::DeleteChart{sheet, sheet_id, del.chart_id},

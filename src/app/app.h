@@ -20,6 +20,7 @@
 #include "actions/typed_dispatch.h"
 #include "app/interchange_jobs.h"
 #include "app/operation_lifecycle.h"
+#include "app/paste_plan.h"
 #include "app/remembered_copy.h"
 #include "app/selection_actions.h"
 #include "app/status_line.h"
@@ -401,6 +402,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   ShellLayoutInput layout_input() const;
   // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.
   ActionCheck dispatch_cell_writes(Document& doc, const QuilloAction& action);
+  // Writes a planned paste of the remembered copy; false, with the refusal shown (or nothing to
+  // paste), when nothing was written.
+  bool dispatch_paste(Document& doc, PastePlan plan, const std::string& sheet_id,
+                      std::optional<std::size_t> source_index, const std::string& source_sheet_id);
 
   WorkbookProjection projection_;
   WorkbookPersistence persistence_;

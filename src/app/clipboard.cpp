@@ -15,10 +15,11 @@
 #include "actions/action_constructors.h"
 #include "actions/action_validation.h"
 #include "app/app.h"
+#include "app/cell_write_entry.h"
+#include "app/paste_plan.h"
 #include "app/refusal.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
-#include "formula/references.h"
 #include "model/cell_address.h"
 #include "model/cell_input.h"
 #include "model/display_text.h"
@@ -29,24 +30,12 @@ namespace {
 
 namespace clip = zarn::ui::text_selection;
 
-std::uint32_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
-}
-
-std::optional<NumberFormat> written_format(const NumberFormat& format) {
-  if (format.kind == FormatKind::General) return std::nullopt;
-  return format;
-}
-
 // A cell text must not break the clipboard's tab and line layout.
 std::string one_line_cell_text(std::string text) {
   std::ranges::replace_if(
       text, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   return text;
 }
-
-constexpr std::string_view kTooManyCells = "too many cells in one action";
 
 }  // namespace
 
@@ -58,7 +47,7 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
   redraw_requested_ = true;
   // A block larger than one paste can write is never listed cell by cell.
   if (width * height > kMaxCellsPerAction) {
-    status_.show(fmt::format("{} refused: {}", cut ? "Cut" : "Copy", kTooManyCells));
+    status_.show(refusal_status(cut ? "Cut" : "Copy", RefusalReason::TooManyCells));
     return;
   }
   RememberedCopy copy;
@@ -97,7 +86,7 @@ void QuilloApp::paste_clipboard(Document& doc) {
   const CellBounds b = grid.selection().selection_bounds();
   auto checked = clip::clipboard_paste_checked();
   if (!checked) {
-    status_.show(fmt::format("Paste refused: {}", checked.error()));
+    status_.show(refusal_status("Paste", checked.error()));
     return;
   }
   std::optional<std::string> text = std::move(*checked);
@@ -115,113 +104,48 @@ void QuilloApp::paste_clipboard(Document& doc) {
 void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
   RememberedCopy copy = std::move(*remembered_copy_);
   remembered_copy_.reset();
-  const std::uint64_t rows = copy.block.size();
-  const std::uint64_t cols = rows == 0 ? 0 : copy.block.front().size();
-  if (rows == 0 || cols == 0) {
-    remembered_copy_ = std::move(copy);
-    return;
-  }
-  std::uint64_t tiles_across = 1, tiles_down = 1;
-  if (!copy.cut) {
-    const std::uint64_t width = std::uint64_t{b.last_col} - b.first_col + 1;
-    const std::uint64_t height = std::uint64_t{b.last_row} - b.first_row + 1;
-    if (width > cols && width % cols == 0) tiles_across = width / cols;
-    if (height > rows && height % rows == 0) tiles_down = height / rows;
-  }
-  std::uint64_t block_cells = 0;
-  for (const auto& row : copy.block) block_cells += row.size();
-  const std::string sheet_id =
-      doc_sheet_identity(doc, projection_.active_sheet()).value_or(std::string());
+  const std::size_t sheet = projection_.active_sheet();
+  const std::string sheet_id = doc_sheet_identity(doc, sheet).value_or(std::string());
   // A cut clears its source in the sheet it came from, which need not be the active one.
-  const bool cut_here = copy.cut && copy.sheet_id == sheet_id;
-  const std::uint64_t total =
-      tiles_across * tiles_down * block_cells + (cut_here ? block_cells : 0);
-  if (total > kMaxCellsPerAction) {
-    status_.show(fmt::format("Paste refused: {}", kTooManyCells));
-    remembered_copy_ = std::move(copy);
-    return;
-  }
-
-  std::vector<CellInputEntry> pasted;
-  pasted.reserve(static_cast<std::size_t>(total));
-  for (std::uint64_t ty = 0; ty < tiles_down; ++ty) {
-    for (std::uint64_t tx = 0; tx < tiles_across; ++tx) {
-      const std::int64_t dc =
-          std::int64_t{b.first_col} - copy.origin_col + static_cast<std::int64_t>(tx * cols);
-      const std::int64_t dr =
-          std::int64_t{b.first_row} - copy.origin_row + static_cast<std::int64_t>(ty * rows);
-      for (std::uint64_t i = 0; i < rows; ++i) {
-        const auto& row = copy.block[static_cast<std::size_t>(i)];
-        for (std::uint64_t j = 0; j < row.size(); ++j) {
-          const CopiedCell& cell = row[static_cast<std::size_t>(j)];
-          pasted.push_back({saturating_add(b.first_col, tx * cols + j),
-                            saturating_add(b.first_row, ty * rows + i),
-                            copy.cut ? cell.raw : shift_formula_references(cell.raw, dc, dr),
-                            written_format(cell.format)});
-        }
-      }
-    }
-  }
-
-  // Source cells the paste overwrites are not cleared as well: an action names a cell once.
-  // Nor are cells edited since the cut: they hold later work, not what was moved.
-  std::vector<CellInputEntry> cleared;
   std::optional<std::size_t> source_index;
-  if (cut_here) {
-    source_index = projection_.active_sheet();
+  if (pastes_onto_cut_source(copy, sheet_id)) {
+    source_index = sheet;
   } else if (copy.cut) {
     source_index = doc_resolve_sheet_identity(doc, copy.sheet_id);
   }
-  if (source_index) {
-    std::unordered_set<CellCoord, CellCoordHash> destinations;
-    if (cut_here) {
-      for (const auto& entry : pasted) destinations.insert({entry.col, entry.row});
-    }
-    const SheetContents source_sheet = doc_read_sheet(doc, *source_index, active_style_byte());
-    for (std::uint64_t i = 0; i < rows; ++i) {
-      const auto& row = copy.block[static_cast<std::size_t>(i)];
-      for (std::uint64_t j = 0; j < row.size(); ++j) {
-        const CellCoord source{saturating_add(copy.origin_col, j),
-                               saturating_add(copy.origin_row, i)};
-        if (destinations.contains(source)) continue;
-        const auto now = source_sheet.raw_inputs.find(source);
-        const std::string_view held =
-            now == source_sheet.raw_inputs.end() ? std::string_view() : now->second;
-        if (held != row[static_cast<std::size_t>(j)].raw) continue;
-        cleared.push_back({source.col, source.row, std::string(), NumberFormat{}});
-      }
-    }
-  }
+  std::optional<SheetContents> source;
+  if (source_index) source = doc_read_sheet(doc, *source_index, active_style_byte());
+  auto plan = plan_paste(copy, b, source ? &source->raw_inputs : nullptr, sheet_id);
+  if (!plan) status_.show(refusal_status("Paste", plan.error()));
+  const bool pasted =
+      plan && dispatch_paste(doc, std::move(*plan), sheet_id, source_index, copy.sheet_id);
+  // Nothing moved when the paste was refused, so a cut can still be pasted; a copy always can.
+  if (!pasted || !copy.cut) remembered_copy_ = std::move(copy);
+}
 
-  std::vector<CellInputEntry> writes;
-  if (cut_here) {
-    writes = std::move(cleared);
-    writes.insert(writes.end(), std::make_move_iterator(pasted.begin()),
-                  std::make_move_iterator(pasted.end()));
-  } else {
-    writes = std::move(pasted);
-  }
+bool QuilloApp::dispatch_paste(Document& doc, PastePlan plan, const std::string& sheet_id,
+                               std::optional<std::size_t> source_index,
+                               const std::string& source_sheet_id) {
+  if (plan.writes.empty()) return false;
   const QuilloAction action =
-      new_set_cells_action(projection_.active_sheet(), sheet_id, std::move(writes));
+      new_set_cells_action(projection_.active_sheet(), sheet_id, std::move(plan.writes));
   if (const auto check = validate_quillo_action(action, doc); !check) {
     status_.show(refusal_status("Paste", check.error()));
-    remembered_copy_ = std::move(copy);  // nothing moved, so the cut can still be pasted
-    return;
+    return false;
   }
   if (const auto applied = dispatch_cell_writes(doc, action); !applied) {
     refresh_after_change(doc);
     status_.show(refusal_status("Paste", applied.error()));
-    remembered_copy_ = std::move(copy);
-    return;
+    return false;
   }
   // The source sheet's own action, once the paste is in; gone sheets have nothing to clear.
-  if (source_index && !cut_here && !cleared.empty()) {
-    dispatch_cell_writes(doc,
-                         new_set_cells_action(*source_index, copy.sheet_id, std::move(cleared)));
+  if (source_index && !plan.source_clears.empty()) {
+    dispatch_cell_writes(
+        doc, new_set_cells_action(*source_index, source_sheet_id, std::move(plan.source_clears)));
   }
-  if (!copy.cut) remembered_copy_ = std::move(copy);
   refresh_after_change(doc);
   status_.show(fmt::format("Pasted into {}", grid.selection().selection_text()));
+  return true;
 }
 
 void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string text) {
@@ -236,7 +160,7 @@ void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string
   const std::uint64_t cells = 1 + static_cast<std::uint64_t>(std::ranges::count_if(
                                       text, [](char c) { return c == '\t' || c == '\n'; }));
   if (cells > kMaxCellsPerAction) {
-    status_.show(fmt::format("Paste refused: {}", kTooManyCells));
+    status_.show(refusal_status("Paste", RefusalReason::TooManyCells));
     return;
   }
   std::vector<CellInputEntry> writes;

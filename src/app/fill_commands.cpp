@@ -13,6 +13,7 @@
 #include "actions/action_constructors.h"
 #include "actions/action_validation.h"
 #include "app/app.h"
+#include "app/cell_write_entry.h"
 #include "app/fill_sources.h"
 #include "app/refusal.h"
 #include "doc/doc_sheets.h"
@@ -21,18 +22,8 @@
 namespace quillo {
 namespace {
 
-std::uint32_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
-}
-
 std::uint64_t span_length(std::uint32_t first, std::uint32_t last) {
   return last < first ? 0 : std::uint64_t{last} - first + 1;
-}
-
-std::optional<NumberFormat> written_format(const NumberFormat& format) {
-  if (format.kind == FormatKind::General) return std::nullopt;
-  return format;
 }
 
 }  // namespace
@@ -53,7 +44,7 @@ void QuilloApp::finish_fill_drag(Document& doc) {
   // Both sides are bounded before anything is read: a whole-column source or a long drag
   // would otherwise list a million cells for an action that cannot carry them.
   if (lines * count > kMaxCellsPerAction || lines * sources > kMaxCellsPerAction) {
-    status_.show("Fill refused: too many cells in one action");
+    status_.show(refusal_status("Fill", RefusalReason::TooManyCells));
     redraw_requested_ = true;
     return;
   }

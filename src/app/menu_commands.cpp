@@ -26,8 +26,6 @@
 namespace quillo {
 namespace {
 
-constexpr std::string_view kTooManyCells = "too many cells in one action";
-
 std::optional<InterchangeFormat> interchange_format(MenuCode code) {
   switch (code) {
     case MenuCode::ImportCsv:
@@ -147,7 +145,7 @@ void QuilloApp::apply_format_command(Document& doc, const NumberFormat& format, 
   // Listed only up to what one action may carry: a whole column holds a million cells.
   const auto cells = grid.selection().selected_cells(kMaxCellsPerAction);
   if (!cells) {
-    status_.show(fmt::format("{} refused: {}", what, kTooManyCells));
+    status_.show(refusal_status(what, RefusalReason::TooManyCells));
     return;
   }
   if (!cells->empty()) {
@@ -280,7 +278,7 @@ void QuilloApp::choose_settings_option(Document& doc, SettingsGroup group, std::
 
 std::expected<void, std::string> QuilloApp::pick_import_file(InterchangeFormat format) {
   if (auto refusal = interchange_refusal()) {
-    status_.show(fmt::format("Import refused: {}", *refusal));
+    status_.show(refusal_status("Import", *refusal));
     return std::unexpected(std::move(*refusal));
   }
   if (auto status = interchange_.open_chooser(InterchangeDirection::Import, format, std::nullopt)) {
@@ -291,7 +289,7 @@ std::expected<void, std::string> QuilloApp::pick_import_file(InterchangeFormat f
 
 std::expected<void, std::string> QuilloApp::pick_export_destination(InterchangeFormat format) {
   if (auto refusal = interchange_refusal()) {
-    status_.show(fmt::format("Export refused: {}", *refusal));
+    status_.show(refusal_status("Export", *refusal));
     return std::unexpected(std::move(*refusal));
   }
   const auto title = projection_.active_sheet_title();

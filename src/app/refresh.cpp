@@ -15,9 +15,8 @@ void QuilloApp::refresh_after_change(Document& doc) {
   auto refreshed = projection_.refresh(doc);
   if (!refreshed) return;
   if (refreshed->search_changes) {
-    for (const ProjectedSheetChanges& changes : *refreshed->search_changes) {
-      update_search_cells(search_, changes);
-    }
+    update_search_cells(search_, std::move(*refreshed->search_changes),
+                        projection_.projected_sheets());
   } else if (refreshed->workbook_reprojected) {
     update_search_catalog(search_, projection_.projected_sheets());
   }

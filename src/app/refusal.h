@@ -6,13 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "actions/refusal_reason.h"
 #include "runtime/actions/action_error.h"
 
 namespace quillo {
 
 // "{what} refused: {reason}", as "Paste refused: …" and "Fill refused: …" read.
+inline std::string refusal_status(std::string_view what, std::string_view reason) {
+  return fmt::format("{} refused: {}", what, reason);
+}
+
+inline std::string refusal_status(std::string_view what, RefusalReason reason) {
+  return refusal_status(what, refusal_reason_text(reason));
+}
+
 inline std::string refusal_status(std::string_view what, const zarn::actions::ActionError& error) {
-  return fmt::format("{} refused: {}", what, error.display_text());
+  return refusal_status(what, error.display_text());
 }
 
 }  // namespace quillo

@@ -122,20 +122,39 @@ void update_search_catalog(WorkbookSearchProvider& provider,
       [snapshot](const search::EntrySink& sink) { workbook_entries(*snapshot, sink); });
 }
 
-void update_search_cells(WorkbookSearchProvider& provider, const ProjectedSheetChanges& changes) {
-  std::vector<search::EntryChange> amended;
-  amended.reserve(changes.removals.size() + changes.upserts.size());
-  for (const CellCoord cell : changes.removals) {
-    amended.push_back({cell_resource_id(changes.identity, cell.col, cell.row), {}, std::nullopt});
+void update_search_cells(WorkbookSearchProvider& provider,
+                         std::vector<ProjectedSheetChanges> changes,
+                         const std::vector<ProjectedSheet>& sheets) {
+  std::size_t count = 0;
+  for (const ProjectedSheetChanges& sheet : changes) {
+    count += sheet.removals.size() + sheet.upserts.size();
   }
-  for (const ProjectedCell& cell : changes.upserts) {
-    // A cell without input is not a search result.
-    if (cell.raw.empty()) continue;
-    search::EntryChange& change = amended.emplace_back();
-    change.result.emplace();
-    cell_entry(changes.identity, changes.name, cell, change.key, change.text, *change.result);
-  }
-  provider.catalog->amend(std::move(amended));
+  if (count == 0) return;
+  // What may wait is bounded by the workbook's own size (and a little for the removals of a
+  // workbook that shrinks); past it, one re-index from a copy of the sheets replaces it all.
+  constexpr std::size_t kSlack = std::size_t{1} << 16;
+  std::size_t cells = kSlack;
+  for (const ProjectedSheet& sheet : sheets) cells += sheet.cells.size();
+  auto owned = std::make_shared<const std::vector<ProjectedSheetChanges>>(std::move(changes));
+  const bool queued = provider.catalog->amend_later(
+      [owned](const search::ChangeSink& sink) {
+        std::string key;
+        std::string text;
+        search::SearchResult result;
+        for (const ProjectedSheetChanges& sheet : *owned) {
+          for (const CellCoord cell : sheet.removals) {
+            sink(cell_resource_id(sheet.identity, cell.col, cell.row), {}, nullptr);
+          }
+          for (const ProjectedCell& cell : sheet.upserts) {
+            // A cell without input is not a search result.
+            if (cell.raw.empty()) continue;
+            cell_entry(sheet.identity, sheet.name, cell, key, text, result);
+            sink(key, text, &result);
+          }
+        }
+      },
+      count, cells);
+  if (!queued) update_search_catalog(provider, sheets);
 }
 
 }  // namespace quillo

@@ -46,7 +46,12 @@ WorkbookSearchProvider build_search_catalog(const std::vector<ProjectedSheet>& s
 // import does not wait for every cell to be indexed.
 void update_search_catalog(WorkbookSearchProvider& provider,
                            const std::vector<ProjectedSheet>& sheets);
-// The same for the cells of one sheet that an edit changed, leaving every other entry alone.
-void update_search_cells(WorkbookSearchProvider& provider, const ProjectedSheetChanges& changes);
+// The same for the cells that an edit changed (as `sheets` now are), leaving every other entry
+// alone. The entries are made when the catalogue is next used, so an edit that changes a
+// million values does not wait for them; when more changes wait than the workbook has cells,
+// the whole workbook is re-indexed instead.
+void update_search_cells(WorkbookSearchProvider& provider,
+                         std::vector<ProjectedSheetChanges> changes,
+                         const std::vector<ProjectedSheet>& sheets);
 
 }  // namespace quillo

@@ -81,8 +81,17 @@ if add_sheet is None:
     fail("no 'Add sheet' button")
 tabs_before = tab_list.childCount
 do_action(add_sheet)
-wait_for("a new tab", lambda: tab_list.childCount == tabs_before + 1)
-other_sheet = next(tab.name for tab in tab_list if tab.name != first_sheet)
+
+
+# The count of tabs can change over the bus before the new tab's name can be read.
+def new_tab_name():
+    if tab_list.childCount != tabs_before + 1:
+        return None
+    return next((tab.name for tab in tab_list if tab is not None and tab.name
+                 and tab.name != first_sheet), None)
+
+
+other_sheet = wait_for("a new tab", new_tab_name)
 for sheet in (other_sheet, first_sheet):
     do_action(find(tab_list, "page tab", sheet))
     # The tree is read while the program rebuilds it: a walk may miss a node that is moving.

@@ -8,7 +8,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 import pyatspi  # noqa: E402
 
@@ -24,7 +24,11 @@ def wait_for(what, probe, seconds=10.0, seen=None):
     """Polls `probe` until it answers something truthy; on a timeout, says what `seen` saw."""
     deadline = time.monotonic() + seconds
     while True:
-        found = probe()
+        try:
+            found = probe()
+        except GLib.GError:
+            # A call the busy program did not answer in time: ask again until the deadline.
+            found = None
         if found:
             return found
         if time.monotonic() > deadline:

@@ -244,6 +244,61 @@ TEST_F(CatalogTest, ChangesMadeWhileABatchWaitsAreAppliedAfterIt) {
   EXPECT_EQ(catalog.stats().entries, 1u);
 }
 
+// Change batches run at the next use, in the order given among amends and after a waiting
+// whole batch (which drops those given before it); past their limit they are refused and
+// nothing of them waits.
+TEST_F(CatalogTest, ChangeBatchesRunAtTheNextUseInOrder) {
+  const auto key = [](int i) { return "quillo.cell:s1,0," + std::to_string(i); };
+  struct Change {
+    int cell;
+    const char* text;  // none for a removal
+  };
+  int runs = 0;
+  const auto batch_of = [&](std::vector<Change> changes) {
+    return [&, changes](const ChangeSink& sink) {
+      ++runs;
+      for (const Change& change : changes) {
+        if (change.text == nullptr) {
+          sink(key(change.cell), {}, nullptr);
+        } else {
+          const SearchResult result = result_for(key(change.cell), change.text);
+          sink(key(change.cell), change.text, &result);
+        }
+      }
+    };
+  };
+  put(key(0), "apple", "apple");
+  put(key(1), "banana", "banana");
+  ASSERT_TRUE(catalog.amend_later(batch_of({{0, "apricot"}, {2, "cherry"}}), 2, 10));
+  catalog.amend({EntryChange{key(2), "", std::nullopt}});
+  ASSERT_TRUE(catalog.amend_later(batch_of({{1, nullptr}, {3, "date"}}), 2, 10));
+  // Past the limit, counting what already waits: refused, and it never runs.
+  EXPECT_FALSE(catalog.amend_later(batch_of({{4, "elder"}}), 6, 10));
+  EXPECT_EQ(runs, 0);
+  for (const auto& [query, expected] :
+       std::vector<std::pair<std::string, std::string>>{{"apple", ""},
+                                                        {"apricot", "apricot"},
+                                                        {"banana", ""},
+                                                        {"cherry", ""},
+                                                        {"date", "date"},
+                                                        {"elder", ""}}) {
+    const auto found = titles(catalog.search_limited(query, 10));
+    EXPECT_EQ(found.empty() ? "" : found.front(), expected) << query;
+  }
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(catalog.stats().entries, 2u);
+
+  // A whole batch given later holds every change waiting before it.
+  ASSERT_TRUE(catalog.amend_later(batch_of({{5, "fig"}}), 1, 10));
+  catalog.replace_all(
+      [&](const EntrySink& sink) { sink(key(0), "grape", result_for(key(0), "grape")); });
+  ASSERT_TRUE(catalog.amend_later(batch_of({{6, "kiwi"}}), 1, 1));
+  EXPECT_TRUE(catalog.contains(key(6)));
+  EXPECT_FALSE(catalog.contains(key(5)));
+  EXPECT_EQ(titles(catalog.search_limited("grape", 10)), std::vector<std::string>{"grape"});
+  EXPECT_EQ(runs, 3);
+}
+
 // Many large entries replaced by batches, enough to grow the key table and collect the texts
 // of replaced entries several times, answer as a catalogue built from the last batch alone.
 TEST(SearchCatalog, RepeatedBatchesAnswerAsAFreshCatalogue) {

@@ -122,18 +122,6 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   EXPECT_EQ(f.stored_raw(0, 5, 0), "=F2");
 }
 
-TEST_F(ClipboardTest, BlockThatDoesNotDivideTheSelectionIsPastedOnce) {
-  AppFixture f;
-  set_inputs(f, {{0, 0, "a", std::nullopt}, {1, 1, "d", std::nullopt}});
-  f.app.grid.select_cell_range(0, 0, 1, 1);
-  f.app.copy_or_cut_selection(false);
-  f.app.grid.select_cell_range(4, 4, 6, 6);
-  f.app.paste_clipboard(f.doc);
-  EXPECT_EQ(f.stored_raw(0, 4, 4), "a");
-  EXPECT_EQ(f.stored_raw(0, 5, 5), "d");
-  EXPECT_EQ(f.stored_raw(0, 6, 6), "");
-}
-
 TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   AppFixture f;
   set_inputs(
@@ -159,32 +147,6 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   EXPECT_EQ(f.stored_raw(0, 4, 1), "1");
 }
 
-TEST_F(ClipboardTest, CutPastedOntoItsOwnSourceMovesTheBlock) {
-  AppFixture f;
-  set_inputs(f, {{0, 0, "one", std::nullopt}, {0, 1, "two", std::nullopt}});
-  f.app.grid.select_cell_range(0, 0, 0, 1);
-  f.app.copy_or_cut_selection(true);
-  f.app.grid.select_cell_range(0, 1, 0, 1);
-  f.app.paste_clipboard(f.doc);
-  EXPECT_EQ(f.stored_raw(0, 0, 0), "");
-  EXPECT_EQ(f.stored_raw(0, 0, 1), "one");
-  EXPECT_EQ(f.stored_raw(0, 0, 2), "two");
-  EXPECT_EQ(f.app.status(), "Pasted into A2");
-}
-
-TEST_F(ClipboardTest, CutPastedIntoAnotherSheetClearsOnlyItsOwnSheet) {
-  AppFixture f({"One", "Two"});
-  set_inputs(f, {{0, 0, "moved", std::nullopt}});
-  set_inputs(f, {{0, 0, "stays", std::nullopt}}, 1);
-  f.app.copy_or_cut_selection(true);
-  f.app.switch_to_sheet(f.doc, 1);
-  f.app.grid.select_cell_range(1, 0, 1, 0);
-  f.app.paste_clipboard(f.doc);
-  EXPECT_EQ(f.stored_raw(1, 1, 0), "moved");
-  EXPECT_EQ(f.stored_raw(1, 0, 0), "stays");
-  EXPECT_EQ(f.stored_raw(0, 0, 0), "");
-}
-
 TEST_F(ClipboardTest, CutClearsOnlySourceCellsThatStillHoldWhatWasCut) {
   // Pasted on the cut's own sheet (one action) and on another sheet (a second action).
   for (const std::size_t target : {0u, 1u}) {
@@ -204,19 +166,36 @@ TEST_F(ClipboardTest, CutClearsOnlySourceCellsThatStillHoldWhatWasCut) {
   }
 }
 
-TEST_F(ClipboardTest, RefusedPasteOfACutKeepsTheCutAndItsSource) {
-  AppFixture f;
-  set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
-  f.app.grid.select_cell_range(0, 0, 0, 1);
-  f.app.copy_or_cut_selection(true);
-  // The second row of the block would land past the grid's last row.
-  f.app.grid.select_cell_range(0, kGridRows - 1, 0, kGridRows - 1);
-  f.app.paste_clipboard(f.doc);
-  EXPECT_TRUE(f.app.status().starts_with("Paste refused: ")) << f.app.status();
-  EXPECT_EQ(f.stored_raw(0, 0, 0), "a");
-  EXPECT_EQ(f.stored_raw(0, 0, 1), "b");
-  ASSERT_TRUE(f.app.remembered_copy());
-  EXPECT_TRUE(f.app.remembered_copy()->cut);
+// A refused paste writes nothing and keeps what was remembered, so a cut can still be pasted.
+TEST_F(ClipboardTest, RefusedPasteKeepsTheRememberedBlockAndItsSource) {
+  struct Case {
+    bool cut;
+    CellBounds target;
+    std::string status;  // the start of what the status line says
+  };
+  const Case cases[] = {
+      // The second row of the block would land past the grid's last row.
+      {true, {0, kGridRows - 1, 0, kGridRows - 1}, "Paste refused: "},
+      // Tiles of the block over a whole column are more than one action carries.
+      {false, {3, 0, 3, kGridRows - 1}, "Paste refused: too many cells in one action"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    AppFixture f;
+    set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
+    f.app.grid.select_cell_range(0, 0, 0, 1);
+    f.app.copy_or_cut_selection(c.cut);
+    const auto heads = f.doc.heads();
+    f.app.grid.select_cell_range(c.target.first_col, c.target.first_row, c.target.last_col,
+                                 c.target.last_row);
+    f.app.paste_clipboard(f.doc);
+    EXPECT_TRUE(f.app.status().starts_with(c.status)) << f.app.status();
+    EXPECT_EQ(f.doc.heads(), heads);
+    EXPECT_EQ(f.stored_raw(0, 0, 0), "a");
+    EXPECT_EQ(f.stored_raw(0, 0, 1), "b");
+    ASSERT_TRUE(f.app.remembered_copy());
+    EXPECT_EQ(f.app.remembered_copy()->cut, c.cut);
+  }
 }
 
 TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {

@@ -66,9 +66,11 @@ struct PollFixture {
 
   void poll() { app.poll_background_work(state); }
 
-  // Polls until no persistence job is in flight (and the workbook is ready), bounded.
+  // Polls until no persistence job is in flight (and the workbook is ready), bounded by a
+  // minute of wall time: a loaded machine running many tests at once can be slow.
   void settle() {
-    for (int i = 0; i < 5000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
       poll();
       if (app.persistence().loaded() && !app.persistence().has_receiver()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

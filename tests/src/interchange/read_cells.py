@@ -45,11 +45,33 @@ def code_category(code):
     return "general"
 
 
+# A cell without a value and a row without cells: a peer writes one for every styled place of a
+# sheet (65,536 rows of them), which openpyxl would take minutes to build.
+EMPTY_CELL = re.compile(rb'<c r="[A-Z]+[0-9]+"(?: s="[0-9]+")?/>')
+EMPTY_ROW = re.compile(rb"<row [^>]*(?:/>|></row>)")
+
+
+def without_empty_cells(path):
+    import io
+    import zipfile
+
+    out = io.BytesIO()
+    with zipfile.ZipFile(path) as src, zipfile.ZipFile(out, "w") as dst:
+        for info in src.infolist():
+            data = src.read(info)
+            if info.filename.startswith("xl/worksheets/") and info.filename.endswith(".xml"):
+                data = EMPTY_ROW.sub(b"", EMPTY_CELL.sub(b"", data))
+            dst.writestr(info, data)
+    return out
+
+
 def read_xlsx(path):
     import openpyxl
 
-    formulas = openpyxl.load_workbook(path)
-    cached = openpyxl.load_workbook(path, data_only=True)
+    data = without_empty_cells(path)
+    formulas = openpyxl.load_workbook(data)
+    data.seek(0)
+    cached = openpyxl.load_workbook(data, data_only=True)
     sheets = []
     for ws in formulas.worksheets:
         cws = cached[ws.title]

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -34,12 +36,13 @@ using nlohmann::json;
 
 constexpr const char* kPackages = "r-cran-readxl r-cran-openxlsx gnumeric-common distro-info-data";
 
-// A cell, a sheet ("*") or a file ("*" sheet) that a peer reads differently from us, and why.
+// A cell, a range of cells, a sheet or a file ("*" sheet) that a peer reads differently from us,
+// and why.
 struct Documented {
   const char* file;   // the file's name
   const char* peer;   // "libreoffice", "gnumeric" or "*"
   const char* sheet;  // a sheet name or "*"
-  const char* cell;   // an address or "*"
+  const char* cells;  // an address, a range "A1:B2" or "*"
   const char* cause;
 };
 
@@ -47,12 +50,26 @@ const Documented kDocumented[] = {
 #include "debian_files_differences.inc"
 };
 
+bool covers(std::string_view cells, const CellCoord& cell) {
+  if (cells == "*") return true;
+  const std::size_t colon = cells.find(':');
+  const auto first = parse_cell_reference(cells.substr(0, colon));
+  const auto last =
+      colon == std::string_view::npos ? first : parse_cell_reference(cells.substr(colon + 1));
+  if (!first || !last) {
+    ADD_FAILURE() << "not a cell or a range in the table: " << cells;
+    return false;
+  }
+  return first->col <= cell.col && cell.col <= last->col && first->row <= cell.row &&
+         cell.row <= last->row;
+}
+
 bool documented(const std::string& file, const std::string& peer, const std::string& sheet,
-                const std::string& cell) {
+                const std::optional<CellCoord>& cell) {
   for (const Documented& d : kDocumented) {
     if (file == d.file && (std::string(d.peer) == "*" || peer == d.peer) &&
         (std::string(d.sheet) == "*" || sheet == d.sheet) &&
-        (std::string(d.cell) == "*" || cell == d.cell)) {
+        (std::string(d.cells) == "*" || (cell && covers(d.cells, *cell)))) {
       return true;
     }
   }
@@ -71,8 +88,9 @@ class DebianFiles : public ::testing::Test {
     fs::create_directories(root / "debs", ignored);
     // The packages are fetched once per build tree.
     const std::string fetch = fmt::format(
-        "cd '{0}/debs' && {{ [ -e fetched ] || {{ apt-get download {1} >download.log 2>&1 && "
-        "touch fetched; }}; }} && rm -rf x && for f in *.deb; do dpkg -x \"$f\" x || exit 1; "
+        "cd '{0}/debs' && {{ [ -e fetched ] || {{ rm -f *.deb && timeout 300 apt-get download {1} "
+        ">download.log 2>&1 && touch fetched; }}; }} && rm -rf x && for f in *.deb; do dpkg -x "
+        "\"$f\" x || exit 1; "
         "done",
         root.string(), kPackages);
     if (run(fetch) != 0) {
@@ -188,7 +206,7 @@ TEST_F(DebianFiles, EveryCellReadsAsThePeersReadIt) {
     const std::string name = file.filename().string();
     const auto ours = imported(file);
     if (!ours) {
-      if (!documented(name, "*", "*", "*")) {
+      if (!documented(name, "*", "*", std::nullopt)) {
         differences.push_back(fmt::format("{}: not imported: {}", name, ours.error()));
       }
       continue;
@@ -205,7 +223,8 @@ TEST_F(DebianFiles, EveryCellReadsAsThePeersReadIt) {
         for (const auto& placed : sheet.cells()) {
           const std::string address = format_cell_address(placed.column, placed.row);
           const json mine = our_value(placed.cell);
-          const bool known = documented(name, peer, sheet.name, address);
+          const bool known =
+              documented(name, peer, sheet.name, CellCoord{placed.column, placed.row});
           if (!theirs.contains(address)) {
             if (!(mine["type"] == "s" && mine["value"] == "") && !known) {
               differences.push_back(fmt::format("{} {} {}!{}: ours {}, none in the peer's", name,
@@ -223,23 +242,30 @@ TEST_F(DebianFiles, EveryCellReadsAsThePeersReadIt) {
         }
         for (const auto& [address, cell] : theirs.items()) {
           if (cell["type"] == "s" && cell["value"] == "") continue;
-          if (!documented(name, peer, sheet.name, address)) {
+          if (!documented(name, peer, sheet.name, parse_cell_reference(address))) {
             differences.push_back(fmt::format("{} {} {}!{}: none of ours, the peer's {}", name,
                                               peer, sheet.name, address, cell.dump()));
           }
         }
       }
-      if (ours->size() != read->size() && !documented(name, peer, "*", "*")) {
+      if (ours->size() != read->size() && !documented(name, peer, "*", std::nullopt)) {
         differences.push_back(fmt::format("{} {}: {} sheets of ours, {} of the peer's", name, peer,
                                           ours->size(), read->size()));
       }
     }
   }
   EXPECT_GT(compared, 1000u);
+  // All of them to a file beside the packages; the first few in the failure.
+  const fs::path listed = fs::path(QUILLO_INTEROP_FILES_DIR) / "differences.txt";
+  std::ofstream out(listed);
   std::string shown;
-  for (std::size_t i = 0; i < differences.size() && i < 60; ++i) shown += differences[i] + "\n";
-  EXPECT_TRUE(differences.empty()) << differences.size() << " differences not documented:\n"
-                                   << shown;
+  for (std::size_t i = 0; i < differences.size(); ++i) {
+    out << differences[i] << "\n";
+    if (i < 60) shown += differences[i] + "\n";
+  }
+  EXPECT_TRUE(differences.empty())
+      << differences.size() << " differences not documented (all in " << listed.string() << "):\n"
+      << shown;
 }
 
 }  // namespace
