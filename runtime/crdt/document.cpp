@@ -151,6 +151,25 @@ std::expected<void, Error> Document::merge(const Document& other) {
   return {};
 }
 
+bool Document::take_history(Document&& other) {
+  if (&other == this || !state_->changes.empty() || pending_operations() != 0) return false;
+  // A merge takes committed changes only.
+  other.state_->rollback();
+  const ActorId mine = actor();
+  auto taken = std::make_unique<DocState>(detail::random_actor());
+  std::swap(taken, other.state_);
+  try {
+    auto existing = taken->find_actor(mine);
+    taken->self = existing ? *existing : taken->add_actor(mine);
+  } catch (...) {
+    // Out of memory: `other` keeps its history.
+    std::swap(taken, other.state_);
+    throw;
+  }
+  state_ = std::move(taken);
+  return true;
+}
+
 std::vector<ChangeHash> Document::heads() const {
   return state_->head_hashes();
 }

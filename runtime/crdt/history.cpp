@@ -6,6 +6,8 @@
 
 #include "runtime/crdt/doc_state.h"
 #include "runtime/crdt/document.h"
+#include "runtime/crdt/history.h"
+#include "runtime/crdt/merge.h"
 
 namespace zarn::crdt {
 
@@ -13,7 +15,7 @@ using detail::DocState;
 using detail::Op;
 using detail::OpId;
 
-namespace {
+namespace detail {
 
 // Changes are logged in causal order, so walking back from both ends by falling index meets
 // every change the newer state holds and the older one lacks before their common past. The
@@ -56,17 +58,55 @@ std::vector<std::uint32_t> changes_since(const DocState& doc,
   return out;
 }
 
+}  // namespace detail
+
+namespace {
+
+// The indices of the changes in `heads`; nothing when one is not in the history.
+std::optional<std::vector<std::uint32_t>> head_indices(const DocState& doc,
+                                                       std::span<const ChangeHash> heads) {
+  std::vector<std::uint32_t> out;
+  for (const ChangeHash& hash : heads) {
+    const auto found = doc.change_index.find(hash);
+    if (found == doc.change_index.end()) return std::nullopt;
+    out.push_back(found->second);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<ChangeSet> Document::changes_since(std::span<const ChangeHash> heads) {
+  state_->commit();
+  const auto old_heads = head_indices(*state_, heads);
+  if (!old_heads) return std::nullopt;
+  std::vector<std::uint32_t> which = detail::changes_since(*state_, *old_heads);
+  std::sort(which.begin(), which.end());
+  ChangeSet set;
+  *set.state_ = detail::extract_changes(*state_, which);
+  return set;
+}
+
+std::expected<void, Error> Document::apply(const ChangeSet& set) {
+  if (auto applied = detail::apply_changes(*state_, *set.state_); !applied) {
+    return std::unexpected(Error{std::move(applied.error())});
+  }
+  return {};
+}
+
+ChangeSet::ChangeSet() : state_(std::make_unique<detail::ChangeSetState>()) {}
+ChangeSet::ChangeSet(ChangeSet&&) noexcept = default;
+ChangeSet& ChangeSet::operator=(ChangeSet&&) noexcept = default;
+ChangeSet::~ChangeSet() = default;
+std::size_t ChangeSet::change_count() const {
+  return state_->changes.size();
+}
 
 std::optional<std::vector<Document::Written>> Document::written_since(
     std::span<const ChangeHash> heads) const {
   const DocState& doc = *state_;
-  std::vector<std::uint32_t> old_heads;
-  for (const ChangeHash& hash : heads) {
-    const auto found = doc.change_index.find(hash);
-    if (found == doc.change_index.end()) return std::nullopt;
-    old_heads.push_back(found->second);
-  }
+  const auto old_heads = head_indices(doc, heads);
+  if (!old_heads) return std::nullopt;
   std::vector<Written> out;
   const auto add_ops = [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
@@ -74,7 +114,7 @@ std::optional<std::vector<Document::Written>> Document::written_since(
       out.push_back({doc.public_id(op.obj), op.on_list ? std::string() : doc.keys[op.key]});
     }
   };
-  for (const std::uint32_t change : changes_since(doc, old_heads)) {
+  for (const std::uint32_t change : detail::changes_since(doc, *old_heads)) {
     const detail::Change& c = doc.changes[change];
     add_ops(c.op_begin, std::size_t{c.op_begin} + c.op_count);
   }

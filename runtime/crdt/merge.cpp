@@ -1,5 +1,6 @@
 // Merging: the source's changes that the target lacks are copied over in the source's log order
-// (which is causal) and integrated exactly like loaded changes.
+// (which is causal) and integrated exactly like loaded changes. A change set (the changes of one
+// document since some heads, without the rest of its history) is applied the same way.
 
 #include <algorithm>
 
@@ -35,23 +36,47 @@ std::vector<std::uint32_t> missing_changes(const DocState& target, const DocStat
   return out;
 }
 
-}  // namespace
+// What copying changes needs of where they come from: a whole document, or a change set.
+struct DocSource {
+  const DocState& doc;
+  const std::vector<Change>& changes() const { return doc.changes; }
+  const std::vector<Op>& ops() const { return doc.ops; }
+  const std::vector<OpId>& preds() const { return doc.preds; }
+  std::size_t actor_count() const { return doc.actors.size(); }
+  const ActorId& actor(std::uint32_t a) const { return doc.actors[a]; }
+  const std::string& key(std::uint32_t k) const { return doc.keys[k]; }
+  const ChangeHash& dep(const Change& c, std::uint32_t d) const {
+    return doc.changes[doc.change_deps[c.dep_begin + d]].hash;
+  }
+};
 
-std::expected<void, std::string> merge_into(DocState& target, const DocState& source) {
-  target.commit();
-  const std::vector<std::uint32_t> missing = missing_changes(target, source);
-  if (missing.empty()) return {};
+struct SetSource {
+  const ChangeSetState& set;
+  const std::vector<Change>& changes() const { return set.changes; }
+  const std::vector<Op>& ops() const { return set.ops; }
+  const std::vector<OpId>& preds() const { return set.preds; }
+  std::size_t actor_count() const { return set.actors.size(); }
+  const ActorId& actor(std::uint32_t a) const { return set.actors[a]; }
+  const std::string& key(std::uint32_t k) const { return set.keys[k]; }
+  const ChangeHash& dep(const Change& c, std::uint32_t d) const {
+    return set.dep_hashes[c.dep_begin + d];
+  }
+};
 
+// Copies source.changes()[i] for every i of `which` (ascending, so causal) into the target.
+template <class Source>
+std::expected<void, std::string> copy_changes(DocState& target, const Source& source,
+                                              std::span<const std::uint32_t> which) {
   const DocState::Checkpoint cp = target.checkpoint();
-  std::vector<std::uint32_t> actor_map(source.actors.size(), UINT32_MAX);
+  std::vector<std::uint32_t> actor_map(source.actor_count(), UINT32_MAX);
   const auto map_actor = [&](std::uint32_t a) -> std::expected<std::uint32_t, std::string> {
     if (actor_map[a] == UINT32_MAX) {
-      if (auto found = target.find_actor(source.actors[a])) {
+      if (auto found = target.find_actor(source.actor(a))) {
         actor_map[a] = *found;
       } else if (target.actors.size() >= kMaxActors) {
         return std::unexpected(std::string("too many actors"));
       } else {
-        actor_map[a] = target.add_actor(source.actors[a]);
+        actor_map[a] = target.add_actor(source.actor(a));
       }
     }
     return actor_map[a];
@@ -65,14 +90,13 @@ std::expected<void, std::string> merge_into(DocState& target, const DocState& so
     target.restore(cp);
     return std::unexpected(std::move(message));
   };
-  for (std::uint32_t i : missing) {
-    const Change& sc = source.changes[i];
+  for (std::uint32_t i : which) {
+    const Change& sc = source.changes()[i];
     Change c = sc;
     c.op_begin = static_cast<std::uint32_t>(target.ops.size());
     c.dep_begin = static_cast<std::uint32_t>(target.change_deps.size());
     for (std::uint32_t d = 0; d < sc.dep_count; ++d) {
-      const ChangeHash& dep = source.changes[source.change_deps[sc.dep_begin + d]].hash;
-      auto it = target.change_index.find(dep);
+      auto it = target.change_index.find(source.dep(sc, d));
       if (it == target.change_index.end()) return fail("a merged change has a missing dependency");
       target.change_deps.push_back(it->second);
     }
@@ -81,7 +105,7 @@ std::expected<void, std::string> merge_into(DocState& target, const DocState& so
     if (!author) return fail(author.error());
     c.actor = *author;
     for (std::uint32_t k = 0; k < sc.op_count; ++k) {
-      const Op& so = source.ops[sc.op_begin + k];
+      const Op& so = source.ops()[sc.op_begin + k];
       for (OpId ref : {so.obj, so.elem}) {
         if (ref.counter != 0) {
           if (auto m = map_actor(ref.actor); !m) return fail(m.error());
@@ -90,10 +114,10 @@ std::expected<void, std::string> merge_into(DocState& target, const DocState& so
       Op op = so;
       op.obj = map_id(so.obj);
       op.elem = map_id(so.elem);
-      if (!so.on_list) op.key = target.intern_key(source.keys[so.key]);
+      if (!so.on_list) op.key = target.intern_key(source.key(so.key));
       op.pred_begin = static_cast<std::uint32_t>(target.preds.size());
       for (std::uint32_t p = 0; p < so.pred_count; ++p) {
-        const OpId pred = source.preds[so.pred_begin + p];
+        const OpId pred = source.preds()[so.pred_begin + p];
         if (auto m = map_actor(pred.actor); !m) return fail(m.error());
         target.preds.push_back(map_id(pred));
       }
@@ -103,6 +127,73 @@ std::expected<void, std::string> merge_into(DocState& target, const DocState& so
   }
   target.undo.clear();
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> merge_into(DocState& target, const DocState& source) {
+  target.commit();
+  const std::vector<std::uint32_t> missing = missing_changes(target, source);
+  if (missing.empty()) return {};
+  return copy_changes(target, DocSource{source}, missing);
+}
+
+ChangeSetState extract_changes(const DocState& doc, std::span<const std::uint32_t> which) {
+  ChangeSetState out;
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> actor_map(doc.actors.size(), kNone);
+  std::unordered_map<std::uint32_t, std::uint32_t> key_map;
+  const auto map_actor = [&](std::uint32_t a) {
+    if (actor_map[a] == kNone) {
+      actor_map[a] = static_cast<std::uint32_t>(out.actors.size());
+      out.actors.push_back(doc.actors[a]);
+    }
+    return actor_map[a];
+  };
+  const auto map_id = [&](OpId id) -> OpId {
+    if (id.counter == 0) return OpId{};
+    return OpId{id.counter, map_actor(id.actor)};
+  };
+  for (const std::uint32_t i : which) {
+    const Change& dc = doc.changes[i];
+    Change c = dc;
+    c.actor = map_actor(dc.actor);
+    c.op_begin = static_cast<std::uint32_t>(out.ops.size());
+    c.dep_begin = static_cast<std::uint32_t>(out.dep_hashes.size());
+    for (std::uint32_t d = 0; d < dc.dep_count; ++d) {
+      out.dep_hashes.push_back(doc.changes[doc.change_deps[dc.dep_begin + d]].hash);
+    }
+    for (std::uint32_t k = 0; k < dc.op_count; ++k) {
+      const Op& dop = doc.ops[dc.op_begin + k];
+      Op op = dop;
+      op.id = map_id(dop.id);
+      op.obj = map_id(dop.obj);
+      op.elem = map_id(dop.elem);
+      if (!dop.on_list) {
+        auto [at, added] =
+            key_map.try_emplace(dop.key, static_cast<std::uint32_t>(out.keys.size()));
+        if (added) out.keys.push_back(doc.keys[dop.key]);
+        op.key = at->second;
+      }
+      op.pred_begin = static_cast<std::uint32_t>(out.preds.size());
+      for (std::uint32_t p = 0; p < dop.pred_count; ++p) {
+        out.preds.push_back(map_id(doc.preds[dop.pred_begin + p]));
+      }
+      out.ops.push_back(std::move(op));
+    }
+    out.changes.push_back(c);
+  }
+  return out;
+}
+
+std::expected<void, std::string> apply_changes(DocState& target, const ChangeSetState& set) {
+  target.commit();
+  std::vector<std::uint32_t> missing;
+  for (std::uint32_t i = 0; i < set.changes.size(); ++i) {
+    if (!target.change_index.contains(set.changes[i].hash)) missing.push_back(i);
+  }
+  if (missing.empty()) return {};
+  return copy_changes(target, SetSource{set}, missing);
 }
 
 }  // namespace zarn::crdt::detail

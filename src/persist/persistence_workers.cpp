@@ -29,6 +29,11 @@ std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
   WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(fork), std::move(heads),
                       generation};
   job.file_seen = file_seen;
+  return start_workbook_save_worker(std::move(job), std::move(channel.receiver));
+}
+
+std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
+    WorkbookSaveJob job, PersistenceReceiver receiver) {
   auto started = zarn::base::start_detached_thread(
       "quillo-persistence-save",
       [job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });
@@ -36,7 +41,7 @@ std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
     return std::unexpected(
         fmt::format("could not start workbook save worker: {}", started.error()));
   }
-  return std::move(channel.receiver);
+  return receiver;
 }
 
 }  // namespace quillo

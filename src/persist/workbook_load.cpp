@@ -75,7 +75,7 @@ LoadOutcome load_workbook(const WorkbookLoadJob& job, const WorkbookDecoder& dec
                    fmt::format("could not decode saved workbook: {}", document.error().message));
   }
   Heads heads = document->heads();
-  return LoadedWorkbook{std::move(*document), std::move(heads), identity};
+  return LoadedWorkbook{std::move(*document), std::move(heads), identity, std::move(*bytes)};
 }
 
 }  // namespace

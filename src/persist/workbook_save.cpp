@@ -18,6 +18,7 @@
 
 #include "model/number_text.h"
 #include "persist/workbook_file_merge.h"
+#include "persist/workbook_load.h"
 #include "runtime/base/worker_body.h"
 #include "runtime/durable/durable.h"
 
@@ -85,6 +86,28 @@ std::expected<Written, std::string> save_workbook(WorkbookSaveJob& job) {
   return written;
 }
 
+// Brings the job's document up to the running document: rebuilt from the file read at start
+// when that is what the job carries, then given the changes made since.
+std::expected<void, std::string> catch_up(WorkbookSaveJob& job) {
+  if (job.replica_form) {
+    auto decoded = decode_workbook(*job.replica_form);
+    if (!decoded) {
+      return std::unexpected(fmt::format(
+          "the workbook read at start could not be decoded again: {}", decoded.error().message));
+    }
+    job.document = std::move(*decoded);
+    job.replica_form.reset();
+  }
+  if (job.changes) {
+    if (auto applied = job.document.apply(*job.changes); !applied) {
+      return std::unexpected(
+          fmt::format("the changes to save could not be applied: {}", applied.error().message));
+    }
+    job.changes.reset();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path workbook_temp_path(const std::filesystem::path& dir, std::uint32_t pid,
@@ -137,9 +160,17 @@ std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir) 
 }
 
 void run_workbook_save_job(WorkbookSaveJob job) {
+  // The document goes back for the next save once it holds the running document's changes,
+  // unless an exception left it halfway through a merge.
+  bool replica_whole = false;
   auto written = zarn::base::result_or_exception(
-      [&] { return save_workbook(job); },
+      [&]() -> std::expected<Written, std::string> {
+        if (auto caught_up = catch_up(job); !caught_up) return std::unexpected(caught_up.error());
+        replica_whole = true;
+        return save_workbook(job);
+      },
       [&](std::string text) -> std::expected<Written, std::string> {
+        replica_whole = false;
         // The temporary file may be half written.
         if (const auto dir = job.path.parent_path(); !dir.empty()) {
           ::unlink(workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation)
@@ -155,6 +186,7 @@ void run_workbook_save_job(WorkbookSaveJob job) {
   } else {
     saved.result = std::unexpected(std::move(written.error()));
   }
+  if (replica_whole) saved.replica = std::move(job.document);
   (void)std::move(job.sender).send(PersistenceResult{std::move(saved)});
 }
 

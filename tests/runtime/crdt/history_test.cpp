@@ -201,3 +201,66 @@ TEST(History, MadeAtNamesTheMapAndKeyOfAnObject) {
 
 }  // namespace
 }  // namespace zarn::crdt
+
+namespace zarn::crdt {
+namespace {
+
+TEST(History, TakingAHistoryOverBuildsWhatAMergeIntoAnEmptyDocumentWould) {
+  const auto history = [] {
+    Document a(testing::numbered_actor(1, 15));
+    auto list = a.put_object(ObjId::root(), "list", ObjType::List);
+    EXPECT_TRUE(list);
+    EXPECT_TRUE(a.insert(*list, 0, std::string("x")));
+    a.commit();
+    Document b = a.fork(testing::numbered_actor(2, 15));
+    EXPECT_TRUE(a.put(ObjId::root(), "k", std::int64_t{1}));
+    EXPECT_TRUE(b.put(ObjId::root(), "k", std::int64_t{2}));
+    EXPECT_TRUE(b.insert(*list, 1, 2.5));
+    a.commit();
+    b.commit();
+    EXPECT_TRUE(a.merge(b));
+    // Left pending: neither a merge nor a take-over takes it.
+    EXPECT_TRUE(a.put(ObjId::root(), "pending", true));
+    return a;
+  };
+  const ActorId mine = testing::numbered_actor(9, 15);
+  Document merged(mine);
+  Document source = history();
+  ASSERT_TRUE(merged.merge(source));
+  Document taken(mine);
+  Document given = history();
+  ASSERT_TRUE(taken.take_history(std::move(given)));
+  EXPECT_EQ(taken.actor(), mine);
+  EXPECT_TRUE(given.heads().empty());
+  EXPECT_EQ(taken.heads(), merged.heads());
+  EXPECT_EQ(dump(taken), dump(merged));
+  EXPECT_EQ(taken.save(), merged.save());
+  // Both go on writing the same change under their own actor.
+  for (Document* doc : {&taken, &merged}) {
+    ASSERT_TRUE(doc->put(ObjId::root(), "after", std::string("y")));
+    doc->commit();
+  }
+  EXPECT_EQ(taken.heads(), merged.heads());
+  EXPECT_EQ(taken.save(), merged.save());
+}
+
+TEST(History, OnlyADocumentWithoutHistoryTakesOneOver) {
+  Document other(testing::numbered_actor(1, 15));
+  ASSERT_TRUE(other.put(ObjId::root(), "theirs", std::int64_t{1}));
+  other.commit();
+  const auto their_heads = other.heads();
+  Document committed(testing::numbered_actor(2, 15));
+  ASSERT_TRUE(committed.put(ObjId::root(), "mine", std::int64_t{2}));
+  committed.commit();
+  Document pending(testing::numbered_actor(3, 15));
+  ASSERT_TRUE(pending.put(ObjId::root(), "mine", std::int64_t{3}));
+  for (Document* doc : {&committed, &pending}) {
+    const std::string before = dump(*doc);
+    EXPECT_FALSE(doc->take_history(std::move(other)));
+    EXPECT_EQ(dump(*doc), before);
+    EXPECT_EQ(other.heads(), their_heads);
+  }
+}
+
+}  // namespace
+}  // namespace zarn::crdt
