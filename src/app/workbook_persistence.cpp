@@ -81,7 +81,11 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
     return {.status = std::nullopt,
             .load_ended = LoadEnded{std::nullopt, std::move(loaded.document)}};
   }
-  if (auto merged = doc.merge(loaded.document); !merged) {
+  // An empty running document takes the loaded history over: what a merge would build, without
+  // copying it change by change. One holding writes typed while loading merges it.
+  const bool taken = doc.take_history(std::move(loaded.document));
+  if (auto merged = taken ? std::expected<void, zarn::crdt::Error>() : doc.merge(loaded.document);
+      !merged) {
     PersistenceStep step =
         fail(fmt::format("Saved workbook could not be merged: {}", merged.error().message));
     if (auto moved = set_aside_saved_workbook()) {

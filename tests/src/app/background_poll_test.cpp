@@ -578,7 +578,8 @@ TEST(BackgroundPoll, ASaveMergesWhatAnotherProcessWroteMeanwhile) {
 }
 
 // Memory runs out while the saved workbook is merged on the UI thread: the program goes on with
-// a blank workbook, says why, keeps the file and never saves over it.
+// a blank workbook, says why, keeps the file and never saves over it. (An empty document takes
+// the loaded history over without a copy; a write typed while loading makes it merge.)
 TEST(BackgroundPoll, RunningOutOfMemoryWhileOpeningKeepsTheFileAndBlocksSaves) {
   zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
   zarn::ui::clock::ScopedClock use_clock(clock);
@@ -592,6 +593,7 @@ TEST(BackgroundPoll, RunningOutOfMemoryWhileOpeningKeepsTheFileAndBlocksSaves) {
   saved.commit();
   f.write_saved_workbook(saved);
   const std::string on_disk = read_file(f.home.workbook());
+  ASSERT_TRUE(f.doc().put(zarn::crdt::ObjId::root(), "typed", std::string("while loading")));
   {
     testing::FailLargeAllocations fail(std::size_t{4} << 20);
     f.settle();
