@@ -57,18 +57,6 @@ std::optional<std::uint32_t> column_index_from_letters(std::string_view letters)
   return static_cast<std::uint32_t>(*number - 1);
 }
 
-std::optional<std::uint64_t> column_number_from_letters(std::string_view letters,
-                                                        std::uint64_t cap) {
-  if (letters.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : letters) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return std::nullopt;
-    value = std::min(value * 26 + static_cast<std::uint64_t>(c - 'A' + 1), cap);
-  }
-  return value;
-}
-
 std::string format_cell_address(std::uint32_t col, std::uint32_t row) {
   const std::uint64_t number =
       std::min<std::uint64_t>(std::uint64_t{row} + 1, std::numeric_limits<std::uint32_t>::max());

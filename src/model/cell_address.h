@@ -1,6 +1,7 @@
 #pragma once
 // Cell coordinates, the grid's bounds and the A1 notation.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,8 +46,18 @@ std::optional<std::uint32_t> column_index_from_letters(std::string_view letters)
 // Letters in either case as the 1-based column number they spell (A is 1), held at `cap` once
 // it gets there, so that a reader far past the grid can still say where it is; nothing when
 // empty or not letters. `cap` is at most 2^58, so nothing wraps.
-std::optional<std::uint64_t> column_number_from_letters(std::string_view letters,
-                                                        std::uint64_t cap);
+// Inline: the formula shape reads every reference of every formula through it.
+inline std::optional<std::uint64_t> column_number_from_letters(std::string_view letters,
+                                                               std::uint64_t cap) {
+  if (letters.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : letters) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return std::nullopt;
+    value = std::min(value * 26 + static_cast<std::uint64_t>(c - 'A' + 1), cap);
+  }
+  return value;
+}
 
 // True when c0 <= c1 < 16384 and r0 <= r1 < 1048576.
 bool range_in_grid(std::uint32_t c0, std::uint32_t r0, std::uint32_t c1, std::uint32_t r1);
