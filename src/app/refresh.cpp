@@ -20,8 +20,8 @@ void QuilloApp::refresh_after_change(Document& doc) {
   } else if (refreshed->workbook_reprojected) {
     update_search_catalog(search_, projection_.projected_sheets());
   }
-  if (refreshed->patch) {
-    grid.patch_sheet_data(*refreshed->patch);
+  if (refreshed->patched_cells) {
+    grid.patch_sheet_data(*refreshed->patched_cells, projection_.active_cells());
   } else {
     grid.set_sheet_data(std::move(refreshed->raw_inputs), std::move(refreshed->formats),
                         std::move(refreshed->values));
