@@ -10,6 +10,7 @@
 #include "formula/evaluator.h"
 #include "formula/formula_shape.h"
 #include "formula/input_index.h"
+#include "formula/parser.h"
 #include "model/cell_key.h"
 
 namespace quillo {
@@ -67,9 +68,31 @@ void IncrementalRecalc::index_everything(const SheetInputs& inputs, SheetValues&
   values.index_ = index_inputs(inputs, texts_);
   input_relocations_ = inputs.relocations();
   for (std::uint32_t slot = 0; slot < texts_.size(); ++slot) {
-    if (is_formula(slot))
-      dependencies_.add(values.index_.key(slot), formula_precedents(texts_[slot]));
+    if (!is_formula(slot)) continue;
+    const CellCoord cell = values.index_.key(slot);
+    dependencies_.add(cell, precedents_of(texts_[slot], cell));
   }
+}
+
+FormulaPrecedents IncrementalRecalc::precedents_of(std::string_view raw, CellCoord cell) {
+  const std::string_view text = raw.substr(1);
+  shape_numbers_.clear();
+  const Trees::value_type* entry = nullptr;
+  if (recent_tree_ && has_shape_key(text, cell, recent_tree_->first, shape_numbers_)) {
+    entry = recent_tree_;
+  } else {
+    shape_numbers_.clear();
+    if (!formula_shape_key(text, cell, shape_key_, shape_numbers_)) {
+      // A formula without a shared shape is parsed on its own, here and when evaluated.
+      const auto own = parse_formula_at(text, cell);
+      return own ? formula_precedents(**own, cell) : FormulaPrecedents{};
+    }
+    auto [it, added] = trees_.try_emplace(shape_key_);
+    if (added) it->second = parse_formula_at(text, cell);
+    entry = recent_tree_ = &*it;
+  }
+  // A formula that does not parse evaluates to its error without reading anything.
+  return entry->second ? formula_precedents(**entry->second, cell) : FormulaPrecedents{};
 }
 
 // Kahn's walk over the formula cells: every one is reached when none lies on a cycle. Sheets
@@ -124,6 +147,7 @@ void IncrementalRecalc::prune_trees(const CellIndex& index) {
     }
   }
   std::erase_if(trees_, [&](const auto& entry) { return !in_use.contains(entry.first); });
+  recent_tree_ = nullptr;
   tree_limit_ = std::max(2 * trees_.size(), kMinTreeLimit);
 }
 
@@ -162,7 +186,7 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
     if (dependencies_.precedents(cell) != nullptr) references_removed = true;
     dependencies_.remove(cell);
     if (input != inputs.end() && !input->second.empty() && input->second.front() == '=') {
-      FormulaPrecedents precedents = formula_precedents(input->second);
+      FormulaPrecedents precedents = precedents_of(input->second, cell);
       if (!precedents.ranges.empty()) references_added = true;
       dependencies_.add(cell, std::move(precedents));
     }
