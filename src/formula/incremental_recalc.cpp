@@ -257,34 +257,36 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
   }
   readers_start.push_back(static_cast<std::uint32_t>(readers.size()));
 
-  // Kahn's walk among the affected cells: a cycle there makes the order matter.
+  // Kahn's walk among the affected cells orders them for evaluation: each after every affected
+  // cell it reads, so none waits for another and chains of any length never nest. A cycle
+  // there leaves cells unreached, and makes the order matter.
   std::vector<std::uint32_t> waiting(affected.size(), 0);
   for (const std::uint32_t slot : readers) ++waiting[place_[slot]];
   std::vector<std::uint32_t> ready;
   for (std::uint32_t k = 0; k < affected.size(); ++k) {
     if (waiting[k] == 0) ready.push_back(k);
   }
-  std::size_t reached = 0;
+  std::vector<std::uint32_t> order;
+  order.reserve(affected.size());
   while (!ready.empty()) {
     const std::uint32_t k = ready.back();
     ready.pop_back();
-    ++reached;
+    order.push_back(affected[k]);
     for (std::uint32_t e = readers_start[k]; e < readers_start[k + 1]; ++e) {
       if (--waiting[place_[readers[e]]] == 0) ready.push_back(place_[readers[e]]);
     }
   }
   unmark_all();
-  if (reached != affected.size()) {
+  if (order.size() != affected.size()) {
     acyclic_ = false;
     return with_written(recalculate_everything(values, false), written);
   }
 
-  std::sort(affected.begin(), affected.end());
   for (const std::uint32_t slot : affected) text_bytes_ -= text_size(values.values_[slot]);
   EvalContext ctx(index, texts_, std::move(values.values_));
   for (const std::uint32_t slot : affected) ctx.state(slot) = CellState::Pending;
   std::swap(ctx.trees, trees_);
-  evaluate_roots(ctx, affected);
+  evaluate_roots(ctx, order);
   std::swap(ctx.trees, trees_);
   values.values_ = ctx.take_values();
   for (const std::uint32_t slot : affected) text_bytes_ += text_size(values.values_[slot]);
