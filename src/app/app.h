@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,16 +19,15 @@
 
 #include "actions/action_types.h"
 #include "actions/typed_dispatch.h"
+#include "app/command_context.h"
 #include "app/interchange_jobs.h"
 #include "app/operation_lifecycle.h"
-#include "app/paste_plan.h"
 #include "app/remembered_copy.h"
 #include "app/selection_actions.h"
 #include "app/status_line.h"
 #include "app/workbook_persistence.h"
 #include "app/workbook_projection.h"
 #include "app/workbook_search.h"
-#include "fill/fill_source.h"
 #include "grid/grid_view.h"
 #include "grid/ui_metrics.h"
 #include "interchange/records/sheet_grid.h"
@@ -150,6 +150,18 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void set_screenshot_only(bool screenshot_only) { screenshot_only_ = screenshot_only; }
   void request_redraw() { redraw_requested_ = true; }
 
+  // ---- commands ----
+  // Runs `command` (a free function over a CommandContext) with `doc` lent, then applies its
+  // outcome: the status it names, the popup it changed, and the redraw.
+  template <class Command, class... Args>
+  CommandOutcome run(Document& doc, Command&& command, Args&&... args) {
+    CommandContext context = command_context(doc);
+    CommandOutcome outcome =
+        std::invoke(std::forward<Command>(command), context, std::forward<Args>(args)...);
+    apply(outcome);
+    return outcome;
+  }
+
   // ---- refresh and cell writes ----
   // Brings the projection and the grid up to date; returns at once when neither the document's
   // heads nor the active sheet changed since the last derivation.
@@ -197,24 +209,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
 
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
-
-  // ---- clipboard and fill commands ----
-  // Puts the selection's display texts on the clipboard and remembers the block; the document
-  // is not touched, not even by a cut.
-  void copy_or_cut_selection(bool cut);
-  // Pastes the remembered block when the clipboard still holds its text, else the clipboard's
-  // text parsed like typed input; one action on the active sheet, plus one clearing the source
-  // sheet when a cut from another sheet is pasted.
-  void paste_clipboard(Document& doc);
-  // The two ways of paste_clipboard, at the selection's bounds.
-  void paste_remembered_copy(Document& doc, const CellBounds& bounds);
-  void paste_plain_text(Document& doc, const CellBounds& bounds, std::string text);
-  // Copies the selection's first row down (or first column right) with shifted formulas.
-  void fill_down(Document& doc);
-  void fill_right(Document& doc);
-  // Carries out the grid's pending fill request, if any, as one action on the active sheet.
-  void finish_fill_drag(Document& doc);
-  FillSource fill_source_cell(std::uint32_t col, std::uint32_t row) const;
 
   // ---- selection actions and the action resource tree ----
   // The selection's commands, read afresh from the grid and the active sheet.
@@ -389,8 +383,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool route_popup_press(Document& doc, bool& handled);
   bool route_chrome_press(Document& doc, zarn::ui::event::Modifiers mods);
   bool press_grid(Document& doc, zarn::ui::event::Modifiers mods);
-  // Fill down or right: the writes of the selection's first row or column, dispatched as one.
-  void fill_from_edge(Document& doc, bool down);
   // The drawing steps that need more than the shell's painters.
   void draw_metrics(const zarn::ui::text_render::TextRenderer& renderer,
                     const zarn::ui::tokens::Theme& theme);
@@ -400,12 +392,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void draw_status_pill(const PaintKit& kit);
   void draw_popups(const PaintKit& kit);
   ShellLayoutInput layout_input() const;
-  // Dispatches a SetCells action, remembering which sheet it wrote for the next refresh.
-  ActionCheck dispatch_cell_writes(Document& doc, const QuilloAction& action);
-  // Writes a planned paste of the remembered copy; false, with the refusal shown (or nothing to
-  // paste), when nothing was written.
-  bool dispatch_paste(Document& doc, PastePlan plan, const std::string& sheet_id,
-                      std::optional<std::size_t> source_index, const std::string& source_sheet_id);
+  // The parts a command is lent, with `doc`.
+  CommandContext command_context(Document& doc);
+  // The one place a command's outcome takes effect, and the redraw is requested.
+  void apply(const CommandOutcome& outcome);
 
   WorkbookProjection projection_;
   WorkbookPersistence persistence_;

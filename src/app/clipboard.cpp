@@ -14,8 +14,8 @@
 
 #include "actions/action_constructors.h"
 #include "actions/action_validation.h"
-#include "app/app.h"
 #include "app/cell_write_entry.h"
+#include "app/clipboard_commands.h"
 #include "app/paste_plan.h"
 #include "app/refusal.h"
 #include "doc/doc_cells.h"
@@ -39,16 +39,15 @@ std::string one_line_cell_text(std::string text) {
 
 }  // namespace
 
-void QuilloApp::copy_or_cut_selection(bool cut) {
+CommandOutcome copy_or_cut_selection(CommandContext& context, bool cut) {
+  const GridView& grid = context.grid;
   const CellBounds b = grid.selection().selection_bounds();
   const std::uint64_t width = std::uint64_t{b.last_col} - b.first_col + 1;
   const std::uint64_t height = std::uint64_t{b.last_row} - b.first_row + 1;
   const std::string_view label = cut ? "Cut" : "Copied";
-  redraw_requested_ = true;
   // A block larger than one paste can write is never listed cell by cell.
   if (width * height > kMaxCellsPerAction) {
-    status_.show(refusal_status(cut ? "Cut" : "Copy", RefusalReason::TooManyCells));
-    return;
+    return CommandOutcome::shown(refusal_status(cut ? "Cut" : "Copy", RefusalReason::TooManyCells));
   }
   RememberedCopy copy;
   copy.origin_col = b.first_col;
@@ -71,97 +70,87 @@ void QuilloApp::copy_or_cut_selection(bool cut) {
       }
     }
   }
-  copy.sheet_id = projection_.projected_sheet_id_at(projection_.active_sheet());
+  copy.sheet_id = context.projection.projected_sheet_id_at(context.projection.active_sheet());
   clip::clipboard_copy(copy.text);
-  remembered_copy_ = std::move(copy);
+  context.remembered_copy = std::move(copy);
   if (!grid.selection().extra_ranges().empty()) {
-    status_.show(
+    return CommandOutcome::shown(
         fmt::format("{} bounding range {}", label, format_cell_address(b.first_col, b.first_row)));
-  } else {
-    status_.show(fmt::format("{} {}", label, grid.selection().selection_text()));
   }
+  return CommandOutcome::shown(fmt::format("{} {}", label, grid.selection().selection_text()));
 }
 
-void QuilloApp::paste_clipboard(Document& doc) {
-  const CellBounds b = grid.selection().selection_bounds();
-  auto checked = clip::clipboard_paste_checked();
-  if (!checked) {
-    status_.show(refusal_status("Paste", checked.error()));
-    return;
+namespace {
+
+// Writes a planned paste of the remembered copy; the refusal's status when nothing was written
+// (none when there was nothing to paste).
+std::expected<void, std::optional<std::string>> dispatch_paste(
+    CommandContext& context, PastePlan plan, const std::string& sheet_id,
+    std::optional<std::size_t> source_index, const std::string& source_sheet_id) {
+  if (plan.writes.empty()) return std::unexpected(std::nullopt);
+  const QuilloAction action =
+      new_set_cells_action(context.projection.active_sheet(), sheet_id, std::move(plan.writes));
+  if (auto refusal = context.refusal_of(action, "Paste")) {
+    return std::unexpected(std::move(refusal));
   }
-  std::optional<std::string> text = std::move(*checked);
-  if (!remembered_copy_ && !text) {
-    status_.show("Clipboard is empty");
-    return;
+  if (const auto applied = context.dispatch_cell_writes(action); !applied) {
+    context.refresh();
+    return std::unexpected(refusal_status("Paste", applied.error()));
   }
-  if (remembered_copy_ && (!text || *text == remembered_copy_->text)) {
-    paste_remembered_copy(doc, b);
-  } else {
-    paste_plain_text(doc, b, *text);
+  // The source sheet's own action, once the paste is in; gone sheets have nothing to clear.
+  if (source_index && !plan.source_clears.empty()) {
+    context.dispatch_cell_writes(
+        new_set_cells_action(*source_index, source_sheet_id, std::move(plan.source_clears)));
   }
+  context.refresh();
+  return {};
 }
 
-void QuilloApp::paste_remembered_copy(Document& doc, const CellBounds& b) {
-  RememberedCopy copy = std::move(*remembered_copy_);
-  remembered_copy_.reset();
-  const std::size_t sheet = projection_.active_sheet();
-  const std::string sheet_id = doc_sheet_identity(doc, sheet).value_or(std::string());
+CommandOutcome paste_remembered_copy(CommandContext& context, const CellBounds& b) {
+  RememberedCopy copy = std::move(*context.remembered_copy);
+  context.remembered_copy.reset();
+  const std::size_t sheet = context.projection.active_sheet();
+  const std::string sheet_id = doc_sheet_identity(context.doc, sheet).value_or(std::string());
   // A cut clears its source in the sheet it came from, which need not be the active one.
   std::optional<std::size_t> source_index;
   if (pastes_onto_cut_source(copy, sheet_id)) {
     source_index = sheet;
   } else if (copy.cut) {
-    source_index = doc_resolve_sheet_identity(doc, copy.sheet_id);
+    source_index = doc_resolve_sheet_identity(context.doc, copy.sheet_id);
   }
   std::optional<SheetContents> source;
-  if (source_index) source = doc_read_sheet(doc, *source_index, active_style_byte());
+  if (source_index) {
+    source = doc_read_sheet(context.doc, *source_index, context.projection.currency());
+  }
   auto plan = plan_paste(copy, b, source ? &source->raw_inputs : nullptr, sheet_id);
-  if (!plan) status_.show(refusal_status("Paste", plan.error()));
-  const bool pasted =
-      plan && dispatch_paste(doc, std::move(*plan), sheet_id, source_index, copy.sheet_id);
+  CommandOutcome outcome;
+  std::expected<void, std::optional<std::string>> pasted =
+      std::unexpected(std::optional<std::string>());
+  if (!plan) {
+    outcome.status = refusal_status("Paste", plan.error());
+  } else {
+    pasted = dispatch_paste(context, std::move(*plan), sheet_id, source_index, copy.sheet_id);
+    if (pasted) {
+      outcome.status = fmt::format("Pasted into {}", context.grid.selection().selection_text());
+    } else {
+      outcome.status = std::move(pasted.error());
+    }
+  }
   // Nothing moved when the paste was refused, so a cut can still be pasted; a copy always can.
-  if (!pasted || !copy.cut) remembered_copy_ = std::move(copy);
+  if (!pasted || !copy.cut) context.remembered_copy = std::move(copy);
+  return outcome;
 }
 
-bool QuilloApp::dispatch_paste(Document& doc, PastePlan plan, const std::string& sheet_id,
-                               std::optional<std::size_t> source_index,
-                               const std::string& source_sheet_id) {
-  if (plan.writes.empty()) return false;
-  const QuilloAction action =
-      new_set_cells_action(projection_.active_sheet(), sheet_id, std::move(plan.writes));
-  if (const auto check = validate_quillo_action(action, doc); !check) {
-    status_.show(refusal_status("Paste", check.error()));
-    return false;
-  }
-  if (const auto applied = dispatch_cell_writes(doc, action); !applied) {
-    refresh_after_change(doc);
-    status_.show(refusal_status("Paste", applied.error()));
-    return false;
-  }
-  // The source sheet's own action, once the paste is in; gone sheets have nothing to clear.
-  if (source_index && !plan.source_clears.empty()) {
-    dispatch_cell_writes(
-        doc, new_set_cells_action(*source_index, source_sheet_id, std::move(plan.source_clears)));
-  }
-  refresh_after_change(doc);
-  status_.show(fmt::format("Pasted into {}", grid.selection().selection_text()));
-  return true;
-}
-
-void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string text) {
-  const Currency currency = active_style_byte();
+CommandOutcome paste_plain_text(CommandContext& context, const CellBounds& b, std::string text) {
+  const Currency currency = context.projection.currency();
   std::erase(text, '\r');
   if (text.ends_with('\n')) text.pop_back();
-  if (text.empty()) {
-    status_.show("Clipboard is empty");
-    return;
-  }
+  if (text.empty()) return CommandOutcome::shown("Clipboard is empty");
   // Counted before anything is split: the clipboard may hold megabytes.
   const std::uint64_t cells = 1 + static_cast<std::uint64_t>(std::ranges::count_if(
                                       text, [](char c) { return c == '\t' || c == '\n'; }));
   if (cells > kMaxCellsPerAction) {
-    status_.show(refusal_status("Paste", RefusalReason::TooManyCells));
-    return;
+    return CommandOutcome::shown(refusal_status("Paste", RefusalReason::TooManyCells));
   }
   std::vector<CellInputEntry> writes;
   writes.reserve(static_cast<std::size_t>(cells));
@@ -191,19 +180,32 @@ void QuilloApp::paste_plain_text(Document& doc, const CellBounds& b, std::string
     if (line_end == std::string_view::npos) break;
     rest.remove_prefix(line_end + 1);
   }
-  const std::string sheet_id =
-      doc_sheet_identity(doc, projection_.active_sheet()).value_or(std::string());
-  const QuilloAction action =
-      new_set_cells_action(projection_.active_sheet(), sheet_id, std::move(writes));
-  if (const auto check = validate_quillo_action(action, doc); !check) {
-    status_.show(refusal_status("Paste", check.error()));
-    return;
+  const QuilloAction action = new_set_cells_action(context.projection.active_sheet(),
+                                                   context.active_sheet_id(), std::move(writes));
+  if (auto refusal = context.refusal_of(action, "Paste")) {
+    return CommandOutcome::shown(std::move(*refusal));
   }
-  dispatch_cell_writes(doc, action);
-  grid.select_cell_range(b.first_col, b.first_row, saturating_add(b.first_col, last_line_cells - 1),
-                         saturating_add(b.first_row, line_count - 1));
-  refresh_after_change(doc);
-  status_.show(fmt::format("Pasted into {}", grid.selection().selection_text()));
+  context.dispatch_cell_writes(action);
+  context.grid.select_cell_range(b.first_col, b.first_row,
+                                 saturating_add(b.first_col, last_line_cells - 1),
+                                 saturating_add(b.first_row, line_count - 1));
+  context.refresh();
+  return CommandOutcome::shown(
+      fmt::format("Pasted into {}", context.grid.selection().selection_text()));
+}
+
+}  // namespace
+
+CommandOutcome paste_clipboard(CommandContext& context) {
+  const CellBounds b = context.grid.selection().selection_bounds();
+  auto checked = clip::clipboard_paste_checked();
+  if (!checked) return CommandOutcome::shown(refusal_status("Paste", checked.error()));
+  std::optional<std::string> text = std::move(*checked);
+  if (!context.remembered_copy && !text) return CommandOutcome::shown("Clipboard is empty");
+  if (context.remembered_copy && (!text || *text == context.remembered_copy->text)) {
+    return paste_remembered_copy(context, b);
+  }
+  return paste_plain_text(context, b, *text);
 }
 
 }  // namespace quillo

@@ -3,42 +3,46 @@
 
 #include <fmt/format.h>
 
-#include "actions/action_validation.h"
-#include "app/app.h"
+#include "app/fill_commands.h"
 #include "app/fill_copy_writes.h"
-#include "doc/doc_sheets.h"
 
 namespace quillo {
+namespace {
 
-void QuilloApp::fill_down(Document& doc) {
-  fill_from_edge(doc, true);
-}
-
-void QuilloApp::fill_right(Document& doc) {
-  fill_from_edge(doc, false);
-}
-
-void QuilloApp::fill_from_edge(Document& doc, bool down) {
-  redraw_requested_ = true;
+// The writes of the selection's first row or column, dispatched as one.
+CommandOutcome fill_from_edge(CommandContext& context, bool down) {
+  const GridView& grid = context.grid;
   const CellBounds b = grid.selection().selection_bounds();
   if (down ? b.last_row <= b.first_row : b.last_col <= b.first_col) {
-    status_.show(down ? "Select two or more rows to fill down"
-                      : "Select two or more columns to fill right");
-    return;
+    return CommandOutcome::shown(down ? "Select two or more rows to fill down"
+                                      : "Select two or more columns to fill right");
   }
   // One past what an action may carry, so an oversized fill is refused rather than listed.
   const std::size_t cap = kMaxCellsPerAction + 1;
   std::vector<CellWrite> writes =
       down ? fill_down_writes(grid, b, cap) : fill_right_writes(grid, b, cap);
-  const std::size_t sheet = projection_.active_sheet();
-  const QuilloAction action{action::SetCells{
-      sheet, doc_sheet_identity(doc, sheet).value_or(std::string()), std::move(writes)}};
-  if (refuse_if_invalid(doc, action, "Fill")) return;
-  if (!commit_open_edit(doc)) return;
-  if (!dispatch_cell_writes(doc, action)) return;
-  refresh_after_change(doc);
-  status_.show(fmt::format("{} {}", down ? "Filled down" : "Filled right",
-                           grid.selection().selection_text()));
+  const QuilloAction action{action::SetCells{context.projection.active_sheet(),
+                                             context.active_sheet_id(), std::move(writes)}};
+  if (auto refusal = context.refusal_of(action, "Fill")) {
+    return CommandOutcome::shown(std::move(*refusal));
+  }
+  if (auto committed = context.commit_open_edit(); !committed) {
+    return CommandOutcome::shown(std::move(committed.error()));
+  }
+  if (!context.dispatch_cell_writes(action)) return CommandOutcome::done();
+  context.refresh();
+  return CommandOutcome::shown(fmt::format("{} {}", down ? "Filled down" : "Filled right",
+                                           grid.selection().selection_text()));
+}
+
+}  // namespace
+
+CommandOutcome fill_down(CommandContext& context) {
+  return fill_from_edge(context, true);
+}
+
+CommandOutcome fill_right(CommandContext& context) {
+  return fill_from_edge(context, false);
 }
 
 }  // namespace quillo

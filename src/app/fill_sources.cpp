@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/app.h"
+#include "grid/grid_view.h"
 
 namespace quillo {
 namespace {
@@ -15,34 +15,34 @@ std::uint32_t offset_index(std::uint32_t first, std::size_t index) {
 
 }  // namespace
 
-FillSource QuilloApp::fill_source_cell(std::uint32_t col, std::uint32_t row) const {
+FillSource fill_source_cell(const GridView& grid, std::uint32_t col, std::uint32_t row) {
   return {grid.cells().cell_raw_input(col, row), grid.cells().cell_display_value(col, row),
           grid.cells().cell_format_bytes(col, row)};
 }
 
-FillSource read_fill_source_down(const QuilloApp& app, std::uint32_t col, std::uint32_t first_row,
+FillSource read_fill_source_down(const GridView& grid, std::uint32_t col, std::uint32_t first_row,
                                  std::size_t index) {
-  return app.fill_source_cell(col, offset_index(first_row, index));
+  return fill_source_cell(grid, col, offset_index(first_row, index));
 }
 
-FillSource read_fill_source_right(const QuilloApp& app, std::uint32_t row, std::uint32_t first_col,
+FillSource read_fill_source_right(const GridView& grid, std::uint32_t row, std::uint32_t first_col,
                                   std::size_t index) {
-  return app.fill_source_cell(offset_index(first_col, index), row);
+  return fill_source_cell(grid, offset_index(first_col, index), row);
 }
 
-std::vector<FillSource> collect_fill_sources_down(const QuilloApp& app, std::uint32_t col,
+std::vector<FillSource> collect_fill_sources_down(const GridView& grid, std::uint32_t col,
                                                   std::uint32_t first_row, std::uint32_t last_row) {
   std::vector<FillSource> sources;
   if (last_row < first_row) return sources;
   const std::size_t count = std::size_t{last_row} - first_row + 1;
   sources.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    sources.push_back(read_fill_source_down(app, col, first_row, i));
+    sources.push_back(read_fill_source_down(grid, col, first_row, i));
   }
   return sources;
 }
 
-std::vector<FillSource> collect_fill_sources_right(const QuilloApp& app, std::uint32_t row,
+std::vector<FillSource> collect_fill_sources_right(const GridView& grid, std::uint32_t row,
                                                    std::uint32_t first_col,
                                                    std::uint32_t last_col) {
   std::vector<FillSource> sources;
@@ -50,7 +50,7 @@ std::vector<FillSource> collect_fill_sources_right(const QuilloApp& app, std::ui
   const std::size_t count = std::size_t{last_col} - first_col + 1;
   sources.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    sources.push_back(read_fill_source_right(app, row, first_col, i));
+    sources.push_back(read_fill_source_right(grid, row, first_col, i));
   }
   return sources;
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/clipboard_commands.h"
+#include "app/fill_commands.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_keys.h"
 #include "runtime/ui/clipboard.h"
@@ -76,17 +78,17 @@ bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
     switch (letter) {
       case 'c':
       case 'x':
-        copy_or_cut_selection(letter == 'x');
+        run(doc, copy_or_cut_selection, letter == 'x');
         break;
       case 'v':
-        paste_clipboard(doc);
+        run(doc, paste_clipboard);
         break;
       case 'a':
         grid.select_used_range();
         break;
       case 'd':
       case 'r':
-        fill_from_edge(doc, letter == 'd');
+        run(doc, letter == 'd' ? fill_down : fill_right);
         break;
       default:
         return false;

@@ -82,12 +82,6 @@ void QuilloApp::layout_open_popup() {
   chrome_.layout_open_popup(layout_input());
 }
 
-bool QuilloApp::commit_open_edit(Document& doc) {
-  std::vector<GridEdit> edits;
-  commit_editor(grid, edits);
-  return write_cell_inputs(doc, std::move(edits)).has_value();
-}
-
 bool QuilloApp::refuse_if_invalid(const Document& doc, const QuilloAction& action,
                                   std::string_view what) {
   const auto check = validate_quillo_action(action, doc);

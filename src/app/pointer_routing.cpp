@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/fill_commands.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_pointer.h"
 #include "runtime/text/utf8.h"
@@ -80,7 +81,7 @@ bool QuilloApp::route_button(Document& doc, const event::PointerButton& button,
   if (button.released) {
     if (button.button != event::Button::Primary) return false;
     pointer_up(grid);
-    finish_fill_drag(doc);
+    run(doc, finish_fill_drag);
     text_drag_ = false;
     redraw_requested_ = true;
     return true;

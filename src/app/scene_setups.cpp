@@ -2,6 +2,8 @@
 // operations a user's input would, so a scene shows what the program really does.
 
 #include "app/app.h"
+#include "app/clipboard_commands.h"
+#include "app/fill_commands.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_point_mode.h"
 #include "grid/grid_pointer.h"
@@ -67,7 +69,7 @@ void QuilloApp::scene_fill_series_setup(Document& doc) {
   for (const Drag& drag : {Drag{1, 15, 16}, Drag{2, 15, 15}, Drag{3, 15, 15}}) {
     grid.select_cell_range(drag.col, drag.first_row, drag.col, drag.last_row);
     fill_selection_to(grid, drag.col, 20);
-    finish_fill_drag(doc);
+    run(doc, finish_fill_drag);
   }
   grid.select_cell_range(1, 15, 1, 20);  // B16:B21
   refresh_after_change(doc);
@@ -79,9 +81,9 @@ void QuilloApp::scene_scrollbars_setup() {
 
 void QuilloApp::scene_paste_formula_setup(Document& doc) {
   grid.select_cell(4, 1);  // E2
-  copy_or_cut_selection(false);
+  run(doc, copy_or_cut_selection, false);
   grid.select_cell(5, 1);  // F2
-  paste_clipboard(doc);
+  run(doc, paste_clipboard);
   refresh_after_change(doc);
 }
 

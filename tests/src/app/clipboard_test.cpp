@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/clipboard_commands.h"
 #include "app_fixture.h"
 #include "doc/doc_cells.h"
 #include "runtime/ui/clipboard.h"
@@ -32,7 +33,7 @@ TEST_F(ClipboardTest, CopyPutsOneLineDisplayTextsOnTheClipboardAndLeavesTheDocum
                  {1, 2, "1234.5", NumberFormat::of_currency(Currency::EUR)}});
   const auto heads = f.doc.heads();
   f.app.grid.select_cell_range(1, 1, 2, 2);
-  f.app.copy_or_cut_selection(true);
+  f.app.run(f.doc, copy_or_cut_selection, true);
   EXPECT_EQ(board->text(), "2\ta b c d\n1.234,50 €\t");
   EXPECT_EQ(f.app.status(), "Cut B2:C3");
   EXPECT_EQ(f.doc.heads(), heads);  // a cut waits for its paste
@@ -44,7 +45,7 @@ TEST_F(ClipboardTest, CopyPutsOneLineDisplayTextsOnTheClipboardAndLeavesTheDocum
   // Several ranges copy their bounding block and name its top-left cell.
   f.app.grid.select_cell_range(3, 3, 3, 3);
   f.app.grid.add_selection_range(1, 1, 1, 1);
-  f.app.copy_or_cut_selection(false);
+  f.app.run(f.doc, copy_or_cut_selection, false);
   EXPECT_EQ(f.app.status(), "Copied bounding range B2");
   EXPECT_EQ(board->text(), "2\ta b c d\t\n1.234,50 €\t\t\n\t\t");
 }
@@ -70,14 +71,14 @@ TEST_F(ClipboardTest, PastesOfTextTooLargeWithANulOrInvalidUtf8AreRefused) {
     AppFixture f;
     const auto heads = f.doc.heads();
     board->set_text(c.text);
-    f.app.paste_clipboard(f.doc);
+    f.app.run(f.doc, paste_clipboard);
     EXPECT_EQ(f.app.status(), c.status);
     EXPECT_EQ(f.doc.heads(), heads);
   }
   // Valid UTF-8 still pastes.
   AppFixture f;
   board->set_text("\xc3\xa9t\xc3\xa9");
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.app.status(), "Pasted into A1");
 }
 
@@ -85,7 +86,7 @@ TEST_F(ClipboardTest, HugeSelectionIsRefusedWithoutBeingListed) {
   AppFixture f;
   board->set_text("before");
   f.app.grid.select_cell_range(0, 0, kGridColumns - 1, kGridRows - 1);
-  f.app.copy_or_cut_selection(false);
+  f.app.run(f.doc, copy_or_cut_selection, false);
   EXPECT_EQ(f.app.status(), "Copy refused: too many cells in one action");
   EXPECT_EQ(board->text(), "before");
   EXPECT_FALSE(f.app.remembered_copy());
@@ -94,11 +95,11 @@ TEST_F(ClipboardTest, HugeSelectionIsRefusedWithoutBeingListed) {
 TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   AppFixture f;
   set_inputs(f, {{0, 0, "=A2", NumberFormat::of(FormatKind::Percent)}});
-  f.app.copy_or_cut_selection(false);
+  f.app.run(f.doc, copy_or_cut_selection, false);
 
   f.app.grid.select_cell_range(2, 4, 2, 4);
   DispatchCounter counter;
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 4), "=C6");
   EXPECT_EQ(f.stored_format(0, 2, 4).kind, FormatKind::Percent);
@@ -107,7 +108,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   // A 2 x 4 selection takes the 1 x 1 block eight times, each shifted by its own offset; the
   // copy stays remembered and the selection stays as it was.
   f.app.grid.select_cell_range(2, 4, 3, 7);
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.stored_raw(0, 3, 4), "=D6");
   EXPECT_EQ(f.stored_raw(0, 2, 7), "=C9");
   EXPECT_EQ(f.stored_raw(0, 3, 7), "=D9");
@@ -118,7 +119,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   // With nothing on the system clipboard the remembered block is still pasted.
   board->clear();
   f.app.grid.select_cell_range(5, 0, 5, 0);
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.stored_raw(0, 5, 0), "=F2");
 }
 
@@ -127,10 +128,10 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   set_inputs(
       f, {{0, 0, "5", NumberFormat::of_currency(Currency::EUR)}, {0, 1, "=B1+1", std::nullopt}});
   f.app.grid.select_cell_range(0, 0, 0, 1);
-  f.app.copy_or_cut_selection(true);
+  f.app.run(f.doc, copy_or_cut_selection, true);
   f.app.grid.select_cell_range(2, 0, 2, 0);
   DispatchCounter counter;
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 0, 0), "");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "");
@@ -143,7 +144,7 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   // The clipboard still holds the display texts; they now paste as typed input.
   EXPECT_EQ(board->text(), "5,00 €\n1");
   f.app.grid.select_cell_range(4, 0, 4, 0);
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.stored_raw(0, 4, 1), "1");
 }
 
@@ -154,11 +155,11 @@ TEST_F(ClipboardTest, CutClearsOnlySourceCellsThatStillHoldWhatWasCut) {
     AppFixture f({"One", "Two"});
     set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
     f.app.grid.select_cell_range(0, 0, 0, 1);
-    f.app.copy_or_cut_selection(true);
+    f.app.run(f.doc, copy_or_cut_selection, true);
     f.type({{0, 0, "edited"}});
     if (target == 1) f.app.switch_to_sheet(f.doc, 1);
     f.app.grid.select_cell_range(2, 0, 2, 0);
-    f.app.paste_clipboard(f.doc);
+    f.app.run(f.doc, paste_clipboard);
     EXPECT_EQ(f.stored_raw(target, 2, 0), "a");
     EXPECT_EQ(f.stored_raw(target, 2, 1), "b");
     EXPECT_EQ(f.stored_raw(0, 0, 0), "edited");
@@ -184,11 +185,11 @@ TEST_F(ClipboardTest, RefusedPasteKeepsTheRememberedBlockAndItsSource) {
     AppFixture f;
     set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
     f.app.grid.select_cell_range(0, 0, 0, 1);
-    f.app.copy_or_cut_selection(c.cut);
+    f.app.run(f.doc, copy_or_cut_selection, c.cut);
     const auto heads = f.doc.heads();
     f.app.grid.select_cell_range(c.target.first_col, c.target.first_row, c.target.last_col,
                                  c.target.last_row);
-    f.app.paste_clipboard(f.doc);
+    f.app.run(f.doc, paste_clipboard);
     EXPECT_TRUE(f.app.status().starts_with(c.status)) << f.app.status();
     EXPECT_EQ(f.doc.heads(), heads);
     EXPECT_EQ(f.stored_raw(0, 0, 0), "a");
@@ -201,11 +202,11 @@ TEST_F(ClipboardTest, RefusedPasteKeepsTheRememberedBlockAndItsSource) {
 TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   AppFixture f;
   set_inputs(f, {{2, 2, "7", NumberFormat::of(FormatKind::Percent)}});
-  f.app.copy_or_cut_selection(false);  // remembered, but the clipboard will differ
+  f.app.run(f.doc, copy_or_cut_selection, false);  // remembered, but the clipboard will differ
   board->set_text("1\t$2\r\n\r\nhello\t\t3\r\n");
   f.app.grid.select_cell_range(2, 1, 2, 1);
   DispatchCounter counter;
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 1), "1");
   EXPECT_EQ(f.stored_raw(0, 3, 1), "2");
@@ -223,7 +224,7 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
 TEST_F(ClipboardTest, LastLineWithOneCellSelectsOneColumn) {
   AppFixture f;
   board->set_text("1\t2\r\n3\r\n");
-  f.app.paste_clipboard(f.doc);
+  f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.stored_raw(0, 0, 0), "1");
   EXPECT_EQ(f.stored_raw(0, 1, 0), "2");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "3");
@@ -249,7 +250,7 @@ TEST_F(ClipboardTest, EmptyOrOversizedClipboardWritesNothing) {
     if (c.text) board->set_text(*c.text);
     const auto heads = f.doc.heads();
     DispatchCounter counter;
-    f.app.paste_clipboard(f.doc);
+    f.app.run(f.doc, paste_clipboard);
     EXPECT_EQ(f.app.status().substr(0, c.status.size()), c.status);
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(f.doc.heads(), heads);

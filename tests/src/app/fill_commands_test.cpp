@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/fill_commands.h"
 #include "app/fill_sources.h"
 #include "app_fixture.h"
 #include "doc/doc_cells.h"
@@ -16,7 +17,7 @@ struct FillFixture : AppFixture {
     app.grid.select_cell_range(source.first_col, source.first_row, source.last_col,
                                source.last_row);
     app.grid.set_fill_request(FillRequest{source, target});
-    app.finish_fill_drag(doc);
+    app.run(doc, finish_fill_drag);
   }
 };
 
@@ -26,7 +27,7 @@ TEST(FillCommands, ReleaseWithoutRequestDoesNothing) {
   const auto heads = f.doc.heads();
   f.app.status_line().show("before");
   DispatchCounter counter;
-  f.app.finish_fill_drag(f.doc);
+  f.app.run(f.doc, finish_fill_drag);
   EXPECT_EQ(counter.count, 0);
   EXPECT_EQ(f.doc.heads(), heads);
   EXPECT_EQ(f.app.status(), "before");
@@ -73,8 +74,8 @@ TEST(FillCommands, SourceFormatIsWrittenAndNoFormatKeepsTheDestinations) {
   const NumberFormat eur = NumberFormat::of_currency(Currency::EUR);
   const NumberFormat percent = NumberFormat::of(FormatKind::Percent);
   f.set({{0, 0, "5", eur}, {1, 0, "7", std::nullopt}, {1, 1, "", percent}});
-  EXPECT_EQ(f.app.fill_source_cell(0, 0).format, eur);
-  EXPECT_EQ(read_fill_source_right(f.app, 0, 0, 1).raw, "7");
+  EXPECT_EQ(fill_source_cell(f.app.grid, 0, 0).format, eur);
+  EXPECT_EQ(read_fill_source_right(f.app.grid, 0, 0, 1).raw, "7");
   f.drag({0, 0, 1, 0}, {0, 1, 1, 2});
   EXPECT_EQ(f.stored_format(0, 0, 1), eur);
   EXPECT_EQ(f.stored_format(0, 0, 2), eur);
