@@ -4,7 +4,11 @@
 #include <array>
 #include <optional>
 
+#include "app/annotation_commands.h"
 #include "app/app.h"
+#include "app/menu_commands.h"
+#include "app/sheet_commands.h"
+#include "app/tab_menu_commands.h"
 #include "grid/grid_editor.h"
 #include "runtime/ui/state.h"
 #include "shell/access_ids.h"
@@ -69,7 +73,7 @@ bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
     }
     popups_.close_menus();
     layout_open_popup();
-    apply_tab_menu_item(doc, *sheet, item->code, item->value);
+    run(doc, apply_tab_menu_item, *sheet, item->code, item->value);
     redraw_requested_ = true;
     return true;
   }
@@ -80,7 +84,7 @@ bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
         })) {
       return false;
     }
-    choose_settings_option(doc, option->group, option->value);
+    run(doc, choose_settings_option, option->group, option->value);
     redraw_requested_ = true;
     return true;
   }
@@ -93,7 +97,7 @@ bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
     const MenuCommand command = item->command;
     popups_.close_menus();
     layout_open_popup();
-    run_menu_command(doc, command);
+    run(doc, run_menu_command, command);
     redraw_requested_ = true;
     return true;
   }
@@ -129,16 +133,16 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
         toggle_menu(ToolbarMenu::More);
         break;
       case AccessTarget::AutoSum:
-        run_menu_command(doc, MenuCommand{MenuCode::AutoSum, 0});
+        run(doc, run_menu_command, MenuCommand{MenuCode::AutoSum, 0});
         break;
       case AccessTarget::Settings:
-        run_menu_command(doc, MenuCommand{MenuCode::DocumentSettings, 0});
+        run(doc, run_menu_command, MenuCommand{MenuCode::DocumentSettings, 0});
         break;
       case AccessTarget::FormulaView:
-        toggle_formula_view();
+        run(doc, toggle_formula_view);
         break;
       case AccessTarget::NameBox:
-        focus_name_box();
+        run(doc, focus_name_box);
         break;
       case AccessTarget::FormulaBar:
         begin_edit_if_idle(grid);
@@ -146,7 +150,7 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
         redraw_requested_ = true;
         break;
       case AccessTarget::NewSheet:
-        add_sheet(doc);
+        run(doc, add_sheet);
         break;
     }
     return true;
@@ -157,7 +161,7 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
   if (id.starts_with(access_id::kTabPrefix)) {
     const std::string_view identity = id.substr(access_id::kTabPrefix.size());
     if (const auto tab = projection_.tab_of_identity(identity); tab && !identity.empty()) {
-      switch_to_sheet(doc, *tab);
+      run(doc, switch_to_sheet, *tab);
       redraw_requested_ = true;
       return true;
     }
@@ -168,7 +172,7 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
   if (kind != ActivationKind::Default) return false;
   const auto command = annotation_access_command(id, projection_.charts(), projection_.comments());
   if (!command) return false;
-  handle_annotation_action(doc, *command);
+  run(doc, handle_annotation_action, *command);
   return true;
 }
 

@@ -32,6 +32,11 @@ void QuilloApp::layout_node(zarn::ui::Point parent_origin, widget::layout::NodeI
               parent_origin.y + at.y + size.height});
 }
 
+void QuilloApp::set_loading(bool loading) {
+  loading_ = loading;
+  apply(CommandOutcome::done());
+}
+
 void QuilloApp::set_reduced_motion(bool reduced) {
   reduced_motion_ = reduced;
 }

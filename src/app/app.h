@@ -170,9 +170,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // refusal shows "Edit refused: {reason}", and a refused edit of one cell's text (the in-cell
   // editor's commit) is opened again on that cell with its text.
   ActionCheck write_cell_inputs(Document& doc, std::vector<GridEdit> edits);
-  // An open edit that cannot be committed keeps the sheet where it is.
-  void switch_to_sheet(Document& doc, std::size_t index);
-  void add_sheet(Document& doc);
   NumberFormat active_cell_format() const;
 
   // ---- conventions ----
@@ -201,18 +198,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // card buttons answer the default activation only.
   bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind, Document& doc);
 
-  // A card button's command: jump, edit through the palette, reply, resolve or delete.
-  void handle_annotation_action(Document& doc, const AnnotationCommand& command);
-  // Opens the palette on the "edit" action of the resource at `address` with `preset`; false
-  // when there is no such action.
-  bool prompt_annotation_edit(Document& doc, std::string_view address, std::string preset);
-
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
 
   // ---- selection actions and the action resource tree ----
-  // The selection's commands, read afresh from the grid and the active sheet.
-  SelectionActions selection_actions() const;
   std::vector<zarn::actions::Resource> root_resource(zarn::ui::state::State& state) override;
   // One page holding the workbook resource alone when asked from the start.
   zarn::ui::widget::ResourcePage action_resource(std::uint64_t start, std::uint64_t count) override;
@@ -241,11 +230,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
       const override;
 
-  // ---- command palette ----
-  // Closes the other popups and opens the palette on every action of a freshly built resource
-  // tree, "go-to-cell" first with the active cell's name as its argument.
-  void open_command_palette(Document& doc);
-
   // ---- operations the host runs outside the document ----
   // Handled (true), not handled (false, another program's or a Document operation), or the
   // error. An import or export with a path is only begun, never run directly.
@@ -266,63 +250,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
                                                            Document& doc);
 
   // ---- toolbar, menus and document settings ----
-  // The bands, toolbar, formula row and tabs inside the bounds, then the open popup; the grid's
-  // cell area becomes its viewport.
-  void layout_toolbar();
-  void layout_open_popup();
-  // Runs a toolbar or menu command, then requests a redraw. A refused action shows
-  // "{what} refused: {reason}" and keeps the selection and any open editor.
-  void run_menu_command(Document& doc, MenuCommand command);
-  void toggle_formula_view();
-  // Opens the name box on the active cell's name, closing the menus.
-  void focus_name_box();
-  // Closes the name box and goes to the cell or range it names, committing an open edit first.
-  void commit_name_box(Document& doc, std::string_view text);
-  // Stores a settings panel choice and writes the three choices to the workbook.
-  void choose_settings_option(Document& doc, SettingsGroup group, std::uint8_t value);
   // Activates an item of the open popup by its accessible id, as a click on it would.
   bool activate_popup_item(std::string_view id, Document& doc);
-  // Open the file chooser for a job. Refused, with "Import refused: …" or "Export refused: …"
-  // shown, while another import or export is in the way.
-  std::expected<void, std::string> pick_import_file(InterchangeFormat format);
-  std::expected<void, std::string> pick_export_destination(InterchangeFormat format);
   std::size_t formula_bar_caret_at(double x) const { return chrome_.formula_bar_caret_at(x); }
   CardsAnchor cards_anchor() const { return chrome_.cards_anchor(metrics_.grid); }
-
-  // ---- sheet tabs ----
-  // Opens the tab menu of `sheet`, closing the other menus and dropping the rename editor.
-  void open_tab_menu(std::uint32_t sheet);
-  void layout_tab_menu();
-  void apply_tab_menu_item(Document& doc, std::uint32_t sheet, TabMenuCode code,
-                           std::uint32_t value);
-  Rect tab_rename_rect(std::uint32_t sheet) const;
-  // The identities of the projected sheets that would follow and precede position `at`, the
-  // sheet at `skip` left out: where an inserted or moved sheet goes.
-  std::pair<std::optional<std::string>, std::optional<std::string>> neighbour_sheet_ids(
-      std::size_t at, std::optional<std::size_t> skip) const;
-  // Takes the rename editor's outcome: a committed new name renames the sheet; a refused one
-  // leaves the editor open on the typed text.
-  void settle_tab_rename(Document& doc);
 
   // ---- screenshot scenes ----
   // The workbook-loading flag: the grid area shows the "Opening workbook…" scrim.
   bool loading() const { return loading_; }
   void set_loading(bool loading);
   bool reduced_motion() const { return reduced_motion_; }
-  // What the scenes do to the sample workbook (Budget active, E2 selected).
-  void scene_begin_edit();
-  void scene_point_mode_setup();
-  void scene_summary_setup();
-  void scene_multiselect_setup();
-  void scene_tab_menu_setup();
-  void scene_formula_bar_selection_setup();
-  void scene_command_palette_setup(Document& doc);
-  void scene_fill_series_setup(Document& doc);
-  void scene_scrollbars_setup();
-  void scene_paste_formula_setup(Document& doc);
-  void scene_import_error_setup();
-  void scene_conflict_setup();
-  void scene_reduced_motion_setup();
 
   // ---- what the toolkit sees of the record ----
   GridView grid;
@@ -346,8 +283,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void go_to_cell(Document& doc, std::string_view reference);
   // The next frame's reveal of a sheet or cell, stored by a RevealSheet or RevealCell run.
   void carry_out_pending_reveal(Document& doc);
-  // Why no import or export may start now, if something is in the way.
-  std::optional<std::string> interchange_refusal() const;
   // The chooser's answer, the worker's result, and the commit of a confirmed staged result.
   void start_queued_interchange(Document& doc);
   void poll_interchange_results(Document& doc);
@@ -360,13 +295,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Commits an open in-cell edit, as every move of the active cell or sheet does first; false
   // when the edit was refused (its editor is open again and the status says why).
   bool commit_open_edit(Document& doc);
-  // True, with "{what} refused: {reason}" shown, when the document would refuse the action.
-  bool refuse_if_invalid(const Document& doc, const QuilloAction& action, std::string_view what);
-  // Dispatches; a refusal shows its reason and answers false.
-  bool dispatch_or_refuse(Document& doc, const QuilloAction& action, std::string_view what);
-  // The format commands: `format` over every selected cell (General for Clear format).
-  void apply_format_command(Document& doc, const NumberFormat& format, bool clear);
-  void run_autosum(Document& doc);
+  void layout_toolbar();
+  void layout_open_popup();
   // The routing steps; each answers whether it took the event.
   bool route_rename_editor(Document& doc, const zarn::ui::event::Event& ev,
                            zarn::ui::event::Modifiers mods, double scale);

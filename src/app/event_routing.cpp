@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/menu_commands.h"
+#include "app/tab_menu_commands.h"
 #include "runtime/crdt/document.h"
 
 namespace quillo {
@@ -84,7 +86,7 @@ bool QuilloApp::route_rename_editor(Document& doc, const event::Event& ev, event
   auto& rename = *popups_.tab_rename();
   rename.label.apply_layout_external(rename.rect);
   rename.label.handle_event(ev, mods, scale);
-  settle_tab_rename(doc);
+  run(doc, settle_tab_rename);
   redraw_requested_ = true;
   return true;
 }
@@ -106,7 +108,7 @@ bool QuilloApp::route_name_box(Document& doc, const event::Event& ev, event::Mod
   input.handle_event(ev, mods, scale);
   if (input.take_submitted()) {
     const std::string text = input.value();
-    commit_name_box(doc, text);
+    run(doc, commit_name_box, text);
   }
   return true;
 }

@@ -6,7 +6,9 @@
 
 #include "app/app.h"
 #include "app/clipboard_commands.h"
+#include "app/command_palette_commands.h"
 #include "app/fill_commands.h"
+#include "app/menu_commands.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_keys.h"
 #include "runtime/ui/clipboard.h"
@@ -45,15 +47,15 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
 
   if (shortcut && !editing) {
     if (letter == 'g') {
-      focus_name_box();
+      run(doc, focus_name_box);
       return true;
     }
     if (letter == 'f' && mods.shift()) {
-      toggle_formula_view();
+      run(doc, toggle_formula_view);
       return true;
     }
     if (letter == 'k') {
-      open_command_palette(doc);
+      run(doc, open_command_palette);
       return true;
     }
   }

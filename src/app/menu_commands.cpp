@@ -1,26 +1,19 @@
-// The toolbar's and menus' commands: formats, AutoSum, sheets, files, settings and the
-// formula view, and the shell's layout that places them.
+// The toolbar's and menus' commands, and the name box and settings panel they open.
+
+#include "app/menu_commands.h"
 
 #include <fmt/format.h>
 
 #include <array>
-
+#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include <algorithm>
-#include <limits>
-#include "actions/action_constructors.h"
-#include "actions/action_validation.h"
-
-#include "app/app.h"
+#include "app/format_commands.h"
 #include "app/refusal.h"
-#include "doc/doc_sheets.h"
-#include "grid/grid_editor.h"
+#include "app/sheet_commands.h"
 #include "model/cell_address.h"
 #include "model/unicode.h"
-#include "shell/autosum.h"
 #include "shell/name_box.h"
 
 namespace quillo {
@@ -48,160 +41,52 @@ bool is_import(MenuCode code) {
 
 }  // namespace
 
-void QuilloApp::set_bounds(const Rect& bounds) {
-  chrome_.set_bounds(bounds);
-  layout_toolbar();
-}
-
-void QuilloApp::set_metrics(UiMetrics metrics) {
-  metrics_ = std::move(metrics);
-  layout_toolbar();
-}
-
-ShellLayoutInput QuilloApp::layout_input() const {
-  return ShellLayoutInput{
-      .metrics = metrics_,
-      .scale = scale_,
-      .sheet_names = projection_.sheet_names(),
-      .open_menu = popups_.open_menu(),
-      .settings_open = popups_.settings_open(),
-      .tab_menu = popups_.tab_menu(),
-      .active_sheet = static_cast<std::uint32_t>(std::min<std::size_t>(
-          projection_.active_sheet(), std::numeric_limits<std::uint32_t>::max())),
-      .formula_view = grid.formula_view(),
-      .conventions = projection_.conventions()};
-}
-
-void QuilloApp::layout_toolbar() {
-  chrome_.layout_toolbar(layout_input());
-  grid.geometry().set_viewport(chrome_.rects().grid);
-  if (auto& rename = popups_.tab_rename()) rename->rect = tab_rename_rect(rename->sheet);
-}
-
-void QuilloApp::layout_open_popup() {
-  chrome_.layout_open_popup(layout_input());
-}
-
-bool QuilloApp::refuse_if_invalid(const Document& doc, const QuilloAction& action,
-                                  std::string_view what) {
-  const auto check = validate_quillo_action(action, doc);
-  if (check) return false;
-  status_.show(refusal_status(what, check.error()));
-  return true;
-}
-
-bool QuilloApp::dispatch_or_refuse(Document& doc, const QuilloAction& action,
-                                   std::string_view what) {
-  const auto done = quillo_action_invocation(dispatch_state_, doc, action);
-  if (done) return true;
-  status_.show(refusal_status(what, done.error()));
-  return false;
-}
-
-void QuilloApp::run_menu_command(Document& doc, MenuCommand command) {
-  redraw_requested_ = true;
+CommandOutcome run_menu_command(CommandContext& context, MenuCommand command) {
   if (is_format_code(command.code)) {
-    if (const auto format = menu_command_format(command)) apply_format_command(doc, *format, false);
-    return;
+    const auto format = menu_command_format(command);
+    if (!format) return CommandOutcome::done();
+    return apply_format_command(context, *format, false);
   }
   if (const auto format = interchange_format(command.code)) {
-    if (is_import(command.code)) {
-      (void)pick_import_file(*format);
-    } else {
-      (void)pick_export_destination(*format);
-    }
-    return;
+    return is_import(command.code) ? pick_import_file(context, *format)
+                                   : pick_export_destination(context, *format);
   }
   switch (command.code) {
     case MenuCode::ClearFormat:
-      apply_format_command(doc, NumberFormat::of(FormatKind::General), true);
-      break;
+      return apply_format_command(context, NumberFormat::of(FormatKind::General), true);
     case MenuCode::NewSheet:
-      add_sheet(doc);
-      break;
+      return add_sheet(context);
     case MenuCode::DocumentSettings:
-      popups_.open_settings();
-      layout_open_popup();
-      break;
+      context.popups.open_settings();
+      return CommandOutcome{.layout = PopupLayout::OpenPopup};
     case MenuCode::FormulaView:
-      toggle_formula_view();
-      break;
+      return toggle_formula_view(context);
     case MenuCode::AutoSum:
-      run_autosum(doc);
-      break;
+      return run_autosum(context);
     default:
-      break;
+      return CommandOutcome::done();
   }
 }
 
-void QuilloApp::apply_format_command(Document& doc, const NumberFormat& format, bool clear) {
-  const std::string_view what = clear ? "Clear format" : "Format";
-  // Listed only up to what one action may carry: a whole column holds a million cells.
-  const auto cells = grid.selection().selected_cells(kMaxCellsPerAction);
-  if (!cells) {
-    status_.show(refusal_status(what, RefusalReason::TooManyCells));
-    return;
-  }
-  if (!cells->empty()) {
-    std::vector<FormatEntry> entries;
-    entries.reserve(cells->size());
-    for (const CellCoord& cell : *cells) entries.push_back({cell.col, cell.row, format});
-    const std::size_t sheet = projection_.active_sheet();
-    const QuilloAction action = new_set_formats_action(
-        sheet, doc_sheet_identity(doc, sheet).value_or(std::string()), entries);
-    if (refuse_if_invalid(doc, action, what)) return;
-    if (!clear && !commit_open_edit(doc)) return;
-    if (!dispatch_or_refuse(doc, action, what)) return;
-    refresh_after_change(doc);
-  }
-  status_.show(clear ? fmt::format("Cleared format on {}", grid.selection().selection_text())
-                     : fmt::format("Applied {} to {}", number_format_label(format),
-                                   grid.selection().selection_text()));
-}
-
-void QuilloApp::run_autosum(Document& doc) {
-  const std::uint32_t col = grid.selection().active().col;
-  const std::uint32_t row = grid.selection().active().row;
-  if (row == 0) {
-    status_.show("Nothing above to sum");
-    return;
-  }
-  // The run is read from what the grid shows, so an edit in progress counts.
-  if (!commit_open_edit(doc)) return;
-  const auto start = autosum_start(grid);
-  if (!start) {
-    status_.show("No numeric run above");
-    return;
-  }
-  const std::string formula = autosum_formula(col, *start, row - 1);
-  const std::size_t sheet = projection_.active_sheet();
-  const QuilloAction action =
-      new_set_cell_action(sheet, doc_sheet_identity(doc, sheet).value_or(std::string()), col, row,
-                          formula, std::nullopt);
-  if (!dispatch_or_refuse(doc, action, "AutoSum")) return;
-  refresh_after_change(doc);
-  status_.show(fmt::format("Inserted {}", formula));
-}
-
-void QuilloApp::toggle_formula_view() {
+CommandOutcome toggle_formula_view(CommandContext& context) {
+  GridView& grid = context.grid;
   grid.set_formula_view(!grid.formula_view());
   grid.request_redraw();
-  status_.show(grid.formula_view() ? "Showing formulas" : "Showing results");
-  redraw_requested_ = true;
+  return CommandOutcome::shown(grid.formula_view() ? "Showing formulas" : "Showing results");
 }
 
-void QuilloApp::focus_name_box() {
-  popups_.close_menus();
-  popups_.name_box() = make_name_box(
-      format_cell_address(grid.selection().active().col, grid.selection().active().row));
-  redraw_requested_ = true;
+CommandOutcome focus_name_box(CommandContext& context) {
+  const CellCoord active = context.grid.selection().active();
+  context.popups.close_menus();
+  context.popups.name_box() = make_name_box(format_cell_address(active.col, active.row));
+  return CommandOutcome::done();
 }
 
-void QuilloApp::commit_name_box(Document& doc, std::string_view text) {
-  popups_.name_box().reset();
-  redraw_requested_ = true;
+CommandOutcome commit_name_box(CommandContext& context, std::string_view text) {
+  GridView& grid = context.grid;
+  context.popups.name_box().reset();
   const std::string_view trimmed = trim_white_space(text);
-  if (trimmed.empty()) return;
+  if (trimmed.empty()) return CommandOutcome::done();
   std::optional<CellCoord> first;
   std::optional<CellCoord> second;
   if (const auto colon = trimmed.find(':'); colon != std::string_view::npos) {
@@ -217,17 +102,18 @@ void QuilloApp::commit_name_box(Document& doc, std::string_view text) {
     return cell && cell->col < kGridColumns && cell->row < kGridRows;
   };
   if (!in_grid(first) || !in_grid(second)) {
-    status_.show(fmt::format("Invalid cell reference: {}", trimmed));
-    return;
+    return CommandOutcome::shown(fmt::format("Invalid cell reference: {}", trimmed));
   }
   // Selecting drops the editor, so what was typed is written first.
-  if (!commit_open_edit(doc)) return;
+  if (auto committed = context.commit_open_edit(); !committed) {
+    return CommandOutcome::shown(std::move(committed.error()));
+  }
   if (*first == *second) {
     grid.select_cell(first->col, first->row);
   } else {
     grid.select_cell_range(first->col, first->row, second->col, second->row);
   }
-  status_.show(fmt::format("Went to {}", grid.selection().selection_text()));
+  return CommandOutcome::shown(fmt::format("Went to {}", grid.selection().selection_text()));
 }
 
 namespace {
@@ -248,8 +134,9 @@ bool pick_setting(std::uint8_t value, std::uint8_t default_value, const std::arr
 
 }  // namespace
 
-void QuilloApp::choose_settings_option(Document& doc, SettingsGroup group, std::uint8_t value) {
-  WorkbookConventions chosen = projection_.settings();
+CommandOutcome choose_settings_option(CommandContext& context, SettingsGroup group,
+                                      std::uint8_t value) {
+  WorkbookConventions chosen = context.projection.settings();
   bool picked = false;
   switch (group) {
     case SettingsGroup::Currency:
@@ -262,37 +149,14 @@ void QuilloApp::choose_settings_option(Document& doc, SettingsGroup group, std::
       picked = pick_setting(value, kDefaultClockValue, kAllTimeStyles, chosen.time_format);
       break;
   }
-  if (!picked) return;
-  redraw_requested_ = true;
+  if (!picked) return CommandOutcome::nothing();
   const QuilloAction action{
       action::SetDocSettings{chosen.currency, chosen.date_format, chosen.time_format}};
-  if (!dispatch_or_refuse(doc, action, "Document settings")) return;
-  refresh_after_change(doc);
-}
-
-std::expected<void, std::string> QuilloApp::pick_import_file(InterchangeFormat format) {
-  if (auto refusal = interchange_refusal()) {
-    status_.show(refusal_status("Import", *refusal));
-    return std::unexpected(std::move(*refusal));
+  if (auto done = context.dispatch(action, "Document settings"); !done) {
+    return CommandOutcome::shown(std::move(done.error()));
   }
-  if (auto status = interchange_.open_chooser(InterchangeDirection::Import, format, std::nullopt)) {
-    status_.show(std::move(*status));
-  }
-  return {};
-}
-
-std::expected<void, std::string> QuilloApp::pick_export_destination(InterchangeFormat format) {
-  if (auto refusal = interchange_refusal()) {
-    status_.show(refusal_status("Export", *refusal));
-    return std::unexpected(std::move(*refusal));
-  }
-  const auto title = projection_.active_sheet_title();
-  std::optional<std::string_view> sheet;
-  if (title) sheet = *title;
-  if (auto status = interchange_.open_chooser(InterchangeDirection::Export, format, sheet)) {
-    status_.show(std::move(*status));
-  }
-  return {};
+  context.refresh();
+  return CommandOutcome::done();
 }
 
 }  // namespace quillo

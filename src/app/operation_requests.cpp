@@ -11,6 +11,9 @@
 
 #include "actions/typed_dispatch.h"
 #include "app/app.h"
+#include "app/command_palette_commands.h"
+#include "app/menu_commands.h"
+#include "app/sheet_commands.h"
 #include "doc/doc_sheets.h"
 #include "model/cell_address.h"
 #include "model/unicode.h"
@@ -20,8 +23,6 @@ namespace {
 
 namespace ops = zarn::ui::operation;
 using zarn::actions::OperationKind;
-
-constexpr std::string_view kInProgress = "a spreadsheet import or export is already in progress";
 
 bool is_interchange(const QuilloOperation& operation) {
   return operation.index() <= 5;
@@ -46,11 +47,6 @@ bool sheet_has_cell(const ProjectedSheet& sheet, std::uint32_t col, std::uint32_
 
 }  // namespace
 
-std::optional<std::string> QuilloApp::interchange_refusal() const {
-  if (operations_.holds_io() || interchange_.busy()) return std::string(kInProgress);
-  return std::nullopt;
-}
-
 void QuilloApp::go_to_cell(Document& doc, std::string_view reference) {
   const std::string_view trimmed = trim_white_space(reference);
   const std::string_view part =
@@ -73,18 +69,19 @@ std::expected<bool, std::string> QuilloApp::run_decoded_operation(
     const auto request = interchange_request(operation);
     if (request->path)
       return std::unexpected(std::string("direct spreadsheet I/O requires lifecycle dispatch"));
-    auto opened = request->direction == InterchangeDirection::Import
-                      ? pick_import_file(request->format)
-                      : pick_export_destination(request->format);
-    if (!opened) return std::unexpected(std::move(opened.error()));
+    auto opened = run(doc,
+                      request->direction == InterchangeDirection::Import ? pick_import_file
+                                                                         : pick_export_destination,
+                      request->format);
+    if (opened.refusal) return std::unexpected(std::move(*opened.refusal));
     return true;
   }
   if (operation.get_if<QuilloOperation::OpenCommandPalette>()) {
-    open_command_palette(doc);
+    run(doc, open_command_palette);
   } else if (const auto* go = operation.get_if<QuilloOperation::GoToCell>()) {
     go_to_cell(doc, go->reference);
   } else if (operation.get_if<QuilloOperation::ToggleFormulaView>()) {
-    toggle_formula_view();
+    run(doc, toggle_formula_view);
   } else if (const auto* sheet = operation.get_if<QuilloOperation::RevealSheet>()) {
     const auto& sheets = projection_.projected_sheets();
     if (std::ranges::none_of(sheets,
@@ -134,7 +131,9 @@ ops::BeginOutcome QuilloApp::begin_quillo_operation(OperationKind kind, std::str
   if (auto mismatch = kind_mismatch(kind, operation)) return ops::Refused{std::move(*mismatch)};
   const bool io = is_interchange(operation);
   if (io) {
-    if (auto refusal = interchange_refusal()) return ops::Refused{std::move(*refusal)};
+    if (auto refusal = interchange_refusal(operations_, interchange_)) {
+      return ops::Refused{std::move(*refusal)};
+    }
     if (interchange_request(operation)->path) {
       operations_.queue(id, std::move(operation));
       return ops::Pending{};
@@ -199,7 +198,7 @@ void QuilloApp::carry_out_pending_reveal(Document& doc) {
   }
   // Leaving the cell drops the editor, so what was typed is written first.
   if (!commit_open_edit(doc)) return;
-  switch_to_sheet(doc, *index);
+  run(doc, switch_to_sheet, *index);
   grid.select_cell(col, row);
   redraw_requested_ = true;
   const auto& names = projection_.sheet_names();

@@ -7,8 +7,7 @@
 namespace quillo {
 
 void QuilloApp::invocation_refused(std::string_view what, const zarn::actions::ActionError& error) {
-  status_.show(refusal_status(what, error));
-  redraw_requested_ = true;
+  apply(CommandOutcome::shown(refusal_status(what, error)));
 }
 
 }  // namespace quillo

@@ -6,8 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/annotation_commands.h"
 #include "app/app.h"
 #include "app/fill_commands.h"
+#include "app/menu_commands.h"
+#include "app/sheet_commands.h"
+#include "app/tab_menu_commands.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_pointer.h"
 #include "runtime/text/utf8.h"
@@ -90,7 +94,7 @@ bool QuilloApp::route_button(Document& doc, const event::PointerButton& button,
     if (!chrome_.rects().tab_band.contains(pointer_)) return false;
     const auto* tab = first_containing(chrome_.hits().sheet_tabs, pointer_);
     if (tab == nullptr) return false;
-    open_tab_menu(tab->sheet);
+    run(doc, open_tab_menu, tab->sheet);
     return true;
   }
   if (button.button != event::Button::Primary) return false;
@@ -124,7 +128,7 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
       const TabMenuHit chosen = *hit;
       popups_.close_menus();
       layout_open_popup();
-      apply_tab_menu_item(doc, *sheet, chosen.code, chosen.value);
+      run(doc, apply_tab_menu_item, *sheet, chosen.code, chosen.value);
     } else if (!rects.tab_menu.contains(pointer_)) {
       popups_.close_menus();
       layout_open_popup();
@@ -134,7 +138,7 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
   }
   if (popups_.settings_open()) {
     if (const auto* option = first_containing(hits.settings_options, pointer_)) {
-      choose_settings_option(doc, option->group, option->value);
+      run(doc, choose_settings_option, option->group, option->value);
     } else if (!rects.settings.contains(pointer_)) {
       popups_.close_menus();
       layout_open_popup();
@@ -147,7 +151,7 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
       const MenuCommand command = item->command;
       popups_.close_menus();
       layout_open_popup();
-      run_menu_command(doc, command);
+      run(doc, run_menu_command, command);
       redraw_requested_ = handled = true;
       return true;
     }
@@ -179,13 +183,13 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
       }
       layout_open_popup();
     } else if (button->command) {
-      run_menu_command(doc, MenuCommand{*button->command, button->parameter});
+      run(doc, run_menu_command, MenuCommand{*button->command, button->parameter});
     }
     redraw_requested_ = true;
     return true;
   }
   if (rects.name_box.contains(pointer_)) {
-    focus_name_box();
+    run(doc, focus_name_box);
     return true;
   }
   if (rects.fx.contains(pointer_)) {
@@ -210,12 +214,12 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
   }
   if (rects.tab_band.contains(pointer_)) {
     if (rects.plus.contains(pointer_)) {
-      add_sheet(doc);
+      run(doc, add_sheet);
     } else if (rects.tabs_back.contains(pointer_) || rects.tabs_forward.contains(pointer_)) {
       chrome_.scroll_tabs(rects.tabs_back.contains(pointer_) ? -1 : 1);
       layout_toolbar();
     } else if (const auto* tab = first_containing(hits.sheet_tabs, pointer_)) {
-      switch_to_sheet(doc, tab->sheet);
+      run(doc, switch_to_sheet, tab->sheet);
     } else {
       return false;
     }
@@ -224,7 +228,7 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
   }
   if (const auto* card = first_containing(hits.card_buttons, pointer_)) {
     const AnnotationCommand command = card->action;
-    handle_annotation_action(doc, command);
+    run(doc, handle_annotation_action, command);
     redraw_requested_ = true;
     return true;
   }

@@ -1,4 +1,4 @@
-// QuilloApp::selection_actions: the selection's commands with their payloads read now.
+// selection_actions: the selection's commands with their payloads read now.
 
 #include "app/selection_actions.h"
 
@@ -11,9 +11,10 @@
 #include "actions/action_json.h"
 #include "actions/action_specs.h"
 #include "actions/action_validation.h"
-#include "app/app.h"
 #include "app/fill_copy_writes.h"
+#include "app/workbook_projection.h"
 #include "formula/references.h"
+#include "grid/grid_view.h"
 #include "model/cell_address.h"
 #include "runtime/actions/fatal.h"
 #include "shell/autosum.h"
@@ -55,13 +56,13 @@ bool is_palette_listed_action(std::string_view name) {
   return name != "go-to-cell" && name != "toggle-formula-view";
 }
 
-SelectionActions QuilloApp::selection_actions() const {
-  const std::size_t sheet = projection_.active_sheet();
-  const std::string sheet_id = projection_.projected_sheet_id_at(sheet);
+SelectionActions selection_actions(const GridView& grid, const WorkbookProjection& projection) {
+  const std::size_t sheet = projection.active_sheet();
+  const std::string sheet_id = projection.projected_sheet_id_at(sheet);
   const CellBounds b = grid.selection().selection_bounds();
   const std::uint32_t ac = grid.selection().active().col;
   const std::uint32_t ar = grid.selection().active().row;
-  const Currency currency = active_style_byte();
+  const Currency currency = projection.currency();
 
   std::vector<ActionSpec> commands;
   auto add = [&](std::string id, std::string title, const QuilloAction& action) {
@@ -122,7 +123,7 @@ SelectionActions QuilloApp::selection_actions() const {
                         fmt::format("=SUM({})", range_name(ac, *start, ac, ar - 1)), std::nullopt});
   }
 
-  SelectionActions out{projection_.sheet_names(), projection_.projected_sheets(), {}, std::nullopt};
+  SelectionActions out{projection.sheet_names(), projection.projected_sheets(), {}, std::nullopt};
   if (!sheet_id.empty()) {
     const std::string text = b.first_col == b.last_col && b.first_row == b.last_row
                                  ? format_cell_address(b.first_col, b.first_row)

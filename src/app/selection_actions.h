@@ -11,6 +11,9 @@
 
 namespace quillo {
 
+class GridView;
+class WorkbookProjection;
+
 // The selected range of the active sheet and the commands that act on it.
 struct SelectionRangeContext {
   std::string sheet_id;
@@ -26,6 +29,9 @@ struct SelectionActions {
   std::optional<SelectionRangeContext>
       range_context;  // none when the active sheet is not projected
 };
+
+// The selection's commands, read afresh from the grid and the active sheet.
+SelectionActions selection_actions(const GridView& grid, const WorkbookProjection& projection);
 
 // True unless the command only makes sense from the palette as a whole ("go-to-cell",
 // "toggle-formula-view").

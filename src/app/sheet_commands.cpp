@@ -1,45 +1,51 @@
 // Changing the active sheet: switching to another one, or appending a new one.
 
+#include "app/sheet_commands.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
 
 #include "actions/action_constructors.h"
-#include "app/app.h"
-#include "app/refusal.h"
 #include "doc/doc_sheets.h"
 
 namespace quillo {
 
-void QuilloApp::switch_to_sheet(Document& doc, std::size_t index) {
+CommandOutcome switch_to_sheet(CommandContext& context, std::size_t index) {
   // An open edit belongs to the sheet being left; a refused one stays open here, and so does
   // the sheet.
-  if (!commit_open_edit(doc)) return;
-
-  const std::size_t count = doc_sheet_count(doc);
-  projection_.set_active_sheet(count == 0 ? 0 : std::min(index, count - 1));
-  grid.select_cell(0, 0);
+  if (auto committed = context.commit_open_edit(); !committed) {
+    return CommandOutcome::shown(std::move(committed.error()));
+  }
+  const std::size_t count = doc_sheet_count(context.doc);
+  context.projection.set_active_sheet(count == 0 ? 0 : std::min(index, count - 1));
+  context.grid.select_cell(0, 0);
   // With unchanged heads the refresh re-reads the active sheet alone.
-  refresh_after_change(doc);
-  status_.show(index < projection_.sheet_names().size()
-                   ? fmt::format("Sheet: {}", projection_.sheet_names()[index])
-                   : std::string());
+  context.refresh();
+  const auto& names = context.projection.sheet_names();
+  return CommandOutcome::shown(index < names.size() ? fmt::format("Sheet: {}", names[index])
+                                                    : std::string());
 }
 
-void QuilloApp::add_sheet(Document& doc) {
-  const std::size_t count = doc_sheet_count(doc);
+CommandOutcome add_sheet(CommandContext& context) {
+  const std::size_t count = doc_sheet_count(context.doc);
   const std::size_t number = count == std::numeric_limits<std::size_t>::max() ? count : count + 1;
   const QuilloAction action = new_add_sheet_action(fmt::format("Sheet{}", number));
-  redraw_requested_ = true;
-  if (refuse_if_invalid(doc, action, "New sheet")) return;
+  if (auto refusal = context.refusal_of(action, "New sheet")) {
+    return CommandOutcome::shown(std::move(*refusal));
+  }
   // An open edit belongs to the sheet being left.
-  if (!commit_open_edit(doc)) return;
-  if (!dispatch_or_refuse(doc, action, "New sheet")) return;
-  projection_.set_active_sheet(count);
-  grid.select_cell(0, 0);
-  refresh_after_change(doc);
-  status_.show("Added sheet");
+  if (auto committed = context.commit_open_edit(); !committed) {
+    return CommandOutcome::shown(std::move(committed.error()));
+  }
+  if (auto done = context.dispatch(action, "New sheet"); !done) {
+    return CommandOutcome::shown(std::move(done.error()));
+  }
+  context.projection.set_active_sheet(count);
+  context.grid.select_cell(0, 0);
+  context.refresh();
+  return CommandOutcome::shown("Added sheet");
 }
 
 }  // namespace quillo

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "actions/action_specs.h"
+#include "app/annotation_commands.h"
 #include "doc/doc_charts.h"
 #include "doc/doc_comments.h"
 #include "doc/doc_containers.h"
@@ -315,7 +316,7 @@ TEST(AccessActivation, StaleCardCommandsAreRefusedNotReportedDone) {
     begin_edit(scene.h.app.grid, "typed");
     const auto heads = scene.h.doc().heads();
 
-    scene.h.app.handle_annotation_action(scene.h.doc(), command);
+    scene.h.app.run(scene.h.doc(), handle_annotation_action, command);
     EXPECT_EQ(scene.h.app.status(), c.status);
     EXPECT_EQ(scene.h.doc().heads(), heads);
     EXPECT_FALSE(scene.h.app.palette.is_open());

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/menu_commands.h"
 #include "app_fixture.h"
 #include "doc/doc_sheets.h"
 #include "grid/grid_editor.h"
@@ -236,7 +237,7 @@ TEST(AccessTree, SampleWorkbookStructure) {
   }
 
   // The fields take focus with their editors.
-  h.app.focus_name_box();
+  h.app.run(h.doc(), focus_name_box);
   begin_edit(h.app.grid, "=B2*2");
   const AccessNode focused = h.app.build_access_tree();
   EXPECT_TRUE(focused.find("quillo.name-box")->focused);
@@ -261,7 +262,7 @@ TEST(AccessTree, CellValuesShowTheInputBesideWhatIsShown) {
   SampleWindow w;
   for (const bool formula_view : {false, true}) {
     SCOPED_TRACE(formula_view ? "formula view" : "results");
-    if (formula_view) w.h.app.toggle_formula_view();
+    if (formula_view) w.h.app.run(w.h.doc(), toggle_formula_view);
     w.h.frame();
     const AccessNode root = w.h.app.build_access_tree();
     EXPECT_EQ(root.find("quillo.toolbar.formula-view")->name,
@@ -276,7 +277,7 @@ TEST(AccessTree, TypedFormulaNumberAndEmptyCells) {
   testing::AppFixture f;
   f.type({{0, 0, "=1+1"}, {0, 1, "42"}, {0, 3, "plain"}});
   for (const bool formula_view : {false, true}) {
-    if (formula_view) f.app.toggle_formula_view();
+    if (formula_view) f.app.run(f.doc, toggle_formula_view);
     const AccessNode root = f.app.build_access_tree();
     EXPECT_EQ(cell(root, "A1").value, formula_view ? "=1+1" : "2 (input: =1+1)");
     EXPECT_EQ(cell(root, "A2").value, "42");

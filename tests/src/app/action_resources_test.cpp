@@ -1,4 +1,5 @@
 #include "app/action_resources.h"
+#include "app/sheet_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_F(TreeFixture, TreeHasTheWorkbookItsSheetsAndTheirAnnotations) {
             std::tuple("quillo.workbook", "quillo.workbook", "Workbook"));
 
   std::vector<std::string> expected;
-  for (const auto& action_spec : f.app.selection_actions().commands)
+  for (const auto& action_spec : selection_actions(f.app.grid, f.app.projection()).commands)
     expected.push_back(action_spec.id());
   for (const char* id : {"import-csv", "import-xlsx", "import-ods", "export-csv", "export-xlsx",
                          "export-ods", "commands", "new-sheet"}) {
@@ -169,7 +170,7 @@ TEST_F(TreeFixture, ResolvesTheAddressesItAccepts) {
   }
 
   // The range moves with the selection to the other sheet.
-  f.app.switch_to_sheet(f.doc, 1);
+  f.app.run(f.doc, switch_to_sheet, 1);
   f.app.grid.select_cell(0, 0);
   EXPECT_FALSE(resolve(range));
   const auto moved = resolve("quillo.range:" + second + ":A1");

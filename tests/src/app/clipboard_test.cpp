@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/clipboard_commands.h"
+#include "app/sheet_commands.h"
 #include "app_fixture.h"
 #include "doc/doc_cells.h"
 #include "runtime/ui/clipboard.h"
@@ -157,7 +158,7 @@ TEST_F(ClipboardTest, CutClearsOnlySourceCellsThatStillHoldWhatWasCut) {
     f.app.grid.select_cell_range(0, 0, 0, 1);
     f.app.run(f.doc, copy_or_cut_selection, true);
     f.type({{0, 0, "edited"}});
-    if (target == 1) f.app.switch_to_sheet(f.doc, 1);
+    if (target == 1) f.app.run(f.doc, switch_to_sheet, 1);
     f.app.grid.select_cell_range(2, 0, 2, 0);
     f.app.run(f.doc, paste_clipboard);
     EXPECT_EQ(f.stored_raw(target, 2, 0), "a");

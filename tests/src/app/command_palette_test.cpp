@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/action_resources.h"
+#include "app/command_palette_commands.h"
 #include "app/palette_entries.h"
 #include "app_fixture.h"
 
@@ -108,7 +109,7 @@ struct OpenPaletteFixture : ::testing::Test {
 TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
   f.app.grid.select_cell(2, 4);  // C5
   f.app.clear_redraw_flags();
-  f.app.open_command_palette(f.doc);
+  f.app.run(f.doc, open_command_palette);
 
   ASSERT_TRUE(f.app.palette.is_open());
   EXPECT_TRUE(f.app.needs_redraw());
@@ -120,8 +121,8 @@ TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
 
   // The rest is the flattened tree in order, less the two entries handled above.
   std::vector<std::string> expected;
-  for (const auto& entry :
-       zarn::actions::flatten(build_resource_tree(f.app.selection_actions(), f.doc))) {
+  for (const auto& entry : zarn::actions::flatten(
+           build_resource_tree(selection_actions(f.app.grid, f.app.projection()), f.doc))) {
     if (entry.name() != "go-to-cell" && entry.name() != "commands") {
       expected.push_back(entry.target.address + " " + entry.name());
     }
@@ -139,12 +140,12 @@ TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
 }
 
 TEST_F(OpenPaletteFixture, ReopeningRebuildsForTheCurrentSelection) {
-  f.app.open_command_palette(f.doc);
+  f.app.run(f.doc, open_command_palette);
   const auto first_count = f.app.palette.entries().size();
   f.app.palette.close();
 
   f.app.grid.select_cell(27, 99);  // AB100
-  f.app.open_command_palette(f.doc);
+  f.app.run(f.doc, open_command_palette);
   EXPECT_EQ(f.app.palette.entries().size(), first_count);  // replaced, not appended
   EXPECT_EQ(f.app.palette.entries().front().argument->text, "AB100");
   EXPECT_TRUE(f.app.palette.query().empty());
@@ -159,7 +160,7 @@ TEST_F(OpenPaletteFixture, ClosesTheOtherPopups) {
   for (const auto& open : openers) {
     open(f.app.popups());
     f.app.popups().name_box().emplace("A1", nullptr, "name-box");
-    f.app.open_command_palette(f.doc);
+    f.app.run(f.doc, open_command_palette);
     EXPECT_FALSE(f.app.popups().tab_menu());
     EXPECT_EQ(f.app.popups().open_menu(), ToolbarMenu::None);
     EXPECT_FALSE(f.app.popups().settings_open());
@@ -170,7 +171,7 @@ TEST_F(OpenPaletteFixture, ClosesTheOtherPopups) {
 
 TEST_F(OpenPaletteFixture, ChosenGoToCellRunsWithThePresetName) {
   f.app.grid.select_cell(1, 2);  // B3
-  f.app.open_command_palette(f.doc);
+  f.app.run(f.doc, open_command_palette);
   f.app.palette.activate_selected();  // go-to-cell: into its argument
   ASSERT_TRUE(f.app.palette.in_argument_mode());
   EXPECT_EQ(f.app.palette.argument_text(), "B3");

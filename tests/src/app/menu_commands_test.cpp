@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menu_commands.h"
 #include "app_fixture.h"
 #include "doc/doc_settings.h"
 #include "grid/grid_editor.h"
@@ -12,7 +13,7 @@ namespace {
 struct MenuFixture : AppFixture {
   MenuFixture() { app.set_bounds({0, 0, 1280, 800}); }
   void run(MenuCode code, std::uint8_t parameter = 0) {
-    app.run_menu_command(doc, {code, parameter});
+    app.run(doc, run_menu_command, MenuCommand{code, parameter});
   }
 };
 
@@ -35,7 +36,7 @@ TEST(MenuCommands, FormatCommandsWriteEverySelectedCell) {
     MenuFixture f;
     f.app.grid.select_cell_range(1, 1, 2, 2);
     DispatchCounter counter;
-    f.app.run_menu_command(f.doc, c.command);
+    f.app.run(f.doc, run_menu_command, c.command);
     EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(f.app.status(), c.status);
     for (std::uint32_t col : {1u, 2u}) {
@@ -137,14 +138,14 @@ TEST(MenuCommands, SheetFileSettingsAndViewCommands) {
 
 TEST(MenuCommands, SettingsChoicesReachTheWorkbookAndTheFormatMenu) {
   MenuFixture f;
-  f.app.choose_settings_option(f.doc, SettingsGroup::Currency, 3);
-  f.app.choose_settings_option(f.doc, SettingsGroup::Clock, 1);
+  f.app.run(f.doc, choose_settings_option, SettingsGroup::Currency, 3);
+  f.app.run(f.doc, choose_settings_option, SettingsGroup::Clock, 1);
   EXPECT_EQ(f.app.projection().settings().currency, Currency::JPY);
   EXPECT_EQ(f.app.projection().settings().time_format, TimeStyle::H12);
   f.app.popups().open_menu(ToolbarMenu::Format);
-  f.app.layout_toolbar();
+  f.app.set_bounds(f.app.chrome().bounds());
   EXPECT_EQ(f.app.chrome().hits().menu_items[2].command, (MenuCommand{MenuCode::Currency, 3}));
-  f.app.choose_settings_option(f.doc, SettingsGroup::Currency, kDefaultCurrencyValue);
+  f.app.run(f.doc, choose_settings_option, SettingsGroup::Currency, kDefaultCurrencyValue);
   EXPECT_FALSE(f.app.projection().settings().currency);
   EXPECT_EQ(f.app.projection().settings().time_format, TimeStyle::H12);
 }
@@ -153,7 +154,7 @@ TEST(MenuCommands, NameBoxGoesToCellsAndRanges) {
   MenuFixture f;
   f.app.grid.select_cell(1, 2);
   f.app.popups().open_tab_menu(0);
-  f.app.focus_name_box();
+  f.app.run(f.doc, focus_name_box);
   ASSERT_TRUE(f.app.popups().name_box());
   EXPECT_EQ(f.app.popups().name_box()->value(), "B3");
   EXPECT_FALSE(f.app.popups().tab_menu());
@@ -171,7 +172,7 @@ TEST(MenuCommands, NameBoxGoesToCellsAndRanges) {
       {"A1:zz", {3, 6, 3, 6}, "Invalid cell reference: A1:zz"},
   };
   for (const Case& c : cases) {
-    f.app.commit_name_box(f.doc, c.text);
+    f.app.run(f.doc, commit_name_box, c.text);
     EXPECT_FALSE(f.app.popups().name_box());
     EXPECT_EQ(f.app.grid.selection().selection_bounds(), c.selected) << c.text;
     EXPECT_EQ(f.app.status(), c.status);
@@ -179,10 +180,10 @@ TEST(MenuCommands, NameBoxGoesToCellsAndRanges) {
 
   // Going elsewhere writes what was being typed first.
   begin_edit(f.app.grid, "typed");
-  f.app.commit_name_box(f.doc, "A1");
+  f.app.run(f.doc, commit_name_box, "A1");
   EXPECT_EQ(f.stored_raw(0, 3, 6), "typed");
   begin_edit(f.app.grid, "stays");
-  f.app.commit_name_box(f.doc, "??");
+  f.app.run(f.doc, commit_name_box, "??");
   ASSERT_TRUE((f.app.grid.editor() != nullptr));
   EXPECT_EQ(f.app.grid.editor()->text(), "stays");
 }

@@ -19,6 +19,7 @@
 
 #include "actions/action_specs.h"
 #include "actions/typed_dispatch.h"
+#include "app/menu_commands.h"
 #include "doc/doc_cells.h"
 #include "grid/grid_editor.h"
 #include "model/cell_address.h"
@@ -243,7 +244,7 @@ TEST(OperationLifecycleHost, OnlyOneImportOrExportAtATimeUntilItsOutcomeIsTaken)
   ASSERT_NE(direct, nullptr);
   EXPECT_EQ(direct->message, kInProgress);
   EXPECT_EQ(h.app.status(), fmt::format("Export refused: {}", kInProgress));
-  h.app.run_menu_command(h.doc(), MenuCommand{MenuCode::ExportCsv});
+  h.app.run(h.doc(), run_menu_command, MenuCommand{MenuCode::ExportCsv});
   EXPECT_EQ(h.app.status(), fmt::format("Export refused: {}", kInProgress));
   EXPECT_TRUE(h.app.interchange().chooser_open());
   EXPECT_TRUE(h.app.operations().awaiting());
@@ -266,7 +267,7 @@ TEST(OperationLifecycleHost, OnlyOneImportOrExportAtATimeUntilItsOutcomeIsTaken)
 TEST(OperationLifecycleHost, ADirectChooserNeverEndsTheLifecycleOperation) {
   Host h;
   // The menu's chooser is open first; the host's begin is refused while it is.
-  h.app.run_menu_command(h.doc(), MenuCommand{MenuCode::ImportCsv});
+  h.app.run(h.doc(), run_menu_command, MenuCommand{MenuCode::ImportCsv});
   EXPECT_EQ(h.app.status(), "Choose a .csv file to import…");
   const auto refused = h.begin(QuilloOperation::ExportCsv{}, {5, 5});
   ASSERT_TRUE(std::holds_alternative<ops::Refused>(refused));

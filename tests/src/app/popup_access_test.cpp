@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tab_menu_commands.h"
 #include "doc/doc_sheets.h"
 #include "shell/popup_access.h"
 #include "window_harness.h"
@@ -58,7 +59,7 @@ TEST(PopupAccess, OpenPopupsOfferTheirItemsAndActivateThemAsAClick) {
     EXPECT_EQ(h.app.build_access_tree().find(c.item), nullptr);
     EXPECT_FALSE(activate(h, c.item));
     if (c.opener == "tab") {
-      h.app.open_tab_menu(0);
+      h.app.run(h.doc(), open_tab_menu, 0);
       h.frame();
     } else {
       ASSERT_TRUE(activate(h, c.opener));

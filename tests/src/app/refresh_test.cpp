@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/sheet_commands.h"
 #include "app/sheet_derivation.h"
 #include "app_fixture.h"
 #include "doc/doc_settings.h"
@@ -241,7 +242,7 @@ TEST(SheetCommands, SwitchingCommitsTheOpenEditToTheSheetLeft) {
   AppFixture f({"One", "Two"});
   f.app.grid.select_cell(1, 1);
   begin_edit(f.app.grid, std::string("42"));
-  f.app.switch_to_sheet(f.doc, 1);
+  f.app.run(f.doc, switch_to_sheet, 1);
   EXPECT_EQ(f.stored_raw(0, 1, 1), "42");
   EXPECT_EQ(f.stored_raw(1, 1, 1), "");
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
@@ -249,7 +250,7 @@ TEST(SheetCommands, SwitchingCommitsTheOpenEditToTheSheetLeft) {
   EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{0, 0}));
   EXPECT_EQ(f.app.grid.editor(), nullptr);
 
-  f.app.switch_to_sheet(f.doc, 7);
+  f.app.run(f.doc, switch_to_sheet, 7);
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
   EXPECT_EQ(f.app.status(), "");
 }
@@ -271,7 +272,7 @@ TEST(CellWrites, RefusedEditSaysSoAndStaysOpenWithItsText) {
   EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{1, 1}));
 
   // Leaving the sheet cannot commit it either: the sheet and the editor stay.
-  f.app.switch_to_sheet(f.doc, 1);
+  f.app.run(f.doc, switch_to_sheet, 1);
   EXPECT_EQ(f.app.projection().active_sheet(), 0u);
   EXPECT_EQ(f.app.status(), "Edit refused: cell input is too large");
   ASSERT_NE(f.app.grid.editor(), nullptr);
@@ -280,7 +281,7 @@ TEST(CellWrites, RefusedEditSaysSoAndStaysOpenWithItsText) {
 
 TEST(SheetCommands, AddedSheetIsNamedByCountAndBecomesActive) {
   AppFixture f({"Sheet1", "Sheet3"});
-  f.app.add_sheet(f.doc);
+  f.app.run(f.doc, add_sheet);
   EXPECT_EQ(f.app.projection().sheet_names(),
             (std::vector<std::string>{"Sheet1", "Sheet3", "Sheet3"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 2u);

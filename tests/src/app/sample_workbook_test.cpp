@@ -1,4 +1,5 @@
 #include "app/sample_workbook.h"
+#include "app/sheet_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F(SampleWorkbook, BudgetSheet) {
 }
 
 TEST_F(SampleWorkbook, SalesSheet) {
-  app.switch_to_sheet(doc, 1);
+  app.run(doc, switch_to_sheet, 1);
   EXPECT_EQ(value(5, 5), CellValue::number(202500));
   EXPECT_EQ(doc_read_cell_input(doc, 1, 6, 3), "=(E4-B4)/B4");
   EXPECT_EQ(format(5, 5), NumberFormat::of_currency(Currency::EUR));

@@ -52,7 +52,7 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
   f.type({{1, 1, "1"}, {1, 2, "=B2*2"}, {1, 3, "3"}});
   f.app.grid.select_cell(1, 4);  // B5
   const std::string sid = f.app.projection().projected_sheet_id_at(0);
-  const SelectionActions listed = f.app.selection_actions();
+  const SelectionActions listed = selection_actions(f.app.grid, f.app.projection());
 
   EXPECT_EQ(listed.sheet_names, f.app.projection().sheet_names());
   EXPECT_EQ(listed.projected_sheets, f.app.projection().projected_sheets());
@@ -139,7 +139,7 @@ TEST(SelectionActions, RangeSelectionFillsSumsAndFormatsTheBoundingRange) {
   f.app.grid.select_cell_range(1, 0, 2, 2);  // B1:C3, active C3 with nothing above it
   f.app.grid.set_formula_view(true);
   const std::string sid = f.app.projection().projected_sheet_id_at(0);
-  const SelectionActions listed = f.app.selection_actions();
+  const SelectionActions listed = selection_actions(f.app.grid, f.app.projection());
 
   std::vector<std::string> expected_ids = kAllIds;
   std::erase(expected_ids, "autosum-active");
@@ -177,7 +177,7 @@ TEST(SelectionActions, FillCopiesTheSourceFormatOnlyWhenItHasOne) {
       action::SetFormats{0, f.app.projection().projected_sheet_id_at(0), {{0, 0, "percent"}}});
   f.app.refresh_after_change(f.doc);
   f.app.grid.select_cell_range(0, 0, 1, 1);
-  const auto listed = f.app.selection_actions();
+  const auto listed = selection_actions(f.app.grid, f.app.projection());
   const QuilloAction fill = listed_action(listed.commands, "fill-down");
   const auto* down = fill.get_if<action::SetCells>();
   ASSERT_TRUE(down);
@@ -202,7 +202,7 @@ TEST(SelectionActions, AutoSumRunsOverNumbersAndFormulasDirectlyAbove) {
     AppFixture f;
     if (!c.above.empty()) f.type(c.above);
     f.app.grid.select_cell(1, c.active_row);
-    const auto listed = f.app.selection_actions();
+    const auto listed = selection_actions(f.app.grid, f.app.projection());
     const auto ids = ids_of(listed.commands);
     const bool offered = std::ranges::find(ids, "autosum-active") != ids.end();
     ASSERT_EQ(offered, c.expected.has_value()) << c.active_row;
@@ -218,7 +218,7 @@ TEST(SelectionActions, WholeGridSelectionIsCappedAndRefusedWhenInvoked) {
   f.app.grid.geometry().grow_extent(16384, 1048576);
   f.app.grid.select_cell_range(0, 0, 16383, 1048575);
   ASSERT_EQ(f.app.grid.selection().selection_bounds(), (CellBounds{0, 0, 16383, 1048575}));
-  const auto listed = f.app.selection_actions();
+  const auto listed = selection_actions(f.app.grid, f.app.projection());
   for (std::string_view id : {"format-currency", "fill-down", "fill-right"}) {
     const QuilloAction action = listed_action(listed.commands, id);
     if (const auto* formats = action.get_if<action::SetFormats>()) {
@@ -238,7 +238,7 @@ TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
   AppFixture f;
   f.type({{0, 0, "2"}, {0, 1, "3"}});
   f.app.grid.select_cell_range(0, 0, 0, 1);
-  const auto listed = f.app.selection_actions();
+  const auto listed = selection_actions(f.app.grid, f.app.projection());
   // The selection moves before the commands run: they still act on A1:A2.
   f.app.grid.select_cell(4, 9);
   f.app.refresh_after_change(f.doc);
@@ -259,7 +259,7 @@ TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
 TEST(SelectionActions, NoProjectedSheetGivesNoRangeContextAndARefusedCommand) {
   AppFixture f;
   f.app.projection().set_active_sheet(5);
-  const auto listed = f.app.selection_actions();
+  const auto listed = selection_actions(f.app.grid, f.app.projection());
   EXPECT_FALSE(listed.range_context);
   const auto insert = listed_action(listed.commands, "insert-row-active");
   EXPECT_EQ(insert.get_if<action::InsertRow>()->sheet_id, "");

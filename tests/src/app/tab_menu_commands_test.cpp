@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_commands.h"
+#include "app/tab_menu_commands.h"
 #include "app_fixture.h"
 #include "doc/doc_containers.h"
 #include "grid/grid_editor.h"
@@ -18,15 +20,15 @@ using Names = std::vector<std::string>;
 struct TabFixture : AppFixture {
   TabFixture() : AppFixture({"One", "Two", "Three"}) { app.set_bounds({0, 0, 1280, 800}); }
   void apply(std::uint32_t sheet, TabMenuCode code, std::uint32_t value = 0) {
-    app.apply_tab_menu_item(doc, sheet, code, value);
+    app.run(doc, apply_tab_menu_item, sheet, code, value);
   }
-  void activate(std::size_t sheet) { app.switch_to_sheet(doc, sheet); }
+  void activate(std::size_t sheet) { app.run(doc, switch_to_sheet, sheet); }
   // Types into the open rename editor and presses Enter.
   void rename_to(std::string_view text) {
     auto& label = app.popups().tab_rename()->label;
     label.handle_event(event::Event::character(std::string(text)), {});
     label.handle_event(event::Event::key(event::NamedKey::Enter), {});
-    app.settle_tab_rename(doc);
+    app.run(doc, settle_tab_rename);
   }
 };
 
@@ -34,7 +36,7 @@ TEST(TabMenu, OpeningClosesTheOtherPopupsAndLaysItOut) {
   TabFixture f;
   f.app.popups().open_menu(ToolbarMenu::File);
   f.apply(1, TabMenuCode::Rename);
-  f.app.open_tab_menu(1);
+  f.app.run(f.doc, open_tab_menu, 1);
   EXPECT_EQ(f.app.popups().tab_menu(), 1u);
   EXPECT_EQ(f.app.popups().open_menu(), ToolbarMenu::None);
   EXPECT_FALSE(f.app.popups().tab_rename());
@@ -77,7 +79,7 @@ TEST(TabMenu, DeleteKeepsASensibleActiveSheet) {
   }
   AppFixture single;
   const auto heads = single.doc.heads();
-  single.app.apply_tab_menu_item(single.doc, 0, TabMenuCode::Delete, 0);
+  single.app.run(single.doc, apply_tab_menu_item, 0, TabMenuCode::Delete, 0);
   EXPECT_EQ(single.app.status(), "A workbook keeps at least one sheet");
   EXPECT_EQ(single.doc.heads(), heads);
 }
@@ -161,7 +163,7 @@ TEST(TabMenu, RenameEditsInPlace) {
   EXPECT_EQ(rename->label.id(), "sheet_tab_rename");
   EXPECT_TRUE(rename->label.is_editing());
   EXPECT_EQ(rename->sheet, 1u);
-  EXPECT_EQ(rename->rect, f.app.tab_rename_rect(1));
+  EXPECT_EQ(rename->rect, f.app.chrome().tab_rename_rect(1, f.app.metrics()));
   EXPECT_GE(rename->rect.width(), 150.0);
 
   f.rename_to("  Budget  ");
@@ -178,7 +180,7 @@ TEST(TabMenu, RenameEditsInPlace) {
   }
   f.apply(1, TabMenuCode::Rename);
   f.app.popups().tab_rename()->label.handle_event(event::Event::key(event::NamedKey::Escape), {});
-  f.app.settle_tab_rename(f.doc);
+  f.app.run(f.doc, settle_tab_rename);
   EXPECT_FALSE(f.app.popups().tab_rename());
   EXPECT_EQ(f.doc.heads(), heads);
 }
@@ -202,11 +204,11 @@ TEST(TabMenu, NeighboursOfAPosition) {
   const auto& sheets = f.app.projection().projected_sheets();
   const std::string a = sheets[0].identity, b = sheets[1].identity, c = sheets[2].identity;
   using Pair = std::pair<std::optional<std::string>, std::optional<std::string>>;
-  EXPECT_EQ(f.app.neighbour_sheet_ids(0, std::nullopt), (Pair{a, std::nullopt}));
-  EXPECT_EQ(f.app.neighbour_sheet_ids(1, std::nullopt), (Pair{b, a}));
-  EXPECT_EQ(f.app.neighbour_sheet_ids(3, std::nullopt), (Pair{std::nullopt, c}));
-  EXPECT_EQ(f.app.neighbour_sheet_ids(1, 1), (Pair{c, a}));
-  EXPECT_EQ(f.app.neighbour_sheet_ids(2, 0), (Pair{std::nullopt, c}));
+  EXPECT_EQ(neighbour_sheet_ids(f.app.projection(), 0, std::nullopt), (Pair{a, std::nullopt}));
+  EXPECT_EQ(neighbour_sheet_ids(f.app.projection(), 1, std::nullopt), (Pair{b, a}));
+  EXPECT_EQ(neighbour_sheet_ids(f.app.projection(), 3, std::nullopt), (Pair{std::nullopt, c}));
+  EXPECT_EQ(neighbour_sheet_ids(f.app.projection(), 1, 1), (Pair{c, a}));
+  EXPECT_EQ(neighbour_sheet_ids(f.app.projection(), 2, 0), (Pair{std::nullopt, c}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <variant>
 
+#include "app/menu_commands.h"
 #include "grid/grid_editor.h"
 #include "runtime/ui/chrome.h"
 #include "runtime/ui/offscreen.h"
@@ -100,7 +101,7 @@ TEST(WindowDraw, FormatMenuMarksTheActiveFormatAndSettingsShowDefaults) {
   EXPECT_EQ(selected, 1);
 
   h.key(NamedKey::Escape);
-  h.app.run_menu_command(h.doc(), {MenuCode::DocumentSettings, 0});
+  h.app.run(h.doc(), run_menu_command, MenuCommand{MenuCode::DocumentSettings, 0});
   h.frame();
   const auto defaults = texts_named(h.scene, "Default");
   ASSERT_EQ(defaults.size(), 3u);

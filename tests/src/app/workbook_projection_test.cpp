@@ -1,0 +1,98 @@
+#include "app/workbook_projection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/action_constructors.h"
+#include "actions/typed_dispatch.h"
+#include "doc/doc_cells.h"
+#include "doc/doc_sheets.h"
+
+namespace quillo {
+namespace {
+
+struct ProjectionFixture {
+  ProjectionFixture() {
+    for (auto name : {"Alpha", "Beta"}) {
+      dispatch_quillo_action(dispatch, doc, new_add_sheet_action(name));
+    }
+  }
+
+  QuilloAction write(std::size_t sheet, std::string sheet_id, std::uint32_t col, std::uint32_t row,
+                     std::string raw) {
+    return new_set_cells_action(sheet, std::move(sheet_id), {{col, row, std::move(raw), {}}});
+  }
+
+  std::string identity(std::size_t sheet) const {
+    return doc_sheet_identity(doc, sheet).value_or(std::string());
+  }
+
+  zarn::crdt::Document doc;
+  TypedDispatchState dispatch;
+  WorkbookProjection projection;
+};
+
+TEST(WorkbookProjection, RefreshesOnlyWhenTheHeadsOrTheActiveSheetChanged) {
+  ProjectionFixture f;
+  const auto first = f.projection.refresh(f.doc);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->workbook_reprojected);
+  EXPECT_EQ(f.projection.sheet_names(), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(f.projection.workbook_heads(), f.doc.heads());
+  EXPECT_FALSE(f.projection.refresh(f.doc));
+
+  // Another active sheet is derived without reading the workbook again.
+  f.projection.set_active_sheet(1);
+  const auto switched = f.projection.refresh(f.doc);
+  ASSERT_TRUE(switched);
+  EXPECT_FALSE(switched->workbook_reprojected);
+  EXPECT_EQ(f.projection.derived_sheet_index(), 1u);
+  EXPECT_EQ(f.projection.active_sheet_title(), "Beta");
+  EXPECT_FALSE(f.projection.refresh(f.doc));
+
+  // A change from elsewhere (here, a sheet added by a peer) is taken in.
+  dispatch_quillo_action(f.dispatch, f.doc, new_add_sheet_action("Gamma"));
+  ASSERT_TRUE(f.projection.refresh(f.doc));
+  EXPECT_EQ(f.projection.sheet_names().size(), 3u);
+  EXPECT_EQ(f.projection.tab_of_identity(f.identity(2)), 2u);
+}
+
+TEST(WorkbookProjection, AnActiveSheetPastTheEndIsClampedByTheNextRefresh) {
+  ProjectionFixture f;
+  f.projection.refresh(f.doc);
+  f.projection.set_active_sheet(7);
+  EXPECT_FALSE(f.projection.active_sheet_title());
+  EXPECT_EQ(f.projection.projected_sheet_id_at(7), "");
+  f.projection.refresh(f.doc);
+  EXPECT_EQ(f.projection.active_sheet(), 1u);
+  EXPECT_EQ(f.projection.active_sheet_title(), "Beta");
+}
+
+TEST(WorkbookProjection, OwnCellWriteComesBackAsAPatchOfTheWrittenCells) {
+  ProjectionFixture f;
+  f.projection.refresh(f.doc);
+  ASSERT_TRUE(f.projection.dispatch_cell_writes(f.dispatch, f.doc,
+                                                f.write(0, f.identity(0), 1, 2, "=20+22")));
+  const auto patched = f.projection.refresh(f.doc);
+  ASSERT_TRUE(patched);
+  ASSERT_TRUE(patched->patch);
+  ASSERT_EQ(patched->patch->size(), 1u);
+  const GridCellPatch& cell = patched->patch->front();
+  EXPECT_EQ(cell.cell, (CellCoord{1, 2}));
+  EXPECT_EQ(cell.raw, "=20+22");
+  EXPECT_EQ(cell.value, CellValue::number(42));
+  EXPECT_EQ(f.projection.derived_sheet()->values.at({1, 2}), CellValue::number(42));
+  EXPECT_EQ(f.projection.derived_sheet()->heads, f.doc.heads());
+
+  // A refused write (naming a sheet the workbook does not hold) changes nothing.
+  const auto heads = f.doc.heads();
+  EXPECT_FALSE(
+      f.projection.dispatch_cell_writes(f.dispatch, f.doc, f.write(0, "no-such-sheet", 0, 0, "1")));
+  EXPECT_EQ(f.doc.heads(), heads);
+  EXPECT_FALSE(f.projection.refresh(f.doc));
+}
+
+}  // namespace
+}  // namespace quillo
