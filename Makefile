@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test build run bench bench-binaries bench-peers fuzz clean
+.PHONY: deps test test-tsan build run bench bench-binaries bench-peers fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -14,6 +14,14 @@ test: deps
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The tests labelled tsan, with ThreadSanitizer in a build of their own (it cannot share one
+# with AddressSanitizer); only what those tests link is built.
+test-tsan: deps
+	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+		-DQUILLO_SANITIZE_THREAD=ON -DQUILLO_TESTS=ON >/dev/null
+	@cmake --build build/tsan -j $(JOBS) --target tsan_tests
+	@cd build/tsan && ctest --output-on-failure -L tsan
 
 build: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF >/dev/null

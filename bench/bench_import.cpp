@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "bench_support.h"
 #include "doc/doc_sheets.h"
 #include "interchange/import/imported_sheets.h"
 #include "interchange/ods/ods_import.h"
@@ -25,14 +26,11 @@ namespace {
 
 constexpr int kSide = 256;
 
-std::filesystem::path bench_folder() {
-  static const std::filesystem::path folder = [] {
-    auto path =
-        std::filesystem::temp_directory_path() / fmt::format("quillo-bench-import-{}", getpid());
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+using quillo::bench::cpu_lap;
+using quillo::bench::wall_lap;
+
+const std::filesystem::path& bench_folder() {
+  return quillo::bench::bench_folder("import");
 }
 
 std::filesystem::path make_xlsx() {
@@ -57,12 +55,7 @@ std::filesystem::path make_xlsx() {
 
 std::filesystem::path make_ods() {
   const auto path = bench_folder() / "cells.ods";
-  std::string content =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
-      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
-      "<office:body><office:spreadsheet><table:table table:name=\"Data\">";
+  std::string content = quillo::bench::ods_content_start("Data");
   for (int r = 0; r < kSide; ++r) {
     content += "<table:table-row>";
     for (int c = 0; c < kSide; ++c) {
@@ -83,15 +76,8 @@ std::filesystem::path make_ods() {
     }
     content += "</table:table-row>";
   }
-  content += "</table:table></office:spreadsheet></office:body></office:document-content>";
-  static const std::string kMimetype = "application/vnd.oasis.opendocument.spreadsheet";
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  zip_file_add(archive, "mimetype",
-               zip_source_buffer(archive, kMimetype.data(), kMimetype.size(), 0), 0);
-  zip_file_add(archive, "content.xml",
-               zip_source_buffer(archive, content.data(), content.size(), 0), 0);
-  zip_close(archive);
+  content += quillo::bench::kOdsContentEnd;
+  quillo::bench::write_ods_package(path, content);
   return path;
 }
 
@@ -120,26 +106,6 @@ void BM_ImportOds65536Cells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportOds65536Cells)->Unit(benchmark::kMillisecond);
-
-// CPU milliseconds of this thread since `start`, and `start` moved to now: the machine may be
-// shared, and the phases run on this thread only.
-double lap(double& start) {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  const double ms = now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-  const double spent = ms - start;
-  start = ms;
-  return spent;
-}
-
-// Wall milliseconds since `start`, and `start` moved to now: what the user waits for, worker
-// hand-offs and waits included.
-double wall_lap(std::chrono::steady_clock::time_point& start) {
-  const auto now = std::chrono::steady_clock::now();
-  const double spent = std::chrono::duration<double, std::milli>(now - start).count();
-  start = now;
-  return spent;
-}
 
 // The shown value of a cell of the active sheet, as the grid gets it.
 bool shows_number(const quillo::QuilloApp& app, std::uint32_t col, std::uint32_t row,
@@ -170,26 +136,26 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
     app->refresh_after_change(*document);
     TypedDispatchState dispatch;
     double start = 0;
-    lap(start);
+    cpu_lap(start);
     auto wall = std::chrono::steady_clock::now();
     auto sheets = import(path);
     if (!sheets) {
       state.SkipWithError(sheets.error().c_str());
       break;
     }
-    read += lap(start);
+    read += cpu_lap(start);
     read_wall += wall_lap(wall);
     auto applied = dispatch_imported_sheets(dispatch, *document, *sheets, Currency::USD);
     if (!applied || applied->cell_count != kSide * kSide || applied->active_sheet != 1) {
       state.SkipWithError("apply failed");
       break;
     }
-    apply += lap(start);
+    apply += cpu_lap(start);
     apply_wall += wall_lap(wall);
     // What QuilloApp::apply_imported_sheets does after the dispatch.
     app->projection().set_active_sheet(*applied->active_sheet);
     app->refresh_after_change(*document);
-    refresh += lap(start);
+    refresh += cpu_lap(start);
     refresh_wall += wall_lap(wall);
     // Row 11: A11 is 10 × 1.5 and C11 is =A11*2.
     if (!shows_number(*app, 0, 10, 15.0) || !shows_number(*app, 2, 10, 30.0) ||
@@ -204,16 +170,16 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
       state.SkipWithError("the first search misses the imported cells");
       break;
     }
-    search += lap(start);
+    search += cpu_lap(start);
     {
       zarn::crdt::Document fork = document->fork();
       auto bytes = fork.save();
       benchmark::DoNotOptimize(bytes);
     }
-    save += lap(start);
+    save += cpu_lap(start);
     app.reset();
     document.reset();
-    exit += lap(start);
+    exit += cpu_lap(start);
   }
   const auto average = benchmark::Counter::kAvgIterations;
   state.counters["read_ms"] = benchmark::Counter(read, average);
@@ -246,10 +212,5 @@ BENCHMARK(BM_ImportApplyOds65536Cells)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(bench_folder(), ignored);
-  return 0;
+  return quillo::bench::run_then_remove(argc, argv, bench_folder());
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_support.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "persist/workbook_path.h"
@@ -38,44 +39,16 @@ namespace {
 
 using zarn::crdt::Document;
 namespace ui = zarn::ui;
-using Clock = std::chrono::steady_clock;
+using quillo::bench::Clock;
+using quillo::bench::kMixedRows;
+using quillo::bench::ms_since;
+using quillo::bench::percentile;
 
 constexpr std::uint32_t kWidth = 1280, kHeight = 800;
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> samples, double fraction) {
-  std::sort(samples.begin(), samples.end());
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
-  return samples[at];
-}
-
-// Six columns of inputs and four of formulas per row (neighbour arithmetic, row sums, IF, TEXT,
-// DATE and "&"), as the refresh benchmark's sheet.
-constexpr std::uint32_t kMixedRows = 20000;
+// The mixed sheet of the refresh benchmark, as the workbook's only sheet.
 void write_mixed_sheet(Document& doc) {
-  std::mt19937 random(6);
-  for (std::uint32_t r = 0; r < kMixedRows; ++r) {
-    const std::uint32_t n = r + 1;
-    const std::uint32_t a = random() % 1000, b1 = random() % 100, b2 = random() % 100;
-    const std::uint32_t c = random() % 50, d = random() % 5000, e = 1 + random() % 28;
-    const std::uint32_t f = random() % 12 + 1;
-    const auto put = [&](std::uint32_t col, const std::string& text) {
-      quillo::doc_write_cell_input(doc, 0, col, r, text);
-    };
-    put(0, fmt::format("{}", a));
-    put(1, fmt::format("{}.{}", b1, b2));
-    put(2, fmt::format("{}", c));
-    put(3, fmt::format("name {}", d));
-    put(4, fmt::format("{}", e));
-    put(5, fmt::format("{}", f));
-    put(6, fmt::format("=A{0}*B{0}+C{0}", n));
-    put(7, fmt::format("=SUM(A{0}:C{0})+G{0}", n));
-    put(8, fmt::format("=IF(G{0}>H{0}/2,TEXT(G{0},\"0.00\"),D{0}&\" low\")", n));
-    put(9, fmt::format("=D{0}&\" \"&TEXT(DATE(2024,F{0},E{0}),\"yyyy-mm-dd\")", n));
-  }
+  quillo::bench::write_mixed_sheet(doc, 0);
 }
 
 // A1 = 1 and each cell below it the one above plus one.
@@ -197,11 +170,7 @@ void BM_KeyToFrameMixed(benchmark::State& state) {
       session.type_into({col, row}, fmt::format("{}", typed));
       const double ms = session.commit();
       (i == 0 ? first : samples.emplace_back()) = ms;
-      const auto& values = session.values();
-      const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
-      const double c = values.at({2, row}).as_number();
-      if (values.at({col, row}).as_number() != typed ||
-          values.at({6, row}).as_number() != a * b + c) {
+      if (!quillo::bench::mixed_row_shows(session.values(), col, row, typed)) {
         state.SkipWithError("the edit did not reach the grid");
         return;
       }

@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/sheet_derivation.h"
+#include "bench_support.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "formula/incremental_recalc.h"
@@ -24,32 +25,10 @@ namespace {
 using quillo::QuilloApp;
 using zarn::crdt::Document;
 
-constexpr std::uint32_t kRows = 20000;
-
-// Six columns of inputs and four of formulas per row: neighbour arithmetic, row sums, IF, TEXT,
-// DATE and "&"; drawn in the same order as the recalculation benchmark's sheet.
-void write_mixed_sheet(Document& doc, std::size_t sheet) {
-  std::mt19937 random(6);
-  for (std::uint32_t r = 0; r < kRows; ++r) {
-    const std::uint32_t n = r + 1;
-    const std::uint32_t a = random() % 1000, b1 = random() % 100, b2 = random() % 100;
-    const std::uint32_t c = random() % 50, d = random() % 5000, e = 1 + random() % 28;
-    const std::uint32_t f = random() % 12 + 1;
-    const auto put = [&](std::uint32_t col, const std::string& text) {
-      quillo::doc_write_cell_input(doc, sheet, col, r, text);
-    };
-    put(0, fmt::format("{}", a));
-    put(1, fmt::format("{}.{}", b1, b2));
-    put(2, fmt::format("{}", c));
-    put(3, fmt::format("name {}", d));
-    put(4, fmt::format("{}", e));
-    put(5, fmt::format("{}", f));
-    put(6, fmt::format("=A{0}*B{0}+C{0}", n));
-    put(7, fmt::format("=SUM(A{0}:C{0})+G{0}", n));
-    put(8, fmt::format("=IF(G{0}>H{0}/2,TEXT(G{0},\"0.00\"),D{0}&\" low\")", n));
-    put(9, fmt::format("=D{0}&\" \"&TEXT(DATE(2024,F{0},E{0}),\"yyyy-mm-dd\")", n));
-  }
-}
+using quillo::bench::Clock;
+using quillo::bench::ms_since;
+using quillo::bench::percentile;
+constexpr std::uint32_t kRows = quillo::bench::kMixedRows;
 
 struct Workbook {
   Document doc;
@@ -61,19 +40,12 @@ Workbook& mixed_workbook() {
   static Workbook* workbook = [] {
     auto* w = new Workbook();
     quillo::doc_append_sheet(w->doc, "Mixed", "");
-    write_mixed_sheet(w->doc, 0);
+    quillo::bench::write_mixed_sheet(w->doc, 0);
     w->doc.commit();
     w->app.refresh_after_change(w->doc);
     return w;
   }();
   return *workbook;
-}
-
-// Milliseconds at the given fraction of sorted samples.
-double percentile(std::vector<double> samples, double fraction) {
-  std::sort(samples.begin(), samples.end());
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
-  return samples[at];
 }
 
 // Each iteration is 200 typed numbers at random input cells; p50 and p99 are per edit. After
@@ -86,15 +58,10 @@ void BM_TypedEditWithRefresh(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
       const std::uint32_t row = random() % kRows, col = random() % 3;
       const double typed = static_cast<double>(random() % 1000);
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = Clock::now();
       w.app.write_cell_inputs(w.doc, {{col, row, fmt::format("{}", typed)}});
-      const auto stop = std::chrono::steady_clock::now();
-      samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-      const auto& values = w.app.grid.cells().values();
-      const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
-      const double c = values.at({2, row}).as_number();
-      if (values.at({col, row}).as_number() != typed ||
-          values.at({6, row}).as_number() != a * b + c) {
+      samples.push_back(ms_since(start));
+      if (!quillo::bench::mixed_row_shows(w.app.grid.cells().values(), col, row, typed)) {
         state.SkipWithError("the edit did not reach the grid");
         return;
       }
@@ -122,10 +89,9 @@ void BM_ThousandEdits(benchmark::State& state) {
       const double typed = static_cast<double>(random() % 1000);
       const std::string text =
           formula ? fmt::format("=A{0}*B{0}+C{0}+{1}", n, typed) : fmt::format("{}", typed);
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = Clock::now();
       w.app.write_cell_inputs(w.doc, {{col, row, text}});
-      const auto stop = std::chrono::steady_clock::now();
-      samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+      samples.push_back(ms_since(start));
       if (formula) added[row] = typed;
       const auto& values = w.app.grid.cells().values();
       const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
@@ -165,10 +131,9 @@ void BM_MergedChangeRead(benchmark::State& state) {
         state.SkipWithError("the merge failed");
         return;
       }
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = Clock::now();
       w.app.refresh_after_change(w.doc);
-      const auto stop = std::chrono::steady_clock::now();
-      samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+      samples.push_back(ms_since(start));
       const auto& values = w.app.grid.cells().values();
       const double sum = values.at({0, row}).as_number() + values.at({1, row}).as_number() +
                          values.at({2, row}).as_number() + values.at({6, row}).as_number();

@@ -20,22 +20,18 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "bench_support.h"
 #include "doc/doc_cells.h"
 #include "runtime/crdt/document.h"
 #include "runtime/ui/state.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quillo::bench::Clock;
+using quillo::bench::ms_since;
 
-std::filesystem::path bench_folder() {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                fmt::format("quillo-bench-workbook-open-{}", ::getpid());
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+const std::filesystem::path& bench_folder() {
+  return quillo::bench::bench_folder("workbook-open");
 }
 
 std::filesystem::path driver() {
@@ -142,7 +138,7 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
       state.SkipWithError(failed->c_str());
       return;
     }
-    const double handed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double handed = ms_since(start);
     while (app->persistence().has_receiver()) {
       app->poll_persistence_workers(doc);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -156,8 +152,7 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     // The first save after opening is reported on its own.
     if (n == 1) {
       state.counters["first_ui_thread_ms"] = handed;
-      state.counters["first_on_disk_ms"] =
-          std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      state.counters["first_on_disk_ms"] = ms_since(start);
       continue;
     }
     ui_thread += handed;
@@ -190,10 +185,5 @@ BENCHMARK(BM_SaveAfterOneEdit)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(bench_folder(), ignored);
-  return 0;
+  return quillo::bench::run_then_remove(argc, argv, bench_folder());
 }

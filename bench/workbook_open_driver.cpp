@@ -33,6 +33,7 @@
 #include "app/app.h"
 #include "app/sheet_derivation.h"
 #include "app/workbook_search.h"
+#include "bench_support.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "persist/workbook_path.h"
@@ -44,7 +45,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quillo::bench::Clock;
+using quillo::bench::ms_since;
 namespace ui = zarn::ui;
 
 constexpr std::uint32_t kColumns = 10;
@@ -106,12 +108,7 @@ int write_xlsx(std::uint64_t cells, const char* file) {
 }
 
 int write_ods(std::uint64_t cells, const char* file) {
-  std::string content =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
-      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
-      "<office:body><office:spreadsheet><table:table table:name=\"Data\">";
+  std::string content = quillo::bench::ods_content_start("Data");
   for (std::uint64_t i = 0; i < cells; ++i) {
     const auto col = i % kColumns;
     const std::uint64_t row = i / kColumns;
@@ -132,26 +129,8 @@ int write_ods(std::uint64_t cells, const char* file) {
     }
     if (col == kColumns - 1 || i + 1 == cells) content += "</table:table-row>";
   }
-  content += "</table:table></office:spreadsheet></office:body></office:document-content>";
-  static const std::string kMimetype = "application/vnd.oasis.opendocument.spreadsheet";
-  static const std::string kManifest =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
-      "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
-      "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" "
-      "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-      "</manifest:manifest>";
-  int error = 0;
-  zip_t* archive = zip_open(file, ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) return 1;
-  const zip_int64_t mimetype = zip_file_add(
-      archive, "mimetype", zip_source_buffer(archive, kMimetype.data(), kMimetype.size(), 0), 0);
-  zip_set_file_compression(archive, static_cast<zip_uint64_t>(mimetype), ZIP_CM_STORE, 0);
-  zip_file_add(archive, "META-INF/manifest.xml",
-               zip_source_buffer(archive, kManifest.data(), kManifest.size(), 0), 0);
-  zip_file_add(archive, "content.xml",
-               zip_source_buffer(archive, content.data(), content.size(), 0), 0);
-  return zip_close(archive) == 0 ? 0 : 1;
+  content += quillo::bench::kOdsContentEnd;
+  return quillo::bench::write_ods_package(file, content) ? 0 : 1;
 }
 
 double peak_rss_mb() {
@@ -196,7 +175,7 @@ int open_workbook(const char* data_dir) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const double ms = ms_since(start);
   // A1 holds 0 and E1 is =A1*2 over it; the last row's A cell holds its row number.
   const auto& values = app.projection().derived_sheet()->values;
   const auto e1 = values.find(quillo::CellCoord{4, 0});
@@ -229,10 +208,7 @@ int part_sizes(const char* data_dir) {
   auto lap_start = Clock::now();
   std::string laps;
   const auto lap = [&](const char* name) {
-    const auto now = Clock::now();
-    laps += fmt::format(" {}_ms={:.0f}", name,
-                        std::chrono::duration<double, std::milli>(now - lap_start).count());
-    lap_start = now;
+    laps += fmt::format(" {}_ms={:.0f}", name, quillo::bench::wall_lap(lap_start));
   };
   std::size_t before = heap_bytes();
   auto doc = zarn::crdt::Document::load(bytes);

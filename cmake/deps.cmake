@@ -36,6 +36,11 @@ endif()
 
 # A library folder: every .cpp in it. Headers are included as "model/cell_value.h"
 # for src/ and as "runtime/crdt/document.h" for runtime/.
+#
+# The layering is enforced by the include path: no target sees the source tree's roots.
+# Each library gets its own include root in the build tree holding one link to its own
+# folder, and passes it on to what links it, so a file sees exactly its library's headers
+# and those of the libraries it links. An include across the layering fails to build.
 function(quillo_library target)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   quillo_static_library(${target} "${_sources}" ${ARGN})
@@ -50,15 +55,29 @@ endfunction()
 
 function(quillo_static_library target sources)
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  quillo_include_root(${target} _root)
+  target_include_directories(${target} PUBLIC ${_root})
   target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()
 
-# A folder of headers only: an INTERFACE target with the same include paths.
+# A folder of headers only: an INTERFACE target with its own include root.
 function(quillo_header_library target)
   add_library(${target} INTERFACE)
-  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  quillo_include_root(${target} _root)
+  target_include_directories(${target} INTERFACE ${_root})
   target_link_libraries(${target} INTERFACE ${ARGN})
+endfunction()
+
+# <build>/layers/<target>/model -> src/model, <build>/layers/<target>/runtime/crdt ->
+# runtime/crdt: the folder under the name its headers are included by.
+function(quillo_include_root target out)
+  file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "^src/" "" _name ${_folder})
+  set(_root ${PROJECT_BINARY_DIR}/layers/${target})
+  get_filename_component(_parent ${_root}/${_name} DIRECTORY)
+  file(MAKE_DIRECTORY ${_parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_root}/${_name} SYMBOLIC)
+  set(${out} ${_root} PARENT_SCOPE)
 endfunction()
 
 # A test folder: one executable of every .cpp in it, each test a CTest test.

@@ -23,11 +23,13 @@ namespace zarn::crdt::detail {
 constexpr std::uint64_t kMaxCounter = std::uint64_t{1} << 47;
 constexpr std::size_t kMaxActors = std::size_t{1} << 16;
 
+// Eight bytes: a document holds several ids per operation and per key.
 struct OpId {
-  std::uint64_t counter = 0;  // 0 names the root map, or the head of a list
-  std::uint32_t actor = 0;    // index into DocState::actors
+  std::uint64_t counter : 48 = 0;  // 0 names the root map, or the head of a list
+  std::uint32_t actor : 16 = 0;    // index into DocState::actors
   friend bool operator==(OpId, OpId) = default;
 };
+static_assert(sizeof(OpId) == 8);
 inline std::uint64_t pack(OpId id) {
   return (id.counter << 16) | id.actor;
 }
@@ -69,7 +71,7 @@ struct SlotOp {
 // the live values, however often a key was overwritten.
 struct Slot {
   OneOrMany<SlotOp> live;    // ascending by operation id
-  std::vector<SlotOp> dead;  // in the order they were superseded
+  SpillVector<SlotOp> dead;  // in the order they were superseded
 };
 
 struct MapEntry {

@@ -170,6 +170,14 @@ class BodyDecoder {
       out = static_cast<std::uint32_t>(a + 1);
       return true;
     };
+    // An operation id named by an actor reference and a counter relative to `counter`.
+    const auto id_ref = [&](std::uint64_t a, std::int64_t delta, std::uint64_t counter, OpId& out) {
+      std::uint32_t actor = 0;
+      std::uint64_t named = 0;
+      if (!actor_ref(a, actor) || !relative(delta, counter, named)) return false;
+      out = OpId{named, actor};
+      return true;
+    };
     for (std::uint64_t k = 0; k < raw.op_count; ++k) {
       const std::uint64_t counter = raw.start_op + k;
       Op op;
@@ -200,8 +208,8 @@ class BodyDecoder {
           op.obj = prev_;
           break;
         case kObjExplicit:
-          if (!actor_ref(cols[kObjActorColumn].uvarint(), op.obj.actor) ||
-              !relative(cols[kObjCtrColumn].svarint(), counter, op.obj.counter)) {
+          if (!id_ref(cols[kObjActorColumn].uvarint(), cols[kObjCtrColumn].svarint(), counter,
+                      op.obj)) {
             return bad("impossible object reference");
           }
           break;
@@ -222,8 +230,7 @@ class BodyDecoder {
       if (op.on_list) {
         const std::uint64_t a = cols[kElemActorColumn].uvarint();
         if (a != 0) {
-          if (!actor_ref(a - 1, op.elem.actor) ||
-              !relative(cols[kElemCtrColumn].svarint(), counter, op.elem.counter)) {
+          if (!id_ref(a - 1, cols[kElemCtrColumn].svarint(), counter, op.elem)) {
             return bad("impossible list element reference");
           }
         }
@@ -267,8 +274,8 @@ class BodyDecoder {
       op.pred_count = static_cast<std::uint32_t>(pred_count);
       for (std::uint64_t p = 0; p < pred_count; ++p) {
         OpId pred;
-        if (!actor_ref(cols[kPredActorColumn].uvarint(), pred.actor) ||
-            !relative(cols[kPredCtrColumn].svarint(), counter, pred.counter)) {
+        if (!id_ref(cols[kPredActorColumn].uvarint(), cols[kPredCtrColumn].svarint(), counter,
+                    pred)) {
           return bad("impossible predecessor");
         }
         doc_->preds.push_back(pred);

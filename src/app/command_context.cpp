@@ -19,8 +19,8 @@ bool CommandContext::refresh() {
   } else if (refreshed->workbook_reprojected) {
     update_search_catalog(search, projection.projected_sheets());
   }
-  if (refreshed->patch) {
-    grid.patch_sheet_data(*refreshed->patch);
+  if (refreshed->patched_cells) {
+    grid.patch_sheet_data(*refreshed->patched_cells, projection.active_cells());
   } else {
     grid.set_sheet_data(std::move(refreshed->raw_inputs), std::move(refreshed->formats),
                         std::move(refreshed->values));

@@ -13,6 +13,26 @@ bool row_major_less(const ProjectedCell& a, CellCoord b) {
   return a.row != b.row ? a.row < b.row : a.col < b.col;
 }
 
+using ProjectedCells = std::vector<ProjectedCell>;
+
+// The first entry at or after `cell` from `from` on. It gallops from `from`: the cells an edit
+// changed lie close together, often one after the other, and a binary search over the whole
+// rest of a large sheet would miss the cache at every step.
+ProjectedCells::iterator seek(ProjectedCells::iterator from, ProjectedCells::iterator end,
+                              CellCoord cell) {
+  if (from == end || !row_major_less(*from, cell)) return from;
+  // Here *from lies before `cell`.
+  auto before = from;
+  for (std::ptrdiff_t step = 1;; step *= 2) {
+    if (end - before <= step) return std::lower_bound(before + 1, end, cell, row_major_less);
+    const auto probe = before + step;
+    if (!row_major_less(*probe, cell)) {
+      return std::lower_bound(before + 1, probe, cell, row_major_less);
+    }
+    before = probe;
+  }
+}
+
 }  // namespace
 
 std::string shown_text(const SheetDerivation& sheet, CellCoord cell) {
@@ -26,11 +46,16 @@ ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const She
                                             std::span<const CellCoord> cells) {
   ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
   auto& list = projected.cells;
+  // Past half the sheet, the changed entries are not listed: indexing the whole sheet again
+  // costs no more.
+  const bool listed = cells.size() <= list.size() / 2 + 64;
+  if (listed) changes.upserts.reserve(cells.size());
+  bool changed = false;
   std::vector<ProjectedCell> added;  // by row, then column, as `cells`
   // `cells` ascend, so each search starts where the last one ended.
   auto from = list.begin();
   for (const CellCoord cell : cells) {
-    auto at = std::lower_bound(from, list.end(), cell, row_major_less);
+    auto at = seek(from, list.end(), cell);
     const bool present = at != list.end() && at->col == cell.col && at->row == cell.row;
     from = present ? at + 1 : at;
     const auto raw = sheet.contents.raw_inputs.find(cell);
@@ -38,17 +63,19 @@ ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const She
       if (present) changes.removals.push_back(cell);
       continue;
     }
-    ProjectedCell now{raw->second, shown_text(sheet, cell), cell.col, cell.row};
+    std::string shown = shown_text(sheet, cell);
     if (present) {
-      if (!(*at == now)) {
-        *at = now;
-        changes.upserts.push_back(std::move(now));
-      }
+      if (at->raw == raw->second && at->shown == shown) continue;
+      at->raw = raw->second;
+      at->shown = std::move(shown);
+      if (listed) changes.upserts.push_back(*at);
     } else {
-      changes.upserts.push_back(now);
-      added.push_back(std::move(now));
+      added.push_back({raw->second, std::move(shown), cell.col, cell.row});
+      if (listed) changes.upserts.push_back(added.back());
     }
+    changed = true;
   }
+  changes.reindex = !listed && changed;
   if (added.empty() && changes.removals.empty()) return changes;
   if (added.size() + changes.removals.size() <= 4) {
     for (const CellCoord cell : changes.removals) {
@@ -106,36 +133,32 @@ ProjectedSheetChanges projected_sheet_changes(const ProjectedSheet& before,
   return changes;
 }
 
-std::vector<GridCellPatch> grid_patch(const SheetDerivation& sheet,
-                                      std::span<const CellCoord> cells) {
-  std::vector<GridCellPatch> out;
-  out.reserve(cells.size());
-  for (const CellCoord cell : cells) {
-    GridCellPatch patch{cell, std::nullopt, std::nullopt, std::nullopt};
-    if (const auto raw = sheet.contents.raw_inputs.find(cell);
-        raw != sheet.contents.raw_inputs.end()) {
-      patch.raw = raw->second;
-    }
-    if (const auto format = sheet.formats.find(cell); format != sheet.formats.end()) {
-      patch.format = format->second;
-    }
-    if (const CellValue* value = sheet.values.find(cell.col, cell.row)) patch.value = *value;
-    out.push_back(std::move(patch));
-  }
-  return out;
+const std::string* DerivedCellSource::raw(CellCoord cell) const {
+  const auto found = sheet_.contents.raw_inputs.find(cell);
+  return found == sheet_.contents.raw_inputs.end() ? nullptr : &found->second;
 }
 
-void patch_derived_sheet(DerivedSheet& derived, std::span<const GridCellPatch> patch) {
-  for (const GridCellPatch& cell : patch) {
-    if (cell.format) {
-      derived.formats.insert_or_assign(cell.cell, *cell.format);
+const NumberFormat* DerivedCellSource::format(CellCoord cell) const {
+  const auto found = sheet_.formats.find(cell);
+  return found == sheet_.formats.end() ? nullptr : &found->second;
+}
+
+const CellValue* DerivedCellSource::value(CellCoord cell) const {
+  return sheet_.values.find(cell.col, cell.row);
+}
+
+void patch_derived_sheet(DerivedSheet& derived, const SheetDerivation& sheet,
+                         std::span<const CellCoord> cells) {
+  for (const CellCoord cell : cells) {
+    if (const auto format = sheet.formats.find(cell); format != sheet.formats.end()) {
+      derived.formats.insert_or_assign(cell, format->second);
     } else {
-      derived.formats.erase(cell.cell);
+      derived.formats.erase(cell);
     }
-    if (cell.value) {
-      derived.values.insert_or_assign(cell.cell, *cell.value);
+    if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
+      derived.values.insert_or_assign(cell, *value);
     } else {
-      derived.values.erase(cell.cell);
+      derived.values.erase(cell);
     }
   }
 }

@@ -19,6 +19,10 @@ struct ProjectedSheetChanges {
   std::string name;
   std::vector<ProjectedCell> upserts;  // cells new or changed, with input
   std::vector<CellCoord> removals;     // cells that lost their input
+  // Set in place of the upserts when a large part of the sheet changed: listing them would
+  // cost more than indexing the sheet again.
+  bool reindex = false;
+  bool empty() const { return upserts.empty() && removals.empty() && !reindex; }
 };
 
 // The display text of a cell of `sheet`: empty without a value.
@@ -34,11 +38,20 @@ ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const She
 ProjectedSheetChanges projected_sheet_changes(const ProjectedSheet& before,
                                               const ProjectedSheet& after);
 
-// What the grid and the derived sheet hold now for `cells`.
-std::vector<GridCellPatch> grid_patch(const SheetDerivation& sheet,
-                                      std::span<const CellCoord> cells);
+// What the cells of a derived sheet hold, as the grid reads a patch.
+class DerivedCellSource final : public GridCellSource {
+ public:
+  explicit DerivedCellSource(const SheetDerivation& sheet) : sheet_(sheet) {}
+  const std::string* raw(CellCoord cell) const override;
+  const NumberFormat* format(CellCoord cell) const override;
+  const CellValue* value(CellCoord cell) const override;
 
-// Applies a patch to the maps of a derived sheet.
-void patch_derived_sheet(DerivedSheet& derived, std::span<const GridCellPatch> patch);
+ private:
+  const SheetDerivation& sheet_;
+};
+
+// Brings the maps of a derived sheet up to date with `sheet` for `cells`.
+void patch_derived_sheet(DerivedSheet& derived, const SheetDerivation& sheet,
+                         std::span<const CellCoord> cells);
 
 }  // namespace quillo

@@ -174,9 +174,14 @@ std::vector<CellCoord> apply_stored_cells(SheetDerivation& sheet,
     }
   }
 
-  std::sort(changed.begin(), changed.end(), [](CellCoord a, CellCoord b) {
+  // The cells mostly come in order already (a recalculation lists its cells so): only the rest
+  // is sorted, then merged in.
+  const auto row_major = [](CellCoord a, CellCoord b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
-  });
+  };
+  const auto sorted_end = std::is_sorted_until(changed.begin(), changed.end(), row_major);
+  std::sort(sorted_end, changed.end(), row_major);
+  std::inplace_merge(changed.begin(), sorted_end, changed.end(), row_major);
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   return changed;
 }

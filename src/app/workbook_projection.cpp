@@ -128,7 +128,7 @@ void WorkbookProjection::read_clocks_again(std::size_t active, std::span<const s
     const std::vector<CellCoord> changed = apply_stored_cells(derived, {});
     if (changed.empty()) continue;
     ProjectedSheetChanges patched = patch_projected_sheet(*projected, derived, changed);
-    if (changes && (!patched.upserts.empty() || !patched.removals.empty())) {
+    if (changes && !patched.empty()) {
       changes->push_back(std::move(patched));
     }
   }
@@ -146,11 +146,11 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
   const auto position = projected_position(doc, active);
   if (!position) return std::nullopt;
 
-  const std::vector<CellCoord> changed = apply_cell_writes(*active_, hint.writes, active_currency_);
+  std::vector<CellCoord> changed = apply_cell_writes(*active_, hint.writes, active_currency_);
   RefreshedSheet out;
   out.workbook_reprojected = true;
   out.search_changes.emplace();
-  patch_active_cells(out, position, changed);
+  patch_active_cells(out, position, std::move(changed));
   read_clocks_again(active, {}, &*out.search_changes);
   settle_patch(doc, heads, active);
   return out;
@@ -158,13 +158,13 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
 
 void WorkbookProjection::patch_active_cells(RefreshedSheet& out,
                                             std::optional<std::size_t> position,
-                                            const std::vector<CellCoord>& changed) {
+                                            std::vector<CellCoord> changed) {
   if (position) {
     out.search_changes->push_back(
         patch_projected_sheet(projected_sheets_[*position], *active_, changed));
   }
-  out.patch = grid_patch(*active_, changed);
-  patch_derived_sheet(*derived_sheet_, *out.patch);
+  patch_derived_sheet(*derived_sheet_, *active_, changed);
+  out.patched_cells = std::move(changed);
 }
 
 void WorkbookProjection::settle_patch(const Document& doc, Heads& heads, std::size_t active) {
@@ -198,7 +198,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
   RefreshedSheet out;
   out.workbook_reprojected = true;
   out.search_changes.emplace();
-  out.patch.emplace();
+  out.patched_cells.emplace();
   std::vector<std::string> fresh;
   bool active_written = false;
   for (std::size_t i = 0; i < written->size(); ++i) {

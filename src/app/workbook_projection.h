@@ -37,8 +37,9 @@ struct RefreshedSheet {
   CellMap<CellValue> values;
   // True when the sheet list or any sheet's cells were read again, so the search index follows.
   bool workbook_reprojected = false;
-  // Set in place of the three maps when only the patched cells changed.
-  std::optional<std::vector<GridCellPatch>> patch;
+  // Set in place of the three maps when only these cells changed (by row, then column); what
+  // they hold now is read from WorkbookProjection::active_cells().
+  std::optional<std::vector<CellCoord>> patched_cells;
   // Set when only these cells of these sheets changed for the search index.
   std::optional<std::vector<ProjectedSheetChanges>> search_changes;
 };
@@ -80,6 +81,9 @@ class WorkbookProjection {
   std::size_t derived_sheet_index() const { return derived_sheet_index_; }
   // The shown format of a cell of the active sheet: stored, inferred, or General.
   NumberFormat cell_format(CellCoord cell) const;
+  // What the cells of the active sheet hold now, for patching the grid after a refresh that
+  // answered patched cells.
+  DerivedCellSource active_cells() const { return DerivedCellSource(*active_); }
 
   // ---- conventions ----
   const WorkbookConventions& settings() const { return settings_; }
@@ -114,7 +118,7 @@ class WorkbookProjection {
   // The active sheet's changed cells reach its projection (when it has one), the grid's patch
   // and the derived sheet.
   void patch_active_cells(RefreshedSheet& out, std::optional<std::size_t> position,
-                          const std::vector<CellCoord>& changed);
+                          std::vector<CellCoord> changed);
   // Charts and comments read again; the heads become those of the derivation and projection.
   void settle_patch(const Document& doc, Heads& heads, std::size_t active);
   void reproject_workbook(const Document& doc, std::optional<SheetDerivation>& derived_active,

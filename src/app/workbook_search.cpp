@@ -127,6 +127,10 @@ void update_search_cells(WorkbookSearchProvider& provider,
                          const std::vector<ProjectedSheet>& sheets) {
   std::size_t count = 0;
   for (const ProjectedSheetChanges& sheet : changes) {
+    if (sheet.reindex) {
+      update_search_catalog(provider, sheets);
+      return;
+    }
     count += sheet.removals.size() + sheet.upserts.size();
   }
   if (count == 0) return;

@@ -49,7 +49,7 @@ void update_search_catalog(WorkbookSearchProvider& provider,
 // The same for the cells that an edit changed (as `sheets` now are), leaving every other entry
 // alone. The entries are made when the catalogue is next used, so an edit that changes a
 // million values does not wait for them; when more changes wait than the workbook has cells,
-// the whole workbook is re-indexed instead.
+// or a sheet asks to be indexed again, the whole workbook is re-indexed instead.
 void update_search_cells(WorkbookSearchProvider& provider,
                          std::vector<ProjectedSheetChanges> changes,
                          const std::vector<ProjectedSheet>& sheets);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "formula/references.h"
-#include "formula/tokenizer.h"
+#include "formula/arguments.h"
+#include "formula/function_families.h"
 #include "model/cell_key.h"
 
 namespace quillo {
@@ -19,33 +19,6 @@ bool is_single(const CellRange& range) {
   return range.c0 == range.c1 && range.r0 == range.r1;
 }
 
-// A call of NOW or TODAY outside string literals.
-bool reads_clock(std::string_view raw) {
-  std::size_t pos = 0;
-  while (pos < raw.size()) {
-    const char c = raw[pos];
-    if (c == '"') {
-      const std::size_t close = scan_to_closing_quote(raw, pos + 1);
-      pos = close == raw.size() ? close : close + 1;
-      continue;
-    }
-    if (!is_reference_char(c)) {
-      ++pos;
-      continue;
-    }
-    const std::size_t end = scan_identifier_chars(raw, pos);
-    std::string word(raw.substr(pos, end - pos));
-    for (char& ch : word) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    pos = end;
-    if (word != "NOW" && word != "TODAY") continue;
-    const std::size_t after = skip_whitespace(raw, end);
-    if (after < raw.size() && raw[after] == '(') return true;
-  }
-  return false;
-}
-
 template <class T>
 void erase_one(std::vector<T>& list, const auto& matches) {
   const auto found = std::find_if(list.begin(), list.end(), matches);
@@ -56,15 +29,29 @@ void erase_one(std::vector<T>& list, const auto& matches) {
 
 }  // namespace
 
-FormulaPrecedents formula_precedents(std::string_view raw) {
+FormulaPrecedents formula_precedents(const Expr& tree, CellCoord origin) {
   FormulaPrecedents out;
-  for (const FormulaReference& reference : find_formula_references(raw)) {
-    const CellRange range{reference.c0, reference.r0, reference.c1, reference.r1};
-    const bool known = std::any_of(out.ranges.begin(), out.ranges.end(),
-                                   [&](const CellRange& r) { return same_range(r, range); });
-    if (!known) out.ranges.push_back(range);
+  // Trees can be nested far deeper than the native stack allows: walked with a stack of our own.
+  std::vector<const Expr*> pending{&tree};
+  while (!pending.empty()) {
+    const Expr& node = *pending.back();
+    pending.pop_back();
+    if (const auto range = expr_cell_range(node, origin)) {
+      const bool known = std::any_of(out.ranges.begin(), out.ranges.end(),
+                                     [&](const CellRange& r) { return same_range(r, *range); });
+      if (!known) out.ranges.push_back(*range);
+    } else if (const auto* unary = node.as<UnaryExpr>()) {
+      pending.push_back(unary->operand.get());
+    } else if (const auto* binary = node.as<BinaryExpr>()) {
+      pending.push_back(binary->rhs.get());
+      pending.push_back(binary->lhs.get());
+    } else if (const auto* call = node.as<FunctionExpr>()) {
+      if (call->function != nullptr && call->function->is_volatile) out.is_volatile = true;
+      for (auto arg = call->args.rbegin(); arg != call->args.rend(); ++arg) {
+        pending.push_back(arg->get());
+      }
+    }
   }
-  out.is_volatile = reads_clock(raw);
   return out;
 }
 

@@ -4,12 +4,12 @@
 // cell so an edit finds its dependants without walking the sheet.
 
 #include <cstdint>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "formula/cell_range.h"
+#include "formula/expr.h"
 #include "model/cell_key.h"
 #include "model/cell_map.h"
 
@@ -17,12 +17,13 @@ namespace quillo {
 
 struct FormulaPrecedents {
   std::vector<CellRange> ranges;  // single cells as one-cell ranges, each range once
-  bool is_volatile = false;       // reads the clock (NOW, TODAY)
+  bool is_volatile = false;       // calls a volatile function (one that reads the clock)
 };
 
-// The references written in a formula's text (with its "="). References are static: no function
-// computes a reference, so the text names every cell the value can depend on.
-FormulaPrecedents formula_precedents(std::string_view raw);
+// The cells and ranges the parsed formula of the cell `origin` reads, resolved for that cell.
+// References are static: no function computes a reference, so the tree names every cell the
+// value can depend on.
+FormulaPrecedents formula_precedents(const Expr& tree, CellCoord origin);
 
 class DependencyIndex {
  public:

@@ -14,6 +14,9 @@ namespace quillo {
 struct FunctionEntry {
   std::string_view name;
   CellValue (*body)(EvalContext&, ArgList);
+  // Its value can change with nothing it reads changing (the clock): every recalculation
+  // evaluates the formulas that call it again.
+  bool is_volatile = false;
 };
 
 std::span<const FunctionEntry> aggregate_functions();

@@ -10,6 +10,7 @@
 #include "formula/evaluator.h"
 #include "formula/formula_shape.h"
 #include "formula/input_index.h"
+#include "formula/parser.h"
 #include "model/cell_key.h"
 
 namespace quillo {
@@ -67,9 +68,31 @@ void IncrementalRecalc::index_everything(const SheetInputs& inputs, SheetValues&
   values.index_ = index_inputs(inputs, texts_);
   input_relocations_ = inputs.relocations();
   for (std::uint32_t slot = 0; slot < texts_.size(); ++slot) {
-    if (is_formula(slot))
-      dependencies_.add(values.index_.key(slot), formula_precedents(texts_[slot]));
+    if (!is_formula(slot)) continue;
+    const CellCoord cell = values.index_.key(slot);
+    dependencies_.add(cell, precedents_of(texts_[slot], cell));
   }
+}
+
+FormulaPrecedents IncrementalRecalc::precedents_of(std::string_view raw, CellCoord cell) {
+  const std::string_view text = raw.substr(1);
+  shape_numbers_.clear();
+  const Trees::value_type* entry = nullptr;
+  if (recent_tree_ && has_shape_key(text, cell, recent_tree_->first, shape_numbers_)) {
+    entry = recent_tree_;
+  } else {
+    shape_numbers_.clear();
+    if (!formula_shape_key(text, cell, shape_key_, shape_numbers_)) {
+      // A formula without a shared shape is parsed on its own, here and when evaluated.
+      const auto own = parse_formula_at(text, cell);
+      return own ? formula_precedents(**own, cell) : FormulaPrecedents{};
+    }
+    auto [it, added] = trees_.try_emplace(shape_key_);
+    if (added) it->second = parse_formula_at(text, cell);
+    entry = recent_tree_ = &*it;
+  }
+  // A formula that does not parse evaluates to its error without reading anything.
+  return entry->second ? formula_precedents(**entry->second, cell) : FormulaPrecedents{};
 }
 
 // Kahn's walk over the formula cells: every one is reached when none lies on a cycle. Sheets
@@ -124,6 +147,7 @@ void IncrementalRecalc::prune_trees(const CellIndex& index) {
     }
   }
   std::erase_if(trees_, [&](const auto& entry) { return !in_use.contains(entry.first); });
+  recent_tree_ = nullptr;
   tree_limit_ = std::max(2 * trees_.size(), kMinTreeLimit);
 }
 
@@ -162,7 +186,7 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
     if (dependencies_.precedents(cell) != nullptr) references_removed = true;
     dependencies_.remove(cell);
     if (input != inputs.end() && !input->second.empty() && input->second.front() == '=') {
-      FormulaPrecedents precedents = formula_precedents(input->second);
+      FormulaPrecedents precedents = precedents_of(input->second, cell);
       if (!precedents.ranges.empty()) references_added = true;
       dependencies_.add(cell, std::move(precedents));
     }
@@ -233,34 +257,36 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
   }
   readers_start.push_back(static_cast<std::uint32_t>(readers.size()));
 
-  // Kahn's walk among the affected cells: a cycle there makes the order matter.
+  // Kahn's walk among the affected cells orders them for evaluation: each after every affected
+  // cell it reads, so none waits for another and chains of any length never nest. A cycle
+  // there leaves cells unreached, and makes the order matter.
   std::vector<std::uint32_t> waiting(affected.size(), 0);
   for (const std::uint32_t slot : readers) ++waiting[place_[slot]];
   std::vector<std::uint32_t> ready;
   for (std::uint32_t k = 0; k < affected.size(); ++k) {
     if (waiting[k] == 0) ready.push_back(k);
   }
-  std::size_t reached = 0;
+  std::vector<std::uint32_t> order;
+  order.reserve(affected.size());
   while (!ready.empty()) {
     const std::uint32_t k = ready.back();
     ready.pop_back();
-    ++reached;
+    order.push_back(affected[k]);
     for (std::uint32_t e = readers_start[k]; e < readers_start[k + 1]; ++e) {
       if (--waiting[place_[readers[e]]] == 0) ready.push_back(place_[readers[e]]);
     }
   }
   unmark_all();
-  if (reached != affected.size()) {
+  if (order.size() != affected.size()) {
     acyclic_ = false;
     return with_written(recalculate_everything(values, false), written);
   }
 
-  std::sort(affected.begin(), affected.end());
   for (const std::uint32_t slot : affected) text_bytes_ -= text_size(values.values_[slot]);
   EvalContext ctx(index, texts_, std::move(values.values_));
   for (const std::uint32_t slot : affected) ctx.state(slot) = CellState::Pending;
   std::swap(ctx.trees, trees_);
-  evaluate_roots(ctx, affected);
+  evaluate_roots(ctx, order);
   std::swap(ctx.trees, trees_);
   values.values_ = ctx.take_values();
   for (const std::uint32_t slot : affected) text_bytes_ += text_size(values.values_[slot]);

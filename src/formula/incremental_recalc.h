@@ -50,6 +50,9 @@ class IncrementalRecalc {
   using Trees = decltype(EvalContext::trees);
 
   void index_everything(const SheetInputs& inputs, SheetValues& values);
+  // What the formula `raw` (with its "=") of `cell` reads, from the tree its evaluation uses:
+  // a shape met for the first time is parsed here and kept for the evaluation.
+  FormulaPrecedents precedents_of(std::string_view raw, CellCoord cell);
   // The values in row order, as a full recalculation; answers the cells whose value changed.
   // `recheck` walks the formulas for cycles again, for when references were added or removed
   // and the cells the update walked could not tell.
@@ -68,7 +71,12 @@ class IncrementalRecalc {
   std::uint64_t input_relocations_ = 0;  // of the inputs when texts_ was built
   DependencyIndex dependencies_;
   Trees trees_;
-  std::size_t text_bytes_ = 0;  // held by formula results with text
+  // The entry of the shape whose precedents were read last: rows of one shape skip the hash
+  // lookup. Null whenever trees_ may have dropped it.
+  const Trees::value_type* recent_tree_ = nullptr;
+  std::string shape_key_;              // scratch
+  std::vector<double> shape_numbers_;  // scratch
+  std::size_t text_bytes_ = 0;         // held by formula results with text
   // No formula lies on a cycle (as last checked; false also when the check ran out of budget).
   bool acyclic_ = false;
   std::size_t tree_limit_ = 0;

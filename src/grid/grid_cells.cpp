@@ -1,5 +1,7 @@
 #include "grid/grid_cells.h"
 
+#include <algorithm>
+
 namespace quillo {
 
 void GridCells::set(CellMap<std::string> raw, FormatMap formats, CellMap<CellValue> values) {
@@ -11,7 +13,7 @@ void GridCells::set(CellMap<std::string> raw, FormatMap formats, CellMap<CellVal
 namespace {
 
 template <class Value>
-void put(CellMap<Value>& map, CellCoord cell, const std::optional<Value>& value) {
+void put(CellMap<Value>& map, CellCoord cell, const Value* value) {
   if (value) {
     map.insert_or_assign(cell, *value);
   } else {
@@ -19,14 +21,56 @@ void put(CellMap<Value>& map, CellCoord cell, const std::optional<Value>& value)
   }
 }
 
+template <class Value>
+const Value* held(const std::optional<Value>& value) {
+  return value ? &*value : nullptr;
+}
+
 }  // namespace
 
-void GridCells::patch(std::span<const GridCellPatch> cells) {
-  for (const GridCellPatch& cell : cells) {
-    put(raw_inputs_, cell.cell, cell.raw);
-    put(formats_, cell.cell, cell.format);
-    put(values_, cell.cell, cell.value);
+GridCellPatches::GridCellPatches(std::span<const GridCellPatch> patches) : patches_(patches) {
+  cells_.reserve(patches.size());
+  for (std::size_t i = 0; i < patches.size(); ++i) {
+    cells_.push_back(patches[i].cell);
+    index_.insert_or_assign(patches[i].cell, i);
   }
+}
+
+const GridCellPatch* GridCellPatches::find(CellCoord cell) const {
+  const auto found = index_.find(cell);
+  return found == index_.end() ? nullptr : &patches_[found->second];
+}
+
+const std::string* GridCellPatches::raw(CellCoord cell) const {
+  const GridCellPatch* patch = find(cell);
+  return patch ? held(patch->raw) : nullptr;
+}
+
+const NumberFormat* GridCellPatches::format(CellCoord cell) const {
+  const GridCellPatch* patch = find(cell);
+  return patch ? held(patch->format) : nullptr;
+}
+
+const CellValue* GridCellPatches::value(CellCoord cell) const {
+  const GridCellPatch* patch = find(cell);
+  return patch ? held(patch->value) : nullptr;
+}
+
+std::optional<CellCoord> GridCells::patch(std::span<const CellCoord> cells,
+                                          const GridCellSource& source) {
+  std::optional<CellCoord> furthest;
+  for (const CellCoord cell : cells) {
+    const std::string* raw = source.raw(cell);
+    if (raw != nullptr) {
+      furthest =
+          furthest ? CellCoord{std::max(furthest->col, cell.col), std::max(furthest->row, cell.row)}
+                   : cell;
+    }
+    put(raw_inputs_, cell, raw);
+    put(formats_, cell, source.format(cell));
+    put(values_, cell, source.value(cell));
+  }
+  return furthest;
 }
 
 std::string GridCells::cell_raw_input(std::uint32_t col, std::uint32_t row) const {

@@ -26,23 +26,25 @@ void GridView::set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<
   needs_redraw_ = true;
 }
 
-void GridView::patch_sheet_data(std::span<const GridCellPatch> cells) {
-  std::uint64_t columns = geometry_.used_columns(), rows = geometry_.used_rows();
-  for (const GridCellPatch& cell : cells) {
-    if (!cell.raw) continue;
-    columns = std::max(columns, std::uint64_t{cell.cell.col} + 4);
-    rows = std::max(rows, std::uint64_t{cell.cell.row} + 8);
+void GridView::patch_sheet_data(std::span<const CellCoord> cells, const GridCellSource& source) {
+  if (const auto furthest = cells_.patch(cells, source)) {
+    geometry_.grow_extent(
+        std::max<std::uint64_t>(geometry_.used_columns(), std::uint64_t{furthest->col} + 4),
+        std::max<std::uint64_t>(geometry_.used_rows(), std::uint64_t{furthest->row} + 8));
   }
-  cells_.patch(cells);
-  geometry_.grow_extent(columns, rows);
   if (column_fit_.fitted()) {
-    for (const GridCellPatch& cell : cells) column_fit_.note_changed(cell.cell);
+    for (const CellCoord cell : cells) column_fit_.note_changed(cell);
     // Past half the sheet, measuring every cell again costs no more.
     if (column_fit_.changed_count() > cells_.values().size() / 2 + 64) {
       geometry_.mark_layout_dirty();
     }
   }
   needs_redraw_ = true;
+}
+
+void GridView::patch_sheet_data(std::span<const GridCellPatch> cells) {
+  const GridCellPatches patches(cells);
+  patch_sheet_data(patches.cells(), patches);
 }
 
 void GridView::set_formula_view(bool on) {

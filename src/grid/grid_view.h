@@ -47,6 +47,7 @@ class GridView {
   void set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<CellValue> vals);
   // The same for the cells an edit changed; the others stay as they are, and the next fit
   // measures only the changed cells again.
+  void patch_sheet_data(std::span<const CellCoord> cells, const GridCellSource& source);
   void patch_sheet_data(std::span<const GridCellPatch> cells);
   // What the last column fit measured, for fitting again after a patch.
   const ColumnFitState& column_fit() const { return column_fit_; }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "model/currency.h"
@@ -16,49 +19,64 @@ namespace {
 using zarn::ui::a11y::AccessNode;
 using zarn::ui::a11y::Role;
 
-struct MenuSlug {
-  MenuCode code;
+// A command and the slug its accessible id ends with.
+template <class Code>
+struct Slug {
+  Code code;
   std::string_view slug;
 };
-constexpr std::array kMenuSlugs{
-    MenuSlug{MenuCode::General, "format-general"},
-    MenuSlug{MenuCode::Number, "format-number"},
-    MenuSlug{MenuCode::Currency, "format-currency"},
-    MenuSlug{MenuCode::Percent, "format-percent"},
-    MenuSlug{MenuCode::Date, "format-date"},
-    MenuSlug{MenuCode::Time, "format-time"},
-    MenuSlug{MenuCode::Boolean, "format-boolean"},
-    MenuSlug{MenuCode::Text, "format-text"},
-    MenuSlug{MenuCode::NewSheet, "new-sheet"},
-    MenuSlug{MenuCode::ImportCsv, "import-csv"},
-    MenuSlug{MenuCode::ExportCsv, "export-csv"},
-    MenuSlug{MenuCode::ImportXlsx, "import-xlsx"},
-    MenuSlug{MenuCode::ExportXlsx, "export-xlsx"},
-    MenuSlug{MenuCode::ImportOds, "import-ods"},
-    MenuSlug{MenuCode::ExportOds, "export-ods"},
-    MenuSlug{MenuCode::ClearFormat, "clear-format"},
-    MenuSlug{MenuCode::DocumentSettings, "document-settings"},
-    MenuSlug{MenuCode::FormulaView, "formula-view"},
-    MenuSlug{MenuCode::AutoSum, "autosum"},
-};
+
+template <class Code>
+std::optional<std::string_view> slug_of(std::span<const Slug<Code>> table, Code code) {
+  for (const Slug<Code>& entry : table) {
+    if (entry.code == code) return entry.slug;
+  }
+  return std::nullopt;
+}
+
+template <class Code>
+std::optional<Code> code_of(std::span<const Slug<Code>> table, std::string_view slug) {
+  for (const Slug<Code>& entry : table) {
+    if (entry.slug == slug) return entry.code;
+  }
+  return std::nullopt;
+}
+
+constexpr auto kMenuSlugs = std::to_array<Slug<MenuCode>>({
+    {MenuCode::General, "format-general"},
+    {MenuCode::Number, "format-number"},
+    {MenuCode::Currency, "format-currency"},
+    {MenuCode::Percent, "format-percent"},
+    {MenuCode::Date, "format-date"},
+    {MenuCode::Time, "format-time"},
+    {MenuCode::Boolean, "format-boolean"},
+    {MenuCode::Text, "format-text"},
+    {MenuCode::NewSheet, "new-sheet"},
+    {MenuCode::ImportCsv, "import-csv"},
+    {MenuCode::ExportCsv, "export-csv"},
+    {MenuCode::ImportXlsx, "import-xlsx"},
+    {MenuCode::ExportXlsx, "export-xlsx"},
+    {MenuCode::ImportOds, "import-ods"},
+    {MenuCode::ExportOds, "export-ods"},
+    {MenuCode::ClearFormat, "clear-format"},
+    {MenuCode::DocumentSettings, "document-settings"},
+    {MenuCode::FormulaView, "formula-view"},
+    {MenuCode::AutoSum, "autosum"},
+});
 
 constexpr std::array<std::string_view, 3> kGroupSlugs = {"currency", "date", "clock"};
 constexpr std::array<std::string_view, 3> kGroupNames = {"Currency", "Date", "Time"};
 constexpr std::array<std::string_view, 4> kDateLabels = {"ISO", "US", "EU", "Long"};
 constexpr std::array<std::string_view, 2> kClockLabels = {"24-hour", "12-hour"};
 
-struct TabSlug {
-  TabMenuCode code;
-  std::string_view slug;
-};
-constexpr std::array kTabSlugs{
-    TabSlug{TabMenuCode::Rename, "rename"},
-    TabSlug{TabMenuCode::Duplicate, "duplicate"},
-    TabSlug{TabMenuCode::InsertSheet, "insert-sheet"},
-    TabSlug{TabMenuCode::MoveLeft, "move-left"},
-    TabSlug{TabMenuCode::MoveRight, "move-right"},
-    TabSlug{TabMenuCode::Delete, "delete"},
-};
+constexpr auto kTabSlugs = std::to_array<Slug<TabMenuCode>>({
+    {TabMenuCode::Rename, "rename"},
+    {TabMenuCode::Duplicate, "duplicate"},
+    {TabMenuCode::InsertSheet, "insert-sheet"},
+    {TabMenuCode::MoveLeft, "move-left"},
+    {TabMenuCode::MoveRight, "move-right"},
+    {TabMenuCode::Delete, "delete"},
+});
 // The tab colours by name, in palette order.
 constexpr std::array<std::string_view, kTabColourCount> kColourNames = {"red",  "orange", "green",
                                                                         "blue", "purple", "pink"};
@@ -115,19 +133,14 @@ AccessNode menu_node(std::string name, const Rect& bounds, std::vector<AccessNod
 }  // namespace
 
 std::string menu_item_access_id(MenuCode code) {
-  for (const MenuSlug& entry : kMenuSlugs) {
-    if (entry.code == code) return fmt::format("{}{}", access_id::kMenuItemPrefix, entry.slug);
-  }
-  return {};
+  const auto slug = slug_of<MenuCode>(kMenuSlugs, code);
+  return slug ? fmt::format("{}{}", access_id::kMenuItemPrefix, *slug) : std::string();
 }
 
 std::optional<MenuCode> menu_item_of_access_id(std::string_view id) {
   const auto slug = after_prefix(id, access_id::kMenuItemPrefix);
   if (!slug) return std::nullopt;
-  for (const MenuSlug& entry : kMenuSlugs) {
-    if (entry.slug == *slug) return entry.code;
-  }
-  return std::nullopt;
+  return code_of<MenuCode>(kMenuSlugs, *slug);
 }
 
 std::string settings_option_access_id(SettingsChoice option) {
@@ -163,18 +176,14 @@ std::string tab_menu_access_id(TabMenuChoice item) {
     if (item.value >= kColourNames.size()) return {};
     return fmt::format("{}colour:{}", access_id::kTabMenuPrefix, kColourNames[item.value]);
   }
-  for (const TabSlug& entry : kTabSlugs) {
-    if (entry.code == item.code) return fmt::format("{}{}", access_id::kTabMenuPrefix, entry.slug);
-  }
-  return {};
+  const auto slug = slug_of<TabMenuCode>(kTabSlugs, item.code);
+  return slug ? fmt::format("{}{}", access_id::kTabMenuPrefix, *slug) : std::string();
 }
 
 std::optional<TabMenuChoice> tab_menu_item_of_access_id(std::string_view id) {
   const auto rest = after_prefix(id, access_id::kTabMenuPrefix);
   if (!rest) return std::nullopt;
-  for (const TabSlug& entry : kTabSlugs) {
-    if (entry.slug == *rest) return TabMenuChoice{entry.code, 0};
-  }
+  if (const auto code = code_of<TabMenuCode>(kTabSlugs, *rest)) return TabMenuChoice{*code, 0};
   if (*rest == "colour:none") return TabMenuChoice{TabMenuCode::ClearColour, 0};
   for (std::uint32_t v = 0; v < kColourNames.size(); ++v) {
     if (*rest == fmt::format("colour:{}", kColourNames[v])) {

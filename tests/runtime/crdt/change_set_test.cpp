@@ -60,6 +60,20 @@ void random_writes(Document& doc, std::mt19937& rng, int count) {
   doc.commit();
 }
 
+// A document of actor 1 holding `count` random writes.
+Document written(std::mt19937& rng, int count) {
+  Document doc(actor(1));
+  random_writes(doc, rng, count);
+  return doc;
+}
+
+// A fork of `from` by actor `who` with `count` random writes of its own.
+Document fork_with_writes(Document& from, std::uint8_t who, std::mt19937& rng, int count) {
+  Document fork = from.fork(actor(who));
+  random_writes(fork, rng, count);
+  return fork;
+}
+
 // The copy, brought up to `doc` by its changes, holds what `doc` holds and saves what a whole
 // save of `doc` loads back to.
 void expect_caught_up(Document& copy, Document& doc) {
@@ -80,16 +94,14 @@ TEST(ChangeSet, ACopyFollowsItsDocumentThroughEditsAndMerges) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
-    Document doc(actor(1));
-    random_writes(doc, rng, 30);
+    Document doc = written(rng, 30);
     Document copy = doc.fork(actor(9));
     for (int round = 0; round < 4; ++round) {
       random_writes(doc, rng, 20);
       // Another writer's concurrent history joins the document now and then.
       if (rng() % 2 == 0) {
-        Document other = copy.fork(actor(static_cast<std::uint8_t>(2 + round)));
-        random_writes(other, rng, 15);
-        ASSERT_TRUE(doc.merge(other));
+        const auto who = static_cast<std::uint8_t>(2 + round);
+        ASSERT_TRUE(doc.merge(fork_with_writes(copy, who, rng, 15)));
       }
       expect_caught_up(copy, doc);
     }
@@ -100,11 +112,9 @@ TEST(ChangeSet, TheCopyMayHoldMoreThanTheDocumentOnceTheDocumentCaughtUp) {
   // The copy merged a change of a third document (as a save merges the file another process
   // wrote); once the document merges the same, the copy takes only the document's own changes.
   std::mt19937 rng(7);
-  Document doc(actor(1));
-  random_writes(doc, rng, 20);
+  Document doc = written(rng, 20);
   Document copy = doc.fork(actor(9));
-  Document third = doc.fork(actor(3));
-  random_writes(third, rng, 10);
+  Document third = fork_with_writes(doc, 3, rng, 10);
   random_writes(doc, rng, 10);
   ASSERT_TRUE(copy.merge(third));
   EXPECT_FALSE(doc.changes_since(copy.heads()));  // the document lacks the third's change
@@ -114,8 +124,7 @@ TEST(ChangeSet, TheCopyMayHoldMoreThanTheDocumentOnceTheDocumentCaughtUp) {
 
 TEST(ChangeSet, ChangesWhosePastTheTargetLacksAreRefusedAndChangeNothing) {
   std::mt19937 rng(3);
-  Document doc(actor(1));
-  random_writes(doc, rng, 10);
+  Document doc = written(rng, 10);
   Document behind = doc.fork(actor(9));
   random_writes(doc, rng, 10);
   const auto middle = doc.heads();

@@ -8,16 +8,23 @@
 namespace zarn::crdt::detail {
 namespace {
 
-std::vector<int> contents(const OneOrMany<int>& seq) {
+template <class Seq>
+std::vector<int> contents(const Seq& seq) {
   return std::vector<int>(seq.begin(), seq.end());
 }
 
+template <class Seq>
+class SmallSequence : public ::testing::Test {};
+using SmallSequences = ::testing::Types<OneOrMany<int>, SpillVector<int>>;
+TYPED_TEST_SUITE(SmallSequence, SmallSequences);
+
 // Random pushes, inserts and erases, in place and after spilling to the heap, against a vector;
-// copies taken along the way must not share storage with the original.
-TEST(OneOrMany, BehavesLikeAVectorInPlaceAndOnTheHeap) {
+// copies taken along the way must not share storage with the original, and moves keep the
+// elements.
+TYPED_TEST(SmallSequence, BehavesLikeAVectorInPlaceAndOnTheHeap) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     std::mt19937 rng(seed);
-    OneOrMany<int> seq;
+    TypeParam seq;
     std::vector<int> want;
     for (int step = 0; step < 400; ++step) {
       const int value = step;
@@ -40,12 +47,15 @@ TEST(OneOrMany, BehavesLikeAVectorInPlaceAndOnTheHeap) {
       }
       ASSERT_EQ(contents(seq), want) << seed << " " << step;
       ASSERT_EQ(seq.empty(), want.empty());
-      if (!want.empty()) ASSERT_EQ(seq.back(), want.back());
+      if (!want.empty()) ASSERT_EQ(*(seq.end() - 1), want.back());
       if (step % 50 == 0) {
-        const OneOrMany<int> copy = seq;
+        const TypeParam copy = seq;
         seq.push_back(-1);
         EXPECT_EQ(contents(copy), want);
         seq.erase(seq.end() - 1);
+        TypeParam moved = std::move(seq);
+        EXPECT_EQ(contents(moved), want);
+        seq = std::move(moved);
       }
     }
   }

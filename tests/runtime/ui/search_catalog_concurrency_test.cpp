@@ -1,4 +1,4 @@
-// Runs under ThreadSanitizer too (scripts/tsan-search-catalog): writers and readers of one
+// Runs under ThreadSanitizer too (`make test-tsan`): writers and readers of one
 // catalogue at the same time, as the UI thread and the search host use it.
 #include <gtest/gtest.h>
 

@@ -141,6 +141,36 @@ TEST(RefreshDifferential, RandomTypedEditsMatchAFreshRead) {
   }
 }
 
+// Edits that change most of a sheet at once: the head, middle and end of a chain, a formula
+// above the chain that reads its end, and clearing and retyping the head. Such a change is
+// indexed again whole, and the changed cells come partly in order and partly not.
+TEST(RefreshDifferential, EditsThatChangeMostOfASheetMatchAFreshRead) {
+  constexpr std::uint32_t kChain = 300;
+  AppFixture f({"One", "Two"});
+  std::vector<GridEdit> chain{{0, 0, "1"}};
+  for (std::uint32_t row = 1; row < kChain; ++row) {
+    chain.push_back({0, row, "=A" + std::to_string(row) + "+1"});
+  }
+  f.type(chain);
+  f.type({{1, 1, "kept"}});
+  expect_matches_fresh_read(f);
+  const std::vector<std::vector<GridEdit>> steps = {
+      {{0, 0, "5"}},
+      {{0, kChain / 2, "=A1*2"}},
+      {{1, 0, "=A" + std::to_string(kChain) + "&\" end\""}},
+      {{0, 0, "7"}},
+      {{0, 0, ""}},
+      {{0, kChain - 1, "=B1"}, {0, 0, "text"}},
+      {{0, 0, "2"}, {0, kChain / 2, "=A" + std::to_string(kChain / 2) + "+1"}},
+  };
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    SCOPED_TRACE(step);
+    f.type(steps[step]);
+    expect_matches_fresh_read(f);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // A peer's change: cells of either sheet (inputs, clears, formats), now and then a rename, which
 // the refresh must read as a change of the workbook.
 void random_peer_change(std::mt19937& random, zarn::crdt::Document& peer) {

@@ -77,12 +77,13 @@ TEST(WorkbookProjection, OwnCellWriteComesBackAsAPatchOfTheWrittenCells) {
                                                 f.write(0, f.identity(0), 1, 2, "=20+22")));
   const auto patched = f.projection.refresh(f.doc);
   ASSERT_TRUE(patched);
-  ASSERT_TRUE(patched->patch);
-  ASSERT_EQ(patched->patch->size(), 1u);
-  const GridCellPatch& cell = patched->patch->front();
-  EXPECT_EQ(cell.cell, (CellCoord{1, 2}));
-  EXPECT_EQ(cell.raw, "=20+22");
-  EXPECT_EQ(cell.value, CellValue::number(42));
+  ASSERT_TRUE(patched->patched_cells);
+  ASSERT_EQ(*patched->patched_cells, (std::vector<CellCoord>{{1, 2}}));
+  const DerivedCellSource cells = f.projection.active_cells();
+  ASSERT_TRUE(cells.raw({1, 2}));
+  EXPECT_EQ(*cells.raw({1, 2}), "=20+22");
+  ASSERT_TRUE(cells.value({1, 2}));
+  EXPECT_EQ(*cells.value({1, 2}), CellValue::number(42));
   EXPECT_EQ(f.projection.derived_sheet()->values.at({1, 2}), CellValue::number(42));
   EXPECT_EQ(f.projection.derived_sheet()->heads, f.doc.heads());
 

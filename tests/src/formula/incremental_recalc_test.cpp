@@ -247,5 +247,43 @@ TEST(IncrementalRecalc, TreesOfShapesNoCellHasAreDropped) {
   for (std::size_t i = 0; i < full.size(); ++i) EXPECT_EQ(values.value_at(i), full.value_at(i));
 }
 
+// Chains far longer than evaluation may nest natively, each cell reading the one below it, so
+// an edit at the bottom reaches every cell above: the ordered walk (a chain that is a small part
+// of its sheet) and the full walk (a chain that is the sheet) evaluate them within the stack,
+// and a cycle closed through the chain gives the errors of a full recalculation.
+TEST(IncrementalRecalc, LongChainsReadingDownwards) {
+  struct Case {
+    std::uint32_t chain;
+    std::uint32_t filler;  // numbers beside the chain
+    bool full;
+  };
+  for (const Case c : {Case{1000000, 0, true}, Case{20000, 400000, false}}) {
+    SCOPED_TRACE(c.chain);
+    SheetInputs inputs;
+    for (std::uint32_t r = 0; r + 1 < c.chain; ++r) {
+      inputs[{0, r}] = "=" + format_cell_address(0, r + 1) + "+1";
+    }
+    const CellCoord bottom{0, c.chain - 1};
+    inputs[bottom] = "1";
+    for (std::uint32_t r = 0; r < c.filler; ++r) inputs[{2, r}] = "1";
+    SheetValues values = evaluate_sheet(inputs);
+    IncrementalRecalc engine(inputs, values);
+
+    inputs[bottom] = "5";
+    engine.update(inputs, {&bottom, 1}, values);
+    EXPECT_EQ(engine.last_update_was_full(), c.full);
+    for (const std::uint32_t r : {0u, c.chain / 2, c.chain - 1}) {
+      EXPECT_EQ(*values.find(0, r), CellValue::number(5.0 + (c.chain - 1 - r))) << r;
+    }
+
+    inputs[bottom] = "=IFERROR(A1,-1)";
+    engine.update(inputs, {&bottom, 1}, values);
+    const SheetValues full = evaluate_sheet(inputs);
+    for (const std::uint32_t r : {0u, 1u, c.chain / 2, c.chain - 1}) {
+      EXPECT_EQ(*values.find(0, r), *full.find(0, r)) << r;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillo

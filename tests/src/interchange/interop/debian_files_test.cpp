@@ -27,6 +27,7 @@
 #include "interchange/xlsx/xlsx_import.h"
 #include "model/cell_address.h"
 #include "model/number_text.h"
+#include "recalculated_import.h"
 
 namespace quillo {
 namespace {
@@ -152,19 +153,7 @@ std::expected<std::vector<ExportSnapshot>, std::string> imported(const fs::path&
   } else {
     grids = path.extension() == ".ods" ? import_ods(path) : import_xlsx(path);
   }
-  if (!grids) return std::unexpected(grids.error());
-  auto inputs = collect_imported_sheet_inputs(*grids, Currency::USD);
-  if (!inputs) return std::unexpected(inputs.error());
-  std::vector<SheetContents> sheets;
-  for (const auto& sheet : *inputs) {
-    SheetContents contents{sheet.name, {}, {}};
-    for (const auto& cell : sheet.cells) {
-      contents.raw_inputs.emplace(CellCoord{cell.col, cell.row}, cell.raw);
-      if (cell.format) contents.formats.emplace(CellCoord{cell.col, cell.row}, *cell.format);
-    }
-    sheets.push_back(std::move(contents));
-  }
-  return recalculate_each_sheet(sheets);
+  return testing::recalculated_import(grids);
 }
 
 const std::set<std::string> kErrorTexts = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",

@@ -29,6 +29,7 @@
 #include "model/cell_address.h"
 #include "model/cell_input.h"
 #include "model/number_text.h"
+#include "recalculated_import.h"
 
 namespace quillo {
 namespace {
@@ -298,20 +299,8 @@ class Interop : public ::testing::Test {
   // Our import of a file, taken in as the workbook would take it and recalculated.
   static std::expected<std::vector<ExportSnapshot>, std::string> reimported(
       const std::filesystem::path& path) {
-    auto grids = path.extension() == ".ods" ? import_ods(path) : import_xlsx(path);
-    if (!grids) return std::unexpected(grids.error());
-    auto inputs = collect_imported_sheet_inputs(*grids, Currency::USD);
-    if (!inputs) return std::unexpected(inputs.error());
-    std::vector<SheetContents> sheets;
-    for (const auto& sheet : *inputs) {
-      SheetContents contents{sheet.name, {}, {}};
-      for (const auto& cell : sheet.cells) {
-        contents.raw_inputs.emplace(CellCoord{cell.col, cell.row}, cell.raw);
-        if (cell.format) contents.formats.emplace(CellCoord{cell.col, cell.row}, *cell.format);
-      }
-      sheets.push_back(std::move(contents));
-    }
-    return recalculate_each_sheet(sheets);
+    return testing::recalculated_import(path.extension() == ".ods" ? import_ods(path)
+                                                                   : import_xlsx(path));
   }
 
   static TempDir* folder_;
