@@ -74,7 +74,7 @@ bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
     popups_.close_menus();
     layout_open_popup();
     run(doc, apply_tab_menu_item, *sheet, item->code, item->value);
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (popups_.settings_open()) {
@@ -85,7 +85,7 @@ bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
       return false;
     }
     run(doc, choose_settings_option, option->group, option->value);
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (popups_.open_menu() != ToolbarMenu::None) {
@@ -98,7 +98,7 @@ bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
     popups_.close_menus();
     layout_open_popup();
     run(doc, run_menu_command, command);
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   return false;
@@ -120,7 +120,7 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
         popups_.open_menu(menu);
       }
       layout_open_popup();
-      redraw_requested_ = true;
+      apply(CommandOutcome::done());
     };
     switch (*target) {
       case AccessTarget::FileMenu:
@@ -147,7 +147,7 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
       case AccessTarget::FormulaBar:
         begin_edit_if_idle(grid);
         grid.request_redraw();
-        redraw_requested_ = true;
+        apply(CommandOutcome::done());
         break;
       case AccessTarget::NewSheet:
         run(doc, add_sheet);
@@ -162,7 +162,7 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
     const std::string_view identity = id.substr(access_id::kTabPrefix.size());
     if (const auto tab = projection_.tab_of_identity(identity); tab && !identity.empty()) {
       run(doc, switch_to_sheet, *tab);
-      redraw_requested_ = true;
+      apply(CommandOutcome::done());
       return true;
     }
   }

@@ -23,6 +23,7 @@
 #include "app/interchange_jobs.h"
 #include "app/operation_lifecycle.h"
 #include "app/remembered_copy.h"
+#include "app/sample_workbook.h"
 #include "app/selection_actions.h"
 #include "app/status_line.h"
 #include "app/workbook_persistence.h"
@@ -120,20 +121,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::optional<std::vector<zarn::crdt::ChangeHash>> take_pending_request();
 
   // ---- the parts ----
-  WorkbookProjection& projection() { return projection_; }
+  // Read-only: a part changes through its own verbs, called by this object or by a command it
+  // runs, never by a caller reaching in.
   const WorkbookProjection& projection() const { return projection_; }
-  WorkbookPersistence& persistence() { return persistence_; }
   const WorkbookPersistence& persistence() const { return persistence_; }
-  InterchangeJobs& interchange() { return interchange_; }
   const InterchangeJobs& interchange() const { return interchange_; }
-  OperationLifecycle& operations() { return operations_; }
   const OperationLifecycle& operations() const { return operations_; }
   const ChromeLayout& chrome() const { return chrome_; }
   // Lays the shell out inside `bounds` (the widget's layout does this every frame).
   void set_bounds(const Rect& bounds);
-  ShellPopups& popups() { return popups_; }
   const ShellPopups& popups() const { return popups_; }
-  StatusLine& status_line() { return status_; }
   const StatusLine& status_line() const { return status_; }
   const WorkbookSearchProvider& search() const { return search_; }
   const UiMetrics& metrics() const { return metrics_; }
@@ -266,6 +263,14 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   zarn::ui::widget::command_palette::CommandPalette palette;
 
  private:
+  // Tests stage states no input reaches (a worker that cannot start, a given active sheet)
+  // through this one named door (tests/src/app/app_test_seam.h); the program never uses it.
+  friend struct QuilloAppTestSeam;
+
+  // What making the workbook ready sets.
+  ReadyParts ready_parts() {
+    return ReadyParts{projection_, grid, persistence_, screenshot_only_};
+  }
   // The first frame: starts the load worker, or makes the workbook ready at once.
   void start_workbook_load(Document& doc);
   // Makes the workbook ready after the load ended, taking in a saved workbook's sheets first.

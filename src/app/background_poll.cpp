@@ -17,12 +17,12 @@ namespace quillo {
 void QuilloApp::start_workbook_load(Document& doc) {
   if (screenshot_only_) {
     persistence_.skip_load();
-    build_sample_workbook(*this, doc, std::nullopt);
+    build_sample_workbook(ready_parts(), doc, std::nullopt);
     return;
   }
   if (auto started = persistence_.start_load(doc.heads()); !started) {
     status_.show(std::move(started.error()));
-    build_sample_workbook(*this, doc, std::nullopt);
+    build_sample_workbook(ready_parts(), doc, std::nullopt);
     return;
   }
   status_.show("Loading workbook…");
@@ -39,7 +39,7 @@ void QuilloApp::finish_workbook_load(Document& doc, LoadEnded ended) {
     }
     persistence_.set_preload_heads(doc.heads());
   }
-  build_sample_workbook(*this, doc, ended.merged_heads);
+  build_sample_workbook(ready_parts(), doc, ended.merged_heads);
 }
 
 void QuilloApp::poll_persistence_workers(Document& doc) {
@@ -67,7 +67,7 @@ void QuilloApp::open_without_saved_workbook(Document& doc, bool had_history) {
       "be saved");
   persistence_.stamp_failure();
   status_.show(persistence_.blocked_status());
-  if (!persistence_.loaded()) build_sample_workbook(*this, doc, std::nullopt);
+  if (!persistence_.loaded()) build_sample_workbook(ready_parts(), doc, std::nullopt);
 }
 
 void QuilloApp::refresh_in_memory(Document& doc) {

@@ -87,13 +87,13 @@ bool QuilloApp::route_rename_editor(Document& doc, const event::Event& ev, event
   rename.label.apply_layout_external(rename.rect);
   rename.label.handle_event(ev, mods, scale);
   run(doc, settle_tab_rename);
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   return true;
 }
 
 bool QuilloApp::route_name_box(Document& doc, const event::Event& ev, event::Modifiers mods,
                                double scale) {
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   const Rect& box = chrome_.rects().name_box;
   if (ev.is_press(event::Button::Primary) && !box.contains(pointer_)) {
     popups_.name_box().reset();

@@ -36,7 +36,7 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
   const event::KeyEvent& key = *ev.as_key();
   if (palette.is_open()) {
     palette.handle_event(ev, mods, scale);
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   const bool clear = key.composing == 0;
@@ -63,7 +63,7 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
       (popups_.open_menu() != ToolbarMenu::None || popups_.settings_open() || popups_.tab_menu())) {
     popups_.close_menus();
     layout_open_popup();
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (shortcut && route_edit_shortcut(doc, letter)) return true;
@@ -71,7 +71,7 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
   std::vector<GridEdit> edits;
   const bool took = grid_key_press(grid, ev, mods, edits);
   write_cell_inputs(doc, std::move(edits));
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   return took;
 }
 
@@ -95,7 +95,7 @@ bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
       default:
         return false;
     }
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   switch (letter) {
@@ -115,7 +115,7 @@ bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
       return false;
   }
   grid.request_redraw();
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   return true;
 }
 

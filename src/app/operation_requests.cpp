@@ -59,7 +59,7 @@ void QuilloApp::go_to_cell(Document& doc, std::string_view reference) {
   // Moving drops the editor, so what was typed is written first; a refused edit stays open.
   if (!commit_open_edit(doc)) return;
   grid.select_cell(cell->col, cell->row);
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   status_.show(fmt::format("Jumped to {}", ascii_upper(part)));
 }
 
@@ -200,7 +200,7 @@ void QuilloApp::carry_out_pending_reveal(Document& doc) {
   if (!commit_open_edit(doc)) return;
   run(doc, switch_to_sheet, *index);
   grid.select_cell(col, row);
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   const auto& names = projection_.sheet_names();
   status_.show(fmt::format("Went to {}!{}", *index < names.size() ? names[*index] : std::string(),
                            format_cell_address(col, row)));

@@ -47,7 +47,7 @@ bool QuilloApp::route_wheel(const event::Wheel& wheel, double scale) {
     if (!std::isfinite(turn) || turn == 0.0) return false;
     chrome_.scroll_tabs(turn < 0.0 ? 1 : -1);
     layout_toolbar();
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   double dx = 0.0, dy = 0.0;
@@ -61,22 +61,22 @@ bool QuilloApp::route_wheel(const event::Wheel& wheel, double scale) {
   // A non-finite delta would leave the scroll offsets NaN for good.
   if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
   grid.geometry().scroll_by(dx, dy);
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   return true;
 }
 
 bool QuilloApp::route_pointer_move() {
   if (text_drag_) {
     set_editor_cursor(grid, formula_bar_caret_at(pointer_.x), true);
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   // Menus light the row under the pointer.
   if (popups_.open_menu() != ToolbarMenu::None || popups_.settings_open() || popups_.tab_menu()) {
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
   }
   if (!pointer_move(grid, pointer_.x, pointer_.y)) return false;
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   return true;
 }
 
@@ -87,7 +87,7 @@ bool QuilloApp::route_button(Document& doc, const event::PointerButton& button,
     pointer_up(grid);
     run(doc, finish_fill_drag);
     text_drag_ = false;
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (button.button == event::Button::Secondary) {
@@ -118,7 +118,8 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
     } else if (!palette.rect().contains(pointer_)) {
       palette.close();
     }
-    redraw_requested_ = handled = true;
+    handled = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (const auto sheet = popups_.tab_menu()) {
@@ -133,7 +134,8 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
       popups_.close_menus();
       layout_open_popup();
     }
-    redraw_requested_ = handled = true;
+    handled = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (popups_.settings_open()) {
@@ -143,7 +145,8 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
       popups_.close_menus();
       layout_open_popup();
     }
-    redraw_requested_ = handled = true;
+    handled = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (popups_.open_menu() != ToolbarMenu::None) {
@@ -152,18 +155,20 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
       popups_.close_menus();
       layout_open_popup();
       run(doc, run_menu_command, command);
-      redraw_requested_ = handled = true;
+      handled = true;
+      apply(CommandOutcome::done());
       return true;
     }
     // The popup's padding belongs to the menu: nothing under it may take the press.
     if (rects.menu.contains(pointer_)) {
-      redraw_requested_ = handled = true;
+      handled = true;
+      apply(CommandOutcome::done());
       return true;
     }
     if (!rects.toolbar.contains(pointer_)) {
       popups_.close_menus();
       layout_open_popup();
-      redraw_requested_ = true;
+      apply(CommandOutcome::done());
     }
   }
   return false;
@@ -185,7 +190,7 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
     } else if (button->command) {
       run(doc, run_menu_command, MenuCommand{*button->command, button->parameter});
     }
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (rects.name_box.contains(pointer_)) {
@@ -201,7 +206,7 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
     set_editor_cursor(grid, utf8::char_count(active_cell_text(grid)), false);
     status_.show("Editing formula");
     grid.request_redraw();
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (rects.formula_text.contains(pointer_)) {
@@ -209,7 +214,7 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
     set_editor_cursor(grid, formula_bar_caret_at(pointer_.x), mods.shift());
     text_drag_ = true;
     grid.request_redraw();
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (rects.tab_band.contains(pointer_)) {
@@ -223,13 +228,13 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
     } else {
       return false;
     }
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   if (const auto* card = first_containing(hits.card_buttons, pointer_)) {
     const AnnotationCommand command = card->action;
     run(doc, handle_annotation_action, command);
-    redraw_requested_ = true;
+    apply(CommandOutcome::done());
     return true;
   }
   return press_grid(doc, mods);
@@ -248,11 +253,11 @@ bool QuilloApp::press_grid(Document& doc, event::Modifiers mods) {
       last_click_.reset();
       // What was typed is written before the cell opens afresh.
       if (grid.editor() != nullptr && !commit_open_edit(doc)) {
-        redraw_requested_ = true;
+        apply(CommandOutcome::done());
         return true;
       }
       double_click_cell(grid, pointer_.x, pointer_.y);
-      redraw_requested_ = true;
+      apply(CommandOutcome::done());
       return true;
     }
   }
@@ -265,7 +270,7 @@ bool QuilloApp::press_grid(Document& doc, event::Modifiers mods) {
     }
   }
   write_cell_inputs(doc, std::move(edits));
-  redraw_requested_ = true;
+  apply(CommandOutcome::done());
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "app/sample_workbook.h"
 
+#include "app/app.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -150,29 +152,29 @@ void sample_write_format_2(Document& doc, std::size_t sheet, std::string_view re
   write_format(doc, sheet, reference, format_with_parameter(kind, 0));
 }
 
-void build_sample_workbook(QuilloApp& app, Document& doc,
+void build_sample_workbook(ReadyParts parts, Document& doc,
                            const std::optional<Heads>& merged_heads) {
   if (doc_has_no_sheets(doc)) {
-    if (app.screenshot_only()) {
+    if (parts.screenshot_only) {
       doc_append_sheet_without_identity(doc, "Budget");
       fill_budget(doc, 0);
       doc_append_sheet_without_identity(doc, "Sales");
       fill_sales(doc, 1);
-      app.projection().set_active_sheet(0);
-      app.grid.select_cell(4, 1);
+      parts.projection.set_active_sheet(0);
+      parts.grid.select_cell(4, 1);
     } else {
       doc_append_sheet_without_identity(doc, "Sheet1");
-      app.projection().set_active_sheet(0);
-      app.grid.select_cell(0, 0);
+      parts.projection.set_active_sheet(0);
+      parts.grid.select_cell(0, 0);
     }
     // Sealed at once: the heads then show the new sheets to the refresh and to the save, and a
     // refused first edit cannot roll them back.
     doc.commit();
   } else {
-    app.projection().set_active_sheet(doc_read_active_sheet(doc));
-    app.grid.select_cell(0, 0);
+    parts.projection.set_active_sheet(doc_read_active_sheet(doc));
+    parts.grid.select_cell(0, 0);
   }
-  app.persistence().mark_ready(merged_heads, doc.heads());
+  parts.persistence.mark_ready(merged_heads, doc.heads());
 }
 
 void QuilloApp::add_sample_annotations(Document& doc) {

@@ -7,16 +7,26 @@
 #include <optional>
 #include <string_view>
 
-#include "app/app.h"
+#include "app/workbook_persistence.h"
+#include "app/workbook_projection.h"
+#include "grid/grid_view.h"
 #include "model/number_format.h"
 #include "runtime/crdt/document.h"
 
 namespace quillo {
 
+// The parts the workbook's readiness sets: the active sheet, the selection and the saved heads.
+struct ReadyParts {
+  WorkbookProjection& projection;
+  GridView& grid;
+  WorkbookPersistence& persistence;
+  bool screenshot_only = false;
+};
+
 // The ensure step when the workbook becomes ready. `merged_heads` are the heads of a saved
 // workbook that was just merged in. Chooses the active sheet and selection, takes the preload
 // heads, decides which heads count as saved and marks the workbook loaded.
-void build_sample_workbook(QuilloApp& app, zarn::crdt::Document& doc,
+void build_sample_workbook(ReadyParts parts, zarn::crdt::Document& doc,
                            const std::optional<Heads>& merged_heads);
 
 // Writes a raw input at an A1 reference; a reference that does not read writes nothing.

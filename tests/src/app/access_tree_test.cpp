@@ -11,6 +11,7 @@
 
 #include "app/menu_commands.h"
 #include "app_fixture.h"
+#include "app_test_seam.h"
 #include "doc/doc_sheets.h"
 #include "grid/grid_editor.h"
 #include "persist/persistence_workers.h"
@@ -348,7 +349,7 @@ TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
 
 TEST(AccessTree, NoSheetAtTheActiveIndexGivesAWorksheet) {
   testing::AppFixture f({"Only"});
-  f.app.projection().set_active_sheet(3);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(3);
   const AccessNode root = f.app.build_access_tree();
   EXPECT_EQ(worksheet(root).name, "Worksheet");
   ASSERT_EQ(root.children[1].children.size(), 1u);
@@ -358,7 +359,7 @@ TEST(AccessTree, NoSheetAtTheActiveIndexGivesAWorksheet) {
 TEST(AccessTree, TheWorksheetIsBusyWhileTheWorkbookLoads) {
   testing::PollFixture f;
   std::optional<zarn::base::OneShotSender<PersistenceResult>> sender;
-  f.app.persistence().use_load_worker_starter(
+  QuilloAppTestSeam::persistence(f.app).use_load_worker_starter(
       [&](std::filesystem::path, std::uint64_t) -> std::expected<PersistenceReceiver, std::string> {
         auto channel = zarn::base::one_shot_channel<PersistenceResult>();
         sender.emplace(std::move(channel.sender));

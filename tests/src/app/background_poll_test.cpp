@@ -17,6 +17,7 @@
 #include "actions/action_constructors.h"
 #include "actions/typed_dispatch.h"
 #include "allocation_failure.h"
+#include "app_test_seam.h"
 #include "doc/doc_cells.h"
 #include "grid/grid_editor.h"
 #include "persist/persistence_workers.h"
@@ -221,7 +222,7 @@ TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
   const std::string on_disk = read_file(f.home.workbook());
 
   int refused = 0;
-  f.app.persistence().use_load_worker_starter(
+  QuilloAppTestSeam::persistence(f.app).use_load_worker_starter(
       [&](std::filesystem::path, std::uint64_t) -> std::expected<PersistenceReceiver, std::string> {
         ++refused;
         return std::unexpected(
@@ -248,7 +249,7 @@ TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
 
   // Once a load starts and reads the file, its sheets join the edited workbook, which is then
   // saved with both.
-  f.app.persistence().use_load_worker_starter(start_workbook_load_worker);
+  QuilloAppTestSeam::persistence(f.app).use_load_worker_starter(start_workbook_load_worker);
   clock.advance(std::chrono::seconds(1));
   f.poll();
   EXPECT_EQ(f.app.status(), "Loading workbook…");
@@ -287,7 +288,7 @@ struct InjectedResult : PollFixture {
   void expect(PendingPersistence pending) {
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     sender = std::move(channel.sender);
-    app.persistence().await(std::move(channel.receiver), std::move(pending));
+    QuilloAppTestSeam::persistence(app).await(std::move(channel.receiver), std::move(pending));
   }
 };
 
@@ -317,7 +318,7 @@ TEST(BackgroundPoll, ResultsOfAnotherJobAreDropped) {
     SCOPED_TRACE(c.name);
     InjectedResult f;
     f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
-    f.app.status_line().show("Ready");
+    QuilloAppTestSeam::status_line(f.app).show("Ready");
     const Heads saved_before = f.app.persistence().saved_heads();
     f.expect(c.pending);
     ASSERT_TRUE(std::move(f.sender).send(std::move(c.result)).has_value());
@@ -361,7 +362,7 @@ TEST(BackgroundPoll, ALoadThatNeverAnswersStillOpensAWorkbook) {
     SCOPED_TRACE(c.name);
     PollFixture f;
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
-    f.app.persistence().await(std::move(channel.receiver), PendingLoad{1});
+    QuilloAppTestSeam::persistence(f.app).await(std::move(channel.receiver), PendingLoad{1});
     if (c.send_wrong_kind) {
       ASSERT_TRUE(std::move(channel.sender)
                       .send(PersistenceResult{PersistenceResult::Saved{{}, {}, 1}})
@@ -381,7 +382,7 @@ TEST(BackgroundPoll, KeysTypedWhileLoadingAreNotLost) {
   namespace event = zarn::ui::event;
   PollFixture f;
   auto channel = zarn::base::one_shot_channel<PersistenceResult>();
-  f.app.persistence().await(std::move(channel.receiver), PendingLoad{1});
+  QuilloAppTestSeam::persistence(f.app).await(std::move(channel.receiver), PendingLoad{1});
   f.poll();
   ASSERT_FALSE(f.app.persistence().loaded());
   const event::Event keys[] = {event::Event::character("4"), event::Event::character("2"),
@@ -442,7 +443,7 @@ TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {
   EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
 
   // An ordinary save is silent.
-  f.app.status_line().show("Ready");
+  QuilloAppTestSeam::status_line(f.app).show("Ready");
   f.app.write_cell_inputs(f.doc(), {{0, 1, "2"}});
   f.settle();
   EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
@@ -644,7 +645,7 @@ TEST(BackgroundPoll, BlockedSavesAreSaidAndSaidAgainAfterTheStatusFaded) {
   EXPECT_TRUE(f.app.status_line().bubble().is_visible(clock.now()));
 
   // Something else is said, and fades.
-  f.app.status_line().show("Copied A1");
+  QuilloAppTestSeam::status_line(f.app).show("Copied A1");
   f.poll();
   clock.advance(std::chrono::seconds(10));
   f.poll();

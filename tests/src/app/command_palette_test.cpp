@@ -7,6 +7,7 @@
 #include "app/command_palette_commands.h"
 #include "app/palette_entries.h"
 #include "app_fixture.h"
+#include "app_test_seam.h"
 
 namespace quillo {
 namespace {
@@ -158,8 +159,8 @@ TEST_F(OpenPaletteFixture, ClosesTheOtherPopups) {
       [](ShellPopups& p) { p.open_settings(); },
   };
   for (const auto& open : openers) {
-    open(f.app.popups());
-    f.app.popups().name_box().emplace("A1", nullptr, "name-box");
+    open(QuilloAppTestSeam::popups(f.app));
+    QuilloAppTestSeam::popups(f.app).name_box().emplace("A1", nullptr, "name-box");
     f.app.run(f.doc, open_command_palette);
     EXPECT_FALSE(f.app.popups().tab_menu());
     EXPECT_EQ(f.app.popups().open_menu(), ToolbarMenu::None);

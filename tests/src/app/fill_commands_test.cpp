@@ -3,6 +3,7 @@
 #include "app/fill_commands.h"
 #include "app/fill_sources.h"
 #include "app_fixture.h"
+#include "app_test_seam.h"
 #include "doc/doc_cells.h"
 
 namespace quillo::testing {
@@ -25,7 +26,7 @@ TEST(FillCommands, ReleaseWithoutRequestDoesNothing) {
   FillFixture f;
   f.set({{0, 0, "1", std::nullopt}});
   const auto heads = f.doc.heads();
-  f.app.status_line().show("before");
+  QuilloAppTestSeam::status_line(f.app).show("before");
   DispatchCounter counter;
   f.app.run(f.doc, finish_fill_drag);
   EXPECT_EQ(counter.count, 0);

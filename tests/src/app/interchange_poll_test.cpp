@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "app_test_seam.h"
 #include "doc/doc_cells.h"
 #include "interchange/worker/interchange_job.h"
 #include "poll_fixture.h"
@@ -34,7 +35,7 @@ struct Interchange : testing::PollFixture {
 
   zarn::base::OneShotSender<InterchangeResult> running(std::uint64_t generation) {
     auto channel = zarn::base::one_shot_channel<InterchangeResult>();
-    app.interchange().await(std::move(channel.receiver), generation);
+    QuilloAppTestSeam::interchange(app).await(std::move(channel.receiver), generation);
     return std::move(channel.sender);
   }
 
@@ -44,7 +45,7 @@ struct Interchange : testing::PollFixture {
     poll();
   }
 
-  void await(ops::OperationId id) { app.operations().await(id); }
+  void await(ops::OperationId id) { QuilloAppTestSeam::operations(app).await(id); }
 };
 
 InterchangeResult imported(std::uint64_t generation, std::vector<ImportedGrid> grids) {
@@ -101,8 +102,8 @@ TEST(InterchangeRouting, StaleAndCancelledResultsChangeNothingAndLeaveNoTemporar
     Interchange f;
     const auto temporary = f.home.root() / ".out.csv.tmp";
     std::ofstream(temporary) << "a";
-    f.app.interchange().cancel_generation(c.cancelled);
-    f.app.status_line().show("Ready");
+    QuilloAppTestSeam::interchange(f.app).cancel_generation(c.cancelled);
+    QuilloAppTestSeam::status_line(f.app).show("Ready");
     const auto names = f.sheet_names();
     f.deliver(c.running, {InterchangeDirection::Export, InterchangeFormat::Csv, 3,
                           ExportWritten{temporary, f.home.root() / "out.csv"}});
@@ -125,7 +126,7 @@ TEST(InterchangeRouting, AnAwaitedResultIsStagedUntilConfirmed) {
   EXPECT_TRUE(std::holds_alternative<StagedImport>(f.app.interchange().staged()));
   EXPECT_EQ(f.sheet_names(), names);
 
-  f.app.operations().confirm(id);
+  QuilloAppTestSeam::operations(f.app).confirm(id);
   f.poll();
   EXPECT_EQ(f.app.status(), "Imported 2 cells from .csv Budget 2024.csv");
   EXPECT_TRUE(std::holds_alternative<std::monostate>(f.app.interchange().staged()));
@@ -178,10 +179,10 @@ TEST(InterchangeRouting, ChooserAnswersEndTheAwaitedOperation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Interchange f;
-    f.app.status_line().show("Ready");
+    QuilloAppTestSeam::status_line(f.app).show("Ready");
     f.await({9, 9});
     auto channel = zarn::base::one_shot_channel<PickAnswer>();
-    f.app.interchange().await_chooser(
+    QuilloAppTestSeam::interchange(f.app).await_chooser(
         ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
                        PickReceiver(std::move(channel.receiver))},
         true);
@@ -210,7 +211,7 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
   const auto source = f.home.root() / "data.csv";
   std::ofstream(source) << "a,b\n1,2\n";
   auto channel = zarn::base::one_shot_channel<zarn::ui::portal::PickAnswer>();
-  f.app.interchange().await_chooser(
+  QuilloAppTestSeam::interchange(f.app).await_chooser(
       ChooserRequest{InterchangeDirection::Import, InterchangeFormat::Csv,
                      zarn::ui::portal::PickReceiver(std::move(channel.receiver))});
   ASSERT_TRUE(std::move(channel.sender).send(zarn::ui::portal::Chosen{source}).has_value());
@@ -261,7 +262,7 @@ TEST(InterchangeRouting, AStagedExportIsPublishedOnlyByItsCommit) {
   EXPECT_TRUE(std::filesystem::exists(newer));
   EXPECT_FALSE(std::filesystem::exists(destination));
 
-  f.app.operations().confirm(id);
+  QuilloAppTestSeam::operations(f.app).confirm(id);
   f.poll();
   EXPECT_EQ(f.app.status(), "Exported .csv to out.csv");
   EXPECT_FALSE(std::filesystem::exists(newer));
@@ -287,9 +288,9 @@ TEST(InterchangeRouting, NothingOfAnExportOutlivesTheApplication) {
     auto app = std::make_unique<QuilloApp>();
     app->set_screenshot_only(true);
     app->poll_background_work(state);
-    app->operations().await(ops::OperationId{6, 6});
+    QuilloAppTestSeam::operations(*app).await(ops::OperationId{6, 6});
     auto first = zarn::base::one_shot_channel<InterchangeResult>();
-    app->interchange().await(std::move(first.receiver), 1);
+    QuilloAppTestSeam::interchange(*app).await(std::move(first.receiver), 1);
     ASSERT_TRUE(std::move(first.sender)
                     .send({InterchangeDirection::Export, InterchangeFormat::Csv, 1,
                            ExportWritten{staged, destination}})
@@ -300,7 +301,7 @@ TEST(InterchangeRouting, NothingOfAnExportOutlivesTheApplication) {
     // A worker that answers a moment after the program began to end; had nobody waited, the
     // process would have ended with its file still there.
     auto second = zarn::base::one_shot_channel<InterchangeResult>();
-    app->interchange().await(std::move(second.receiver), 2);
+    QuilloAppTestSeam::interchange(*app).await(std::move(second.receiver), 2);
     worker = std::thread([sender = std::move(second.sender), &running, &destination]() mutable {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       (void)std::move(sender).send({InterchangeDirection::Export, InterchangeFormat::Csv, 2,
@@ -324,8 +325,8 @@ TEST(InterchangeRouting, AStagedExportOfACancelledGenerationIsDroppedAtTheCommit
   f.deliver(4, {InterchangeDirection::Export, InterchangeFormat::Csv, 4,
                 ExportWritten{temporary, destination}});
   ASSERT_TRUE(std::holds_alternative<StagedExport>(f.app.interchange().staged()));
-  f.app.interchange().cancel_generation(4);
-  f.app.operations().confirm(id);
+  QuilloAppTestSeam::interchange(f.app).cancel_generation(4);
+  QuilloAppTestSeam::operations(f.app).confirm(id);
   f.poll();
   EXPECT_FALSE(std::filesystem::exists(temporary));
   EXPECT_FALSE(std::filesystem::exists(destination));

@@ -4,6 +4,7 @@
 
 #include "app/menu_commands.h"
 #include "app_fixture.h"
+#include "app_test_seam.h"
 #include "doc/doc_settings.h"
 #include "grid/grid_editor.h"
 
@@ -122,7 +123,7 @@ TEST(MenuCommands, SheetFileSettingsAndViewCommands) {
   g.run(MenuCode::ExportOds);
   EXPECT_EQ(g.app.status(), "Choose where to save…");
 
-  g.app.popups().open_menu(ToolbarMenu::Format);
+  QuilloAppTestSeam::popups(g.app).open_menu(ToolbarMenu::Format);
   g.run(MenuCode::DocumentSettings);
   EXPECT_TRUE(g.app.popups().settings_open());
   EXPECT_EQ(g.app.popups().open_menu(), ToolbarMenu::None);
@@ -142,7 +143,7 @@ TEST(MenuCommands, SettingsChoicesReachTheWorkbookAndTheFormatMenu) {
   f.app.run(f.doc, choose_settings_option, SettingsGroup::Clock, 1);
   EXPECT_EQ(f.app.projection().settings().currency, Currency::JPY);
   EXPECT_EQ(f.app.projection().settings().time_format, TimeStyle::H12);
-  f.app.popups().open_menu(ToolbarMenu::Format);
+  QuilloAppTestSeam::popups(f.app).open_menu(ToolbarMenu::Format);
   f.app.set_bounds(f.app.chrome().bounds());
   EXPECT_EQ(f.app.chrome().hits().menu_items[2].command, (MenuCommand{MenuCode::Currency, 3}));
   f.app.run(f.doc, choose_settings_option, SettingsGroup::Currency, kDefaultCurrencyValue);
@@ -153,7 +154,7 @@ TEST(MenuCommands, SettingsChoicesReachTheWorkbookAndTheFormatMenu) {
 TEST(MenuCommands, NameBoxGoesToCellsAndRanges) {
   MenuFixture f;
   f.app.grid.select_cell(1, 2);
-  f.app.popups().open_tab_menu(0);
+  QuilloAppTestSeam::popups(f.app).open_tab_menu(0);
   f.app.run(f.doc, focus_name_box);
   ASSERT_TRUE(f.app.popups().name_box());
   EXPECT_EQ(f.app.popups().name_box()->value(), "B3");

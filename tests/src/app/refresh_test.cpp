@@ -3,6 +3,7 @@
 #include "app/sheet_commands.h"
 #include "app/sheet_derivation.h"
 #include "app_fixture.h"
+#include "app_test_seam.h"
 #include "doc/doc_settings.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_keys.h"
@@ -80,7 +81,7 @@ TEST(Refresh, ActiveSheetChangeAloneRereadsOnlyThatSheet) {
   f.dispatch(new_set_cells_action(1, *doc_sheet_identity(f.doc, 1), {{0, 0, "2", std::nullopt}}));
   f.app.refresh_after_change(f.doc);
   const std::string* names = f.app.projection().sheet_names().data();
-  f.app.projection().set_active_sheet(1);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(1);
   f.app.refresh_after_change(f.doc);
   EXPECT_EQ(f.app.projection().sheet_names().data(), names);
   EXPECT_EQ(f.app.projection().derived_sheet_index(), 1u);
@@ -89,13 +90,13 @@ TEST(Refresh, ActiveSheetChangeAloneRereadsOnlyThatSheet) {
 
 TEST(Refresh, ClampsTheActiveSheet) {
   AppFixture f({"One", "Two"});
-  f.app.projection().set_active_sheet(9);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(9);
   f.app.refresh_after_change(f.doc);
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
   EXPECT_EQ(f.app.projection().derived_sheet_index(), 1u);
 
   AppFixture empty({});
-  empty.app.projection().set_active_sheet(3);
+  QuilloAppTestSeam::projection(empty.app).set_active_sheet(3);
   empty.app.refresh_after_change(empty.doc);
   EXPECT_EQ(empty.app.projection().active_sheet(), 0u);
   EXPECT_TRUE(empty.app.projection().sheet_names().empty());
@@ -118,12 +119,12 @@ TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
   AppFixture f({"One", "Two", "Three"});
   f.dispatch(new_set_cells_action(0, *doc_sheet_identity(f.doc, 0), {{0, 0, "1", std::nullopt}}));
   f.dispatch(new_set_cells_action(2, *doc_sheet_identity(f.doc, 2), {{0, 0, "3", std::nullopt}}));
-  f.app.projection().set_active_sheet(1);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(1);
   f.app.refresh_after_change(f.doc);
   f.type({{0, 0, "$4"}, {1, 0, "=A1*2"}});
 
   QuilloApp fresh;
-  fresh.projection().set_active_sheet(1);
+  QuilloAppTestSeam::projection(fresh).set_active_sheet(1);
   fresh.refresh_after_change(f.doc);
   EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
   EXPECT_EQ(f.app.projection().sheet_names(), fresh.projection().sheet_names());
@@ -166,7 +167,7 @@ TEST(Refresh, TypedEditLeavesOtherSheetsProjectionsAlone) {
   f.type({{0, 0, "1"}});
   // A projection read again would hold its cells in storage of its own.
   const ProjectedCell* first_sheet_cells = f.app.projection().projected_sheets()[0].cells.data();
-  f.app.projection().set_active_sheet(1);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(1);
   f.type({{0, 0, "4"}});
   EXPECT_EQ(f.app.projection().projected_sheets()[0].cells.data(), first_sheet_cells);
   EXPECT_EQ(f.app.projection().projected_sheets()[1].cells,
@@ -223,7 +224,7 @@ TEST(CellWrites, OneSetCellsActionWithParsedInputs) {
 TEST(CellWrites, EmptyListDispatchesAndRefreshesNothing) {
   AppFixture f;
   f.app.clear_redraw_flags();
-  f.app.projection().forget_derived_sheet();
+  QuilloAppTestSeam::projection(f.app).forget_derived_sheet();
   DispatchCounter counter;
   f.type({});
   EXPECT_EQ(counter.count, 0);

@@ -1,5 +1,6 @@
 #include "app/sample_workbook.h"
 #include "app/sheet_commands.h"
+#include "app_test_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(BlankWorkbook, EmptyDocumentGetsOneSheetAndNothingToSave) {
   Document doc;
   QuilloApp app;
   app.grid.select_cell(3, 3);
-  build_sample_workbook(app, doc, std::nullopt);
+  build_sample_workbook(QuilloAppTestSeam::ready_parts(app), doc, std::nullopt);
   EXPECT_EQ(doc_sheet_names(doc), std::vector<std::string>{"Sheet1"});
   EXPECT_TRUE(doc_sheet_identity(doc, 0).has_value());
   EXPECT_EQ(doc.pending_operations(), 0u);
@@ -49,10 +50,10 @@ TEST(BlankWorkbook, ExistingSheetsAreKeptAndSavedHeadsFollowTheLoad) {
     AppFixture f({"One", "Two", "Three"});
     const auto current = f.doc.heads();
     const Heads merged = c.merged_equals_current ? current : Heads{};
-    if (c.preload_history) f.app.persistence().set_preload_heads(current);
-    f.app.projection().set_active_sheet(2);
+    if (c.preload_history) QuilloAppTestSeam::persistence(f.app).set_preload_heads(current);
+    QuilloAppTestSeam::projection(f.app).set_active_sheet(2);
     f.app.grid.select_cell(5, 5);
-    build_sample_workbook(f.app, f.doc, merged);
+    build_sample_workbook(QuilloAppTestSeam::ready_parts(f.app), f.doc, merged);
     EXPECT_EQ(doc_sheet_count(f.doc), 3u);
     EXPECT_EQ(f.doc.heads(), current);
     EXPECT_EQ(f.app.projection().active_sheet(), doc_read_active_sheet(f.doc));
@@ -67,7 +68,7 @@ class SampleWorkbook : public ::testing::Test {
  protected:
   SampleWorkbook() {
     app.set_screenshot_only(true);
-    build_sample_workbook(app, doc, std::nullopt);
+    build_sample_workbook(QuilloAppTestSeam::ready_parts(app), doc, std::nullopt);
     app.refresh_after_change(doc);
   }
   const CellValue& value(std::uint32_t col, std::uint32_t row) {

@@ -1,4 +1,5 @@
 #include "app/selection_actions.h"
+#include "app_test_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -258,7 +259,7 @@ TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
 
 TEST(SelectionActions, NoProjectedSheetGivesNoRangeContextAndARefusedCommand) {
   AppFixture f;
-  f.app.projection().set_active_sheet(5);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(5);
   const auto listed = selection_actions(f.app.grid, f.app.projection());
   EXPECT_FALSE(listed.range_context);
   const auto insert = listed_action(listed.commands, "insert-row-active");

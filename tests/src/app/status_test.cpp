@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "app_test_seam.h"
 
 namespace quillo::testing {
 namespace {
@@ -32,9 +33,9 @@ TEST_F(StatusLine, SummaryOfSelectedNumbers) {
   f.app.refresh_after_change(f.doc);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    f.app.status_line().show(c.status);
+    QuilloAppTestSeam::status_line(f.app).show(c.status);
     f.app.grid.select_cell_range(c.c0, c.r0, c.c1, c.r1);
-    f.app.status_line().set_active_format(f.app.active_cell_format());
+    QuilloAppTestSeam::status_line(f.app).set_active_format(f.app.active_cell_format());
     EXPECT_EQ(shown(), c.expected);
   }
 }
@@ -65,18 +66,18 @@ TEST_F(StatusLine, WholeColumnSelectionCountsStoredNumbersOnly) {
 TEST_F(StatusLine, BubbleIsPokedOnlyWhenTheTextChanges) {
   const Instant t0{std::chrono::seconds(100)};
   f.app.grid.select_cell(0, 5);
-  f.app.status_line().show("Copied A1");
+  QuilloAppTestSeam::status_line(f.app).show("Copied A1");
   f.app.update_status_summary(t0);
   EXPECT_EQ(f.app.status_line().summary(), "Copied A1");
   EXPECT_TRUE(f.app.status_line().bubble().is_visible(t0));
 
   // The same message again, after the pill faded: nothing new to show.
   const Instant later = t0 + std::chrono::seconds(10);
-  f.app.status_line().show("Copied A1");
+  QuilloAppTestSeam::status_line(f.app).show("Copied A1");
   f.app.update_status_summary(later);
   EXPECT_FALSE(f.app.status_line().bubble().is_visible(later));
 
-  f.app.status_line().show("Ready");
+  QuilloAppTestSeam::status_line(f.app).show("Ready");
   f.app.update_status_summary(later);
   EXPECT_EQ(f.app.status_line().summary(), "");
   EXPECT_FALSE(f.app.status_line().bubble().is_visible(later));

@@ -8,6 +8,7 @@
 #include "app/sheet_commands.h"
 #include "app/tab_menu_commands.h"
 #include "app_fixture.h"
+#include "app_test_seam.h"
 #include "doc/doc_containers.h"
 #include "grid/grid_editor.h"
 
@@ -25,7 +26,7 @@ struct TabFixture : AppFixture {
   void activate(std::size_t sheet) { app.run(doc, switch_to_sheet, sheet); }
   // Types into the open rename editor and presses Enter.
   void rename_to(std::string_view text) {
-    auto& label = app.popups().tab_rename()->label;
+    auto& label = QuilloAppTestSeam::popups(app).tab_rename()->label;
     label.handle_event(event::Event::character(std::string(text)), {});
     label.handle_event(event::Event::key(event::NamedKey::Enter), {});
     app.run(doc, settle_tab_rename);
@@ -34,7 +35,7 @@ struct TabFixture : AppFixture {
 
 TEST(TabMenu, OpeningClosesTheOtherPopupsAndLaysItOut) {
   TabFixture f;
-  f.app.popups().open_menu(ToolbarMenu::File);
+  QuilloAppTestSeam::popups(f.app).open_menu(ToolbarMenu::File);
   f.apply(1, TabMenuCode::Rename);
   f.app.run(f.doc, open_tab_menu, 1);
   EXPECT_EQ(f.app.popups().tab_menu(), 1u);
@@ -103,7 +104,7 @@ TEST(TabMenu, DuplicateAndMoves) {
   EXPECT_EQ(f.app.status(), "Moved sheet right");
 
   // Targets outside the workbook do nothing.
-  f.app.status_line().show("before");
+  QuilloAppTestSeam::status_line(f.app).show("before");
   const auto heads = f.doc.heads();
   f.apply(0, TabMenuCode::MoveLeft);
   f.apply(3, TabMenuCode::MoveRight);
@@ -179,7 +180,8 @@ TEST(TabMenu, RenameEditsInPlace) {
     EXPECT_FALSE(f.app.popups().tab_rename());
   }
   f.apply(1, TabMenuCode::Rename);
-  f.app.popups().tab_rename()->label.handle_event(event::Event::key(event::NamedKey::Escape), {});
+  QuilloAppTestSeam::popups(f.app).tab_rename()->label.handle_event(
+      event::Event::key(event::NamedKey::Escape), {});
   f.app.run(f.doc, settle_tab_rename);
   EXPECT_FALSE(f.app.popups().tab_rename());
   EXPECT_EQ(f.doc.heads(), heads);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "app_test_seam.h"
 #include "runtime/ui/layout.h"
 
 namespace quillo::testing {
@@ -26,9 +27,9 @@ TEST(WidgetOperations, NewObjectStartsReadyAndIdle) {
 
 TEST(WidgetOperations, ActiveSheetTitleChecksTheIndex) {
   AppFixture f({"Budget", "Sales"});
-  f.app.projection().set_active_sheet(1);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(1);
   EXPECT_EQ(f.app.active_sheet_title(), "Sales");
-  f.app.projection().set_active_sheet(2);
+  QuilloAppTestSeam::projection(f.app).set_active_sheet(2);
   EXPECT_EQ(f.app.active_sheet_title(), std::nullopt);
 }
 
@@ -53,7 +54,7 @@ TEST(WidgetOperations, ReducedMotionStopsFramesWhileTheBubbleFades) {
   QuilloApp app;
   const Instant t0{std::chrono::seconds(5)};
   EXPECT_FALSE(app.needs_frame(t0));
-  app.status_line().pin(t0);
+  QuilloAppTestSeam::status_line(app).pin(t0);
   EXPECT_TRUE(app.needs_frame(t0));
   app.set_reduced_motion(true);
   EXPECT_FALSE(app.needs_frame(t0));

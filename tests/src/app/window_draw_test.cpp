@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/menu_commands.h"
+#include "app_test_seam.h"
 #include "grid/grid_editor.h"
 #include "runtime/ui/chrome.h"
 #include "runtime/ui/offscreen.h"
@@ -145,7 +146,7 @@ TEST(WindowDraw, StatusPillFadesUnlessMotionIsReduced) {
   for (const bool reduced : {false, true}) {
     WindowHarness h;
     h.app.set_reduced_motion(reduced);
-    h.app.status_line().show("Hello");
+    QuilloAppTestSeam::status_line(h.app).show("Hello");
     h.app.update_status_summary(ui::clock::now());
     h.frame();
     const auto alpha_of_pill = [&]() -> std::optional<double> {
@@ -183,7 +184,7 @@ TEST(WindowDraw, AFrameIsDueOnceThePillHasGone) {
     SCOPED_TRACE(reduced);
     WindowHarness h;
     h.app.set_reduced_motion(reduced);
-    h.app.status_line().show("Hello");
+    QuilloAppTestSeam::status_line(h.app).show("Hello");
     h.app.update_status_summary(ui::clock::now());
     h.frame();
     h.clock.advance(std::chrono::milliseconds(1900 + 200));
