@@ -34,38 +34,53 @@ if(QUILLO_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# A library folder: every .cpp in it. Headers are included as "model/cell_value.h"
-# for src/ and as "runtime/crdt/document.h" for runtime/.
+# A library folder, its sources named one by one (with their path below the folder where it
+# has subfolders: "csv/csv.cpp"), and the libraries it links:
+#
+#   quillo_library(quillo_model SOURCES cell_address.cpp ... LINKS dep::fmt ...)
+#
+# Headers are included as "model/cell_value.h" for src/ and as "runtime/crdt/document.h" for
+# runtime/.
 #
 # The layering is enforced by the include path: no target sees the source tree's roots.
 # Each library gets its own include root in the build tree holding one link to its own
 # folder, and passes it on to what links it, so a file sees exactly its library's headers
 # and those of the libraries it links. An include across the layering fails to build.
 function(quillo_library target)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  quillo_static_library(${target} "${_sources}" ${ARGN})
-endfunction()
-
-# The same for a library whose folder has subfolders ("interchange/csv/csv.h"): every .cpp
-# below it.
-function(quillo_library_tree target)
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  quillo_static_library(${target} "${_sources}" ${ARGN})
-endfunction()
-
-function(quillo_static_library target sources)
-  add_library(${target} STATIC ${sources})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  quillo_check_sources(${target} "${arg_SOURCES}")
+  add_library(${target} STATIC ${arg_SOURCES})
   quillo_include_root(${target} _root)
   target_include_directories(${target} PUBLIC ${_root})
-  target_link_libraries(${target} PUBLIC ${ARGN})
+  target_link_libraries(${target} PUBLIC ${arg_LINKS})
 endfunction()
 
 # A folder of headers only: an INTERFACE target with its own include root.
+#
+#   quillo_header_library(zarn_base LINKS zarn_crdt ...)
 function(quillo_header_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS")
+  quillo_check_sources(${target} "")
   add_library(${target} INTERFACE)
   quillo_include_root(${target} _root)
   target_include_directories(${target} INTERFACE ${_root})
-  target_link_libraries(${target} INTERFACE ${ARGN})
+  target_link_libraries(${target} INTERFACE ${arg_LINKS})
+endfunction()
+
+# A .cpp in a library's folder that its list leaves out would silently not be built: stop the
+# configure instead, naming each such file. CONFIGURE_DEPENDS makes the build rerun this when
+# a file is added.
+function(quillo_check_sources target listed)
+  file(GLOB_RECURSE _found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(REMOVE_ITEM _found ${listed})
+  if(_found)
+    file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    list(TRANSFORM _found PREPEND "${_folder}/")
+    list(JOIN _found "\n  " _files)
+    message(FATAL_ERROR "Not in the SOURCES of ${target} in ${_folder}/CMakeLists.txt, "
+      "so not built:\n  ${_files}\nList each file there (or delete it).")
+  endif()
 endfunction()
 
 # <build>/layers/<target>/model -> src/model, <build>/layers/<target>/runtime/crdt ->
