@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "runtime/actions/address.h"
+#include "runtime/text/utf8.h"
 #include "runtime/ui/search_catalog_store.h"
 #include "runtime/ui/search_text.h"
-#include "runtime/text/utf8.h"
 
 namespace zarn::ui::search::provider {
 namespace {
@@ -98,6 +98,23 @@ void SearchCatalog::replace_all(EntryBatch batch) {
   // The batch gives the whole catalogue as it now is, changes made before it included.
   store_->queued.clear();
   store_->queued_changes = 0;
+}
+
+bool SearchCatalog::withdraw_waiting_batch() {
+  EntryBatch batch;
+  std::vector<ChangeBatch> queued;
+  {
+    std::unique_lock lock(mutex_);
+    Store& store = *store_;
+    if (!store.pending) return false;
+    batch = std::move(store.pending);
+    store.pending = nullptr;
+    queued = std::move(store.queued);
+    store.queued.clear();
+    store.queued_changes = 0;
+  }
+  // What the batches own is let go here, outside the lock.
+  return true;
 }
 
 void SearchCatalog::amend(std::vector<EntryChange> changes) {

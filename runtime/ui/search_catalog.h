@@ -113,6 +113,11 @@ class SearchCatalog {
   // whichever thread uses it, so it must own what it reads; a later call replaces a batch
   // that has not run yet. Indexing a whole workbook this way costs nothing until it is asked.
   void replace_all(EntryBatch batch);
+  // Takes back a whole-catalogue batch that has not run yet, with the changes queued behind
+  // it, so that its owner may write what the batch would have read; answers whether there was
+  // one. The caller then owes the catalogue a replace_all: until it comes, queries answer from
+  // the entries as the last batch that ran left them.
+  bool withdraw_waiting_batch();
   // Upserts and removals in order, as upsert and remove would do them, without their answers:
   // while a batch waits they wait behind it, so a few changed cells never index a workbook.
   void amend(std::vector<EntryChange> changes);

@@ -11,9 +11,18 @@
 namespace quillo {
 
 bool CommandContext::refresh() {
+  // A re-index that has not run yet shares the projected cells it reads. Taken back, the
+  // refresh writes them in place instead of copying a whole sheet for it, and it is given
+  // again from the sheets as they now are.
+  const bool reindex = search.catalog->withdraw_waiting_batch();
   auto refreshed = projection.refresh(doc);
-  if (!refreshed) return false;
-  if (refreshed->search_changes) {
+  if (!refreshed) {
+    if (reindex) update_search_catalog(search, projection.projected_sheets());
+    return false;
+  }
+  if (reindex) {
+    update_search_catalog(search, projection.projected_sheets());
+  } else if (refreshed->search_changes) {
     update_search_cells(search, std::move(*refreshed->search_changes),
                         projection.projected_sheets());
   } else if (refreshed->workbook_reprojected) {

@@ -41,7 +41,7 @@ std::optional<std::string> kind_mismatch(OperationKind given, const QuilloOperat
 }
 
 bool sheet_has_cell(const ProjectedSheet& sheet, std::uint32_t col, std::uint32_t row) {
-  return std::ranges::any_of(sheet.cells,
+  return std::ranges::any_of(*sheet.cells,
                              [&](const ProjectedCell& c) { return c.col == col && c.row == row; });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/copy_on_write.h"
 #include "model/cell_map.h"
 #include "model/cell_value.h"
 #include "runtime/crdt/value.h"
@@ -24,7 +25,8 @@ struct ProjectedCell {
 struct ProjectedSheet {
   std::string identity;
   std::string name;
-  std::vector<ProjectedCell> cells;  // by row, then column
+  // By row, then column; shared with the search index's snapshot until a refresh writes it.
+  CopyOnWrite<std::vector<ProjectedCell>> cells;
   friend bool operator==(const ProjectedSheet&, const ProjectedSheet&) = default;
 };
 

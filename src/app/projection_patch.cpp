@@ -45,7 +45,9 @@ std::string shown_text(const SheetDerivation& sheet, CellCoord cell) {
 ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const SheetDerivation& sheet,
                                             std::span<const CellCoord> cells) {
   ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
-  auto& list = projected.cells;
+  if (cells.empty()) return changes;
+  // Written in place unless a search snapshot still reads it.
+  auto& list = projected.cells.edit();
   // Past half the sheet, the changed entries are not listed: indexing the whole sheet again
   // costs no more.
   const bool listed = cells.size() <= list.size() / 2 + 64;
@@ -117,19 +119,19 @@ ProjectedSheetChanges projected_sheet_changes(const ProjectedSheet& before,
   const auto less = [](const ProjectedCell& a, const ProjectedCell& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
   };
-  auto old = before.cells.begin();
-  for (const ProjectedCell& cell : after.cells) {
-    for (; old != before.cells.end() && less(*old, cell); ++old) {
+  auto old = before.cells->begin();
+  for (const ProjectedCell& cell : *after.cells) {
+    for (; old != before.cells->end() && less(*old, cell); ++old) {
       changes.removals.push_back({old->col, old->row});
     }
-    if (old != before.cells.end() && !less(cell, *old)) {
+    if (old != before.cells->end() && !less(cell, *old)) {
       if (!(*old == cell)) changes.upserts.push_back(cell);
       ++old;
     } else {
       changes.upserts.push_back(cell);
     }
   }
-  for (; old != before.cells.end(); ++old) changes.removals.push_back({old->col, old->row});
+  for (; old != before.cells->end(); ++old) changes.removals.push_back({old->col, old->row});
   return changes;
 }
 

@@ -78,7 +78,8 @@ ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet)
   std::sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
     return a.first.row != b.first.row ? a.first.row < b.first.row : a.first.col < b.first.col;
   });
-  out.cells.reserve(inputs.size());
+  std::vector<ProjectedCell> cells;
+  cells.reserve(inputs.size());
   for (const auto& [cell, raw] : inputs) {
     std::string shown;
     if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
@@ -86,8 +87,9 @@ ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet)
       shown = format_cell_value(*value,
                                 format == sheet.formats.end() ? NumberFormat{} : format->second);
     }
-    out.cells.push_back({*raw, std::move(shown), cell.col, cell.row});
+    cells.push_back({*raw, std::move(shown), cell.col, cell.row});
   }
+  out.cells = CopyOnWrite(std::move(cells));
   return out;
 }
 

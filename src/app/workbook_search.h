@@ -42,8 +42,8 @@ class WorkbookSearch final : public zarn::ui::search::provider::CatalogProvider 
 
 WorkbookSearchProvider build_search_catalog(const std::vector<ProjectedSheet>& sheets);
 // Re-indexes the sheets: unchanged entries stay as they are, vanished ones are removed. The
-// catalogue does it when it is next used, from a copy of the sheets, so a refresh after an
-// import does not wait for every cell to be indexed.
+// catalogue does it when it is next used, from a snapshot that shares the sheets' cells, so a
+// refresh after an import does not wait for every cell to be indexed.
 void update_search_catalog(WorkbookSearchProvider& provider,
                            const std::vector<ProjectedSheet>& sheets);
 // The same for the cells that an edit changed (as `sheets` now are), leaving every other entry

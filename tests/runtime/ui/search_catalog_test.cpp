@@ -244,6 +244,41 @@ TEST_F(CatalogTest, ChangesMadeWhileABatchWaitsAreAppliedAfterIt) {
   EXPECT_EQ(catalog.stats().entries, 1u);
 }
 
+// A whole batch taken back before it ran never runs, and what it owned is let go at once, with
+// the changes queued behind it; queries answer from the entries as they were until the owner
+// gives the next batch. With no whole batch waiting there is nothing to take back.
+TEST_F(CatalogTest, AWithdrawnBatchNeverRunsAndLetsGoOfWhatItRead) {
+  const auto key = [](int i) { return "quillo.cell:s1,0," + std::to_string(i); };
+  put(key(0), "alpha", "alpha");
+  EXPECT_FALSE(catalog.withdraw_waiting_batch());
+
+  auto snapshot = std::make_shared<const std::string>("beta");
+  int runs = 0;
+  catalog.replace_all([snapshot, &runs, key](const EntrySink& sink) {
+    ++runs;
+    sink(key(0), *snapshot, result_for(key(0), *snapshot));
+  });
+  ASSERT_TRUE(catalog.amend_later(
+      [&runs, key](const ChangeSink& sink) {
+        ++runs;
+        const SearchResult gamma = result_for(key(1), "gamma");
+        sink(key(1), "gamma", &gamma);
+      },
+      1, 10));
+  EXPECT_EQ(snapshot.use_count(), 2);
+  EXPECT_TRUE(catalog.withdraw_waiting_batch());
+  EXPECT_EQ(snapshot.use_count(), 1);
+  EXPECT_FALSE(catalog.withdraw_waiting_batch());
+  EXPECT_EQ(titles(catalog.search_limited("alpha", 10)), std::vector<std::string>{"alpha"});
+  EXPECT_TRUE(catalog.search_limited("gamma", 10).empty());
+  EXPECT_EQ(runs, 0);
+
+  catalog.replace_all(
+      [key](const EntrySink& sink) { sink(key(0), "delta", result_for(key(0), "delta")); });
+  EXPECT_EQ(titles(catalog.search_limited("delta", 10)), std::vector<std::string>{"delta"});
+  EXPECT_EQ(catalog.stats().entries, 1u);
+}
+
 // Change batches run at the next use, in the order given among amends and after a waiting
 // whole batch (which drops those given before it); past their limit they are refused and
 // nothing of them waits.

@@ -35,10 +35,10 @@ TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
   EXPECT_EQ(f.app.projection().projected_sheets()[0].identity, *doc_sheet_identity(f.doc, 0));
   EXPECT_EQ(f.app.projection().projected_sheets()[0].name, "Costs");
   // Sorted by row, then column; B1 shows in the currency it inherits from A1.
-  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells,
+  EXPECT_EQ(*f.app.projection().projected_sheets()[0].cells,
             (std::vector<ProjectedCell>{
                 {"5", "5,00 €", 0, 0}, {"=A1*2", "10,00 €", 1, 0}, {"hello", "hello", 0, 1}}));
-  EXPECT_EQ(f.app.projection().projected_sheets()[1].cells,
+  EXPECT_EQ(*f.app.projection().projected_sheets()[1].cells,
             (std::vector<ProjectedCell>{{"=1/0", "#DIV/0!", 2, 3}}));
 
   EXPECT_EQ(*f.value(1, 0), CellValue::number(10));
@@ -61,8 +61,8 @@ TEST(Refresh, InferenceReadsStoredFormatsOnly) {
   EXPECT_EQ(format_of(f.app, 1, 0).kind, FormatKind::Percent);  // inferred
   EXPECT_EQ(format_of(f.app, 2, 0).kind, FormatKind::General);  // not inherited twice
   EXPECT_EQ(format_of(f.app, 3, 0).kind, FormatKind::Number);   // explicit format kept
-  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells[1].shown, "50.00%");
-  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells[2].shown, "0.5");
+  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[1].shown, "50.00%");
+  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[2].shown, "0.5");
 }
 
 TEST(Refresh, SecondRefreshWithoutChangeKeepsEverything) {
@@ -131,7 +131,7 @@ TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
   EXPECT_EQ(f.app.projection().derived_sheet()->values, fresh.projection().derived_sheet()->values);
   EXPECT_EQ(f.app.projection().derived_sheet()->formats,
             fresh.projection().derived_sheet()->formats);
-  EXPECT_EQ(f.app.projection().projected_sheets()[1].cells[1].shown, "$8.00");
+  EXPECT_EQ((*f.app.projection().projected_sheets()[1].cells)[1].shown, "$8.00");
 }
 
 // Each typed edit patches the active sheet's inputs instead of reading them again; after every
@@ -162,15 +162,41 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
   }
 }
 
+// An edit that changes most of a sheet re-indexes the search from a snapshot that shares the
+// projected cells until the search next runs. Edits meanwhile write the cells in place and
+// give the re-index again; a search then finds what the sheet now shows, and only that.
+TEST(Refresh, EditsWhileAReindexWaitsWriteTheSheetInPlace) {
+  AppFixture f;
+  std::vector<GridEdit> chain{{0, 0, "1"}};
+  for (std::uint32_t row = 1; row < 200; ++row) {
+    chain.push_back({0, row, "=A" + std::to_string(row) + "+1"});
+  }
+  f.type(chain);
+  const auto cells = [&] { return f.app.projection().projected_sheets()[0].cells->data(); };
+  const auto finds = [&](std::string_view text) {
+    return !f.app.search().catalog->search_limited(text, 10).empty();
+  };
+  f.app.search().catalog->settle();  // the search has run: nothing waits
+  f.type({{0, 0, "5000"}});          // every cell of the chain changes: a re-index waits
+  const ProjectedCell* before = cells();
+  f.type({{0, 0, "7000"}});
+  EXPECT_EQ(cells(), before);
+  f.type({{1, 0, "word"}});  // a single new cell while the re-index still waits
+  for (const auto& [text, found] : std::vector<std::pair<std::string_view, bool>>{
+           {"7199", true}, {"word", true}, {"5199", false}, {"1000", false}}) {
+    EXPECT_EQ(finds(text), found) << text;
+  }
+}
+
 TEST(Refresh, TypedEditLeavesOtherSheetsProjectionsAlone) {
   AppFixture f({"One", "Two"});
   f.type({{0, 0, "1"}});
   // A projection read again would hold its cells in storage of its own.
-  const ProjectedCell* first_sheet_cells = f.app.projection().projected_sheets()[0].cells.data();
+  const ProjectedCell* first_sheet_cells = f.app.projection().projected_sheets()[0].cells->data();
   QuilloAppTestSeam::projection(f.app).set_active_sheet(1);
   f.type({{0, 0, "4"}});
-  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells.data(), first_sheet_cells);
-  EXPECT_EQ(f.app.projection().projected_sheets()[1].cells,
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].cells->data(), first_sheet_cells);
+  EXPECT_EQ(*f.app.projection().projected_sheets()[1].cells,
             (std::vector<ProjectedCell>{{"4", "4", 0, 0}}));
 }
 

@@ -25,7 +25,9 @@ std::string open_address(std::pair<std::string, std::string> open) {
 }
 
 std::vector<ProjectedSheet> small_workbook(std::string name = "Sheet1") {
-  return {{"s1", std::move(name), {{"5", "5", 0, 0}, {"=A1*2", "10", 1, 0}}}};
+  using Cells = std::vector<ProjectedCell>;
+  return {{"s1", std::move(name),
+           CopyOnWrite(Cells{{"5", "5", 0, 0}, {"=A1*2", "10", 1, 0}})}};
 }
 
 std::vector<std::string> titles(const std::vector<search::SearchResult>& results) {
@@ -36,8 +38,8 @@ std::vector<std::string> titles(const std::vector<search::SearchResult>& results
 
 TEST(WorkbookSearch, IndexesOneEntryPerSheetAndPerNonEmptyCell) {
   auto sheets = small_workbook();
-  sheets[0].cells.push_back({"", "", 2, 0});        // no input: no entry
-  sheets[0].cells.push_back({"'text", "", 0, 11});  // nothing shown: the raw input as subtitle
+  sheets[0].cells.edit().push_back({"", "", 2, 0});        // no input: no entry
+  sheets[0].cells.edit().push_back({"'text", "", 0, 11});  // nothing shown: the raw input as subtitle
   const WorkbookSearchProvider provider = build_search_catalog(sheets);
   const search::SearchCatalog& catalog = *provider.catalog;
 
@@ -82,7 +84,7 @@ TEST(WorkbookSearch, ReindexLeavesUnchangedEntriesAndRemovesVanishedOnes) {
   EXPECT_EQ(provider.catalog->stats().revision, revision);
 
   auto without_b1 = small_workbook();
-  without_b1[0].cells.pop_back();
+  without_b1[0].cells.edit().pop_back();
   update_search_catalog(provider, without_b1);
   EXPECT_EQ(provider.catalog->stats().entries, 2u);
   EXPECT_FALSE(provider.catalog->contains("quillo.cell:s1:1:0"));
@@ -127,7 +129,7 @@ TEST(WorkbookSearch, ResolvesOnlyTheOpenActionOfAnIndexedCell) {
 
   // Copies handed out earlier see the re-index.
   auto without_b1 = small_workbook();
-  without_b1[0].cells.pop_back();
+  without_b1[0].cells.edit().pop_back();
   update_search_catalog(provider, without_b1);
   EXPECT_FALSE(handed_out.resolve(ActionAddress{resource, action}));
   EXPECT_TRUE(handed_out.search_limited("=A1*2", 10).empty());
@@ -136,7 +138,7 @@ TEST(WorkbookSearch, ResolvesOnlyTheOpenActionOfAnIndexedCell) {
 TEST(WorkbookSearch, ProviderAnswersNameStatisticsAndLimitsPlainSearches) {
   ProjectedSheet sheet{"s1", "Budget", {}};
   for (std::uint32_t row = 0; row < 300; ++row) {
-    sheet.cells.push_back({"budget", "budget", 0, row});
+    sheet.cells.edit().push_back({"budget", "budget", 0, row});
   }
   const WorkbookSearchProvider provider = build_search_catalog({sheet});
   const WorkbookSearch handed_out(provider);
