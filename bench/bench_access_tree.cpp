@@ -60,12 +60,18 @@ struct Window {
         values[cell] = CellValue::text(raw[cell]);
       }
     }
-    app.grid.set_sheet_data(std::move(raw), {}, std::move(values));
+    app.run(doc, [&](quillo::CommandContext& context) {
+      context.grid.set_sheet_data(std::move(raw), {}, std::move(values));
+      return quillo::CommandOutcome::done();
+    });
     // Frames lay the window out and fit the columns, as before any real request; the active
     // cell is chosen once the viewport is known, so it scrolls into view.
     frame();
     active = {2, static_cast<std::uint32_t>(cells / kColumns / 2)};
-    app.grid.select_cell(active.col, active.row);
+    app.run(doc, [&](quillo::CommandContext& context) {
+      context.grid.select_cell(active.col, active.row);
+      return quillo::CommandOutcome::done();
+    });
     frame();
   }
 

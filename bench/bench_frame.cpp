@@ -77,8 +77,11 @@ struct Window {
         quillo::new_put_comment_action(0, sheet_id, 1, 1, 2, 2, "Ann", "Check these numbers"));
     app.refresh_after_change(doc);
     SheetData data = sheet_data(cells);
-    app.grid.set_sheet_data(std::move(data.raw), {}, std::move(data.values));
-    app.grid.select_cell(3, static_cast<std::uint32_t>(cells / kColumns / 2));
+    app.run(doc, [&](quillo::CommandContext& context) {
+      context.grid.set_sheet_data(std::move(data.raw), {}, std::move(data.values));
+      context.grid.select_cell(3, static_cast<std::uint32_t>(cells / kColumns / 2));
+      return quillo::CommandOutcome::done();
+    });
     frame();  // measures the labels and fits the columns once
   }
 

@@ -109,7 +109,10 @@ class Session {
 
   // Selects the cell and types `text` into it (each key with its frame), untimed.
   void type_into(quillo::CellCoord cell, const std::string& text) {
-    app_.grid.select_cell(cell.col, cell.row);
+    app_.run(doc(), [&](quillo::CommandContext& context) {
+      context.grid.select_cell(cell.col, cell.row);
+      return quillo::CommandOutcome::done();
+    });
     frame();
     for (const char c : text) driver_.handle_event(ui::event::Event::character({c}), {});
     frame();
@@ -145,7 +148,7 @@ class Session {
 
   std::vector<double> key_ms, frame_ms, render_ms;
 
-  const quillo::CellMap<quillo::CellValue>& values() const { return app_.grid.cells().values(); }
+  const quillo::CellMap<quillo::CellValue>& values() const { return app_.grid().cells().values(); }
 
  private:
   std::filesystem::path root_;
@@ -179,7 +182,7 @@ void BM_KeyToFrameMixed(benchmark::State& state) {
   state.counters["first_ms"] = first;
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);
-  state.counters["cells"] = static_cast<double>(session.app().grid.cells().values().size());
+  state.counters["cells"] = static_cast<double>(session.app().grid().cells().values().size());
   session.report_stages(state);
 }
 BENCHMARK(BM_KeyToFrameMixed)->Unit(benchmark::kMillisecond)->Iterations(1);

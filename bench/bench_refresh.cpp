@@ -61,7 +61,7 @@ void BM_TypedEditWithRefresh(benchmark::State& state) {
       const auto start = Clock::now();
       w.app.write_cell_inputs(w.doc, {{col, row, fmt::format("{}", typed)}});
       samples.push_back(ms_since(start));
-      if (!quillo::bench::mixed_row_shows(w.app.grid.cells().values(), col, row, typed)) {
+      if (!quillo::bench::mixed_row_shows(w.app.grid().cells().values(), col, row, typed)) {
         state.SkipWithError("the edit did not reach the grid");
         return;
       }
@@ -93,7 +93,7 @@ void BM_ThousandEdits(benchmark::State& state) {
       w.app.write_cell_inputs(w.doc, {{col, row, text}});
       samples.push_back(ms_since(start));
       if (formula) added[row] = typed;
-      const auto& values = w.app.grid.cells().values();
+      const auto& values = w.app.grid().cells().values();
       const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
       const double c = values.at({2, row}).as_number();
       if ((!formula && values.at({col, row}).as_number() != typed) ||
@@ -134,7 +134,7 @@ void BM_MergedChangeRead(benchmark::State& state) {
       const auto start = Clock::now();
       w.app.refresh_after_change(w.doc);
       samples.push_back(ms_since(start));
-      const auto& values = w.app.grid.cells().values();
+      const auto& values = w.app.grid().cells().values();
       const double sum = values.at({0, row}).as_number() + values.at({1, row}).as_number() +
                          values.at({2, row}).as_number() + values.at({6, row}).as_number();
       if (values.at({col, row}).as_number() != typed || values.at({7, row}).as_number() != sum) {

@@ -136,7 +136,7 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     const auto start = Clock::now();
     app->start_workbook_save(doc);
     if (!app->persistence().has_receiver()) {
-      state.SkipWithError(app->status().c_str());
+      state.SkipWithError(app->status_line().message().c_str());
       return;
     }
     const double handed = ms_since(start);

@@ -232,10 +232,10 @@ int part_sizes(const char* data_dir) {
   lap("project");
   const std::size_t projected_bytes = heap_bytes() - before;
 
-  quillo::QuilloApp app;
+  quillo::GridView grid = quillo::init_grid();
   before = heap_bytes();
-  app.grid.set_sheet_data(derived.contents.raw_inputs, derived.formats,
-                          quillo::value_map(derived.values));
+  grid.set_sheet_data(derived.contents.raw_inputs, derived.formats,
+                      quillo::value_map(derived.values));
   const std::size_t grid_bytes = heap_bytes() - before;
   lap("grid");
 

@@ -145,8 +145,8 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
         run(doc, focus_name_box);
         break;
       case AccessTarget::FormulaBar:
-        begin_edit_if_idle(grid);
-        grid.request_redraw();
+        begin_edit_if_idle(grid_);
+        grid_.request_redraw();
         apply(CommandOutcome::done());
         break;
       case AccessTarget::NewSheet:

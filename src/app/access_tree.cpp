@@ -56,7 +56,7 @@ std::optional<AccessNode> QuilloApp::open_popup_access_node() const {
   }
   if (popups_.open_menu() != ToolbarMenu::None && !hits.menu_items.empty()) {
     return toolbar_menu_access_node(popups_.open_menu(), hits.menu_items, rects.menu,
-                                    grid.formula_view());
+                                    grid_.formula_view());
   }
   return std::nullopt;
 }
@@ -70,7 +70,7 @@ AccessNode QuilloApp::build_access_tree() const {
     if (auto node = toolbar_button_spec(button)) actions.push_back(std::move(*node));
   }
   AccessNode formula_view = focusable_node(
-      Role::Button, grid.formula_view() ? "Show calculated results" : "Show formulas",
+      Role::Button, grid_.formula_view() ? "Show calculated results" : "Show formulas",
       access_id::kFormulaView, rects.fx);
   formula_view.description = "Toggle calculated values and raw formulas; shortcut Control+Shift+F";
   actions.push_back(std::move(formula_view));
@@ -79,14 +79,14 @@ AccessNode QuilloApp::build_access_tree() const {
   name_box.description = "Go to a cell or range; shortcut Control+G";
   // While the name box is open it holds what the user is typing.
   name_box.value =
-      popups_.name_box() ? popups_.name_box()->value() : grid.selection().selection_text();
+      popups_.name_box() ? popups_.name_box()->value() : grid_.selection().selection_text();
   name_box.focused = popups_.name_box().has_value();
   actions.push_back(std::move(name_box));
   AccessNode formula_bar =
       focusable_node(Role::TextInput, "Formula bar", access_id::kFormulaBar, rects.formula_text);
   formula_bar.description = "Edit the active cell's value or formula";
-  formula_bar.value = active_cell_text(grid);
-  formula_bar.focused = grid.editor() != nullptr;
+  formula_bar.value = active_cell_text(grid_);
+  formula_bar.focused = grid_.editor() != nullptr;
   actions.push_back(std::move(formula_bar));
   actions.push_back(focusable_node(Role::Button, "Add sheet", access_id::kNewSheet, rects.plus));
 
@@ -117,7 +117,7 @@ AccessNode QuilloApp::build_access_tree() const {
   parts.push_back(
       AccessNode(Role::Toolbar, "Spreadsheet actions").with_children(std::move(actions)));
   parts.push_back(AccessNode(Role::TabList, "Sheets").with_children(std::move(tabs)));
-  parts.push_back(worksheet_access_node(grid, std::move(sheet_name), busy));
+  parts.push_back(worksheet_access_node(grid_, std::move(sheet_name), busy));
   parts.push_back(annotation_cards_access_node(projection_.charts(), projection_.comments()));
   if (auto popup = open_popup_access_node()) parts.push_back(std::move(*popup));
   // The last command's result or refusal; a new text is announced.

@@ -196,7 +196,7 @@ Resource cell_resource(std::string_view sheet_id, std::uint32_t col, std::uint32
 }
 
 std::vector<Resource> root_action_resource(const QuilloApp& app, const zarn::crdt::Document& doc) {
-  return build_resource_tree(selection_actions(app.grid, app.projection()), doc);
+  return build_resource_tree(selection_actions(app.grid(), app.projection()), doc);
 }
 
 std::optional<Resource> resolve_action_resource(const QuilloApp& app,

@@ -10,14 +10,14 @@ namespace quillo {
 namespace widget = zarn::ui::widget;
 
 QuilloApp::QuilloApp()
-    : grid(init_grid()),
-      palette(std::vector<widget::command_palette::CommandEntry>{}),
+    : grid_(init_grid()),
+      palette_(std::vector<widget::command_palette::CommandEntry>{}),
       search_(build_search_catalog({})),
       metrics_(default_ui_metrics()) {}
 
 std::optional<widget::layout::NodeId> QuilloApp::build_layout(widget::LayoutCtx& ctx) {
   scale_ = static_cast<double>(ctx.scale);
-  grid.geometry().set_zoom(scale_);
+  grid_.geometry().set_zoom(scale_);
   auto node = ctx.tree.add_leaf();
   if (!node) zarn::actions::fatal_stop("the layout tree takes the application's leaf");
   ctx.nodes.bind(*node, this);
@@ -42,13 +42,13 @@ void QuilloApp::set_reduced_motion(bool reduced) {
 }
 
 std::optional<widget::command_palette::Invocation> QuilloApp::take_pending_invocation() {
-  return palette.take_pending_invocation();
+  return palette_.take_pending_invocation();
 }
 
 std::vector<widget::command_palette::ControlActionBinding> QuilloApp::control_action_bindings()
     const {
-  if (!palette.is_open()) return {};
-  return palette.control_action_bindings();
+  if (!palette_.is_open()) return {};
+  return palette_.control_action_bindings();
 }
 
 bool QuilloApp::has_control_action_bindings() const {
@@ -75,7 +75,7 @@ bool QuilloApp::needs_frame(zarn::ui::clock::Instant now) const {
 }
 
 bool QuilloApp::needs_redraw() const {
-  return redraw_requested_ || grid.needs_redraw();
+  return redraw_requested_ || grid_.needs_redraw();
 }
 
 void QuilloApp::damage_rects(std::vector<Rect>& out) const {
@@ -84,11 +84,7 @@ void QuilloApp::damage_rects(std::vector<Rect>& out) const {
 
 void QuilloApp::clear_redraw_flags() {
   redraw_requested_ = false;
-  grid.clear_redraw();
-}
-
-Currency QuilloApp::active_style_byte() const {
-  return projection_.currency();
+  grid_.clear_redraw();
 }
 
 std::unique_ptr<widget::Widget> quillo_app_factory() {

@@ -70,16 +70,15 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   const StatusLine& status_line() const { return status_; }
   const WorkbookSearchProvider& search() const { return search_; }
   const UiMetrics& metrics() const { return metrics_; }
+  const GridView& grid() const { return grid_; }
+  const zarn::ui::widget::command_palette::CommandPalette& palette() const { return palette_; }
   TypedDispatchState& dispatch_state() { return dispatch_state_; }
   const std::optional<RememberedCopy>& remembered_copy() const { return remembered_copy_; }
   // Lays the shell out inside `bounds` (the widget's layout does this every frame).
   void set_bounds(const Rect& bounds);
 
-  // The status line's message.
-  const std::string& status() const { return status_.message(); }
   // Screenshot runs show the sample workbook and never save.
   void set_screenshot_only(bool screenshot_only) { screenshot_only_ = screenshot_only; }
-  void request_redraw() { redraw_requested_ = true; }
 
   // ---- commands ----
   // Runs `command` (a free function over a CommandContext) with `doc` lent, then applies its
@@ -101,20 +100,9 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // refusal shows "Edit refused: {reason}", and a refused edit of one cell's text (the in-cell
   // editor's commit) is opened again on that cell with its text.
   ActionCheck write_cell_inputs(Document& doc, std::vector<GridEdit> edits);
-  NumberFormat active_cell_format() const;
-  Currency active_style_byte() const;
 
-  // ---- status ----
-  // The text for the status pill, or none.
-  std::optional<std::string> status_summary_text() const;
-  // The per-frame step: stores the active cell's format and pokes the bubble when the text to
-  // show changed.
-  void update_status_summary(zarn::ui::clock::Instant now);
-  // Shows the current status and keeps the pill from fading.
+  // Keeps the status pill from fading, as a screenshot of a message needs.
   void poke_status();
-
-  // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
-  void add_sample_annotations(Document& doc);
 
   // ---- background work ----
   // Takes the load and save workers' results.
@@ -131,17 +119,11 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::expected<std::uint64_t, std::string> apply_imported_sheets(
       Document& doc, std::span<const ImportedGrid> snapshots);
 
-  CardsAnchor cards_anchor() const { return chrome_.cards_anchor(metrics_.grid); }
-
   // ---- screenshot scenes ----
   // The workbook-loading flag: the grid area shows the "Opening workbook…" scrim.
   bool loading() const { return loading_; }
   void set_loading(bool loading);
   bool reduced_motion() const { return reduced_motion_; }
-
-  // ---- what the toolkit sees of the record ----
-  GridView grid;
-  zarn::ui::widget::command_palette::CommandPalette palette;
 
  private:
   // Tests stage states no input reaches (a worker that cannot start, a given active sheet)
@@ -220,7 +202,9 @@ class QuilloApp final : public zarn::ui::widget::Widget {
       const override;
 
   // What making the workbook ready sets.
-  ReadyParts ready_parts() { return ReadyParts{projection_, grid, persistence_, screenshot_only_}; }
+  ReadyParts ready_parts() {
+    return ReadyParts{projection_, grid_, persistence_, screenshot_only_};
+  }
   // Installs freshly measured metrics and lays the shell out again.
   void set_metrics(UiMetrics metrics);
   // The first frame: starts the load worker, or makes the workbook ready at once.
@@ -303,6 +287,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The one place a command's outcome takes effect, and the redraw is requested.
   void apply(const CommandOutcome& outcome);
 
+  GridView grid_;
+  zarn::ui::widget::command_palette::CommandPalette palette_;
   WorkbookProjection projection_;
   WorkbookPersistence persistence_;
   InterchangeJobs interchange_;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/sample_workbook.h"
+#include "app/status_summary.h"
 #include "doc/doc_sheets.h"
 #include "model/locale.h"
 #include "runtime/ui/clock.h"
@@ -122,7 +123,7 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
   poll_interchange_results(doc);
   poll_persistence_workers(doc);
   refresh_in_memory(doc);
-  update_status_summary(zarn::ui::clock::now());
+  update_status_summary(status_, grid_, projection_, zarn::ui::clock::now());
   start_workbook_save(doc);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/status_summary.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_paint.h"
 #include "runtime/ui/chrome.h"
@@ -25,21 +26,21 @@ void QuilloApp::draw(widget::PaintCtx& ctx) {
   kit.fill(chrome_.bounds(), ctx.theme.colors.surface);
   paint_toolbar(kit, rects, hits.toolbar_buttons, popups_.open_menu());
 
-  const std::string cell_name = grid.selection().selection_text();
-  const std::string text = active_cell_text(grid);
+  const std::string cell_name = grid_.selection().selection_text();
+  const std::string text = active_cell_text(grid_);
   auto& name_box = popups_.name_box();
   const FormulaRowView row{.cell_name = cell_name,
                            .name_box = name_box ? &*name_box : nullptr,
                            .text = text,
-                           .editing = grid.editor() != nullptr,
-                           .selection = editor_selection_range(grid),
-                           .caret = editor_cursor_char_index_if_editing(grid)};
+                           .editing = grid_.editor() != nullptr,
+                           .selection = editor_selection_range(grid_),
+                           .caret = editor_cursor_char_index_if_editing(grid_)};
   chrome_.set_formula_caret_stops(paint_formula_row(kit, rects, row));
 
   paint_sheet_tabs(
       kit, rects, hits.sheet_tabs,
       {projection_.sheet_names(), projection_.tab_colors(), projection_.active_sheet()});
-  paint_grid(grid, ctx.scene, ctx.transform, ctx.text, ctx.theme);
+  paint_grid(grid_, ctx.scene, ctx.transform, ctx.text, ctx.theme);
   draw_cards(kit);
   draw_scrim(kit);
   draw_status_pill(kit);
@@ -62,20 +63,20 @@ void QuilloApp::draw_metrics(const ui::text_render::TextRenderer& renderer,
   const auto labels = measured_labels(projection_.sheet_names(), projection_.conventions());
   UiMetrics measured = measure_ui_metrics(renderer, theme, labels);
   if (same_ui_metrics(measured, metrics_)) return;
-  grid.geometry().set_text_metrics(measured.grid);
+  grid_.geometry().set_text_metrics(measured.grid);
   set_metrics(std::move(measured));
 }
 
 void QuilloApp::draw_cards(const PaintKit& kit) {
   const Rect& area = chrome_.rects().grid;
-  const CardsAnchor anchor = cards_anchor();
+  const CardsAnchor anchor = chrome_.cards_anchor(metrics_.grid);
   std::vector<CardButtonHit> buttons;
   if (const auto& derived = projection_.derived_sheet()) {
     paint_chart_cards(kit, area, anchor, projection_.charts(), card_chart_numbers(*derived),
                       buttons);
   }
   if (!projection_.comments().empty()) {
-    paint_comment_card(kit, area, anchor, grid.geometry().row_header_width(),
+    paint_comment_card(kit, area, anchor, grid_.geometry().row_header_width(),
                        projection_.comments().front(), buttons);
   }
   for (auto& button : buttons) chrome_.add_card_button(std::move(button));
@@ -110,7 +111,7 @@ void QuilloApp::draw_scrim(const PaintKit& kit) {
 
 void QuilloApp::draw_status_pill(const PaintKit& kit) {
   status_.set_drawn(false);
-  const auto text = status_summary_text();
+  const auto text = status_summary_text(status_, grid_, projection_);
   if (!text) return;
   const UiMetrics& m = metrics_;
   const auto style = kit.label();
@@ -152,7 +153,7 @@ void QuilloApp::draw_popups(const PaintKit& kit) {
   }
   if (popups_.settings_open()) {
     const WorkbookConventions& chosen = projection_.settings();
-    const std::string label = number_format_label(active_cell_format());
+    const std::string label = number_format_label(active_cell_format(grid_, projection_));
     const SettingsView view{
         .currency =
             chosen.currency ? static_cast<std::uint8_t>(*chosen.currency) : kDefaultCurrencyValue,
@@ -177,15 +178,15 @@ void QuilloApp::draw_popups(const PaintKit& kit) {
     auto maps = widget::new_frame_maps();
     rename->label.draw(kit.scene, kit.base, kit.renderer, kit.theme, maps);
   }
-  if (palette.is_open()) {
+  if (palette_.is_open()) {
     const Rect& b = chrome_.bounds();
     kit.fill(b, ui::Color::black().with_alpha(110.0 / 255.0));
-    const ui::Size size = palette.desired_size();
+    const ui::Size size = palette_.desired_size();
     const double x0 = b.center().x - size.width / 2.0;
     const double y0 = b.y0 + std::max(b.height() * 0.12, 24.0);
-    palette.set_rect({x0, y0, x0 + size.width, y0 + size.height});
+    palette_.set_rect({x0, y0, x0 + size.width, y0 + size.height});
     auto maps = widget::new_frame_maps();
-    palette.draw(kit.scene, kit.base, kit.renderer, kit.theme, maps);
+    palette_.draw(kit.scene, kit.base, kit.renderer, kit.theme, maps);
   }
 }
 

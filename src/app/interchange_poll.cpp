@@ -132,7 +132,7 @@ std::expected<void, std::string> QuilloApp::start_interchange_job(Document& doc,
                                                                   InterchangeFormat format,
                                                                   std::filesystem::path path) {
   auto started = interchange_.start(doc, direction, format, std::move(path),
-                                    projection_.active_sheet(), active_style_byte());
+                                    projection_.active_sheet(), projection_.currency());
   if (!started) return std::unexpected(std::move(started.error()));
   status_.show(std::move(*started));
   return {};

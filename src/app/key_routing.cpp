@@ -34,8 +34,8 @@ char key_letter(const std::string& text) {
 bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifiers mods,
                           double scale) {
   const event::KeyEvent& key = *ev.as_key();
-  if (palette.is_open()) {
-    palette.handle_event(ev, mods, scale);
+  if (palette_.is_open()) {
+    palette_.handle_event(ev, mods, scale);
     apply(CommandOutcome::done());
     return true;
   }
@@ -43,7 +43,7 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
   const std::string* text = key.character();
   const char letter = text != nullptr ? key_letter(*text) : 0;
   const bool shortcut = clear && mods.primary() && letter != 0;
-  const bool editing = grid.editor() != nullptr;
+  const bool editing = grid_.editor() != nullptr;
 
   if (shortcut && !editing) {
     if (letter == 'g') {
@@ -69,14 +69,14 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
   if (shortcut && route_edit_shortcut(doc, letter)) return true;
 
   std::vector<GridEdit> edits;
-  const bool took = grid_key_press(grid, ev, mods, edits);
+  const bool took = grid_key_press(grid_, ev, mods, edits);
   write_cell_inputs(doc, std::move(edits));
   apply(CommandOutcome::done());
   return took;
 }
 
 bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
-  if (grid.editor() == nullptr) {
+  if (grid_.editor() == nullptr) {
     switch (letter) {
       case 'c':
       case 'x':
@@ -86,7 +86,7 @@ bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
         run(doc, paste_clipboard);
         break;
       case 'a':
-        grid.select_used_range();
+        grid_.select_used_range();
         break;
       case 'd':
       case 'r':
@@ -100,21 +100,21 @@ bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
   }
   switch (letter) {
     case 'a':
-      editor_select_all(grid);
+      editor_select_all(grid_);
       break;
     case 'c':
-      if (auto selected = editor_selected_text(grid)) clipboard::clipboard_copy(*selected);
+      if (auto selected = editor_selected_text(grid_)) clipboard::clipboard_copy(*selected);
       break;
     case 'x':
-      if (auto cut = editor_cut_selection(grid)) clipboard::clipboard_copy(*cut);
+      if (auto cut = editor_cut_selection(grid_)) clipboard::clipboard_copy(*cut);
       break;
     case 'v':
-      if (auto pasted = clipboard::clipboard_paste()) editor_insert_sanitised(grid, *pasted);
+      if (auto pasted = clipboard::clipboard_paste()) editor_insert_sanitised(grid_, *pasted);
       break;
     default:
       return false;
   }
-  grid.request_redraw();
+  grid_.request_redraw();
   apply(CommandOutcome::done());
   return true;
 }

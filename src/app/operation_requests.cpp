@@ -58,7 +58,7 @@ void QuilloApp::go_to_cell(Document& doc, std::string_view reference) {
   }
   // Moving drops the editor, so what was typed is written first; a refused edit stays open.
   if (!commit_open_edit(doc)) return;
-  grid.select_cell(cell->col, cell->row);
+  grid_.select_cell(cell->col, cell->row);
   apply(CommandOutcome::done());
   status_.show(fmt::format("Jumped to {}", ascii_upper(part)));
 }
@@ -193,7 +193,7 @@ void QuilloApp::carry_out_pending_reveal(Document& doc) {
   // Leaving the cell drops the editor, so what was typed is written first.
   if (!commit_open_edit(doc)) return;
   run(doc, switch_to_sheet, *index);
-  grid.select_cell(col, row);
+  grid_.select_cell(col, row);
   apply(CommandOutcome::done());
   const auto& names = projection_.sheet_names();
   status_.show(fmt::format("Went to {}!{}", *index < names.size() ? names[*index] : std::string(),

@@ -60,14 +60,14 @@ bool QuilloApp::route_wheel(const event::Wheel& wheel, double scale) {
   }
   // A non-finite delta would leave the scroll offsets NaN for good.
   if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
-  grid.geometry().scroll_by(dx, dy);
+  grid_.geometry().scroll_by(dx, dy);
   apply(CommandOutcome::done());
   return true;
 }
 
 bool QuilloApp::route_pointer_move() {
   if (text_drag_) {
-    set_editor_cursor(grid, chrome_.formula_bar_caret_at(pointer_.x), true);
+    set_editor_cursor(grid_, chrome_.formula_bar_caret_at(pointer_.x), true);
     apply(CommandOutcome::done());
     return true;
   }
@@ -75,7 +75,7 @@ bool QuilloApp::route_pointer_move() {
   if (popups_.open_menu() != ToolbarMenu::None || popups_.settings_open() || popups_.tab_menu()) {
     apply(CommandOutcome::done());
   }
-  if (!pointer_move(grid, pointer_.x, pointer_.y)) return false;
+  if (!pointer_move(grid_, pointer_.x, pointer_.y)) return false;
   apply(CommandOutcome::done());
   return true;
 }
@@ -84,7 +84,7 @@ bool QuilloApp::route_button(Document& doc, const event::PointerButton& button,
                              event::Modifiers mods) {
   if (button.released) {
     if (button.button != event::Button::Primary) return false;
-    pointer_up(grid);
+    pointer_up(grid_);
     run(doc, finish_fill_drag);
     text_drag_ = false;
     apply(CommandOutcome::done());
@@ -111,12 +111,12 @@ bool QuilloApp::route_primary_press(Document& doc, event::Modifiers mods) {
 bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
   const ShellRects& rects = chrome_.rects();
   const ShellHits& hits = chrome_.hits();
-  if (palette.is_open()) {
-    if (const auto row = palette.row_at(pointer_)) {
-      palette.set_cursor(*row);
-      palette.activate_selected();
-    } else if (!palette.rect().contains(pointer_)) {
-      palette.close();
+  if (palette_.is_open()) {
+    if (const auto row = palette_.row_at(pointer_)) {
+      palette_.set_cursor(*row);
+      palette_.activate_selected();
+    } else if (!palette_.rect().contains(pointer_)) {
+      palette_.close();
     }
     handled = true;
     apply(CommandOutcome::done());
@@ -198,22 +198,22 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
     return true;
   }
   if (rects.fx.contains(pointer_)) {
-    begin_edit_if_idle(grid);
-    if (!active_cell_text(grid).starts_with('=')) {
-      set_editor_cursor(grid, 0, false);
-      editor_insert_text(grid, "=");
+    begin_edit_if_idle(grid_);
+    if (!active_cell_text(grid_).starts_with('=')) {
+      set_editor_cursor(grid_, 0, false);
+      editor_insert_text(grid_, "=");
     }
-    set_editor_cursor(grid, utf8::char_count(active_cell_text(grid)), false);
+    set_editor_cursor(grid_, utf8::char_count(active_cell_text(grid_)), false);
     status_.show("Editing formula");
-    grid.request_redraw();
+    grid_.request_redraw();
     apply(CommandOutcome::done());
     return true;
   }
   if (rects.formula_text.contains(pointer_)) {
-    begin_edit_if_idle(grid);
-    set_editor_cursor(grid, chrome_.formula_bar_caret_at(pointer_.x), mods.shift());
+    begin_edit_if_idle(grid_);
+    set_editor_cursor(grid_, chrome_.formula_bar_caret_at(pointer_.x), mods.shift());
     text_drag_ = true;
-    grid.request_redraw();
+    grid_.request_redraw();
     apply(CommandOutcome::done());
     return true;
   }
@@ -244,25 +244,25 @@ bool QuilloApp::press_grid(Document& doc, event::Modifiers mods) {
   const auto now = zarn::ui::clock::now();
   std::optional<CellCoord> hit;
   if (chrome_.rects().grid.contains(pointer_)) {
-    hit = grid.geometry().hit_test_cell(pointer_.x, pointer_.y);
+    hit = grid_.geometry().hit_test_cell(pointer_.x, pointer_.y);
   }
-  if (!editor_holds_formula(grid) && last_click_ && hit && *hit == last_click_->cell) {
+  if (!editor_holds_formula(grid_) && last_click_ && hit && *hit == last_click_->cell) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - last_click_->at).count();
     if (ms >= 0 && ms < kDoubleClickMs) {
       last_click_.reset();
       // What was typed is written before the cell opens afresh.
-      if (grid.editor() != nullptr && !commit_open_edit(doc)) {
+      if (grid_.editor() != nullptr && !commit_open_edit(doc)) {
         apply(CommandOutcome::done());
         return true;
       }
-      double_click_cell(grid, pointer_.x, pointer_.y);
+      double_click_cell(grid_, pointer_.x, pointer_.y);
       apply(CommandOutcome::done());
       return true;
     }
   }
   std::vector<GridEdit> edits;
-  if (pointer_down(grid, mods.shift(), mods.primary(), edits, pointer_.x, pointer_.y)) {
+  if (pointer_down(grid_, mods.shift(), mods.primary(), edits, pointer_.x, pointer_.y)) {
     if (hit) {
       last_click_ = LastClick{now, *hit};
     } else {

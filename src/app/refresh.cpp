@@ -11,7 +11,7 @@ namespace quillo {
 CommandContext QuilloApp::command_context(Document& doc) {
   return CommandContext{
       .doc = doc,
-      .grid = grid,
+      .grid = grid_,
       .projection = projection_,
       .search = search_,
       .dispatch_state = dispatch_state_,
@@ -21,7 +21,7 @@ CommandContext QuilloApp::command_context(Document& doc) {
       .operations = operations_,
       .chrome = chrome_,
       .metrics = metrics_,
-      .palette = palette,
+      .palette = palette_,
   };
 }
 
@@ -42,10 +42,6 @@ void QuilloApp::apply(const CommandOutcome& outcome) {
 
 void QuilloApp::refresh_after_change(Document& doc) {
   apply(CommandOutcome{.redraw = command_context(doc).refresh()});
-}
-
-NumberFormat QuilloApp::active_cell_format() const {
-  return projection_.cell_format(grid.selection().active());
 }
 
 ActionCheck QuilloApp::write_cell_inputs(Document& doc, std::vector<GridEdit> edits) {

@@ -14,7 +14,7 @@ zarn::ui::widget::ResourcePage QuilloApp::action_resource(std::uint64_t start,
                                                           std::uint64_t count) {
   zarn::ui::widget::ResourcePage page;
   if (start == 0 && count != 0)
-    page.resources.push_back(build_workbook_resource(selection_actions(grid, projection_)));
+    page.resources.push_back(build_workbook_resource(selection_actions(grid_, projection_)));
   page.next_start = 0;
   page.total = 1;
   page.revision = 0;

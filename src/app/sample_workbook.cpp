@@ -1,7 +1,5 @@
 #include "app/sample_workbook.h"
 
-#include "app/app.h"
-
 #include <fmt/format.h>
 
 #include <array>
@@ -177,9 +175,9 @@ void build_sample_workbook(ReadyParts parts, Document& doc,
   parts.persistence.mark_ready(merged_heads, doc.heads());
 }
 
-void QuilloApp::add_sample_annotations(Document& doc) {
-  const std::size_t sheet = projection_.active_sheet();
-  const std::string sheet_id = projection_.projected_sheet_id_at(sheet);
+CommandOutcome add_sample_annotations(CommandContext& context) {
+  const std::size_t sheet = context.projection.active_sheet();
+  const std::string sheet_id = context.projection.projected_sheet_id_at(sheet);
   QuilloAction spend =
       new_put_chart_action(sheet, sheet_id, "Quarterly spend", ChartKind::Column, 1, 1, 4, 6);
   QuilloAction trend =
@@ -189,21 +187,22 @@ void QuilloApp::add_sample_annotations(Document& doc) {
   std::string& first = std::get_if<QuilloAction::PutChart>(&spend.value)->chart_id;
   std::string& second = std::get_if<QuilloAction::PutChart>(&trend.value)->chart_id;
   if (second < first) std::swap(first, second);
-  dispatch_quillo_action(dispatch_state_, doc, spend);
-  dispatch_quillo_action(dispatch_state_, doc, trend);
+  Document& doc = context.doc;
+  TypedDispatchState& dispatch = context.dispatch_state;
+  dispatch_quillo_action(dispatch, doc, spend);
+  dispatch_quillo_action(dispatch, doc, trend);
   const QuilloAction comment =
       new_put_comment_action(sheet, sheet_id, 1, 1, 4, 1, kSampleAuthor,
                              "Check the rent increase before sending this budget.");
-  dispatch_quillo_action(dispatch_state_, doc, comment);
+  dispatch_quillo_action(dispatch, doc, comment);
   const std::string comment_id = comment.get_if<QuilloAction::PutComment>()->comment_id;
-  dispatch_quillo_action(dispatch_state_, doc,
+  dispatch_quillo_action(dispatch, doc,
                          new_reply_comment_action(sheet, sheet_id, comment_id, kSampleReplier,
                                                   "I will verify the change."));
-  dispatch_quillo_action(dispatch_state_, doc,
+  dispatch_quillo_action(dispatch, doc,
                          QuilloAction::SetCommentResolved{sheet, sheet_id, comment_id, true});
-  refresh_after_change(doc);
-  status_.show("2 charts and 1 resolved comment thread added");
-  poke_status();
+  context.refresh();
+  return CommandOutcome::shown("2 charts and 1 resolved comment thread added");
 }
 
 }  // namespace quillo

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/command_context.h"
 #include "app/workbook_persistence.h"
 #include "app/workbook_projection.h"
 #include "grid/grid_view.h"
@@ -28,6 +29,10 @@ struct ReadyParts {
 // heads, decides which heads count as saved and marks the workbook loaded.
 void build_sample_workbook(ReadyParts parts, zarn::crdt::Document& doc,
                            const std::optional<Heads>& merged_heads);
+
+// Two charts and a resolved comment thread on the active sheet, through ordinary actions; the
+// status says what was added.
+CommandOutcome add_sample_annotations(CommandContext& context);
 
 // Writes a raw input at an A1 reference; a reference that does not read writes nothing.
 void sample_write_input(zarn::crdt::Document& doc, std::size_t sheet, std::string_view reference,

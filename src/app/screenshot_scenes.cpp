@@ -7,6 +7,7 @@
 #include "app/clipboard_commands.h"
 #include "app/command_palette_commands.h"
 #include "app/fill_commands.h"
+#include "app/sample_workbook.h"
 #include "app/tab_menu_commands.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_point_mode.h"
@@ -34,6 +35,61 @@ CommandOutcome open_settings(CommandContext& context) {
   return CommandOutcome{.layout = PopupLayout::OpenPopup};
 }
 
+// The grid staged as the user's keys and pointer would leave it.
+CommandOutcome begin_editing(CommandContext& context) {
+  begin_edit_if_idle(context.grid);
+  return CommandOutcome::done();
+}
+
+CommandOutcome point_at_two_cells(CommandContext& context) {
+  GridView& grid = context.grid;
+  grid.select_cell(2, 9);  // C10
+  begin_edit(grid, std::string("="));
+  insert_point_reference_and_stop(grid, 1, 1);  // B2
+  editor_insert_text(grid, "+");
+  insert_point_reference_and_stop(grid, 2, 1);  // C2
+  return CommandOutcome::done();
+}
+
+CommandOutcome select_range(CommandContext& context, std::uint32_t c0, std::uint32_t r0,
+                            std::uint32_t c1, std::uint32_t r1) {
+  context.grid.select_cell_range(c0, r0, c1, r1);
+  return CommandOutcome::done();
+}
+
+CommandOutcome add_range(CommandContext& context, std::uint32_t c0, std::uint32_t r0,
+                         std::uint32_t c1, std::uint32_t r1) {
+  context.grid.add_selection_range(c0, r0, c1, r1);
+  return CommandOutcome::done();
+}
+
+CommandOutcome select_cell(CommandContext& context, std::uint32_t col, std::uint32_t row) {
+  context.grid.select_cell(col, row);
+  return CommandOutcome::done();
+}
+
+CommandOutcome select_formula_text(CommandContext& context) {
+  GridView& grid = context.grid;
+  grid.select_cell(4, 1);  // E2
+  begin_edit_if_idle(grid);
+  set_editor_cursor(grid, 5, false);
+  set_editor_cursor(grid, 10, true);
+  return CommandOutcome::done();
+}
+
+// The fill handle of the selected rows of `col` dragged down to `last_row`.
+CommandOutcome drag_fill(CommandContext& context, std::uint32_t col, std::uint32_t first_row,
+                         std::uint32_t last_row, std::uint32_t to_row) {
+  context.grid.select_cell_range(col, first_row, col, last_row);
+  fill_selection_to(context.grid, col, to_row);
+  return finish_fill_drag(context);
+}
+
+CommandOutcome scroll_grid(CommandContext& context, double dx, double dy) {
+  context.grid.geometry().scroll_by(dx, dy);
+  return CommandOutcome::done();
+}
+
 }  // namespace
 
 // What the scenes do to the sample workbook (Budget active, E2 selected). Each goes through the
@@ -51,35 +107,26 @@ void scene_open_more_menu(QuilloApp& app, State& state) {
 void scene_open_document_settings(QuilloApp& app, State& state) {
   app.run(state.doc(), open_settings);
 }
-void scene_editing(QuilloApp& app, State&) {
-  begin_edit_if_idle(app.grid);
+void scene_editing(QuilloApp& app, State& state) {
+  app.run(state.doc(), begin_editing);
 }
-void scene_point_mode(QuilloApp& app, State&) {
-  GridView& grid = app.grid;
-  grid.select_cell(2, 9);  // C10
-  begin_edit(grid, std::string("="));
-  insert_point_reference_and_stop(grid, 1, 1);  // B2
-  editor_insert_text(grid, "+");
-  insert_point_reference_and_stop(grid, 2, 1);  // C2
+void scene_point_mode(QuilloApp& app, State& state) {
+  app.run(state.doc(), point_at_two_cells);
 }
-void scene_summary(QuilloApp& app, State&) {
-  app.grid.select_cell_range(1, 1, 1, 5);  // B2:B6
+void scene_summary(QuilloApp& app, State& state) {
+  app.run(state.doc(), select_range, 1, 1, 1, 5);  // B2:B6
   app.poke_status();
 }
-void scene_multiselect(QuilloApp& app, State&) {
-  app.grid.select_cell_range(1, 1, 1, 5);    // B2:B6
-  app.grid.add_selection_range(4, 1, 4, 6);  // E2:E7
+void scene_multiselect(QuilloApp& app, State& state) {
+  app.run(state.doc(), select_range, 1, 1, 1, 5);  // B2:B6
+  app.run(state.doc(), add_range, 4, 1, 4, 6);     // E2:E7
   app.poke_status();
 }
 void scene_tab_menu(QuilloApp& app, State& state) {
   app.run(state.doc(), open_tab_menu, 0);
 }
-void scene_formula_bar_selection(QuilloApp& app, State&) {
-  GridView& grid = app.grid;
-  grid.select_cell(4, 1);  // E2
-  begin_edit_if_idle(grid);
-  set_editor_cursor(grid, 5, false);
-  set_editor_cursor(grid, 10, true);
+void scene_formula_bar_selection(QuilloApp& app, State& state) {
+  app.run(state.doc(), select_formula_text);
 }
 void scene_command_palette(QuilloApp& app, State& state) {
   app.run(state.doc(), open_command_palette);
@@ -99,21 +146,19 @@ void scene_fill_series(QuilloApp& app, State& state) {
   };
   // B16:B17, C16 and D16, each dragged down to row 21.
   for (const Drag& drag : {Drag{1, 15, 16}, Drag{2, 15, 15}, Drag{3, 15, 15}}) {
-    app.grid.select_cell_range(drag.col, drag.first_row, drag.col, drag.last_row);
-    fill_selection_to(app.grid, drag.col, 20);
-    app.run(doc, finish_fill_drag);
+    app.run(doc, drag_fill, drag.col, drag.first_row, drag.last_row, 20);
   }
-  app.grid.select_cell_range(1, 15, 1, 20);  // B16:B21
+  app.run(doc, select_range, 1, 15, 1, 20);  // B16:B21
   app.refresh_after_change(doc);
 }
-void scene_scrollbars(QuilloApp& app, State&) {
-  app.grid.geometry().scroll_by(540.0, 260.0);
+void scene_scrollbars(QuilloApp& app, State& state) {
+  app.run(state.doc(), scroll_grid, 540.0, 260.0);
 }
 void scene_paste_formula(QuilloApp& app, State& state) {
   auto& doc = state.doc();
-  app.grid.select_cell(4, 1);  // E2
+  app.run(doc, select_cell, 4, 1);  // E2
   app.run(doc, copy_or_cut_selection, false);
-  app.grid.select_cell(5, 1);  // F2
+  app.run(doc, select_cell, 5, 1);  // F2
   app.run(doc, paste_clipboard);
   app.refresh_after_change(doc);
 }
@@ -136,7 +181,8 @@ void scene_reduced_motion(QuilloApp& app, State& state) {
   app.poke_status();
 }
 void scene_charts_and_comments(QuilloApp& app, State& state) {
-  app.add_sample_annotations(state.doc());
+  app.run(state.doc(), add_sample_annotations);
+  app.poke_status();
 }
 void scene_none(QuilloApp&, State&) {}
 

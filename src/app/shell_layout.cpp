@@ -29,13 +29,13 @@ ShellLayoutInput QuilloApp::layout_input() const {
       .tab_menu = popups_.tab_menu(),
       .active_sheet = static_cast<std::uint32_t>(std::min<std::size_t>(
           projection_.active_sheet(), std::numeric_limits<std::uint32_t>::max())),
-      .formula_view = grid.formula_view(),
+      .formula_view = grid_.formula_view(),
       .conventions = projection_.conventions()};
 }
 
 void QuilloApp::layout_toolbar() {
   chrome_.layout_toolbar(layout_input());
-  grid.geometry().set_viewport(chrome_.rects().grid);
+  grid_.geometry().set_viewport(chrome_.rects().grid);
   if (auto& rename = popups_.tab_rename()) {
     rename->rect = chrome_.tab_rename_rect(rename->sheet, metrics_);
   }

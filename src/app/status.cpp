@@ -2,20 +2,27 @@
 
 #include "app/app.h"
 #include "app/selection_summary.h"
+#include "app/status_summary.h"
 
 namespace quillo {
 
-std::optional<std::string> QuilloApp::status_summary_text() const {
-  std::optional<std::string> summary;
-  if (const auto& derived = projection_.derived_sheet()) {
-    summary = selection_summary(grid, derived->values, active_cell_format());
-  }
-  return status_pill_text(status_.message(), summary, status_.active_format());
+NumberFormat active_cell_format(const GridView& grid, const WorkbookProjection& projection) {
+  return projection.cell_format(grid.selection().active());
 }
 
-void QuilloApp::update_status_summary(zarn::ui::clock::Instant now) {
-  status_.set_active_format(active_cell_format());
-  status_.show_summary(status_summary_text().value_or(std::string()), now);
+std::optional<std::string> status_summary_text(const StatusLine& status, const GridView& grid,
+                                               const WorkbookProjection& projection) {
+  std::optional<std::string> summary;
+  if (const auto& derived = projection.derived_sheet()) {
+    summary = selection_summary(grid, derived->values, active_cell_format(grid, projection));
+  }
+  return status_pill_text(status.message(), summary, status.active_format());
+}
+
+void update_status_summary(StatusLine& status, const GridView& grid,
+                           const WorkbookProjection& projection, zarn::ui::clock::Instant now) {
+  status.set_active_format(active_cell_format(grid, projection));
+  status.show_summary(status_summary_text(status, grid, projection).value_or(std::string()), now);
 }
 
 void QuilloApp::poke_status() {

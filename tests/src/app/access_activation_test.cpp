@@ -12,6 +12,7 @@
 
 #include "actions/action_specs.h"
 #include "app/annotation_commands.h"
+#include "app_test_seam.h"
 #include "doc/doc_charts.h"
 #include "doc/doc_comments.h"
 #include "doc/doc_containers.h"
@@ -55,7 +56,7 @@ struct Scene {
     for (const QuilloAction& action : {put_chart, open, resolved}) h.dispatch(action);
     h.dispatch(QuilloAction::SetCommentResolved{0, data, resolved_thread, true});
     h.app.refresh_after_change(h.doc());
-    h.app.grid.select_cell(1, 3);
+    h.grid().select_cell(1, 3);
     h.frame();
   }
 
@@ -99,11 +100,11 @@ struct Snapshot {
     s.menu = h.app.popups().open_menu();
     s.settings = h.app.popups().settings_open();
     s.name_box = h.app.popups().name_box().has_value();
-    if (h.app.grid.editor() != nullptr) s.editor = "open: " + active_cell_text(h.app.grid);
-    s.formula_view = h.app.grid.formula_view();
-    if (h.app.palette.is_open()) s.palette = "argument: " + h.app.palette.argument_text();
+    if (h.app.grid().editor() != nullptr) s.editor = "open: " + active_cell_text(h.app.grid());
+    s.formula_view = h.app.grid().formula_view();
+    if (h.app.palette().is_open()) s.palette = "argument: " + h.app.palette().argument_text();
     s.selection = h.selection();
-    s.status = h.app.status();
+    s.status = h.app.status_line().message();
     return s;
   }
 
@@ -313,15 +314,15 @@ TEST(AccessActivation, StaleCardCommandsAreRefusedNotReportedDone) {
     scene.h.dispatch(QuilloAction::DeleteChart{0, data, scene.chart});
     scene.h.dispatch(QuilloAction::DeleteComment{0, data, scene.open_thread});
     scene.h.app.refresh_after_change(scene.h.doc());
-    begin_edit(scene.h.app.grid, "typed");
+    begin_edit(scene.h.grid(), "typed");
     const auto heads = scene.h.doc().heads();
 
     scene.h.app.run(scene.h.doc(), handle_annotation_action, command);
-    EXPECT_EQ(scene.h.app.status(), c.status);
+    EXPECT_EQ(scene.h.app.status_line().message(), c.status);
     EXPECT_EQ(scene.h.doc().heads(), heads);
-    EXPECT_FALSE(scene.h.app.palette.is_open());
-    ASSERT_NE(scene.h.app.grid.editor(), nullptr);
-    EXPECT_EQ(scene.h.app.grid.editor()->text(), "typed");
+    EXPECT_FALSE(scene.h.app.palette().is_open());
+    ASSERT_NE(scene.h.app.grid().editor(), nullptr);
+    EXPECT_EQ(scene.h.app.grid().editor()->text(), "typed");
   }
 }
 
@@ -348,7 +349,7 @@ TEST(AccessActivation, ASheetWithoutIdentityShiftsNoOtherSheet) {
   EXPECT_EQ(h.app.projection().active_sheet(), 0u);
   ASSERT_TRUE(h.widget().activate_access_id(tabs[2].id, kDefault, h.state));
   EXPECT_EQ(h.app.projection().active_sheet(), 2u);
-  EXPECT_EQ(h.app.status(), "Sheet: Three");
+  EXPECT_EQ(h.app.status_line().message(), "Sheet: Three");
 
   // The active sheet's chart is put, edited and deleted under its own identity.
   const QuilloAction put = new_put_chart_action(2, *three, "Third", ChartKind::Column, 0, 0, 1, 1);
@@ -357,11 +358,11 @@ TEST(AccessActivation, ASheetWithoutIdentityShiftsNoOtherSheet) {
   const std::string base =
       "quillo.annotation:chart:" + put.get_if<QuilloAction::PutChart>()->chart_id;
   ASSERT_TRUE(h.widget().activate_access_id(base + ":edit", kDefault, h.state));
-  EXPECT_EQ(h.app.status(), "Edit chart: title | type | source range");
-  EXPECT_EQ(h.app.palette.argument_text(), "Third | column | A1:B2");
-  h.app.palette.close();
+  EXPECT_EQ(h.app.status_line().message(), "Edit chart: title | type | source range");
+  EXPECT_EQ(h.app.palette().argument_text(), "Third | column | A1:B2");
+  QuilloAppTestSeam::palette(h.app).close();
   ASSERT_TRUE(h.widget().activate_access_id(base + ":delete", kDefault, h.state));
-  EXPECT_EQ(h.app.status(), "Deleted chart");
+  EXPECT_EQ(h.app.status_line().message(), "Deleted chart");
   EXPECT_TRUE(doc_read_charts(h.doc(), 2).empty());
 }
 
@@ -372,7 +373,7 @@ TEST(AccessActivation, OpeningAnAnchorOnAnEmptyCellSelectsIt) {
   ASSERT_TRUE(scene.h.widget().activate_access_id(
       scene.expand("quillo.annotation:chart:{chart}:open"), kDefault, scene.h.state));
   EXPECT_EQ(scene.h.selection(), "C3");
-  EXPECT_EQ(scene.h.app.status(), "Opened C3");
+  EXPECT_EQ(scene.h.app.status_line().message(), "Opened C3");
 
   const std::string data = scene.h.app.projection().projected_sheet_id_at(0);
   const auto revealed = scene.h.widget().try_run_operation(

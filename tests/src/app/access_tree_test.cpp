@@ -74,7 +74,8 @@ struct SampleWindow {
   SampleWindow() {
     h.app.set_screenshot_only(true);
     h.widget().poll_background_work(h.state);
-    h.app.add_sample_annotations(h.doc());
+    h.app.run(h.doc(), add_sample_annotations);
+    h.app.poke_status();
     h.frame();
   }
 };
@@ -103,7 +104,7 @@ TEST(AccessTree, SampleWorkbookStructure) {
   ASSERT_EQ(root.children.size(), 5u);
   EXPECT_EQ(names(root.children),
             (std::vector<std::string>{"Spreadsheet actions", "Sheets", "Budget",
-                                      "Comments and charts", h.app.status()}));
+                                      "Comments and charts", h.app.status_line().message()}));
   std::vector<int> roles;
   for (const auto& c : root.children) roles.push_back(role(c));
   EXPECT_EQ(roles, (std::vector<int>{4, 5, 10, 8, 40}));
@@ -159,7 +160,7 @@ TEST(AccessTree, SampleWorkbookStructure) {
   }
 
   // The worksheet over the visible window.
-  const auto& g = h.app.grid.geometry();
+  const auto& g = h.app.grid().geometry();
   const AccessNode& sheet = worksheet(root);
   EXPECT_EQ(sheet.description,
             fmt::format("Worksheet; selected range E2; {} columns by {} rows; only the visible "
@@ -239,7 +240,7 @@ TEST(AccessTree, SampleWorkbookStructure) {
 
   // The fields take focus with their editors.
   h.app.run(h.doc(), focus_name_box);
-  begin_edit(h.app.grid, "=B2*2");
+  begin_edit(h.grid(), "=B2*2");
   const AccessNode focused = h.widget().build_access_tree();
   EXPECT_TRUE(focused.find("quillo.name-box")->focused);
   EXPECT_TRUE(focused.find("quillo.formula-bar")->focused);
@@ -295,7 +296,7 @@ TEST(AccessTree, BeforeLayoutTheWindowSurroundsTheActiveCell) {
   };
   for (const Case& c : {Case{0, 0, "A1", "H24"}, Case{20, 100, "Q89", "X112"}}) {
     testing::AppFixture f;
-    f.app.grid.select_cell(c.col, c.row);
+    f.grid().select_cell(c.col, c.row);
     const AccessNode root = f.widget().build_access_tree();
     const AccessNode& sheet = worksheet(root);
     ASSERT_EQ(sheet.children.size(), 25u) << c.first;
@@ -324,17 +325,17 @@ TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
       raw[at] = fmt::format("{}", at.row % 10);
       values[at] = CellValue::number(static_cast<double>(at.row % 10));
     }
-    h.app.grid.set_sheet_data(std::move(raw), {}, std::move(values));
-    h.app.grid.select_cell(3, 5);
+    h.grid().set_sheet_data(std::move(raw), {}, std::move(values));
+    h.grid().select_cell(3, 5);
     h.frame();
     const AccessNode root = h.widget().build_access_tree();
     sizes.push_back(node_count(worksheet(root), node_count));
-    const auto& g = h.app.grid.geometry();
+    const auto& g = h.app.grid().geometry();
     EXPECT_EQ(worksheet(root).children.size(), g.visible_row_range().size() + 1);
     EXPECT_EQ(cell(root, "D6").value, "5");
     if (cells == 200000) {
       EXPECT_GE(g.used_rows(), 20000u);
-      h.app.grid.select_cell(3, 15000);
+      h.grid().select_cell(3, 15000);
       h.frame();
       const AccessNode scrolled = h.widget().build_access_tree();
       EXPECT_EQ(worksheet(scrolled).children.at(1).name,

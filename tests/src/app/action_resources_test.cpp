@@ -56,7 +56,7 @@ struct TreeFixture : ::testing::Test {
     doc_rename_sheet(f.doc, 1, "   ");
     f.doc.commit();
     f.app.refresh_after_change(f.doc);
-    f.app.grid.select_cell_range(0, 0, 1, 2);  // A1:B3
+    f.grid().select_cell_range(0, 0, 1, 2);  // A1:B3
   }
 };
 
@@ -68,7 +68,7 @@ TEST_F(TreeFixture, TreeHasTheWorkbookItsSheetsAndTheirAnnotations) {
             std::tuple("quillo.workbook", "quillo.workbook", "Workbook"));
 
   std::vector<std::string> expected;
-  for (const auto& action_spec : selection_actions(f.app.grid, f.app.projection()).commands)
+  for (const auto& action_spec : selection_actions(f.app.grid(), f.app.projection()).commands)
     expected.push_back(action_spec.id());
   for (const char* id : {"import-csv", "import-xlsx", "import-ods", "export-csv", "export-xlsx",
                          "export-ods", "commands", "new-sheet"}) {
@@ -171,7 +171,7 @@ TEST_F(TreeFixture, ResolvesTheAddressesItAccepts) {
 
   // The range moves with the selection to the other sheet.
   f.app.run(f.doc, switch_to_sheet, 1);
-  f.app.grid.select_cell(0, 0);
+  f.grid().select_cell(0, 0);
   EXPECT_FALSE(resolve(range));
   const auto moved = resolve("quillo.range:" + second + ":A1");
   ASSERT_TRUE(moved);

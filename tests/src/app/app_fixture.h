@@ -10,6 +10,7 @@
 #include "actions/action_constructors.h"
 #include "actions/typed_dispatch.h"
 #include "app/app.h"
+#include "app_test_seam.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "runtime/base/bound_dispatch.h"
@@ -22,6 +23,8 @@ struct AppFixture {
   QuilloApp app;
   // The toolkit's view of the object: the widget operations are reached only through it.
   zarn::ui::widget::Widget& widget() { return app; }
+  // The grid, to stage a selection or an open editor directly.
+  GridView& grid() { return QuilloAppTestSeam::grid(app); }
 
   explicit AppFixture(std::initializer_list<std::string_view> sheets = {"Sheet1"}) {
     for (auto name : sheets) dispatch(new_add_sheet_action(name));

@@ -8,6 +8,10 @@
 namespace quillo {
 
 struct QuilloAppTestSeam {
+  static GridView& grid(QuilloApp& app) { return app.grid_; }
+  static zarn::ui::widget::command_palette::CommandPalette& palette(QuilloApp& app) {
+    return app.palette_;
+  }
   static WorkbookProjection& projection(QuilloApp& app) { return app.projection_; }
   static WorkbookPersistence& persistence(QuilloApp& app) { return app.persistence_; }
   static InterchangeJobs& interchange(QuilloApp& app) { return app.interchange_; }

@@ -91,13 +91,13 @@ void write_unmergeable_workbook(PollFixture& f) {
 TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit) {
   PollFixture f;
   f.poll();
-  EXPECT_EQ(f.app.status(), "Loading workbook…");
+  EXPECT_EQ(f.app.status_line().message(), "Loading workbook…");
   // A quick worker may have answered within that first frame.
   EXPECT_TRUE(std::holds_alternative<PendingLoad>(f.app.persistence().pending()) ||
               f.app.persistence().loaded());
   f.settle();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
-  EXPECT_EQ(f.app.status(), "Loading workbook…");
+  EXPECT_EQ(f.app.status_line().message(), "Loading workbook…");
   for (int i = 0; i < 3; ++i) f.poll();
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
 
@@ -132,17 +132,17 @@ TEST(BackgroundPoll, AnUnreadableWorkbookIsSetAsideAndABlankWorkbookOpens) {
   std::ofstream(f.home.workbook()) << "not a workbook";
 
   f.settle();
-  EXPECT_TRUE(
-      f.app.status().starts_with("Could not load saved workbook: could not decode saved "
-                                 "workbook: "))
-      << f.app.status();
+  EXPECT_TRUE(f.app.status_line().message().starts_with(
+      "Could not load saved workbook: could not decode saved "
+      "workbook: "))
+      << f.app.status_line().message();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
   // The status names where the file went, so the user can recover it.
   const std::string moved_to = f.home.workbook().string() + ".unreadable-";
-  EXPECT_NE(f.app.status().find("; it was moved to " + moved_to), std::string::npos)
-      << f.app.status();
+  EXPECT_NE(f.app.status_line().message().find("; it was moved to " + moved_to), std::string::npos)
+      << f.app.status_line().message();
   f.poll();
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));  // not written until edited
 }
@@ -196,7 +196,7 @@ TEST(BackgroundPoll, ASavedWorkbookPastImportLimitsJoinsADocumentWithHistoryWhol
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_EQ(f.app.status(), "Loading workbook…");
+  EXPECT_EQ(f.app.status_line().message(), "Loading workbook…");
   const auto names = f.sheet_names();
   ASSERT_EQ(names.size(), 66u);
   EXPECT_EQ(names[0], "Local");
@@ -230,7 +230,7 @@ TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
       });
   f.poll();
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_EQ(f.app.status(),
+  EXPECT_EQ(f.app.status_line().message(),
             "Could not start workbook load: could not start workbook load worker: Resource "
             "temporarily unavailable; changes will not be saved until the workbook is read");
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
@@ -245,14 +245,15 @@ TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
   EXPECT_GE(refused, 3);
   EXPECT_FALSE(f.app.persistence().has_receiver());
   EXPECT_EQ(read_file(f.home.workbook()), on_disk);
-  EXPECT_TRUE(f.app.status().ends_with("changes will not be saved until the workbook is read"));
+  EXPECT_TRUE(f.app.status_line().message().ends_with(
+      "changes will not be saved until the workbook is read"));
 
   // Once a load starts and reads the file, its sheets join the edited workbook, which is then
   // saved with both.
   QuilloAppTestSeam::persistence(f.app).use_load_worker_starter(start_workbook_load_worker);
   clock.advance(std::chrono::seconds(1));
   f.poll();
-  EXPECT_EQ(f.app.status(), "Loading workbook…");
+  EXPECT_EQ(f.app.status_line().message(), "Loading workbook…");
   for (int i = 0; i < 5000 && !f.app.persistence().file_read(); ++i) {
     f.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -323,7 +324,7 @@ TEST(BackgroundPoll, ResultsOfAnotherJobAreDropped) {
     f.expect(c.pending);
     ASSERT_TRUE(std::move(f.sender).send(std::move(c.result)).has_value());
     f.app.poll_persistence_workers(f.doc());
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.status_line().message(), c.status);
     EXPECT_EQ(f.app.persistence().failure_stamp().has_value(), c.stamped);
     EXPECT_EQ(f.app.persistence().saved_heads(), saved_before);
     EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.persistence().pending()));
@@ -346,7 +347,7 @@ TEST(BackgroundPoll, DisconnectedWorkersAreReportedByTheJobThatWasPending) {
     f.expect(c.pending);
     { auto gone = std::move(f.sender); }
     f.app.poll_persistence_workers(f.doc());
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.status_line().message(), c.status);
     EXPECT_TRUE(f.app.persistence().failure_stamp().has_value());
     EXPECT_TRUE(std::holds_alternative<PendingIdle>(f.app.persistence().pending()));
     EXPECT_FALSE(f.app.persistence().has_receiver());
@@ -405,9 +406,9 @@ TEST(BackgroundPoll, KeysTypedWhileLoadingAreNotLost) {
   EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 0, 0), "42");
   EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 1, 2), "7");
   // The last key began an edit of A2 that is still open.
-  ASSERT_NE(f.app.grid.editor(), nullptr);
-  EXPECT_EQ(f.app.grid.editor()->text(), "x");
-  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{0, 1}));
+  ASSERT_NE(f.app.grid().editor(), nullptr);
+  EXPECT_EQ(f.app.grid().editor()->text(), "x");
+  EXPECT_EQ(f.app.grid().selection().active(), (CellCoord{0, 1}));
 }
 
 TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {
@@ -422,8 +423,9 @@ TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {
   f.home.point_at(blocked);
   f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
   f.settle();
-  EXPECT_TRUE(f.app.status().starts_with("Could not save workbook: ")) << f.app.status();
-  EXPECT_TRUE(f.app.status().ends_with("; changes will be retried"));
+  EXPECT_TRUE(f.app.status_line().message().starts_with("Could not save workbook: "))
+      << f.app.status_line().message();
+  EXPECT_TRUE(f.app.status_line().message().ends_with("; changes will be retried"));
   ASSERT_TRUE(f.app.persistence().failure_stamp().has_value());
   const std::uint64_t failed_generation = f.app.persistence().generation();
 
@@ -438,7 +440,7 @@ TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {
   f.poll();
   EXPECT_EQ(f.app.persistence().generation(), failed_generation + 1);
   f.settle();
-  EXPECT_EQ(f.app.status(), "Workbook saved");
+  EXPECT_EQ(f.app.status_line().message(), "Workbook saved");
   EXPECT_FALSE(f.app.persistence().failure_stamp().has_value());
   EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
 
@@ -447,7 +449,7 @@ TEST(BackgroundPoll, AFailedSaveWaitsOneSecondAndAnnouncesOnlyTheRecovery) {
   f.app.write_cell_inputs(f.doc(), {{0, 1, "2"}});
   f.settle();
   EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
-  EXPECT_EQ(f.app.status(), "Ready");
+  EXPECT_EQ(f.app.status_line().message(), "Ready");
 }
 
 TEST(BackgroundPoll, EditsDuringASaveGiveExactlyOneFurtherSave) {
@@ -471,7 +473,7 @@ TEST(BackgroundPoll, WithoutADataDirectoryTheLoadCannotStartAndABlankWorkbookOpe
   f.home.point_at("");
   f.poll();
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_EQ(f.app.status(),
+  EXPECT_EQ(f.app.status_line().message(),
             "Could not start workbook load: no per-user data directory is available; changes "
             "will not be saved until the workbook is read");
   EXPECT_EQ(f.app.persistence().generation(), 0u);  // a start that failed used no generation
@@ -490,7 +492,7 @@ TEST(BackgroundPoll, ASaveThatCannotStartIsRetriedAfterTheWait) {
     f.home.point_at("");
     f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
     f.poll();
-    EXPECT_EQ(f.app.status(),
+    EXPECT_EQ(f.app.status_line().message(),
               "Could not save workbook: no per-user data directory is available; changes will "
               "be retried");
     EXPECT_EQ(f.app.persistence().generation(), generation);
@@ -500,7 +502,7 @@ TEST(BackgroundPoll, ASaveThatCannotStartIsRetriedAfterTheWait) {
   f.home.point_at(f.home.root());
   clock.advance(std::chrono::seconds(1));
   f.settle();
-  EXPECT_EQ(f.app.status(), "Workbook saved");
+  EXPECT_EQ(f.app.status_line().message(), "Workbook saved");
   EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
   EXPECT_TRUE(std::filesystem::exists(f.home.workbook()));
 }
@@ -510,8 +512,9 @@ TEST(BackgroundPoll, AWorkbookThatCannotBeMergedIsSetAsideAndABlankOneOpens) {
   write_unmergeable_workbook(f);
   f.settle();
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_TRUE(f.app.status().starts_with("Saved workbook could not be merged: duplicate change 1"))
-      << f.app.status();
+  EXPECT_TRUE(f.app.status_line().message().starts_with(
+      "Saved workbook could not be merged: duplicate change 1"))
+      << f.app.status_line().message();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
   EXPECT_TRUE(has_unreadable_copy(f.home.workbook()));
   EXPECT_FALSE(f.app.persistence().save_blocked());
@@ -536,7 +539,8 @@ TEST(BackgroundPoll, NoSaveReplacesAWorkbookThatCouldNotBeSetAside) {
   ASSERT_FALSE(on_disk.empty());
 
   f.settle();
-  EXPECT_TRUE(f.app.status().starts_with("Saved workbook could not be merged: ")) << f.app.status();
+  EXPECT_TRUE(f.app.status_line().message().starts_with("Saved workbook could not be merged: "))
+      << f.app.status_line().message();
   EXPECT_TRUE(f.app.persistence().save_blocked());
   const std::uint64_t generation = f.app.persistence().generation();
   for (int i = 0; i < 4; ++i) {
@@ -601,7 +605,7 @@ TEST(BackgroundPoll, RunningOutOfMemoryWhileOpeningKeepsTheFileAndBlocksSaves) {
     EXPECT_GT(testing::FailLargeAllocations::refused(), 0u);
   }
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_EQ(f.app.status(),
+  EXPECT_EQ(f.app.status_line().message(),
             "Could not load saved workbook: not enough memory to open the workbook; changes will "
             "not be saved");
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
@@ -640,7 +644,7 @@ TEST(BackgroundPoll, BlockedSavesAreSaidAndSaidAgainAfterTheStatusFaded) {
   const std::string blocked =
       "Could not load saved workbook: could not decode saved workbook: not a document: unknown "
       "leading bytes; changes will not be saved";
-  EXPECT_EQ(f.app.status(), blocked);
+  EXPECT_EQ(f.app.status_line().message(), blocked);
   EXPECT_TRUE(f.app.persistence().save_blocked());
   EXPECT_TRUE(f.app.status_line().bubble().is_visible(clock.now()));
 
@@ -653,7 +657,7 @@ TEST(BackgroundPoll, BlockedSavesAreSaidAndSaidAgainAfterTheStatusFaded) {
 
   f.app.write_cell_inputs(f.doc(), {{0, 0, "typed"}});
   f.poll();
-  EXPECT_EQ(f.app.status(), blocked);
+  EXPECT_EQ(f.app.status_line().message(), blocked);
   EXPECT_TRUE(f.app.status_line().bubble().is_visible(clock.now()));
   EXPECT_EQ(read_file(f.home.workbook()), "not a workbook");
 }

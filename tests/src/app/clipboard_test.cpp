@@ -33,10 +33,10 @@ TEST_F(ClipboardTest, CopyPutsOneLineDisplayTextsOnTheClipboardAndLeavesTheDocum
                  {2, 1, "a\tb\nc\rd", std::nullopt},
                  {1, 2, "1234.5", NumberFormat::of_currency(Currency::EUR)}});
   const auto heads = f.doc.heads();
-  f.app.grid.select_cell_range(1, 1, 2, 2);
+  f.grid().select_cell_range(1, 1, 2, 2);
   f.app.run(f.doc, copy_or_cut_selection, true);
   EXPECT_EQ(board->text(), "2\ta b c d\n1.234,50 €\t");
-  EXPECT_EQ(f.app.status(), "Cut B2:C3");
+  EXPECT_EQ(f.app.status_line().message(), "Cut B2:C3");
   EXPECT_EQ(f.doc.heads(), heads);  // a cut waits for its paste
   ASSERT_TRUE(f.app.remembered_copy());
   EXPECT_EQ(f.app.remembered_copy()->block[0][0].raw, "=1+1");
@@ -44,10 +44,10 @@ TEST_F(ClipboardTest, CopyPutsOneLineDisplayTextsOnTheClipboardAndLeavesTheDocum
   EXPECT_TRUE(f.app.remembered_copy()->cut);
 
   // Several ranges copy their bounding block and name its top-left cell.
-  f.app.grid.select_cell_range(3, 3, 3, 3);
-  f.app.grid.add_selection_range(1, 1, 1, 1);
+  f.grid().select_cell_range(3, 3, 3, 3);
+  f.grid().add_selection_range(1, 1, 1, 1);
   f.app.run(f.doc, copy_or_cut_selection, false);
-  EXPECT_EQ(f.app.status(), "Copied bounding range B2");
+  EXPECT_EQ(f.app.status_line().message(), "Copied bounding range B2");
   EXPECT_EQ(board->text(), "2\ta b c d\t\n1.234,50 €\t\t\n\t\t");
 }
 
@@ -73,22 +73,22 @@ TEST_F(ClipboardTest, PastesOfTextTooLargeWithANulOrInvalidUtf8AreRefused) {
     const auto heads = f.doc.heads();
     board->set_text(c.text);
     f.app.run(f.doc, paste_clipboard);
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.status_line().message(), c.status);
     EXPECT_EQ(f.doc.heads(), heads);
   }
   // Valid UTF-8 still pastes.
   AppFixture f;
   board->set_text("\xc3\xa9t\xc3\xa9");
   f.app.run(f.doc, paste_clipboard);
-  EXPECT_EQ(f.app.status(), "Pasted into A1");
+  EXPECT_EQ(f.app.status_line().message(), "Pasted into A1");
 }
 
 TEST_F(ClipboardTest, HugeSelectionIsRefusedWithoutBeingListed) {
   AppFixture f;
   board->set_text("before");
-  f.app.grid.select_cell_range(0, 0, kGridColumns - 1, kGridRows - 1);
+  f.grid().select_cell_range(0, 0, kGridColumns - 1, kGridRows - 1);
   f.app.run(f.doc, copy_or_cut_selection, false);
-  EXPECT_EQ(f.app.status(), "Copy refused: too many cells in one action");
+  EXPECT_EQ(f.app.status_line().message(), "Copy refused: too many cells in one action");
   EXPECT_EQ(board->text(), "before");
   EXPECT_FALSE(f.app.remembered_copy());
 }
@@ -98,28 +98,28 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   set_inputs(f, {{0, 0, "=A2", NumberFormat::of(FormatKind::Percent)}});
   f.app.run(f.doc, copy_or_cut_selection, false);
 
-  f.app.grid.select_cell_range(2, 4, 2, 4);
+  f.grid().select_cell_range(2, 4, 2, 4);
   DispatchCounter counter;
   f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 4), "=C6");
   EXPECT_EQ(f.stored_format(0, 2, 4).kind, FormatKind::Percent);
-  EXPECT_EQ(f.app.status(), "Pasted into C5");
+  EXPECT_EQ(f.app.status_line().message(), "Pasted into C5");
 
   // A 2 x 4 selection takes the 1 x 1 block eight times, each shifted by its own offset; the
   // copy stays remembered and the selection stays as it was.
-  f.app.grid.select_cell_range(2, 4, 3, 7);
+  f.grid().select_cell_range(2, 4, 3, 7);
   f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.stored_raw(0, 3, 4), "=D6");
   EXPECT_EQ(f.stored_raw(0, 2, 7), "=C9");
   EXPECT_EQ(f.stored_raw(0, 3, 7), "=D9");
-  EXPECT_EQ(f.app.grid.selection().selection_text(), "C5:D8");
-  EXPECT_EQ(f.app.status(), "Pasted into C5:D8");
+  EXPECT_EQ(f.app.grid().selection().selection_text(), "C5:D8");
+  EXPECT_EQ(f.app.status_line().message(), "Pasted into C5:D8");
   EXPECT_TRUE(f.app.remembered_copy());
 
   // With nothing on the system clipboard the remembered block is still pasted.
   board->clear();
-  f.app.grid.select_cell_range(5, 0, 5, 0);
+  f.grid().select_cell_range(5, 0, 5, 0);
   f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.stored_raw(0, 5, 0), "=F2");
 }
@@ -128,9 +128,9 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   AppFixture f;
   set_inputs(
       f, {{0, 0, "5", NumberFormat::of_currency(Currency::EUR)}, {0, 1, "=B1+1", std::nullopt}});
-  f.app.grid.select_cell_range(0, 0, 0, 1);
+  f.grid().select_cell_range(0, 0, 0, 1);
   f.app.run(f.doc, copy_or_cut_selection, true);
-  f.app.grid.select_cell_range(2, 0, 2, 0);
+  f.grid().select_cell_range(2, 0, 2, 0);
   DispatchCounter counter;
   f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(counter.count, 1);
@@ -144,7 +144,7 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
 
   // The clipboard still holds the display texts; they now paste as typed input.
   EXPECT_EQ(board->text(), "5,00 €\n1");
-  f.app.grid.select_cell_range(4, 0, 4, 0);
+  f.grid().select_cell_range(4, 0, 4, 0);
   f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(f.stored_raw(0, 4, 1), "1");
 }
@@ -155,11 +155,11 @@ TEST_F(ClipboardTest, CutClearsOnlySourceCellsThatStillHoldWhatWasCut) {
     SCOPED_TRACE(target);
     AppFixture f({"One", "Two"});
     set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
-    f.app.grid.select_cell_range(0, 0, 0, 1);
+    f.grid().select_cell_range(0, 0, 0, 1);
     f.app.run(f.doc, copy_or_cut_selection, true);
     f.type({{0, 0, "edited"}});
     if (target == 1) f.app.run(f.doc, switch_to_sheet, 1);
-    f.app.grid.select_cell_range(2, 0, 2, 0);
+    f.grid().select_cell_range(2, 0, 2, 0);
     f.app.run(f.doc, paste_clipboard);
     EXPECT_EQ(f.stored_raw(target, 2, 0), "a");
     EXPECT_EQ(f.stored_raw(target, 2, 1), "b");
@@ -185,13 +185,14 @@ TEST_F(ClipboardTest, RefusedPasteKeepsTheRememberedBlockAndItsSource) {
     SCOPED_TRACE(c.status);
     AppFixture f;
     set_inputs(f, {{0, 0, "a", std::nullopt}, {0, 1, "b", std::nullopt}});
-    f.app.grid.select_cell_range(0, 0, 0, 1);
+    f.grid().select_cell_range(0, 0, 0, 1);
     f.app.run(f.doc, copy_or_cut_selection, c.cut);
     const auto heads = f.doc.heads();
-    f.app.grid.select_cell_range(c.target.first_col, c.target.first_row, c.target.last_col,
-                                 c.target.last_row);
+    f.grid().select_cell_range(c.target.first_col, c.target.first_row, c.target.last_col,
+                               c.target.last_row);
     f.app.run(f.doc, paste_clipboard);
-    EXPECT_TRUE(f.app.status().starts_with(c.status)) << f.app.status();
+    EXPECT_TRUE(f.app.status_line().message().starts_with(c.status))
+        << f.app.status_line().message();
     EXPECT_EQ(f.doc.heads(), heads);
     EXPECT_EQ(f.stored_raw(0, 0, 0), "a");
     EXPECT_EQ(f.stored_raw(0, 0, 1), "b");
@@ -205,7 +206,7 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   set_inputs(f, {{2, 2, "7", NumberFormat::of(FormatKind::Percent)}});
   f.app.run(f.doc, copy_or_cut_selection, false);  // remembered, but the clipboard will differ
   board->set_text("1\t$2\r\n\r\nhello\t\t3\r\n");
-  f.app.grid.select_cell_range(2, 1, 2, 1);
+  f.grid().select_cell_range(2, 1, 2, 1);
   DispatchCounter counter;
   f.app.run(f.doc, paste_clipboard);
   EXPECT_EQ(counter.count, 1);
@@ -217,8 +218,8 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   EXPECT_EQ(f.stored_raw(0, 2, 3), "hello");
   EXPECT_EQ(f.stored_raw(0, 4, 3), "3");
   // The last line decides the width of the new selection.
-  EXPECT_EQ(f.app.grid.selection().selection_text(), "C2:E4");
-  EXPECT_EQ(f.app.status(), "Pasted into C2:E4");
+  EXPECT_EQ(f.app.grid().selection().selection_text(), "C2:E4");
+  EXPECT_EQ(f.app.status_line().message(), "Pasted into C2:E4");
   EXPECT_TRUE(f.app.remembered_copy());
 }
 
@@ -229,7 +230,7 @@ TEST_F(ClipboardTest, LastLineWithOneCellSelectsOneColumn) {
   EXPECT_EQ(f.stored_raw(0, 0, 0), "1");
   EXPECT_EQ(f.stored_raw(0, 1, 0), "2");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "3");
-  EXPECT_EQ(f.app.grid.selection().selection_text(), "A1:A2");
+  EXPECT_EQ(f.app.grid().selection().selection_text(), "A1:A2");
 }
 
 TEST_F(ClipboardTest, EmptyOrOversizedClipboardWritesNothing) {
@@ -252,10 +253,10 @@ TEST_F(ClipboardTest, EmptyOrOversizedClipboardWritesNothing) {
     const auto heads = f.doc.heads();
     DispatchCounter counter;
     f.app.run(f.doc, paste_clipboard);
-    EXPECT_EQ(f.app.status().substr(0, c.status.size()), c.status);
+    EXPECT_EQ(f.app.status_line().message().substr(0, c.status.size()), c.status);
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(f.doc.heads(), heads);
-    EXPECT_EQ(f.app.grid.selection().selection_text(), "A1");
+    EXPECT_EQ(f.app.grid().selection().selection_text(), "A1");
   }
 }
 

@@ -108,13 +108,13 @@ struct OpenPaletteFixture : ::testing::Test {
 };
 
 TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
-  f.app.grid.select_cell(2, 4);  // C5
+  f.grid().select_cell(2, 4);  // C5
   f.widget().clear_redraw_flags();
   f.app.run(f.doc, open_command_palette);
 
-  ASSERT_TRUE(f.app.palette.is_open());
+  ASSERT_TRUE(f.app.palette().is_open());
   EXPECT_TRUE(f.widget().needs_redraw());
-  const auto& entries = f.app.palette.entries();
+  const auto& entries = f.app.palette().entries();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front().id, "go-to-cell");
   ASSERT_TRUE(entries.front().argument);
@@ -123,7 +123,7 @@ TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
   // The rest is the flattened tree in order, less the two entries handled above.
   std::vector<std::string> expected;
   for (const auto& entry : zarn::actions::flatten(
-           build_resource_tree(selection_actions(f.app.grid, f.app.projection()), f.doc))) {
+           build_resource_tree(selection_actions(f.app.grid(), f.app.projection()), f.doc))) {
     if (entry.name() != "go-to-cell" && entry.name() != "commands") {
       expected.push_back(entry.target.address + " " + entry.name());
     }
@@ -142,14 +142,14 @@ TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
 
 TEST_F(OpenPaletteFixture, ReopeningRebuildsForTheCurrentSelection) {
   f.app.run(f.doc, open_command_palette);
-  const auto first_count = f.app.palette.entries().size();
-  f.app.palette.close();
+  const auto first_count = f.app.palette().entries().size();
+  QuilloAppTestSeam::palette(f.app).close();
 
-  f.app.grid.select_cell(27, 99);  // AB100
+  f.grid().select_cell(27, 99);  // AB100
   f.app.run(f.doc, open_command_palette);
-  EXPECT_EQ(f.app.palette.entries().size(), first_count);  // replaced, not appended
-  EXPECT_EQ(f.app.palette.entries().front().argument->text, "AB100");
-  EXPECT_TRUE(f.app.palette.query().empty());
+  EXPECT_EQ(f.app.palette().entries().size(), first_count);  // replaced, not appended
+  EXPECT_EQ(f.app.palette().entries().front().argument->text, "AB100");
+  EXPECT_TRUE(f.app.palette().query().empty());
 }
 
 TEST_F(OpenPaletteFixture, ClosesTheOtherPopups) {
@@ -171,18 +171,18 @@ TEST_F(OpenPaletteFixture, ClosesTheOtherPopups) {
 }
 
 TEST_F(OpenPaletteFixture, ChosenGoToCellRunsWithThePresetName) {
-  f.app.grid.select_cell(1, 2);  // B3
+  f.grid().select_cell(1, 2);  // B3
   f.app.run(f.doc, open_command_palette);
-  f.app.palette.activate_selected();  // go-to-cell: into its argument
-  ASSERT_TRUE(f.app.palette.in_argument_mode());
-  EXPECT_EQ(f.app.palette.argument_text(), "B3");
-  f.app.palette.activate_selected();
+  QuilloAppTestSeam::palette(f.app).activate_selected();  // go-to-cell: into its argument
+  ASSERT_TRUE(f.app.palette().in_argument_mode());
+  EXPECT_EQ(f.app.palette().argument_text(), "B3");
+  QuilloAppTestSeam::palette(f.app).activate_selected();
   const auto invocation = f.widget().take_pending_invocation();
   ASSERT_TRUE(invocation);
   EXPECT_EQ(invocation->entry.id, "go-to-cell");
   EXPECT_EQ(invocation->argument, "B3");
   EXPECT_TRUE(invocation->encoded_action());
-  EXPECT_FALSE(f.app.palette.is_open());
+  EXPECT_FALSE(f.app.palette().is_open());
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ TEST(EventRouting, TypedFormulaCommitsAndPointModeInsertsReferences) {
   h.type("=A1*");
   h.click(h.cell(1, 3));
   h.click(h.cell(1, 4));
-  ASSERT_NE(h.app.grid.editor(), nullptr);
-  EXPECT_EQ(h.app.grid.editor()->text(), "=A1*B5");
+  ASSERT_NE(h.app.grid().editor(), nullptr);
+  EXPECT_EQ(h.app.grid().editor()->text(), "=A1*B5");
   h.key(NamedKey::Enter);
   EXPECT_EQ(h.stored(2, 0), "=A1*B5");
 }
@@ -68,9 +68,9 @@ TEST(EventRouting, DoubleClickOpensTheEditorOnlyBelow350Milliseconds) {
     const Point second = c.same_cell ? h.cell(1, 1) : h.cell(2, 2);
     h.press(second);
     h.release(second);
-    EXPECT_EQ(h.app.grid.editor() != nullptr, c.opens) << c.gap_ms << " ms";
+    EXPECT_EQ(h.app.grid().editor() != nullptr, c.opens) << c.gap_ms << " ms";
     if (c.opens) {
-      EXPECT_EQ(h.app.grid.editor()->text(), "hello");
+      EXPECT_EQ(h.app.grid().editor()->text(), "hello");
     }
   }
 }
@@ -82,9 +82,9 @@ TEST(EventRouting, NoDoubleClickWhileComposingAFormula) {
   h.click(h.cell(1, 1));
   h.clock.advance(std::chrono::milliseconds(10));
   h.click(h.cell(1, 1));
-  ASSERT_NE(h.app.grid.editor(), nullptr);
-  EXPECT_EQ(h.app.grid.editor()->cell(), (CellCoord{0, 0}));
-  EXPECT_EQ(h.app.grid.editor()->text(), "=B2");
+  ASSERT_NE(h.app.grid().editor(), nullptr);
+  EXPECT_EQ(h.app.grid().editor()->cell(), (CellCoord{0, 0}));
+  EXPECT_EQ(h.app.grid().editor()->text(), "=B2");
 }
 
 TEST(EventRouting, ShortcutsTakeControlOrSuperAndEitherCase) {
@@ -105,8 +105,8 @@ TEST(EventRouting, ShortcutsTakeControlOrSuperAndEitherCase) {
     WindowHarness h;
     h.chr(c.key, c.mods);
     EXPECT_EQ(h.app.popups().name_box().has_value(), c.name_box) << c.key << " " << c.mods.bits;
-    EXPECT_EQ(h.app.palette.is_open(), c.palette) << c.key << " " << c.mods.bits;
-    EXPECT_EQ(h.app.grid.formula_view(), c.formula_view) << c.key << " " << c.mods.bits;
+    EXPECT_EQ(h.app.palette().is_open(), c.palette) << c.key << " " << c.mods.bits;
+    EXPECT_EQ(h.app.grid().formula_view(), c.formula_view) << c.key << " " << c.mods.bits;
   }
 }
 
@@ -128,8 +128,8 @@ TEST(EventRouting, ClipboardShortcutsInTheGridAndInTheEditor) {
   h.type("12");
   h.chr("a", kControl);
   h.chr("v", kControl);
-  ASSERT_NE(h.app.grid.editor(), nullptr);
-  EXPECT_EQ(h.app.grid.editor()->text(), "x y");
+  ASSERT_NE(h.app.grid().editor(), nullptr);
+  EXPECT_EQ(h.app.grid().editor()->text(), "x y");
 }
 
 TEST(EventRouting, EscapeClosesOnlyAnOpenPopupAndOtherwiseCancelsTheEdit) {
@@ -142,9 +142,9 @@ TEST(EventRouting, EscapeClosesOnlyAnOpenPopupAndOtherwiseCancelsTheEdit) {
   ASSERT_EQ(h.app.popups().open_menu(), ToolbarMenu::Format);
   EXPECT_TRUE(h.key(NamedKey::Escape));
   EXPECT_EQ(h.app.popups().open_menu(), ToolbarMenu::None);
-  ASSERT_NE(h.app.grid.editor(), nullptr) << "the first Escape belongs to the menu";
+  ASSERT_NE(h.app.grid().editor(), nullptr) << "the first Escape belongs to the menu";
   h.key(NamedKey::Escape);
-  EXPECT_EQ(h.app.grid.editor(), nullptr);
+  EXPECT_EQ(h.app.grid().editor(), nullptr);
   EXPECT_EQ(h.stored(0, 0), "");
 }
 
@@ -189,7 +189,7 @@ TEST(EventRouting, FillHandleDragAndFillShortcuts) {
   h.type("1");
   h.key(NamedKey::Enter);
   h.click(h.cell(0, 0));
-  const auto handle = h.app.grid.fill_handle_rect();
+  const auto handle = h.app.grid().fill_handle_rect();
   ASSERT_TRUE(handle);
   h.press(WindowHarness::centre(*handle));
   h.move(h.cell(0, 3));
@@ -208,11 +208,11 @@ TEST(EventRouting, FillHandleDragAndFillShortcuts) {
   h.chr("d", kControl);
   EXPECT_EQ(h.stored(1, 1), "=A2+1");
   EXPECT_EQ(h.stored(1, 2), "=A3+1");
-  EXPECT_EQ(h.app.status(), "Filled down B1:B3");
-  EXPECT_EQ(h.app.grid.cells().cell_format_bytes(1, 2).kind, FormatKind::Percent);
+  EXPECT_EQ(h.app.status_line().message(), "Filled down B1:B3");
+  EXPECT_EQ(h.app.grid().cells().cell_format_bytes(1, 2).kind, FormatKind::Percent);
 
   h.chr("R", kSuper);  // one column: nothing to fill right
-  EXPECT_EQ(h.app.status(), "Select two or more columns to fill right");
+  EXPECT_EQ(h.app.status_line().message(), "Select two or more columns to fill right");
 }
 
 TEST(EventRouting, ResizingToTheMinimumKeepsEveryRectangleInside) {
@@ -237,17 +237,17 @@ TEST(EventRouting, ResizingToTheMinimumKeepsEveryRectangleInside) {
 
 TEST(EventRouting, ScrollbarTrackPressJumpsAndWheelScrolls) {
   WindowHarness h;
-  const Rect track = h.app.grid.geometry().vertical_scrollbar_rect();
-  const Rect thumb = h.app.grid.geometry().scrollbar_geometry(true);
+  const Rect track = h.app.grid().geometry().vertical_scrollbar_rect();
+  const Rect thumb = h.app.grid().geometry().scrollbar_geometry(true);
   ASSERT_LT(thumb.y1 + 20.0, track.y1);
   h.click({track.center().x, track.y1 - 10.0});
-  EXPECT_GT(h.app.grid.geometry().scroll_y(), 0.0);
+  EXPECT_GT(h.app.grid().geometry().scroll_y(), 0.0);
 
   WindowHarness w;
   EXPECT_TRUE(w.send(Event::wheel_lines(0.0f, -2.0f)));
-  EXPECT_DOUBLE_EQ(w.app.grid.geometry().scroll_y(), 96.0);
+  EXPECT_DOUBLE_EQ(w.app.grid().geometry().scroll_y(), 96.0);
   EXPECT_TRUE(w.send(Event::wheel_pixels(0.0, 40.0)));
-  EXPECT_DOUBLE_EQ(w.app.grid.geometry().scroll_y(), 56.0);
+  EXPECT_DOUBLE_EQ(w.app.grid().geometry().scroll_y(), 56.0);
 }
 
 TEST(EventRouting, NonFiniteInputIsIgnoredAndABadScaleCountsAsOne) {
@@ -259,7 +259,7 @@ TEST(EventRouting, NonFiniteInputIsIgnoredAndABadScaleCountsAsOne) {
   EXPECT_FALSE(h.send(Event::wheel_lines(0.0f, std::numeric_limits<float>::infinity())));
   EXPECT_FALSE(h.send(Event::press(Button::Primary, inf, 100.0)));
   EXPECT_FALSE(h.send(Event::pointer_move(nan, nan)));
-  EXPECT_DOUBLE_EQ(h.app.grid.geometry().scroll_y(), 96.0);
+  EXPECT_DOUBLE_EQ(h.app.grid().geometry().scroll_y(), 96.0);
   EXPECT_TRUE(std::isfinite(QuilloAppTestSeam::pointer(h.app).x));
 
   for (const double scale : {nan, 0.0, -2.0, inf}) {
@@ -299,7 +299,7 @@ TEST(EventRouting, NameBoxGoesToACellOrRangeAndCommitsAnOpenEdit) {
     h.key(NamedKey::Enter);
     EXPECT_FALSE(h.app.popups().name_box().has_value());
     EXPECT_EQ(h.selection(), c.selection) << c.text;
-    EXPECT_EQ(h.app.status(), c.status) << c.text;
+    EXPECT_EQ(h.app.status_line().message(), c.status) << c.text;
     if (std::string_view(c.status).starts_with("Went")) {
       EXPECT_EQ(h.stored(0, 0), "kept");
     }
@@ -331,7 +331,7 @@ TEST(EventRouting, TabSwitchCommitsTheEditAndTheRenameEditorIsModal) {
   EXPECT_EQ(h.selection(), before);
   EXPECT_FALSE(h.app.popups().tab_rename().has_value());
   EXPECT_EQ(h.app.projection().sheet_names()[0], "Renamed");
-  EXPECT_EQ(h.app.status(), "Renamed sheet to Renamed");
+  EXPECT_EQ(h.app.status_line().message(), "Renamed sheet to Renamed");
 }
 
 TEST(EventRouting, CardButtonsRunTheirCommands) {
@@ -347,7 +347,7 @@ TEST(EventRouting, CardButtonsRunTheirCommands) {
   h.type("typed");
   h.click(WindowHarness::centre(h.hits().card_buttons[0].rect));
   EXPECT_EQ(h.selection(), "C3");
-  EXPECT_EQ(h.app.status(), "Opened C3");
+  EXPECT_EQ(h.app.status_line().message(), "Opened C3");
   EXPECT_EQ(h.stored(0, 0), "typed");
 }
 

@@ -15,9 +15,9 @@ struct FillFixture : AppFixture {
     app.refresh_after_change(doc);
   }
   void drag(CellBounds source, CellBounds target) {
-    app.grid.select_cell_range(source.first_col, source.first_row, source.last_col,
-                               source.last_row);
-    app.grid.set_fill_request(FillRequest{source, target});
+    QuilloAppTestSeam::grid(app).select_cell_range(source.first_col, source.first_row,
+                                                   source.last_col, source.last_row);
+    QuilloAppTestSeam::grid(app).set_fill_request(FillRequest{source, target});
     app.run(doc, finish_fill_drag);
   }
 };
@@ -31,7 +31,7 @@ TEST(FillCommands, ReleaseWithoutRequestDoesNothing) {
   f.app.run(f.doc, finish_fill_drag);
   EXPECT_EQ(counter.count, 0);
   EXPECT_EQ(f.doc.heads(), heads);
-  EXPECT_EQ(f.app.status(), "before");
+  EXPECT_EQ(f.app.status_line().message(), "before");
 }
 
 TEST(FillCommands, DragDownContinuesTheSeriesAsOneActionAndSelectsTheWholeBlock) {
@@ -48,12 +48,12 @@ TEST(FillCommands, DragDownContinuesTheSeriesAsOneActionAndSelectsTheWholeBlock)
   EXPECT_EQ(f.stored_raw(0, 0, 4), "5");
   EXPECT_EQ(f.stored_raw(0, 1, 2), "=A3*2");
   EXPECT_EQ(f.stored_raw(0, 1, 4), "=A5*2");
-  EXPECT_FALSE(f.app.grid.fill_request());
-  EXPECT_EQ(f.app.grid.selection().anchor(), (CellCoord{0, 0}));
-  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{1, 4}));
-  EXPECT_EQ(f.app.status(), "Filled A1:B5");
+  EXPECT_FALSE(f.app.grid().fill_request());
+  EXPECT_EQ(f.app.grid().selection().anchor(), (CellCoord{0, 0}));
+  EXPECT_EQ(f.app.grid().selection().active(), (CellCoord{1, 4}));
+  EXPECT_EQ(f.app.status_line().message(), "Filled A1:B5");
   // The refresh already ran: the grid shows the filled values.
-  EXPECT_EQ(f.app.grid.cells().cell_display_value(1, 4), CellValue::number(10));
+  EXPECT_EQ(f.app.grid().cells().cell_display_value(1, 4), CellValue::number(10));
 }
 
 TEST(FillCommands, DragRightFillsEachRowFromItsOwnCells) {
@@ -67,7 +67,7 @@ TEST(FillCommands, DragRightFillsEachRowFromItsOwnCells) {
   EXPECT_EQ(f.stored_raw(0, 3, 0), "4");
   EXPECT_EQ(f.stored_raw(0, 2, 1), "30");
   EXPECT_EQ(f.stored_raw(0, 3, 1), "40");
-  EXPECT_EQ(f.app.status(), "Filled A1:D2");
+  EXPECT_EQ(f.app.status_line().message(), "Filled A1:D2");
 }
 
 TEST(FillCommands, SourceFormatIsWrittenAndNoFormatKeepsTheDestinations) {
@@ -75,8 +75,8 @@ TEST(FillCommands, SourceFormatIsWrittenAndNoFormatKeepsTheDestinations) {
   const NumberFormat eur = NumberFormat::of_currency(Currency::EUR);
   const NumberFormat percent = NumberFormat::of(FormatKind::Percent);
   f.set({{0, 0, "5", eur}, {1, 0, "7", std::nullopt}, {1, 1, "", percent}});
-  EXPECT_EQ(fill_source_cell(f.app.grid, 0, 0).format, eur);
-  EXPECT_EQ(read_fill_source_right(f.app.grid, 0, 0, 1).raw, "7");
+  EXPECT_EQ(fill_source_cell(f.app.grid(), 0, 0).format, eur);
+  EXPECT_EQ(read_fill_source_right(f.app.grid(), 0, 0, 1).raw, "7");
   f.drag({0, 0, 1, 0}, {0, 1, 1, 2});
   EXPECT_EQ(f.stored_format(0, 0, 1), eur);
   EXPECT_EQ(f.stored_format(0, 0, 2), eur);
@@ -103,9 +103,9 @@ TEST(FillCommands, OversizedFillIsRefusedWithoutChangingAnything) {
     f.set({{0, 0, "1", std::nullopt}});
     const auto heads = f.doc.heads();
     f.drag(c.source, c.target);
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.status_line().message(), c.status);
     EXPECT_EQ(f.doc.heads(), heads);
-    EXPECT_EQ(range_bounds(f.app.grid.selection().grid_selection_ranges().back()), c.source);
+    EXPECT_EQ(range_bounds(f.app.grid().selection().grid_selection_ranges().back()), c.source);
   }
 }
 

@@ -106,13 +106,14 @@ TEST(IncrementalSave, EverySaveWritesWhatTheRunningDocumentHolds) {
         f.home.point_at(blocked);
         edit();
         f.settle();
-        EXPECT_TRUE(f.app.status().starts_with("Could not save workbook: ")) << f.app.status();
+        EXPECT_TRUE(f.app.status_line().message().starts_with("Could not save workbook: "))
+            << f.app.status_line().message();
         f.home.point_at(f.home.root());
         edit();
         clock.advance(std::chrono::seconds(1));
         f.poll();
         f.settle();
-        EXPECT_EQ(f.app.status(), "Workbook saved");
+        EXPECT_EQ(f.app.status_line().message(), "Workbook saved");
       } else {
         edit();
         f.settle();

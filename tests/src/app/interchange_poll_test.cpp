@@ -72,7 +72,7 @@ TEST(ImportedSheets, AddOneSheetPerGridAndActivateTheLast) {
 TEST(InterchangeRouting, AResultIsAppliedAtOnceWhenNothingAwaitsIt) {
   Interchange f;
   f.deliver(3, imported(3, {grid("Budget 2024")}));
-  EXPECT_EQ(f.app.status(), "Imported 2 cells from .csv Budget 2024.csv");
+  EXPECT_EQ(f.app.status_line().message(), "Imported 2 cells from .csv Budget 2024.csv");
   EXPECT_EQ(f.sheet_names().back(), "Budget 2024");
   EXPECT_FALSE(f.app.interchange().running_job().has_value());
   EXPECT_FALSE(f.app.interchange().has_receiver());
@@ -86,7 +86,7 @@ TEST(InterchangeRouting, TheStatusCountsFormulasKeptAsValues) {
   second.formulas_kept_as_values = 1;
   f.deliver(3, {InterchangeDirection::Import, InterchangeFormat::Ods, 3,
                 ImportRead{{std::move(first), std::move(second)}, "/tmp/in/loan.ods"}});
-  EXPECT_EQ(f.app.status(),
+  EXPECT_EQ(f.app.status_line().message(),
             "Imported 4 cells from .ods loan.ods; 3 formulas that refer to other sheets were kept "
             "as values");
 }
@@ -109,7 +109,7 @@ TEST(InterchangeRouting, StaleAndCancelledResultsChangeNothingAndLeaveNoTemporar
                           ExportWritten{temporary, f.home.root() / "out.csv"}});
     EXPECT_FALSE(std::filesystem::exists(temporary));
     EXPECT_FALSE(std::filesystem::exists(f.home.root() / "out.csv"));
-    EXPECT_EQ(f.app.status(), "Ready");
+    EXPECT_EQ(f.app.status_line().message(), "Ready");
     EXPECT_FALSE(f.app.interchange().running_job().has_value());
     EXPECT_FALSE(f.app.interchange().cancelled_generation().has_value());
     EXPECT_EQ(f.sheet_names(), names);
@@ -122,13 +122,13 @@ TEST(InterchangeRouting, AnAwaitedResultIsStagedUntilConfirmed) {
   f.await(id);
   const auto names = f.sheet_names();
   f.deliver(5, imported(5, {grid("Budget 2024")}));
-  EXPECT_EQ(f.app.status(), "Spreadsheet import is ready to apply");
+  EXPECT_EQ(f.app.status_line().message(), "Spreadsheet import is ready to apply");
   EXPECT_TRUE(std::holds_alternative<StagedImport>(f.app.interchange().staged()));
   EXPECT_EQ(f.sheet_names(), names);
 
   QuilloAppTestSeam::operations(f.app).confirm(id);
   f.poll();
-  EXPECT_EQ(f.app.status(), "Imported 2 cells from .csv Budget 2024.csv");
+  EXPECT_EQ(f.app.status_line().message(), "Imported 2 cells from .csv Budget 2024.csv");
   EXPECT_TRUE(std::holds_alternative<std::monostate>(f.app.interchange().staged()));
   ASSERT_TRUE(f.app.operations().outcome().has_value());
   const auto* succeeded = std::get_if<ops::Succeeded>(&*f.app.operations().outcome());
@@ -143,19 +143,19 @@ TEST(InterchangeRouting, AFailedOrLostJobIsReportedToTheAwaitingOperation) {
     f.await({7, 7});
     f.deliver(2, {InterchangeDirection::Import, InterchangeFormat::Xlsx, 2,
                   std::string("the selected path is not a regular file")});
-    EXPECT_EQ(f.app.status(),
+    EXPECT_EQ(f.app.status_line().message(),
               "Spreadsheet .xlsx operation failed: the selected path is not a regular file");
     const auto* failed = std::get_if<ops::FailedWith>(&*f.app.operations().outcome());
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->code, "quillo.io_failed");
-    EXPECT_EQ(failed->message, f.app.status());
+    EXPECT_EQ(failed->message, f.app.status_line().message());
   }
   {
     Interchange f;
     f.await({7, 7});
     { auto gone = f.running(2); }
     f.poll();
-    EXPECT_EQ(f.app.status(), "Spreadsheet worker disconnected");
+    EXPECT_EQ(f.app.status_line().message(), "Spreadsheet worker disconnected");
     EXPECT_FALSE(f.app.interchange().running_job().has_value());
     EXPECT_TRUE(std::holds_alternative<ops::FailedWith>(*f.app.operations().outcome()));
   }
@@ -193,7 +193,7 @@ TEST(InterchangeRouting, ChooserAnswersEndTheAwaitedOperation) {
     }
     f.poll();
     EXPECT_FALSE(f.app.interchange().chooser_open());
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.status_line().message(), c.status);
     EXPECT_FALSE(f.app.operations().awaiting());
     ASSERT_TRUE(f.app.operations().outcome().has_value());
     if (c.code.empty()) {
@@ -222,7 +222,7 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(f.app.interchange().operation_generation(), 1u);
-  EXPECT_EQ(f.app.status(), "Imported 4 cells from .csv data.csv");
+  EXPECT_EQ(f.app.status_line().message(), "Imported 4 cells from .csv data.csv");
   EXPECT_EQ(f.sheet_names().back(), "data");
 
   // Nothing is polled between the two starts, so the first job is still in flight.
@@ -230,7 +230,7 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
                   .start_interchange_job(f.doc(), InterchangeDirection::Import,
                                          InterchangeFormat::Csv, source)
                   .has_value());
-  EXPECT_EQ(f.app.status(), "Importing .csv…");
+  EXPECT_EQ(f.app.status_line().message(), "Importing .csv…");
   EXPECT_EQ(f.app.interchange().running_job(), 2u);
   const auto refused = f.app.start_interchange_job(f.doc(), InterchangeDirection::Import,
                                                    InterchangeFormat::Csv, source);
@@ -240,7 +240,7 @@ TEST(InterchangeRouting, AChosenFileStartsOneJobAndASecondStartIsRefused) {
     f.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(f.app.status(), "Imported 4 cells from .csv data.csv");
+  EXPECT_EQ(f.app.status_line().message(), "Imported 4 cells from .csv data.csv");
 }
 
 TEST(InterchangeRouting, AStagedExportIsPublishedOnlyByItsCommit) {
@@ -254,7 +254,7 @@ TEST(InterchangeRouting, AStagedExportIsPublishedOnlyByItsCommit) {
   f.await(id);
   f.deliver(1, {InterchangeDirection::Export, InterchangeFormat::Csv, 1,
                 ExportWritten{older, destination}});
-  EXPECT_EQ(f.app.status(), "Spreadsheet export is ready to save");
+  EXPECT_EQ(f.app.status_line().message(), "Spreadsheet export is ready to save");
   // A second result replaces the staged one, whose temporary file goes with it.
   f.deliver(2, {InterchangeDirection::Export, InterchangeFormat::Csv, 2,
                 ExportWritten{newer, destination}});
@@ -264,7 +264,7 @@ TEST(InterchangeRouting, AStagedExportIsPublishedOnlyByItsCommit) {
 
   QuilloAppTestSeam::operations(f.app).confirm(id);
   f.poll();
-  EXPECT_EQ(f.app.status(), "Exported .csv to out.csv");
+  EXPECT_EQ(f.app.status_line().message(), "Exported .csv to out.csv");
   EXPECT_FALSE(std::filesystem::exists(newer));
   std::string written;
   std::ifstream(destination) >> written;
@@ -296,7 +296,7 @@ TEST(InterchangeRouting, NothingOfAnExportOutlivesTheApplication) {
                            ExportWritten{staged, destination}})
                     .has_value());
     static_cast<zarn::ui::widget::Widget&>(*app).poll_background_work(state);
-    ASSERT_EQ(app->status(), "Spreadsheet export is ready to save");
+    ASSERT_EQ(app->status_line().message(), "Spreadsheet export is ready to save");
 
     // A worker that answers a moment after the program began to end; had nobody waited, the
     // process would have ended with its file still there.
@@ -332,7 +332,7 @@ TEST(InterchangeRouting, AStagedExportOfACancelledGenerationIsDroppedAtTheCommit
   EXPECT_FALSE(std::filesystem::exists(destination));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(f.app.interchange().staged()));
   EXPECT_FALSE(f.app.interchange().cancelled_generation().has_value());
-  EXPECT_EQ(f.app.status(), "Spreadsheet export is ready to save");
+  EXPECT_EQ(f.app.status_line().message(), "Spreadsheet export is ready to save");
 }
 
 }  // namespace

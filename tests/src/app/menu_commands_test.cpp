@@ -35,11 +35,11 @@ TEST(MenuCommands, FormatCommandsWriteEverySelectedCell) {
   };
   for (const Case& c : cases) {
     MenuFixture f;
-    f.app.grid.select_cell_range(1, 1, 2, 2);
+    f.grid().select_cell_range(1, 1, 2, 2);
     DispatchCounter counter;
     f.app.run(f.doc, run_menu_command, c.command);
     EXPECT_EQ(counter.count, 1);
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.status_line().message(), c.status);
     for (std::uint32_t col : {1u, 2u}) {
       for (std::uint32_t row : {1u, 2u}) EXPECT_EQ(f.stored_format(0, col, row), c.format);
     }
@@ -47,35 +47,35 @@ TEST(MenuCommands, FormatCommandsWriteEverySelectedCell) {
   }
 
   MenuFixture f;
-  f.app.grid.select_cell_range(1, 1, 2, 2);
+  f.grid().select_cell_range(1, 1, 2, 2);
   f.run(MenuCode::Percent);
   f.run(MenuCode::ClearFormat);
   EXPECT_EQ(f.stored_format(0, 2, 2), NumberFormat::of(FormatKind::General));
-  EXPECT_EQ(f.app.status(), "Cleared format on B2:C3");
+  EXPECT_EQ(f.app.status_line().message(), "Cleared format on B2:C3");
 }
 
 TEST(MenuCommands, FormatCommitsAnOpenEditFirst) {
   MenuFixture f;
-  begin_edit(f.app.grid, "0.25");
+  begin_edit(f.grid(), "0.25");
   f.run(MenuCode::Percent);
-  EXPECT_FALSE((f.app.grid.editor() != nullptr));
+  EXPECT_FALSE((f.app.grid().editor() != nullptr));
   EXPECT_EQ(f.stored_raw(0, 0, 0), "0.25");
   EXPECT_EQ(f.stored_format(0, 0, 0), NumberFormat::of(FormatKind::Percent));
 }
 
 TEST(MenuCommands, OversizedFormatIsRefusedAndKeepsTheEditor) {
   MenuFixture f;
-  f.app.grid.select_cell_range(0, 0, 0, 20000);
-  begin_edit(f.app.grid, "typed");
+  f.grid().select_cell_range(0, 0, 0, 20000);
+  begin_edit(f.grid(), "typed");
   const auto heads = f.doc.heads();
   for (const MenuCode code : {MenuCode::Number, MenuCode::ClearFormat}) {
     f.run(code);
     EXPECT_EQ(f.doc.heads(), heads);
-    ASSERT_TRUE((f.app.grid.editor() != nullptr));
-    EXPECT_EQ(f.app.grid.editor()->text(), "typed");
-    EXPECT_EQ(f.app.grid.selection().selection_bounds(), (CellBounds{0, 0, 0, 20000}));
+    ASSERT_TRUE((f.app.grid().editor() != nullptr));
+    EXPECT_EQ(f.app.grid().editor()->text(), "typed");
+    EXPECT_EQ(f.app.grid().selection().selection_bounds(), (CellBounds{0, 0, 0, 20000}));
   }
-  EXPECT_EQ(f.app.status(), "Clear format refused: too many cells in one action");
+  EXPECT_EQ(f.app.status_line().message(), "Clear format refused: too many cells in one action");
 }
 
 TEST(MenuCommands, AutoSumSumsTheRunAbove) {
@@ -88,10 +88,10 @@ TEST(MenuCommands, AutoSumSumsTheRunAbove) {
           {2, 6, "5"},
           {2, 7, "6"},
           {2, 8, "7"}});
-  f.app.grid.select_cell(2, 9);
+  f.grid().select_cell(2, 9);
   f.run(MenuCode::AutoSum);
   EXPECT_EQ(f.stored_raw(0, 2, 9), "=SUM(C7:C9)");
-  EXPECT_EQ(f.app.status(), "Inserted =SUM(C7:C9)");
+  EXPECT_EQ(f.app.status_line().message(), "Inserted =SUM(C7:C9)");
 
   struct Case {
     std::uint32_t col, row;
@@ -100,28 +100,28 @@ TEST(MenuCommands, AutoSumSumsTheRunAbove) {
   for (const Case c : {Case{2, 0, "Nothing above to sum"}, Case{4, 5, "No numeric run above"},
                        Case{2, 6, "No numeric run above"}}) {
     const auto heads = f.doc.heads();
-    f.app.grid.select_cell(c.col, c.row);
+    f.grid().select_cell(c.col, c.row);
     f.run(MenuCode::AutoSum);
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.status_line().message(), c.status);
     EXPECT_EQ(f.doc.heads(), heads);
   }
 }
 
 TEST(MenuCommands, SheetFileSettingsAndViewCommands) {
   MenuFixture f;
-  begin_edit(f.app.grid, "kept");
+  begin_edit(f.grid(), "kept");
   f.run(MenuCode::NewSheet);
   EXPECT_EQ(f.stored_raw(0, 0, 0), "kept");
   EXPECT_EQ(doc_sheet_names(f.doc), (std::vector<std::string>{"Sheet1", "Sheet2"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
 
   f.run(MenuCode::ImportCsv);
-  EXPECT_EQ(f.app.status(), "Choose a .csv file to import…");
+  EXPECT_EQ(f.app.status_line().message(), "Choose a .csv file to import…");
   EXPECT_TRUE(f.app.interchange().chooser_open());
 
   MenuFixture g;
   g.run(MenuCode::ExportOds);
-  EXPECT_EQ(g.app.status(), "Choose where to save…");
+  EXPECT_EQ(g.app.status_line().message(), "Choose where to save…");
 
   QuilloAppTestSeam::popups(g.app).open_menu(ToolbarMenu::Format);
   g.run(MenuCode::DocumentSettings);
@@ -130,11 +130,11 @@ TEST(MenuCommands, SheetFileSettingsAndViewCommands) {
   EXPECT_EQ(g.app.chrome().hits().settings_options.size(), 18u);
 
   g.run(MenuCode::FormulaView);
-  EXPECT_TRUE(g.app.grid.formula_view());
-  EXPECT_EQ(g.app.status(), "Showing formulas");
+  EXPECT_TRUE(g.app.grid().formula_view());
+  EXPECT_EQ(g.app.status_line().message(), "Showing formulas");
   g.run(MenuCode::FormulaView);
-  EXPECT_FALSE(g.app.grid.formula_view());
-  EXPECT_EQ(g.app.status(), "Showing results");
+  EXPECT_FALSE(g.app.grid().formula_view());
+  EXPECT_EQ(g.app.status_line().message(), "Showing results");
 }
 
 TEST(MenuCommands, SettingsChoicesReachTheWorkbookAndTheFormatMenu) {
@@ -153,7 +153,7 @@ TEST(MenuCommands, SettingsChoicesReachTheWorkbookAndTheFormatMenu) {
 
 TEST(MenuCommands, NameBoxGoesToCellsAndRanges) {
   MenuFixture f;
-  f.app.grid.select_cell(1, 2);
+  f.grid().select_cell(1, 2);
   QuilloAppTestSeam::popups(f.app).open_tab_menu(0);
   f.app.run(f.doc, focus_name_box);
   ASSERT_TRUE(f.app.popups().name_box());
@@ -175,25 +175,25 @@ TEST(MenuCommands, NameBoxGoesToCellsAndRanges) {
   for (const Case& c : cases) {
     f.app.run(f.doc, commit_name_box, c.text);
     EXPECT_FALSE(f.app.popups().name_box());
-    EXPECT_EQ(f.app.grid.selection().selection_bounds(), c.selected) << c.text;
-    EXPECT_EQ(f.app.status(), c.status);
+    EXPECT_EQ(f.app.grid().selection().selection_bounds(), c.selected) << c.text;
+    EXPECT_EQ(f.app.status_line().message(), c.status);
   }
 
   // Going elsewhere writes what was being typed first.
-  begin_edit(f.app.grid, "typed");
+  begin_edit(f.grid(), "typed");
   f.app.run(f.doc, commit_name_box, "A1");
   EXPECT_EQ(f.stored_raw(0, 3, 6), "typed");
-  begin_edit(f.app.grid, "stays");
+  begin_edit(f.grid(), "stays");
   f.app.run(f.doc, commit_name_box, "??");
-  ASSERT_TRUE((f.app.grid.editor() != nullptr));
-  EXPECT_EQ(f.app.grid.editor()->text(), "stays");
+  ASSERT_TRUE((f.app.grid().editor() != nullptr));
+  EXPECT_EQ(f.app.grid().editor()->text(), "stays");
 }
 
 TEST(MenuCommands, LayoutGivesTheGridItsArea) {
   MenuFixture f;
-  EXPECT_EQ(f.app.grid.geometry().viewport(), f.app.chrome().rects().grid);
-  EXPECT_EQ(f.app.grid.geometry().viewport(), (Rect{0, 84, 1280, 762}));
-  EXPECT_EQ(f.app.cards_anchor().top, 84.0 + 28.0);
+  EXPECT_EQ(f.app.grid().geometry().viewport(), f.app.chrome().rects().grid);
+  EXPECT_EQ(f.app.grid().geometry().viewport(), (Rect{0, 84, 1280, 762}));
+  EXPECT_EQ(f.app.chrome().cards_anchor(f.app.metrics().grid).top, 84.0 + 28.0);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(OperationLifecycleHost, AnExportWithAPathIsStagedCommittedAndTaken) {
   EXPECT_TRUE(h.files().empty());  // nothing runs before the next frame
 
   h.poll_until([&] { return h.staged(); });
-  EXPECT_EQ(h.app.status(), "Spreadsheet export is ready to save");
+  EXPECT_EQ(h.app.status_line().message(), "Spreadsheet export is ready to save");
   const auto staged = h.files();
   ASSERT_EQ(staged.size(), 1u);
   EXPECT_TRUE(staged[0].starts_with(".out.csv.zarn-export-")) << staged[0];
@@ -146,7 +146,7 @@ TEST(OperationLifecycleHost, AnExportWithAPathIsStagedCommittedAndTaken) {
   EXPECT_FALSE(h.take(id).has_value());  // confirms; the next frame commits
   EXPECT_FALSE(fs::exists(destination));
   h.poll();
-  EXPECT_EQ(h.app.status(), "Exported .csv to out.csv");
+  EXPECT_EQ(h.app.status_line().message(), "Exported .csv to out.csv");
   EXPECT_EQ(h.files(), std::vector<std::string>{"out.csv"});
   EXPECT_EQ(expect_outcome<ops::Succeeded>(h.take(id)).id, id);
   EXPECT_FALSE(h.take(id).has_value());
@@ -169,11 +169,11 @@ TEST(OperationLifecycleHost, ACancelAtAnyStateLeavesNoFileAndEndsCancelled) {
     const auto cancelled = expect_outcome<ops::CancelledWith>(h.take(id, true));
     EXPECT_EQ(cancelled.id, id);
     EXPECT_EQ(cancelled.message, "spreadsheet operation cancelled before it changed data or files");
-    EXPECT_EQ(h.app.status(), "Spreadsheet operation cancelled");
+    EXPECT_EQ(h.app.status_line().message(), "Spreadsheet operation cancelled");
     h.poll_until([&] { return h.idle(); });
     for (int i = 0; i < 3; ++i) h.poll();
     EXPECT_TRUE(h.files().empty());
-    EXPECT_EQ(h.app.status(), "Spreadsheet operation cancelled");
+    EXPECT_EQ(h.app.status_line().message(), "Spreadsheet operation cancelled");
     EXPECT_FALSE(h.take(id).has_value());
   }
 }
@@ -196,18 +196,18 @@ TEST(OperationLifecycleHost, AnImportWithoutAPathEndsAsTheChooserAnswers) {
     const auto sheets = h.sheet_names();
     const ops::OperationId id{3, 3};
     ASSERT_TRUE(std::holds_alternative<ops::Pending>(h.begin(QuilloOperation::ImportCsv{}, id)));
-    EXPECT_EQ(h.app.status(), "Choose a .csv file to import…");
+    EXPECT_EQ(h.app.status_line().message(), "Choose a .csv file to import…");
     h.chooser->answer(c.answer(source));
     h.poll_until([&] { return !h.app.interchange().chooser_open(); });
     EXPECT_EQ(h.chooser->titles(), std::vector<std::string>{"Import spreadsheet"});
 
     if (std::string_view(c.name) == "chosen") {
       h.poll_until([&] { return h.staged(); });
-      EXPECT_EQ(h.app.status(), "Spreadsheet import is ready to apply");
+      EXPECT_EQ(h.app.status_line().message(), "Spreadsheet import is ready to apply");
       EXPECT_EQ(h.sheet_names(), sheets);
       EXPECT_FALSE(h.take(id).has_value());
       h.poll();
-      EXPECT_EQ(h.app.status(), "Imported 4 cells from .csv data.csv");
+      EXPECT_EQ(h.app.status_line().message(), "Imported 4 cells from .csv data.csv");
       EXPECT_EQ(h.sheet_names().back(), "data");
       EXPECT_EQ(expect_outcome<ops::Succeeded>(h.take(id)).id, id);
     } else if (std::string_view(c.name) == "cancelled") {
@@ -215,7 +215,7 @@ TEST(OperationLifecycleHost, AnImportWithoutAPathEndsAsTheChooserAnswers) {
                 "spreadsheet file selection was cancelled");
       EXPECT_EQ(h.sheet_names(), sheets);
     } else {
-      EXPECT_EQ(h.app.status(), "File chooser unavailable: no portal");
+      EXPECT_EQ(h.app.status_line().message(), "File chooser unavailable: no portal");
       const auto failed = expect_outcome<ops::FailedWith>(h.take(id));
       EXPECT_EQ(failed.code, "quillo.portal_failed");
       EXPECT_EQ(failed.message, "no portal");
@@ -243,9 +243,9 @@ TEST(OperationLifecycleHost, OnlyOneImportOrExportAtATimeUntilItsOutcomeIsTaken)
   const auto* direct = std::get_if<ops::Failed>(&ran);
   ASSERT_NE(direct, nullptr);
   EXPECT_EQ(direct->message, kInProgress);
-  EXPECT_EQ(h.app.status(), fmt::format("Export refused: {}", kInProgress));
+  EXPECT_EQ(h.app.status_line().message(), fmt::format("Export refused: {}", kInProgress));
   h.app.run(h.doc(), run_menu_command, MenuCommand{MenuCode::ExportCsv});
-  EXPECT_EQ(h.app.status(), fmt::format("Export refused: {}", kInProgress));
+  EXPECT_EQ(h.app.status_line().message(), fmt::format("Export refused: {}", kInProgress));
   EXPECT_TRUE(h.app.interchange().chooser_open());
   EXPECT_TRUE(h.app.operations().awaiting());
 
@@ -268,7 +268,7 @@ TEST(OperationLifecycleHost, ADirectChooserNeverEndsTheLifecycleOperation) {
   Host h;
   // The menu's chooser is open first; the host's begin is refused while it is.
   h.app.run(h.doc(), run_menu_command, MenuCommand{MenuCode::ImportCsv});
-  EXPECT_EQ(h.app.status(), "Choose a .csv file to import…");
+  EXPECT_EQ(h.app.status_line().message(), "Choose a .csv file to import…");
   const auto refused = h.begin(QuilloOperation::ExportCsv{}, {5, 5});
   ASSERT_TRUE(std::holds_alternative<ops::Refused>(refused));
   h.chooser->answer(portal::Cancelled{});
@@ -326,16 +326,16 @@ TEST(OperationLifecycleHost, GoToCellCommitsTheOpenEditAndSelectsTheFirstCell) {
     SCOPED_TRACE(c.reference);
     Host h;
     const std::size_t sheet = h.app.projection().active_sheet();
-    h.app.grid.select_cell(0, 30);
-    begin_edit(h.app.grid, "typed");
+    h.grid().select_cell(0, 30);
+    begin_edit(h.grid(), "typed");
     EXPECT_TRUE(
         std::holds_alternative<ops::Done>(h.begin(QuilloOperation::GoToCell{c.reference}, {7, 7})));
-    EXPECT_EQ(h.app.status(), c.status);
-    const CellCoord active = h.app.grid.selection().active();
+    EXPECT_EQ(h.app.status_line().message(), c.status);
+    const CellCoord active = h.app.grid().selection().active();
     if (c.selected) {
       EXPECT_EQ(active, *c.selected);
       EXPECT_EQ(doc_read_cell_input(h.doc(), sheet, 0, 30), "typed");
-      EXPECT_EQ(h.app.grid.editor(), nullptr);
+      EXPECT_EQ(h.app.grid().editor(), nullptr);
     } else {
       EXPECT_EQ(active, (CellCoord{0, 30}));
     }
@@ -355,8 +355,8 @@ TEST(OperationLifecycleHost, RevealsWaitForTheNextFrameAndNeedTheirCell) {
   EXPECT_EQ(h.app.projection().active_sheet(), 0u);  // nothing moves before the frame
   h.poll();
   EXPECT_EQ(h.app.projection().active_sheet(), sheets.size() - 1);
-  EXPECT_EQ(h.app.grid.selection().active(), (CellCoord{filled.col, filled.row}));
-  EXPECT_EQ(h.app.status(),
+  EXPECT_EQ(h.app.grid().selection().active(), (CellCoord{filled.col, filled.row}));
+  EXPECT_EQ(h.app.status_line().message(),
             fmt::format("Went to {}!{}", target.name, format_cell_address(filled.col, filled.row)));
 
   const auto failed = [&](const ops::RunOutcome& outcome) {
@@ -371,8 +371,8 @@ TEST(OperationLifecycleHost, RevealsWaitForTheNextFrameAndNeedTheirCell) {
       std::holds_alternative<ops::Done>(h.run(QuilloOperation::RevealSheet{sheets[0].identity})));
   h.poll();
   EXPECT_EQ(h.app.projection().active_sheet(), 0u);
-  EXPECT_EQ(h.app.grid.selection().active(), (CellCoord{0, 0}));
-  EXPECT_EQ(h.app.status(), fmt::format("Went to {}!A1", sheets[0].name));
+  EXPECT_EQ(h.app.grid().selection().active(), (CellCoord{0, 0}));
+  EXPECT_EQ(h.app.status_line().message(), fmt::format("Went to {}!A1", sheets[0].name));
 
   // The sheet goes away between the run and the frame.
   EXPECT_TRUE(
@@ -380,7 +380,7 @@ TEST(OperationLifecycleHost, RevealsWaitForTheNextFrameAndNeedTheirCell) {
   dispatch_quillo_action(h.app.dispatch_state(), h.doc(),
                          QuilloAction{action::DeleteSheet{sheets.size() - 1, target.identity}});
   h.poll();
-  EXPECT_EQ(h.app.status(), "That sheet no longer exists");
+  EXPECT_EQ(h.app.status_line().message(), "That sheet no longer exists");
   EXPECT_EQ(h.app.projection().active_sheet(), 0u);
 }
 

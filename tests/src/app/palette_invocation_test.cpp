@@ -28,17 +28,17 @@ struct HostedWindow : WindowHarness {
   // host's turn.
   void run_from_palette(std::string_view query, std::string_view argument) {
     chr("k", kControl);
-    ASSERT_TRUE(app.palette.is_open());
+    ASSERT_TRUE(app.palette().is_open());
     type(query);
-    ASSERT_FALSE(app.palette.rows().empty());
-    const auto& entry = app.palette.entries()[app.palette.rows()[app.palette.cursor()]];
+    ASSERT_FALSE(app.palette().rows().empty());
+    const auto& entry = app.palette().entries()[app.palette().rows()[app.palette().cursor()]];
     ASSERT_EQ(entry.title, "Rename sheet");
     key(NamedKey::Enter);
-    ASSERT_TRUE(app.palette.in_argument_mode());
+    ASSERT_TRUE(app.palette().in_argument_mode());
     chr("a", kControl);
     type(argument);
     key(NamedKey::Enter);
-    ASSERT_FALSE(app.palette.is_open());
+    ASSERT_FALSE(app.palette().is_open());
     widget().clear_redraw_flags();
     runner.run_pending(app, state);
     redraw_after_run = widget().needs_redraw();
@@ -64,13 +64,13 @@ TEST(PaletteInvocation, ARefusedDocumentActionSaysSoInTheStatusLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HostedWindow h;
-    const std::string before = h.app.status();
+    const std::string before = h.app.status_line().message();
     h.run_from_palette("rename", c.argument);
     EXPECT_EQ(doc_sheet_names(h.doc()), std::vector<std::string>{c.sheet});
     if (c.status.empty()) {
-      EXPECT_EQ(h.app.status(), before);
+      EXPECT_EQ(h.app.status_line().message(), before);
     } else {
-      EXPECT_EQ(h.app.status(), c.status);
+      EXPECT_EQ(h.app.status_line().message(), c.status);
       EXPECT_TRUE(h.redraw_after_run);
     }
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app_test_seam.h"
 #include "doc/doc_sheets.h"
 #include "persist/workbook_path.h"
 #include "runtime/base/named_thread.h"
@@ -62,6 +63,8 @@ struct PollFixture {
       zarn::ui::state::own_document(std::make_unique<zarn::crdt::Document>())};
   QuilloApp app;
   zarn::ui::widget::Widget& widget() { return app; }
+  // The grid, to stage a selection or an open editor directly.
+  GridView& grid() { return QuilloAppTestSeam::grid(app); }
 
   zarn::crdt::Document& doc() { return state.doc(); }
 

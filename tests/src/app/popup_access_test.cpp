@@ -72,13 +72,13 @@ TEST(PopupAccess, OpenPopupsOfferTheirItemsAndActivateThemAsAClick) {
     EXPECT_EQ(item->name, c.item_name);
     ASSERT_TRUE(item->bounds.has_value());
     EXPECT_FALSE(item->bounds->is_empty());
-    const std::string status_before = h.app.status();
+    const std::string status_before = h.app.status_line().message();
 
     EXPECT_TRUE(activate(h, c.item));
     EXPECT_EQ(doc_sheet_count(h.doc()), c.sheets);
     EXPECT_EQ(h.open_popups(), c.stays_open ? 1 : 0);
     const std::string status = c.status.empty() ? status_before : c.status;
-    EXPECT_EQ(h.app.status(), status);
+    EXPECT_EQ(h.app.status_line().message(), status);
     const AccessNode after = h.widget().build_access_tree();
     ASSERT_NE(status_node(after), nullptr);
     EXPECT_EQ(status_node(after)->name, status);

@@ -93,9 +93,9 @@ void expect_matches_fresh_read(AppFixture& f) {
   ASSERT_EQ(ours.derived_sheet()->values, theirs.derived_sheet()->values);
   ASSERT_EQ(ours.derived_sheet()->formats, theirs.derived_sheet()->formats);
   ASSERT_EQ(ours.derived_sheet()->heads, theirs.derived_sheet()->heads);
-  ASSERT_EQ(f.app.grid.cells().raw_inputs(), fresh.grid.cells().raw_inputs());
-  ASSERT_EQ(f.app.grid.cells().formats(), fresh.grid.cells().formats());
-  ASSERT_EQ(f.app.grid.cells().values(), fresh.grid.cells().values());
+  ASSERT_EQ(f.app.grid().cells().raw_inputs(), fresh.grid().cells().raw_inputs());
+  ASSERT_EQ(f.app.grid().cells().formats(), fresh.grid().cells().formats());
+  ASSERT_EQ(f.app.grid().cells().values(), fresh.grid().cells().values());
   ASSERT_EQ(f.app.search().catalog->stats().entries, fresh.search().catalog->stats().entries);
   // Every cell indexed, and no other (the counts are equal), each resolving as a fresh one does.
   const WorkbookSearch ours_search(f.app.search());

@@ -2,6 +2,7 @@
 
 #include "app/sheet_commands.h"
 #include "app/sheet_derivation.h"
+#include "app/status_summary.h"
 #include "app_fixture.h"
 #include "app_test_seam.h"
 #include "doc/doc_settings.h"
@@ -45,8 +46,8 @@ TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
   EXPECT_EQ(format_of(f.app, 1, 0), currency(Currency::EUR));
   EXPECT_EQ(f.app.projection().derived_sheet()->heads, f.doc.heads());
   EXPECT_EQ(f.app.projection().workbook_heads(), f.doc.heads());
-  EXPECT_EQ(f.app.grid.cells().cell_display_value(1, 0), CellValue::number(10));
-  EXPECT_EQ(f.app.grid.cells().cell_format_bytes(1, 0), currency(Currency::EUR));
+  EXPECT_EQ(f.app.grid().cells().cell_display_value(1, 0), CellValue::number(10));
+  EXPECT_EQ(f.app.grid().cells().cell_format_bytes(1, 0), currency(Currency::EUR));
 }
 
 TEST(Refresh, InferenceReadsStoredFormatsOnly) {
@@ -110,7 +111,7 @@ TEST(Refresh, SettingsAndTabColoursFollowTheDocument) {
   f.app.refresh_after_change(f.doc);
   EXPECT_EQ(f.app.projection().settings(),
             (WorkbookConventions{Currency::GBP, std::nullopt, TimeStyle::H12}));
-  EXPECT_EQ(f.app.active_style_byte(), Currency::GBP);
+  EXPECT_EQ(f.app.projection().currency(), Currency::GBP);
   EXPECT_EQ(f.app.projection().tab_colors(), (std::vector<std::optional<std::uint32_t>>{3u}));
 }
 
@@ -157,8 +158,8 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
               fresh.projection().derived_sheet()->values);
     EXPECT_EQ(f.app.projection().derived_sheet()->formats,
               fresh.projection().derived_sheet()->formats);
-    EXPECT_EQ(f.app.grid.cells().raw_inputs(), fresh.grid.cells().raw_inputs());
-    EXPECT_EQ(f.app.grid.cells().formats(), fresh.grid.cells().formats());
+    EXPECT_EQ(f.app.grid().cells().raw_inputs(), fresh.grid().cells().raw_inputs());
+    EXPECT_EQ(f.app.grid().cells().formats(), fresh.grid().cells().formats());
   }
 }
 
@@ -243,7 +244,7 @@ TEST(CellWrites, OneSetCellsActionWithParsedInputs) {
     const auto contents = doc_read_sheet(f.doc, 0, Currency::USD);
     const auto fmt = contents.formats.find({3, 3});
     EXPECT_EQ(fmt == contents.formats.end() ? NumberFormat{} : fmt->second, c.stored);
-    EXPECT_EQ(f.app.grid.cells().cell_raw_input(3, 3), c.raw);
+    EXPECT_EQ(f.app.grid().cells().cell_raw_input(3, 3), c.raw);
   }
 }
 
@@ -262,48 +263,48 @@ TEST(CellWrites, TypedCurrencyFollowsTheWorkbookSetting) {
   f.dispatch(QuilloAction::SetDocSettings{Currency::CAD, std::nullopt, std::nullopt});
   f.app.refresh_after_change(f.doc);
   f.type({{0, 0, "$5"}});
-  EXPECT_EQ(f.app.active_cell_format(), currency(Currency::CAD));
+  EXPECT_EQ(active_cell_format(f.app.grid(), f.app.projection()), currency(Currency::CAD));
 }
 
 TEST(SheetCommands, SwitchingCommitsTheOpenEditToTheSheetLeft) {
   AppFixture f({"One", "Two"});
-  f.app.grid.select_cell(1, 1);
-  begin_edit(f.app.grid, std::string("42"));
+  f.grid().select_cell(1, 1);
+  begin_edit(f.grid(), std::string("42"));
   f.app.run(f.doc, switch_to_sheet, 1);
   EXPECT_EQ(f.stored_raw(0, 1, 1), "42");
   EXPECT_EQ(f.stored_raw(1, 1, 1), "");
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
-  EXPECT_EQ(f.app.status(), "Sheet: Two");
-  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{0, 0}));
-  EXPECT_EQ(f.app.grid.editor(), nullptr);
+  EXPECT_EQ(f.app.status_line().message(), "Sheet: Two");
+  EXPECT_EQ(f.app.grid().selection().active(), (CellCoord{0, 0}));
+  EXPECT_EQ(f.app.grid().editor(), nullptr);
 
   f.app.run(f.doc, switch_to_sheet, 7);
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
-  EXPECT_EQ(f.app.status(), "");
+  EXPECT_EQ(f.app.status_line().message(), "");
 }
 
 TEST(CellWrites, RefusedEditSaysSoAndStaysOpenWithItsText) {
   AppFixture f({"One", "Two"});
   const std::string typed(40000, 'x');
-  f.app.grid.select_cell(1, 1);
-  begin_edit(f.app.grid, typed);
+  f.grid().select_cell(1, 1);
+  begin_edit(f.grid(), typed);
   std::vector<GridEdit> edits;
   ASSERT_TRUE(grid_key_press(
-      f.app.grid, zarn::ui::event::Event::key(zarn::ui::event::NamedKey::Enter), {}, edits));
+      f.grid(), zarn::ui::event::Event::key(zarn::ui::event::NamedKey::Enter), {}, edits));
   EXPECT_FALSE(f.app.write_cell_inputs(f.doc, std::move(edits)));
-  EXPECT_EQ(f.app.status(), "Edit refused: cell input is too large");
+  EXPECT_EQ(f.app.status_line().message(), "Edit refused: cell input is too large");
   EXPECT_EQ(f.stored_raw(0, 1, 1), "");
-  ASSERT_NE(f.app.grid.editor(), nullptr);
-  EXPECT_EQ(f.app.grid.editor()->cell(), (CellCoord{1, 1}));
-  EXPECT_EQ(f.app.grid.editor()->text(), typed);
-  EXPECT_EQ(f.app.grid.selection().active(), (CellCoord{1, 1}));
+  ASSERT_NE(f.app.grid().editor(), nullptr);
+  EXPECT_EQ(f.app.grid().editor()->cell(), (CellCoord{1, 1}));
+  EXPECT_EQ(f.app.grid().editor()->text(), typed);
+  EXPECT_EQ(f.app.grid().selection().active(), (CellCoord{1, 1}));
 
   // Leaving the sheet cannot commit it either: the sheet and the editor stay.
   f.app.run(f.doc, switch_to_sheet, 1);
   EXPECT_EQ(f.app.projection().active_sheet(), 0u);
-  EXPECT_EQ(f.app.status(), "Edit refused: cell input is too large");
-  ASSERT_NE(f.app.grid.editor(), nullptr);
-  EXPECT_EQ(f.app.grid.editor()->text(), typed);
+  EXPECT_EQ(f.app.status_line().message(), "Edit refused: cell input is too large");
+  ASSERT_NE(f.app.grid().editor(), nullptr);
+  EXPECT_EQ(f.app.grid().editor()->text(), typed);
 }
 
 TEST(SheetCommands, AddedSheetIsNamedByCountAndBecomesActive) {
@@ -312,12 +313,12 @@ TEST(SheetCommands, AddedSheetIsNamedByCountAndBecomesActive) {
   EXPECT_EQ(f.app.projection().sheet_names(),
             (std::vector<std::string>{"Sheet1", "Sheet3", "Sheet3"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 2u);
-  EXPECT_EQ(f.app.status(), "Added sheet");
+  EXPECT_EQ(f.app.status_line().message(), "Added sheet");
 }
 
 TEST(SheetCommands, ActiveCellFormatBeforeAnyRefreshIsGeneral) {
   QuilloApp app;
-  EXPECT_EQ(app.active_cell_format(), NumberFormat{});
+  EXPECT_EQ(active_cell_format(app.grid(), app.projection()), NumberFormat{});
 }
 
 }  // namespace

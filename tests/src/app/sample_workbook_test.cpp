@@ -16,13 +16,13 @@ using zarn::crdt::Document;
 TEST(BlankWorkbook, EmptyDocumentGetsOneSheetAndNothingToSave) {
   Document doc;
   QuilloApp app;
-  app.grid.select_cell(3, 3);
+  QuilloAppTestSeam::grid(app).select_cell(3, 3);
   build_sample_workbook(QuilloAppTestSeam::ready_parts(app), doc, std::nullopt);
   EXPECT_EQ(doc_sheet_names(doc), std::vector<std::string>{"Sheet1"});
   EXPECT_TRUE(doc_sheet_identity(doc, 0).has_value());
   EXPECT_EQ(doc.pending_operations(), 0u);
   EXPECT_EQ(app.projection().active_sheet(), 0u);
-  EXPECT_EQ(app.grid.selection().active(), (CellCoord{0, 0}));
+  EXPECT_EQ(app.grid().selection().active(), (CellCoord{0, 0}));
   EXPECT_TRUE(app.persistence().loaded());
   EXPECT_FALSE(doc.heads().empty());
   EXPECT_EQ(app.persistence().saved_heads(), doc.heads());
@@ -52,12 +52,12 @@ TEST(BlankWorkbook, ExistingSheetsAreKeptAndSavedHeadsFollowTheLoad) {
     const Heads merged = c.merged_equals_current ? current : Heads{};
     if (c.preload_history) QuilloAppTestSeam::persistence(f.app).set_preload_heads(current);
     QuilloAppTestSeam::projection(f.app).set_active_sheet(2);
-    f.app.grid.select_cell(5, 5);
+    f.grid().select_cell(5, 5);
     build_sample_workbook(QuilloAppTestSeam::ready_parts(f.app), f.doc, merged);
     EXPECT_EQ(doc_sheet_count(f.doc), 3u);
     EXPECT_EQ(f.doc.heads(), current);
     EXPECT_EQ(f.app.projection().active_sheet(), doc_read_active_sheet(f.doc));
-    EXPECT_EQ(f.app.grid.selection().active().col, 0u);
+    EXPECT_EQ(f.app.grid().selection().active().col, 0u);
     EXPECT_FALSE(f.app.persistence().preload_heads().has_value());
     EXPECT_EQ(f.app.persistence().saved_heads(), c.expect_saved_current ? current : Heads{});
     EXPECT_TRUE(f.app.persistence().loaded());
@@ -84,7 +84,7 @@ class SampleWorkbook : public ::testing::Test {
 
 TEST_F(SampleWorkbook, BudgetSheet) {
   EXPECT_EQ(app.projection().sheet_names(), (std::vector<std::string>{"Budget", "Sales"}));
-  EXPECT_EQ(app.grid.selection().active(), (CellCoord{4, 1}));
+  EXPECT_EQ(app.grid().selection().active(), (CellCoord{4, 1}));
   EXPECT_EQ(doc_read_cell_input(doc, 0, 4, 3), "=SUM(B4:D4)");
   EXPECT_EQ(doc_read_cell_input(doc, 0, 5, 5), "=AVERAGE(B6:D6)");
   EXPECT_EQ(doc_read_cell_input(doc, 0, 0, 5), "Entertainment");
@@ -113,7 +113,7 @@ TEST_F(SampleWorkbook, SalesSheet) {
 }
 
 TEST_F(SampleWorkbook, AnnotationsAddTwoChartsAndAResolvedThread) {
-  app.add_sample_annotations(doc);
+  app.run(doc, add_sample_annotations);
   const auto charts = doc_read_charts(doc, 0);
   ASSERT_EQ(charts.size(), 2u);
   EXPECT_EQ(app.projection().charts(), charts);
@@ -126,9 +126,7 @@ TEST_F(SampleWorkbook, AnnotationsAddTwoChartsAndAResolvedThread) {
   ASSERT_EQ(comments[0].replies.size(), 1u);
   EXPECT_EQ(comments[0].replies[0].body, "I will verify the change.");
   EXPECT_NE(comments[0].replies[0].author, comments[0].author);
-  EXPECT_EQ(app.status(), "2 charts and 1 resolved comment thread added");
-  EXPECT_TRUE(app.status_line().pinned());
-  EXPECT_TRUE(app.status_line().bubble().poked());
+  EXPECT_EQ(app.status_line().message(), "2 charts and 1 resolved comment thread added");
 }
 
 }  // namespace

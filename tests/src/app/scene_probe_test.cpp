@@ -37,7 +37,7 @@ struct Shot {
   QuilloApp& app() const { return shot->app(); }
   const ShellRects& rects() const { return app().chrome().rects(); }
   Rect cell(std::uint32_t col, std::uint32_t row) const {
-    return app().grid.geometry().cell_rect(col, row);
+    return app().grid().geometry().cell_rect(col, row);
   }
 };
 
@@ -193,7 +193,7 @@ const Probe kProbes[] = {
      }},
     {"commandpalette", kWide, "",
      [](const Shot& s, const Shot& ref) {
-       expect_changed(s, ref, s.app().palette.rect(), "the palette");
+       expect_changed(s, ref, s.app().palette().rect(), "the palette");
        // Everything around it is dimmed.
        const Rgba8 dim = s.image.pixel(2, s.image.height() - 3);
        const Rgba8 plain = ref.image.pixel(2, ref.image.height() - 3);
@@ -211,7 +211,7 @@ const Probe kProbes[] = {
     {"scrollbars", kWide, "",
      [](const Shot& s, const Shot& ref) {
        // Other row numbers or column letters in the header bands.
-       const auto& g = s.app().grid.geometry();
+       const auto& g = s.app().grid().geometry();
        const Rect grid = s.rects().grid;
        const Rect rows{grid.x0, grid.y0, grid.x0 + g.row_header_width(), grid.y1};
        const Rect cols{grid.x0, grid.y0, grid.x1, grid.y0 + g.column_header_height()};

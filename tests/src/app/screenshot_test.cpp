@@ -64,10 +64,10 @@ const SceneCase kSceneCases[] = {
     {"",
      [](SceneShot& s) {
        EXPECT_EQ(active_sheet_name(s.app()), "Budget");
-       EXPECT_EQ(s.app().grid.selection().active(), (CellCoord{4, 1}));
+       EXPECT_EQ(s.app().grid().selection().active(), (CellCoord{4, 1}));
        EXPECT_EQ(s.app().popups().open_menu(), ToolbarMenu::None);
-       EXPECT_EQ(s.app().grid.editor(), nullptr);
-       EXPECT_FALSE(s.app().palette.is_open());
+       EXPECT_EQ(s.app().grid().editor(), nullptr);
+       EXPECT_FALSE(s.app().palette().is_open());
      }},
     {"file", [](SceneShot& s) { EXPECT_EQ(s.app().popups().open_menu(), ToolbarMenu::File); }},
     {"format", [](SceneShot& s) { EXPECT_EQ(s.app().popups().open_menu(), ToolbarMenu::Format); }},
@@ -75,32 +75,33 @@ const SceneCase kSceneCases[] = {
     {"docsettings", [](SceneShot& s) { EXPECT_TRUE(s.app().popups().settings_open()); }},
     {"editing",
      [](SceneShot& s) {
-       ASSERT_NE(s.app().grid.editor(), nullptr);
-       EXPECT_EQ(s.app().grid.editor()->text(), "=SUM(B2:D2)");
+       ASSERT_NE(s.app().grid().editor(), nullptr);
+       EXPECT_EQ(s.app().grid().editor()->text(), "=SUM(B2:D2)");
      }},
     {"pointmode",
      [](SceneShot& s) {
-       ASSERT_NE(s.app().grid.editor(), nullptr);
-       EXPECT_EQ(s.app().grid.editor()->text(), "=B2+C2");
-       EXPECT_EQ(s.app().grid.selection().active(), (CellCoord{2, 9}));
+       ASSERT_NE(s.app().grid().editor(), nullptr);
+       EXPECT_EQ(s.app().grid().editor()->text(), "=B2+C2");
+       EXPECT_EQ(s.app().grid().selection().active(), (CellCoord{2, 9}));
      }},
     {"summary",
      [](SceneShot& s) {
-       EXPECT_EQ(s.app().grid.selection().current_range(), (grid::CellRange{1, 1, 1, 5}));
+       EXPECT_EQ(s.app().grid().selection().current_range(), (grid::CellRange{1, 1, 1, 5}));
        EXPECT_TRUE(s.app().status_line().pinned());
      }},
     {"multiselect",
      [](SceneShot& s) {
-       const auto ranges = s.app().grid.selection().grid_selection_ranges();
+       const auto ranges = s.app().grid().selection().grid_selection_ranges();
        EXPECT_EQ(ranges, (std::vector<grid::CellRange>{{1, 1, 1, 5}, {4, 1, 4, 6}}));
        EXPECT_TRUE(s.app().status_line().pinned());
      }},
     {"tabmenu", [](SceneShot& s) { EXPECT_EQ(s.app().popups().tab_menu(), 0u); }},
     {"fbarselect",
      [](SceneShot& s) {
-       EXPECT_EQ(editor_selection_span(s.app().grid), (std::pair<std::size_t, std::size_t>{5, 10}));
+       EXPECT_EQ(editor_selection_span(s.app().grid()),
+                 (std::pair<std::size_t, std::size_t>{5, 10}));
      }},
-    {"commandpalette", [](SceneShot& s) { EXPECT_TRUE(s.app().palette.is_open()); }},
+    {"commandpalette", [](SceneShot& s) { EXPECT_TRUE(s.app().palette().is_open()); }},
     {"fillseries",
      [](SceneShot& s) {
        const char* counts[] = {"1", "2", "3", "4", "5", "6"};
@@ -110,12 +111,12 @@ const SceneCase kSceneCases[] = {
          EXPECT_EQ(display(s.app(), 2, 15 + i), days[i]);
          EXPECT_EQ(display(s.app(), 3, 15 + i), "Task " + std::to_string(i + 1));
        }
-       EXPECT_EQ(s.app().grid.selection().current_range(), (grid::CellRange{1, 15, 1, 20}));
+       EXPECT_EQ(s.app().grid().selection().current_range(), (grid::CellRange{1, 15, 1, 20}));
      }},
     {"scrollbars",
      [](SceneShot& s) {
        // Scrolled as far as the sample's extent allows, up to (540, 260).
-       const auto& g = s.app().grid.geometry();
+       const auto& g = s.app().grid().geometry();
        EXPECT_GT(g.scroll_x() + g.scroll_y(), 0.0);
        EXPECT_LE(g.scroll_x(), 540.0);
        EXPECT_LE(g.scroll_y(), 260.0);
@@ -124,28 +125,32 @@ const SceneCase kSceneCases[] = {
      [](SceneShot& s) {
        EXPECT_EQ(doc_read_cell_input(s.state().doc(), s.app().projection().active_sheet(), 5, 1),
                  "=SUM(C2:E2)");
-       EXPECT_EQ(s.app().grid.selection().active(), (CellCoord{5, 1}));
+       EXPECT_EQ(s.app().grid().selection().active(), (CellCoord{5, 1}));
      }},
     {"loading", [](SceneShot& s) { EXPECT_TRUE(s.app().loading()); }},
     {"error",
      [](SceneShot& s) {
-       EXPECT_EQ(s.app().status(), "Excel import failed: the workbook is password protected");
+       EXPECT_EQ(s.app().status_line().message(),
+                 "Excel import failed: the workbook is password protected");
        EXPECT_TRUE(s.app().status_line().pinned());
      }},
     {"conflict",
      [](SceneShot& s) {
-       EXPECT_EQ(s.app().status(),
+       EXPECT_EQ(s.app().status_line().message(),
                  "Budget was updated by a collaborator; showing the latest value");
      }},
     {"reducedmotion",
      [](SceneShot& s) {
        EXPECT_TRUE(s.app().reduced_motion());
-       EXPECT_EQ(s.app().status(), "Changes saved");
+       EXPECT_EQ(s.app().status_line().message(), "Changes saved");
        EXPECT_TRUE(s.app().status_line().pinned());
      }},
     {"charts",
      [](SceneShot& s) {
        EXPECT_FALSE(doc_read_charts(s.state().doc(), s.app().projection().active_sheet()).empty());
+       EXPECT_EQ(s.app().status_line().message(), "2 charts and 1 resolved comment thread added");
+       EXPECT_TRUE(s.app().status_line().pinned());
+       EXPECT_TRUE(s.app().status_line().bubble().poked());
      }},
 };
 

@@ -51,9 +51,9 @@ const std::vector<std::string> kAllIds = {
 TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
   AppFixture f;
   f.type({{1, 1, "1"}, {1, 2, "=B2*2"}, {1, 3, "3"}});
-  f.app.grid.select_cell(1, 4);  // B5
+  f.grid().select_cell(1, 4);  // B5
   const std::string sid = f.app.projection().projected_sheet_id_at(0);
-  const SelectionActions listed = selection_actions(f.app.grid, f.app.projection());
+  const SelectionActions listed = selection_actions(f.app.grid(), f.app.projection());
 
   EXPECT_EQ(listed.sheet_names, f.app.projection().sheet_names());
   EXPECT_EQ(listed.projected_sheets, f.app.projection().projected_sheets());
@@ -85,7 +85,7 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
   EXPECT_EQ(listed_action(listed.commands, "delete-column-active"),
             QuilloAction(action::DeleteColumn{0, sid, 1}));
   const std::string currency =
-      number_format_key(NumberFormat::of_currency(f.app.active_style_byte()));
+      number_format_key(NumberFormat::of_currency(f.app.projection().currency()));
   EXPECT_EQ(listed_action(listed.commands, "format-currency"),
             QuilloAction(action::SetFormats{0, sid, {{1, 4, currency}}}));
   EXPECT_EQ(listed_action(listed.commands, "format-percent"),
@@ -137,10 +137,10 @@ TEST(SelectionActions, OneCellSelectionListsEveryCommandWithItsPayload) {
 TEST(SelectionActions, RangeSelectionFillsSumsAndFormatsTheBoundingRange) {
   AppFixture f;
   f.type({{1, 0, "=A1"}, {2, 0, "7"}});
-  f.app.grid.select_cell_range(1, 0, 2, 2);  // B1:C3, active C3 with nothing above it
-  f.app.grid.set_formula_view(true);
+  f.grid().select_cell_range(1, 0, 2, 2);  // B1:C3, active C3 with nothing above it
+  f.grid().set_formula_view(true);
   const std::string sid = f.app.projection().projected_sheet_id_at(0);
-  const SelectionActions listed = selection_actions(f.app.grid, f.app.projection());
+  const SelectionActions listed = selection_actions(f.app.grid(), f.app.projection());
 
   std::vector<std::string> expected_ids = kAllIds;
   std::erase(expected_ids, "autosum-active");
@@ -177,8 +177,8 @@ TEST(SelectionActions, FillCopiesTheSourceFormatOnlyWhenItHasOne) {
   f.dispatch(
       action::SetFormats{0, f.app.projection().projected_sheet_id_at(0), {{0, 0, "percent"}}});
   f.app.refresh_after_change(f.doc);
-  f.app.grid.select_cell_range(0, 0, 1, 1);
-  const auto listed = selection_actions(f.app.grid, f.app.projection());
+  f.grid().select_cell_range(0, 0, 1, 1);
+  const auto listed = selection_actions(f.app.grid(), f.app.projection());
   const QuilloAction fill = listed_action(listed.commands, "fill-down");
   const auto* down = fill.get_if<action::SetCells>();
   ASSERT_TRUE(down);
@@ -202,8 +202,8 @@ TEST(SelectionActions, AutoSumRunsOverNumbersAndFormulasDirectlyAbove) {
   for (const Case& c : cases) {
     AppFixture f;
     if (!c.above.empty()) f.type(c.above);
-    f.app.grid.select_cell(1, c.active_row);
-    const auto listed = selection_actions(f.app.grid, f.app.projection());
+    f.grid().select_cell(1, c.active_row);
+    const auto listed = selection_actions(f.app.grid(), f.app.projection());
     const auto ids = ids_of(listed.commands);
     const bool offered = std::ranges::find(ids, "autosum-active") != ids.end();
     ASSERT_EQ(offered, c.expected.has_value()) << c.active_row;
@@ -216,10 +216,10 @@ TEST(SelectionActions, AutoSumRunsOverNumbersAndFormulasDirectlyAbove) {
 
 TEST(SelectionActions, WholeGridSelectionIsCappedAndRefusedWhenInvoked) {
   AppFixture f;
-  f.app.grid.geometry().grow_extent(16384, 1048576);
-  f.app.grid.select_cell_range(0, 0, 16383, 1048575);
-  ASSERT_EQ(f.app.grid.selection().selection_bounds(), (CellBounds{0, 0, 16383, 1048575}));
-  const auto listed = selection_actions(f.app.grid, f.app.projection());
+  f.grid().geometry().grow_extent(16384, 1048576);
+  f.grid().select_cell_range(0, 0, 16383, 1048575);
+  ASSERT_EQ(f.app.grid().selection().selection_bounds(), (CellBounds{0, 0, 16383, 1048575}));
+  const auto listed = selection_actions(f.app.grid(), f.app.projection());
   for (std::string_view id : {"format-currency", "fill-down", "fill-right"}) {
     const QuilloAction action = listed_action(listed.commands, id);
     if (const auto* formats = action.get_if<action::SetFormats>()) {
@@ -238,10 +238,10 @@ TEST(SelectionActions, WholeGridSelectionIsCappedAndRefusedWhenInvoked) {
 TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
   AppFixture f;
   f.type({{0, 0, "2"}, {0, 1, "3"}});
-  f.app.grid.select_cell_range(0, 0, 0, 1);
-  const auto listed = selection_actions(f.app.grid, f.app.projection());
+  f.grid().select_cell_range(0, 0, 0, 1);
+  const auto listed = selection_actions(f.app.grid(), f.app.projection());
   // The selection moves before the commands run: they still act on A1:A2.
-  f.app.grid.select_cell(4, 9);
+  f.grid().select_cell(4, 9);
   f.app.refresh_after_change(f.doc);
   for (std::string_view id : {"sum-selection", "insert-column-chart"}) {
     ASSERT_TRUE(
@@ -260,7 +260,7 @@ TEST(SelectionActions, InvokingAListedCommandAppliesWhatWasListed) {
 TEST(SelectionActions, NoProjectedSheetGivesNoRangeContextAndARefusedCommand) {
   AppFixture f;
   QuilloAppTestSeam::projection(f.app).set_active_sheet(5);
-  const auto listed = selection_actions(f.app.grid, f.app.projection());
+  const auto listed = selection_actions(f.app.grid(), f.app.projection());
   EXPECT_FALSE(listed.range_context);
   const auto insert = listed_action(listed.commands, "insert-row-active");
   EXPECT_EQ(insert.get_if<action::InsertRow>()->sheet_id, "");

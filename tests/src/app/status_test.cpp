@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/status_summary.h"
 #include "app_fixture.h"
 #include "app_test_seam.h"
 
@@ -11,7 +12,10 @@ using zarn::ui::clock::Instant;
 class StatusLine : public ::testing::Test {
  protected:
   StatusLine() { f.type({{1, 0, "1"}, {1, 1, "2"}, {1, 2, "3"}, {2, 0, "50%"}, {3, 0, "text"}}); }
-  std::string shown() { return f.app.status_summary_text().value_or("<none>"); }
+  std::string shown() {
+    return status_summary_text(f.app.status_line(), f.app.grid(), f.app.projection())
+        .value_or("<none>");
+  }
 
   AppFixture f;
 };
@@ -34,8 +38,9 @@ TEST_F(StatusLine, SummaryOfSelectedNumbers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     QuilloAppTestSeam::status_line(f.app).show(c.status);
-    f.app.grid.select_cell_range(c.c0, c.r0, c.c1, c.r1);
-    QuilloAppTestSeam::status_line(f.app).set_active_format(f.app.active_cell_format());
+    f.grid().select_cell_range(c.c0, c.r0, c.c1, c.r1);
+    QuilloAppTestSeam::status_line(f.app).set_active_format(
+        active_cell_format(f.app.grid(), f.app.projection()));
     EXPECT_EQ(shown(), c.expected);
   }
 }
@@ -46,39 +51,43 @@ TEST_F(StatusLine, SummaryUsesTheActiveCellsCurrencyOrPercent) {
                                      {1, 1, NumberFormat::of_currency(Currency::USD)},
                                      {1, 2, NumberFormat::of_currency(Currency::USD)}}));
   f.app.refresh_after_change(f.doc);
-  f.app.grid.select_cell_range(1, 0, 1, 2);
+  f.grid().select_cell_range(1, 0, 1, 2);
   EXPECT_EQ(shown(), "Sum $6.00    Avg $2.00    Count 3");
-  f.app.grid.select_cell_range(1, 1, 2, 0);  // active cell C1 holds a percent
+  f.grid().select_cell_range(1, 1, 2, 0);  // active cell C1 holds a percent
   EXPECT_EQ(shown(), "Sum 350.00%    Avg 116.67%    Count 3");
 }
 
 TEST_F(StatusLine, FormatLabelOfALoneFormattedCell) {
-  f.app.grid.select_cell(2, 0);
-  f.app.update_status_summary(Instant{});
+  f.grid().select_cell(2, 0);
+  update_status_summary(QuilloAppTestSeam::status_line(f.app), f.app.grid(), f.app.projection(),
+                        Instant{});
   EXPECT_EQ(f.app.status_line().summary(), "Percent");
 }
 
 TEST_F(StatusLine, WholeColumnSelectionCountsStoredNumbersOnly) {
-  f.app.grid.select_cell_range(1, 0, 1, kGridRows - 1);
+  f.grid().select_cell_range(1, 0, 1, kGridRows - 1);
   EXPECT_EQ(shown(), "Sum 6.00    Avg 2.00    Count 3");
 }
 
 TEST_F(StatusLine, BubbleIsPokedOnlyWhenTheTextChanges) {
   const Instant t0{std::chrono::seconds(100)};
-  f.app.grid.select_cell(0, 5);
+  f.grid().select_cell(0, 5);
   QuilloAppTestSeam::status_line(f.app).show("Copied A1");
-  f.app.update_status_summary(t0);
+  update_status_summary(QuilloAppTestSeam::status_line(f.app), f.app.grid(), f.app.projection(),
+                        t0);
   EXPECT_EQ(f.app.status_line().summary(), "Copied A1");
   EXPECT_TRUE(f.app.status_line().bubble().is_visible(t0));
 
   // The same message again, after the pill faded: nothing new to show.
   const Instant later = t0 + std::chrono::seconds(10);
   QuilloAppTestSeam::status_line(f.app).show("Copied A1");
-  f.app.update_status_summary(later);
+  update_status_summary(QuilloAppTestSeam::status_line(f.app), f.app.grid(), f.app.projection(),
+                        later);
   EXPECT_FALSE(f.app.status_line().bubble().is_visible(later));
 
   QuilloAppTestSeam::status_line(f.app).show("Ready");
-  f.app.update_status_summary(later);
+  update_status_summary(QuilloAppTestSeam::status_line(f.app), f.app.grid(), f.app.projection(),
+                        later);
   EXPECT_EQ(f.app.status_line().summary(), "");
   EXPECT_FALSE(f.app.status_line().bubble().is_visible(later));
 }

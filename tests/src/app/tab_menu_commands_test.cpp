@@ -51,7 +51,7 @@ TEST(TabMenu, InsertPlacesANumberedSheetAfterItsTab) {
   f.apply(0, TabMenuCode::InsertSheet);
   EXPECT_EQ(doc_sheet_names(f.doc), (Names{"One", "Sheet4", "Two", "Three"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
-  EXPECT_EQ(f.app.status(), "Inserted sheet");
+  EXPECT_EQ(f.app.status_line().message(), "Inserted sheet");
   f.apply(3, TabMenuCode::InsertSheet);
   EXPECT_EQ(doc_sheet_names(f.doc), (Names{"One", "Sheet4", "Two", "Three", "Sheet5"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 4u);
@@ -76,12 +76,12 @@ TEST(TabMenu, DeleteKeepsASensibleActiveSheet) {
     f.apply(c.deleted, TabMenuCode::Delete);
     EXPECT_EQ(doc_sheet_names(f.doc), c.names);
     EXPECT_EQ(f.app.projection().active_sheet(), c.active_after);
-    EXPECT_EQ(f.app.status(), "Deleted sheet");
+    EXPECT_EQ(f.app.status_line().message(), "Deleted sheet");
   }
   AppFixture single;
   const auto heads = single.doc.heads();
   single.app.run(single.doc, apply_tab_menu_item, 0, TabMenuCode::Delete, 0);
-  EXPECT_EQ(single.app.status(), "A workbook keeps at least one sheet");
+  EXPECT_EQ(single.app.status_line().message(), "A workbook keeps at least one sheet");
   EXPECT_EQ(single.doc.heads(), heads);
 }
 
@@ -90,18 +90,18 @@ TEST(TabMenu, DuplicateAndMoves) {
   f.apply(0, TabMenuCode::Duplicate);
   EXPECT_EQ(doc_sheet_names(f.doc), (Names{"One", "One copy", "Two", "Three"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
-  EXPECT_EQ(f.app.status(), "Duplicated sheet");
+  EXPECT_EQ(f.app.status_line().message(), "Duplicated sheet");
 
-  f.app.grid.select_cell(3, 4);
+  f.grid().select_cell(3, 4);
   f.apply(3, TabMenuCode::MoveLeft);
   EXPECT_EQ(doc_sheet_names(f.doc), (Names{"One", "One copy", "Three", "Two"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 2u);
-  EXPECT_EQ(f.app.status(), "Moved sheet left");
-  EXPECT_EQ(f.app.grid.selection().active().col, 3u);  // the selection stays
+  EXPECT_EQ(f.app.status_line().message(), "Moved sheet left");
+  EXPECT_EQ(f.app.grid().selection().active().col, 3u);  // the selection stays
   f.apply(0, TabMenuCode::MoveRight);
   EXPECT_EQ(doc_sheet_names(f.doc), (Names{"One copy", "One", "Three", "Two"}));
   EXPECT_EQ(f.app.projection().active_sheet(), 1u);
-  EXPECT_EQ(f.app.status(), "Moved sheet right");
+  EXPECT_EQ(f.app.status_line().message(), "Moved sheet right");
 
   // Targets outside the workbook do nothing.
   QuilloAppTestSeam::status_line(f.app).show("before");
@@ -110,7 +110,7 @@ TEST(TabMenu, DuplicateAndMoves) {
   f.apply(3, TabMenuCode::MoveRight);
   f.apply(9, TabMenuCode::Duplicate);
   EXPECT_EQ(f.doc.heads(), heads);
-  EXPECT_EQ(f.app.status(), "before");
+  EXPECT_EQ(f.app.status_line().message(), "before");
 }
 
 TEST(TabMenu, SheetChangesCommitAnOpenEditFirst) {
@@ -118,9 +118,9 @@ TEST(TabMenu, SheetChangesCommitAnOpenEditFirst) {
                                  TabMenuCode::Delete, TabMenuCode::MoveRight}) {
     TabFixture f;
     const std::string edited = *doc_sheet_identity(f.doc, 0);
-    begin_edit(f.app.grid, "typed");
+    begin_edit(f.grid(), "typed");
     f.apply(1, code);
-    EXPECT_FALSE((f.app.grid.editor() != nullptr));
+    EXPECT_FALSE((f.app.grid().editor() != nullptr));
     EXPECT_EQ(doc_read_cell_input(f.doc, *doc_resolve_sheet_identity(f.doc, edited), 0, 0), "typed")
         << static_cast<int>(code);
   }
@@ -131,13 +131,13 @@ TEST(TabMenu, ColoursAreSetClearedAndRefused) {
   f.apply(1, TabMenuCode::SetColour, 4);
   EXPECT_EQ(doc_read_sheet_color(f.doc, 1), 4u);
   EXPECT_EQ(f.app.projection().tab_colors()[1], 4u);
-  EXPECT_EQ(f.app.status(), "Set tab colour");
+  EXPECT_EQ(f.app.status_line().message(), "Set tab colour");
   f.apply(1, TabMenuCode::ClearColour, 3);
   EXPECT_EQ(doc_read_sheet_color(f.doc, 1), std::nullopt);
-  EXPECT_EQ(f.app.status(), "Cleared tab colour");
+  EXPECT_EQ(f.app.status_line().message(), "Cleared tab colour");
   f.apply(1, TabMenuCode::SetColour, 6);
   EXPECT_EQ(doc_read_sheet_color(f.doc, 1), std::nullopt);
-  EXPECT_EQ(f.app.status(), "Tab colour refused: sheet color is invalid");
+  EXPECT_EQ(f.app.status_line().message(), "Tab colour refused: sheet color is invalid");
 }
 
 TEST(TabMenu, RefusedDuplicateKeepsTheEditorAndSheet) {
@@ -145,13 +145,14 @@ TEST(TabMenu, RefusedDuplicateKeepsTheEditorAndSheet) {
   // An entry that is not a sheet map has no identity, which the action cannot resolve.
   (void)f.doc.insert(*doc_lookup_sheets_list(f.doc), 1, std::string("stray"));
   f.app.refresh_after_change(f.doc);
-  begin_edit(f.app.grid, "typed");
+  begin_edit(f.grid(), "typed");
   const auto heads = f.doc.heads();
   f.apply(1, TabMenuCode::Duplicate);
   EXPECT_EQ(f.doc.heads(), heads);
-  EXPECT_TRUE(f.app.status().starts_with("Duplicate refused: ")) << f.app.status();
-  ASSERT_TRUE((f.app.grid.editor() != nullptr));
-  EXPECT_EQ(f.app.grid.editor()->text(), "typed");
+  EXPECT_TRUE(f.app.status_line().message().starts_with("Duplicate refused: "))
+      << f.app.status_line().message();
+  ASSERT_TRUE((f.app.grid().editor() != nullptr));
+  EXPECT_EQ(f.app.grid().editor()->text(), "typed");
   EXPECT_EQ(f.app.projection().active_sheet(), 0u);
 }
 
@@ -170,7 +171,7 @@ TEST(TabMenu, RenameEditsInPlace) {
   f.rename_to("  Budget  ");
   EXPECT_FALSE(f.app.popups().tab_rename());
   EXPECT_EQ(doc_sheet_names(f.doc), (Names{"One", "Budget", "Three"}));
-  EXPECT_EQ(f.app.status(), "Renamed sheet to Budget");
+  EXPECT_EQ(f.app.status_line().message(), "Renamed sheet to Budget");
 
   // The same name, an empty one and a cancel change nothing.
   const auto heads = f.doc.heads();
@@ -194,7 +195,7 @@ TEST(TabMenu, RefusedRenameKeepsTheTypedName) {
   const auto heads = f.doc.heads();
   f.rename_to(long_name);
   EXPECT_EQ(f.doc.heads(), heads);
-  EXPECT_EQ(f.app.status(),
+  EXPECT_EQ(f.app.status_line().message(),
             "Rename refused: sheet name is empty, too long, or contains control characters");
   ASSERT_TRUE(f.app.popups().tab_rename());
   EXPECT_EQ(f.app.popups().tab_rename()->label.edit_text(), long_name);

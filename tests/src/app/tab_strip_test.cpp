@@ -36,13 +36,13 @@ TEST(TabStrip, WheelAndButtonsScrollAndPlusAddsASheetInView) {
   auto& h = m.h;
   ASSERT_FALSE(h.rects().tabs_back.is_empty());
   EXPECT_EQ(m.first(), 0u);
-  const double scroll_y = h.app.grid.geometry().scroll_y();
+  const double scroll_y = h.app.grid().geometry().scroll_y();
   // A turn down moves the strip on by one tab; up brings it back. The grid stays.
   EXPECT_TRUE(m.wheel(-1.0f));
   EXPECT_EQ(m.first(), 1u);
   EXPECT_TRUE(m.wheel(1.0f));
   EXPECT_EQ(m.first(), 0u);
-  EXPECT_EQ(h.app.grid.geometry().scroll_y(), scroll_y);
+  EXPECT_EQ(h.app.grid().geometry().scroll_y(), scroll_y);
   h.click(WindowHarness::centre(h.rects().tabs_forward));
   h.click(WindowHarness::centre(h.rects().tabs_forward));
   EXPECT_EQ(m.first(), 2u);

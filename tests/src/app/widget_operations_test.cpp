@@ -17,11 +17,11 @@ TEST(WidgetOperations, NewObjectStartsReadyAndIdle) {
   zarn::ui::widget::Widget& widget = app;
   EXPECT_EQ(widget.type_name(), "quillo::app::QuilloApp");
   EXPECT_EQ(widget.widget_name(), "QuilloApp");
-  EXPECT_EQ(app.status(), "Ready");
+  EXPECT_EQ(app.status_line().message(), "Ready");
   EXPECT_TRUE(widget.needs_redraw());
   EXPECT_FALSE(app.status_line().bubble().poked());
   EXPECT_EQ(app.status_line().bubble().display_time(), std::chrono::milliseconds(1900));
-  EXPECT_FALSE(app.palette.is_open());
+  EXPECT_FALSE(app.palette().is_open());
   EXPECT_FALSE(app.projection().derived_sheet().has_value());
   EXPECT_EQ(widget.handled_operation_namespaces(), std::vector<std::string>{"quillo.operation"});
   EXPECT_EQ(widget.subtree_operation_namespaces(), std::set<std::string>{"quillo.operation"});
@@ -45,10 +45,13 @@ TEST(WidgetOperations, DamageIsTheBoundsOnlyWhenSomethingIsDirty) {
   EXPECT_TRUE(damage.empty());
   EXPECT_FALSE(widget.needs_redraw());
 
-  app.grid.request_redraw();
+  QuilloAppTestSeam::grid(app).request_redraw();
   widget.damage_rects(damage);
   EXPECT_EQ(damage, std::vector<Rect>{widget.bounds()});
-  app.request_redraw();
+  // A command's outcome asks for the redraw too.
+  widget.clear_redraw_flags();
+  zarn::crdt::Document doc;
+  app.run(doc, [](CommandContext&) { return CommandOutcome::done(); });
   damage.clear();
   widget.damage_rects(damage);
   EXPECT_EQ(damage.size(), 1u);
@@ -68,12 +71,14 @@ TEST(WidgetOperations, ReducedMotionStopsFramesWhileTheBubbleFades) {
 TEST(WidgetOperations, RequestFlagIsNeverRaisedAndClosedPaletteBindsNothing) {
   QuilloApp app;
   zarn::ui::widget::Widget& widget = app;
-  app.palette.push({"x", "X", "", "quillo.workbook", std::nullopt, false, std::nullopt});
+  QuilloAppTestSeam::palette(app).push(
+      {"x", "X", "", "quillo.workbook", std::nullopt, false, std::nullopt});
   EXPECT_FALSE(widget.request_flag());
   EXPECT_TRUE(widget.control_action_bindings().empty());
   EXPECT_FALSE(widget.has_control_action_bindings());
-  app.palette.open();
-  EXPECT_EQ(widget.control_action_bindings().size(), app.palette.control_action_bindings().size());
+  QuilloAppTestSeam::palette(app).open();
+  EXPECT_EQ(widget.control_action_bindings().size(),
+            app.palette().control_action_bindings().size());
   widget.clear_request_flag();
   EXPECT_FALSE(widget.request_flag());
 }
@@ -88,7 +93,7 @@ TEST(WidgetOperations, LayoutStoresScaleAndBounds) {
   ASSERT_TRUE(node.has_value());
   EXPECT_EQ(nodes.widget_at(*node), &app);
   EXPECT_EQ(QuilloAppTestSeam::scale(app), 2.0);
-  EXPECT_EQ(app.grid.geometry().zoom(), 2.0);
+  EXPECT_EQ(app.grid().geometry().zoom(), 2.0);
   ASSERT_TRUE(zarn::ui::widget::layout::compute_widget_layout(tree, *node, 800, 600).has_value());
   widget.layout_node({10, 20}, *node, tree);
   EXPECT_EQ(widget.bounds(), (Rect{10, 20, 810, 620}));

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/menu_commands.h"
+#include "app/status_summary.h"
 #include "app_test_seam.h"
 #include "grid/grid_editor.h"
 #include "runtime/ui/chrome.h"
@@ -122,9 +123,9 @@ TEST(WindowDraw, CaretStopsFollowTheFormulaText) {
   // A press on the formula text puts the caret at the nearest stop.
   h.press({stops[2] + 0.4, h.rects().formula_text.center().y});
   h.release({stops[2] + 0.4, h.rects().formula_text.center().y});
-  EXPECT_EQ(editor_cursor_char_index(h.app.grid), 2u);
+  EXPECT_EQ(editor_cursor_char_index(h.app.grid()), 2u);
   h.chr("B");
-  EXPECT_EQ(h.app.grid.editor()->text(), "=AB1+");
+  EXPECT_EQ(h.app.grid().editor()->text(), "=AB1+");
 }
 
 TEST(WindowDraw, ScrimWhileLoadingAndThePaletteCentred) {
@@ -136,8 +137,8 @@ TEST(WindowDraw, ScrimWhileLoadingAndThePaletteCentred) {
   h.app.set_loading(false);
 
   h.chr("k", testing::kControl);
-  ASSERT_TRUE(h.app.palette.is_open());
-  const Rect r = h.app.palette.rect();
+  ASSERT_TRUE(h.app.palette().is_open());
+  const Rect r = h.app.palette().rect();
   EXPECT_NEAR(r.center().x, 640.0, 1e-9);
   EXPECT_DOUBLE_EQ(r.y0, 96.0);
 }
@@ -147,7 +148,8 @@ TEST(WindowDraw, StatusPillFadesUnlessMotionIsReduced) {
     WindowHarness h;
     h.widget().set_reduced_motion(reduced);
     QuilloAppTestSeam::status_line(h.app).show("Hello");
-    h.app.update_status_summary(ui::clock::now());
+    update_status_summary(QuilloAppTestSeam::status_line(h.app), h.app.grid(), h.app.projection(),
+                          ui::clock::now());
     h.frame();
     const auto alpha_of_pill = [&]() -> std::optional<double> {
       for (const auto& cmd : h.scene.commands()) {
@@ -185,7 +187,8 @@ TEST(WindowDraw, AFrameIsDueOnceThePillHasGone) {
     WindowHarness h;
     h.widget().set_reduced_motion(reduced);
     QuilloAppTestSeam::status_line(h.app).show("Hello");
-    h.app.update_status_summary(ui::clock::now());
+    update_status_summary(QuilloAppTestSeam::status_line(h.app), h.app.grid(), h.app.projection(),
+                          ui::clock::now());
     h.frame();
     h.clock.advance(std::chrono::milliseconds(1900 + 200));
     h.frame();  // the fade's last frame, or the pill at full strength
@@ -202,7 +205,7 @@ TEST(WindowDraw, AFrameIsDueOnceThePillHasGone) {
 // edge instead of running over the formula row beside it.
 TEST(WindowDraw, LongSelectionNameStaysInsideTheNameBox) {
   WindowHarness h;
-  h.app.grid.select_cell_range(0, 1048569, 16383, 1048575);
+  h.grid().select_cell_range(0, 1048569, 16383, 1048575);
   h.frame();
   ASSERT_EQ(h.selection(), "A1048570:XFD1048576");
   const auto image = ui::offscreen::OffscreenRenderer(1280, 800).render(h.scene);

@@ -14,6 +14,7 @@
 #include "actions/action_constructors.h"
 #include "actions/typed_dispatch.h"
 #include "app/app.h"
+#include "app_test_seam.h"
 #include "doc/doc_cells.h"
 #include "runtime/crdt/document.h"
 #include "runtime/ui/clipboard.h"
@@ -52,6 +53,8 @@ struct WindowHarness {
   QuilloApp app;
   // The toolkit's view of the object: the widget operations are reached only through it.
   ui::widget::Widget& widget() { return app; }
+  // The grid, to stage a selection or an open editor directly.
+  GridView& grid() { return QuilloAppTestSeam::grid(app); }
   ui::text_render::TextRenderer renderer{"DejaVu Sans"};
   ui::tokens::Theme theme = ui::testing::probe_theme();
   ui::scene::Scene scene;
@@ -115,7 +118,7 @@ struct WindowHarness {
   }
 
   ui::Point cell(std::uint32_t col, std::uint32_t row) const {
-    return app.grid.geometry().cell_rect(col, row).center();
+    return app.grid().geometry().cell_rect(col, row).center();
   }
   static ui::Point centre(const ui::Rect& r) { return r.center(); }
   const ShellRects& rects() const { return app.chrome().rects(); }
@@ -124,7 +127,7 @@ struct WindowHarness {
   std::string stored(std::uint32_t col, std::uint32_t row, std::size_t sheet = 0) const {
     return doc_read_cell_input(state.doc(), sheet, col, row);
   }
-  std::string selection() const { return app.grid.selection().selection_text(); }
+  std::string selection() const { return app.grid().selection().selection_text(); }
   int open_popups() const {
     return (app.popups().open_menu() != ToolbarMenu::None) + app.popups().settings_open() +
            app.popups().tab_menu().has_value();
