@@ -75,7 +75,7 @@ struct Window {
     const auto presence = ui::presence::PresenceCtx::empty();
     const auto permissions = ui::permission::PermissionContext::permissive();
     ui::widget::PaintCtx ctx{scene, ui::Affine::identity(), renderer, theme, presence, permissions};
-    app.paint(ctx);
+    static_cast<ui::widget::Widget&>(app).paint(ctx);
   }
 };
 
@@ -103,7 +103,7 @@ void BM_AccessTree(benchmark::State& state) {
       fmt::format("{} (input: =A{}*2)", (window.active.row % 100) * 2, window.active.row + 1);
   std::size_t nodes = 0;
   for (auto _ : state) {
-    AccessNode root = window.app.build_access_tree();
+    AccessNode root = static_cast<const ui::widget::Widget&>(window.app).build_access_tree();
     nodes = count_nodes(root);
     const AccessNode* cell = active_cell(root, a1);
     if (cell == nullptr || cell->value != expected) {

@@ -86,7 +86,7 @@ struct Window {
     app.set_bounds({0.0, 0.0, 1280.0, 800.0});
     scene.reset();
     ui::widget::PaintCtx ctx{scene, ui::Affine::identity(), renderer, theme, presence, permissions};
-    app.paint(ctx);
+    static_cast<ui::widget::Widget&>(app).paint(ctx);
   }
 };
 

@@ -117,6 +117,13 @@ bool shows_number(const quillo::QuilloApp& app, std::uint32_t col, std::uint32_t
   return found->second == quillo::CellValue::number(expected);
 }
 
+// The imported sheet made active and the view refreshed, as a command the application runs.
+quillo::CommandOutcome show_imported_sheet(quillo::CommandContext& context, std::size_t sheet) {
+  context.projection.set_active_sheet(sheet);
+  context.refresh();
+  return quillo::CommandOutcome::done();
+}
+
 // From the file to the shell's refreshed view of the new sheet, as the application does it:
 // read on the worker, then on the UI thread the ImportSheets action and the refresh that
 // recalculates and projects the workbook. Then the first search, which indexes the new cells,
@@ -153,8 +160,7 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
     apply += cpu_lap(start);
     apply_wall += wall_lap(wall);
     // What QuilloApp::apply_imported_sheets does after the dispatch.
-    app->projection().set_active_sheet(*applied->active_sheet);
-    app->refresh_after_change(*document);
+    app->run(*document, show_imported_sheet, *applied->active_sheet);
     refresh += cpu_lap(start);
     refresh_wall += wall_lap(wall);
     // Row 11: A11 is 10 × 1.5 and C11 is =A11*2.
@@ -165,7 +171,9 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
     }
     // The first search after the import indexes the workbook, so the exit below frees a full
     // catalogue. D11 holds "text 2563".
-    const auto found = app->search_provider().front()->search_limited("text 2563", 1);
+    const auto found =
+        static_cast<zarn::ui::widget::Widget&>(*app).search_provider().front()->search_limited(
+            "text 2563", 1);
     if (found.empty() || found.front().title != "Data!D11") {
       state.SkipWithError("the first search misses the imported cells");
       break;

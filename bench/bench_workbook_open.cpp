@@ -121,7 +121,7 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
   auto app = std::make_unique<quillo::QuilloApp>();
   auto& doc = ui_state.doc();
   while (!app->persistence().loaded() || app->persistence().has_receiver()) {
-    app->poll_background_work(ui_state);
+    static_cast<zarn::ui::widget::Widget&>(*app).poll_background_work(ui_state);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (quillo::doc_read_cell_input(doc, 0, 0, 0) != "0") {
@@ -134,8 +134,9 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     quillo::doc_write_cell_input(doc, 0, 0, 0, fmt::format("{}", ++n));
     doc.commit();
     const auto start = Clock::now();
-    if (auto failed = app->persistence().start_save_if_due(doc, false)) {
-      state.SkipWithError(failed->c_str());
+    app->start_workbook_save(doc);
+    if (!app->persistence().has_receiver()) {
+      state.SkipWithError(app->status().c_str());
       return;
     }
     const double handed = ms_since(start);

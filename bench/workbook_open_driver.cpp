@@ -151,7 +151,7 @@ struct Frame {
     app.set_bounds({0.0, 0.0, 1280.0, 800.0});
     scene.reset();
     ui::widget::PaintCtx ctx{scene, ui::Affine::identity(), renderer, theme, presence, permissions};
-    app.paint(ctx);
+    static_cast<ui::widget::Widget&>(app).paint(ctx);
   }
 };
 
@@ -164,7 +164,7 @@ int open_workbook(const char* data_dir) {
   Frame frame;
   std::size_t frames = 0;
   while (true) {
-    app.poll_background_work(state);
+    static_cast<ui::widget::Widget&>(app).poll_background_work(state);
     frame.paint(app);
     ++frames;
     const auto& derived = app.projection().derived_sheet();

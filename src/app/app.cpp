@@ -87,14 +87,6 @@ void QuilloApp::clear_redraw_flags() {
   grid.clear_redraw();
 }
 
-std::optional<std::vector<zarn::crdt::ChangeHash>> QuilloApp::take_pending_request() {
-  return std::exchange(dispatch_state_.first_heads, std::nullopt);
-}
-
-EffectiveConventions QuilloApp::active_merged_style() const {
-  return projection_.conventions();
-}
-
 Currency QuilloApp::active_style_byte() const {
   return projection_.currency();
 }

@@ -55,70 +55,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   using Document = zarn::crdt::Document;
 
   // Builds the grid, metrics, search catalogue and an empty palette; loads nothing and starts
-  // no thread.
+  // no thread. The toolkit reaches the widget operations through a Widget&.
   QuilloApp();
-
-  // ---- widget operations ----
-  std::string_view type_name() const override { return "quillo::app::QuilloApp"; }
-  std::string_view widget_name() const override { return "QuilloApp"; }
-  std::optional<zarn::ui::widget::layout::NodeId> build_layout(
-      zarn::ui::widget::LayoutCtx& ctx) override;
-  void layout_node(zarn::ui::Point parent_origin, zarn::ui::widget::layout::NodeId node,
-                   const zarn::ui::widget::layout::LayoutTree& tree) override;
-  Rect bounds() const override { return chrome_.bounds(); }
-  void for_each_child(const std::function<void(Widget&)>& /*visit*/) override {}
-  void set_reduced_motion(bool reduced) override;
-  bool request_flag() const override { return false; }
-  void clear_request_flag() override {}
-  std::optional<zarn::ui::widget::command_palette::Invocation> take_pending_invocation() override;
-  // A palette command whose action the host ran was refused: "{what} refused: {reason}".
-  void invocation_refused(std::string_view what, const zarn::actions::ActionError& error) override;
-  std::vector<zarn::ui::widget::command_palette::ControlActionBinding> control_action_bindings()
-      const override;
-  bool has_control_action_bindings() const override;
-  std::optional<std::string> active_sheet_title() const override;
-  std::vector<std::string> handled_operation_namespaces() const override;
-  std::set<std::string> subtree_operation_namespaces() override;
-  void ignore_operation_notice(zarn::ui::operation::OperationNotice /*notice*/) override {}
-  zarn::ui::operation::RunOutcome run_operation(const zarn::ui::operation::Invocation& invocation,
-                                                zarn::ui::state::State& state) override;
-  std::expected<bool, std::string> try_run_operation(
-      const zarn::ui::operation::Invocation& invocation, zarn::ui::state::State& state) override;
-  zarn::ui::operation::BeginOutcome begin_operation(
-      const zarn::ui::operation::Invocation& invocation, zarn::ui::operation::OperationId id,
-      zarn::ui::state::State& state) override;
-  // The stored outcome of `id`, or nothing. With `cancel`, a queued or awaited import or
-  // export `id` ends first, before it changed data or files.
-  std::optional<zarn::ui::operation::OperationOutcome> take_operation_result(
-      zarn::ui::operation::OperationId id, bool cancel) override;
-  bool needs_frame(zarn::ui::clock::Instant now) const override;
-  bool needs_redraw() const override;
-  void damage_rects(std::vector<Rect>& out) const override;
-  void clear_redraw_flags() override;
-
-  // ---- drawing ----
-  // The whole window into the frame's scene, recording the card buttons and the formula text's
-  // caret stops for the next events.
-  void draw(zarn::ui::widget::PaintCtx& ctx) override;
-  // draw, then the peers' marks over the tabs of the sheets they are on.
-  void paint(zarn::ui::widget::PaintCtx& ctx) override;
-
-  // ---- event routing ----
-  // Hands the event to the element it belongs to: the rename editor or the name box while
-  // open, else keys, wheel, pointer moves and presses in turn.
-  void handle_event(const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
-                    zarn::ui::state::State& state, double scale, bool& handled) override;
-  // The same over a document held directly.
-  void route_event(Document& doc, const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
-                   double scale, bool& handled);
-  // Runs the keys held while the workbook loaded.
-  void run_held_keys(Document& doc);
-  // The last pointer position, in logical units.
-  zarn::ui::Point pointer() const { return pointer_; }
-  bool text_drag() const { return text_drag_; }
-
-  // Heads recorded by the first typed dispatch since the last call, leaving none.
-  std::optional<std::vector<zarn::crdt::ChangeHash>> take_pending_request();
 
   // ---- the parts ----
   // Read-only: a part changes through its own verbs, called by this object or by a command it
@@ -128,21 +66,17 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   const InterchangeJobs& interchange() const { return interchange_; }
   const OperationLifecycle& operations() const { return operations_; }
   const ChromeLayout& chrome() const { return chrome_; }
-  // Lays the shell out inside `bounds` (the widget's layout does this every frame).
-  void set_bounds(const Rect& bounds);
   const ShellPopups& popups() const { return popups_; }
   const StatusLine& status_line() const { return status_; }
   const WorkbookSearchProvider& search() const { return search_; }
   const UiMetrics& metrics() const { return metrics_; }
-  // Installs freshly measured metrics and lays the shell out again.
-  void set_metrics(UiMetrics metrics);
   TypedDispatchState& dispatch_state() { return dispatch_state_; }
   const std::optional<RememberedCopy>& remembered_copy() const { return remembered_copy_; }
+  // Lays the shell out inside `bounds` (the widget's layout does this every frame).
+  void set_bounds(const Rect& bounds);
 
   // The status line's message.
   const std::string& status() const { return status_.message(); }
-  double scale() const { return scale_; }
-  bool screenshot_only() const { return screenshot_only_; }
   // Screenshot runs show the sample workbook and never save.
   void set_screenshot_only(bool screenshot_only) { screenshot_only_ = screenshot_only; }
   void request_redraw() { redraw_requested_ = true; }
@@ -168,9 +102,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // editor's commit) is opened again on that cell with its text.
   ActionCheck write_cell_inputs(Document& doc, std::vector<GridEdit> edits);
   NumberFormat active_cell_format() const;
-
-  // ---- conventions ----
-  EffectiveConventions active_merged_style() const;
   Currency active_style_byte() const;
 
   // ---- status ----
@@ -182,36 +113,14 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // Shows the current status and keeps the pill from fading.
   void poke_status();
 
-  // ---- accessibility ----
-  // The tree assistive tools read, built afresh from the current state: the toolbar and text
-  // fields, the sheet tabs, the grid window on screen and the annotation cards.
-  zarn::ui::a11y::AccessNode build_access_tree() const override;
-  // The open popup's items as accessible nodes; none while no popup is open.
-  std::optional<zarn::ui::a11y::AccessNode> open_popup_access_node() const;
-  // Acts on the element whose accessible id is `id`; true when it was recognised and acted on.
-  bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind,
-                          zarn::ui::state::State& state) override;
-  // The same over a document held directly. Default and press activations are handled; the
-  // card buttons answer the default activation only.
-  bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind, Document& doc);
-
   // Two charts and a resolved comment thread on the active sheet, through ordinary actions.
   void add_sample_annotations(Document& doc);
 
-  // ---- selection actions and the action resource tree ----
-  std::vector<zarn::actions::Resource> root_resource(zarn::ui::state::State& state) override;
-  // One page holding the workbook resource alone when asked from the start.
-  zarn::ui::widget::ResourcePage action_resource(std::uint64_t start, std::uint64_t count) override;
-  std::optional<zarn::actions::Resource> resolve_resource(zarn::ui::state::State& state,
-                                                          std::string_view address) override;
-
-  // ---- background poll ----
-  // Once per frame on the UI thread: loads the workbook on the first frame, takes the workers'
-  // results, refreshes the view and starts a save when the document changed.
-  void poll_background_work(zarn::ui::state::State& state) override;
-  // A load or save in flight, or edits not saved yet (screenshot runs never save).
-  bool background_work_pending(const zarn::ui::state::State& state) const override;
+  // ---- background work ----
+  // Takes the load and save workers' results.
   void poll_persistence_workers(Document& doc);
+  // Starts a save when the document changed since the last one; while saves are blocked, says
+  // again that changes will not be kept.
   void start_workbook_save(Document& doc);
   // Refused while a job is in flight; on success the status names the job.
   std::expected<void, std::string> start_interchange_job(Document& doc,
@@ -222,34 +131,6 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::expected<std::uint64_t, std::string> apply_imported_sheets(
       Document& doc, std::span<const ImportedGrid> snapshots);
 
-  // ---- workbook search ----
-  // One provider sharing this object's catalogue.
-  std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
-      const override;
-
-  // ---- operations the host runs outside the document ----
-  // Handled (true), not handled (false, another program's or a Document operation), or the
-  // error. An import or export with a path is only begun, never run directly.
-  std::expected<bool, std::string> run_quillo_operation(zarn::actions::OperationKind kind,
-                                                        std::string_view type,
-                                                        std::span<const std::uint8_t> payload,
-                                                        Document& doc);
-  zarn::ui::operation::RunOutcome run_quillo_operation_boxed(zarn::actions::OperationKind kind,
-                                                             std::string_view type,
-                                                             std::span<const std::uint8_t> payload,
-                                                             Document& doc);
-  // Starts an operation under `id`: an import or export stays pending until its outcome is
-  // taken, and only one may be queued, running or untaken at a time.
-  zarn::ui::operation::BeginOutcome begin_quillo_operation(zarn::actions::OperationKind kind,
-                                                           std::string_view type,
-                                                           std::span<const std::uint8_t> payload,
-                                                           zarn::ui::operation::OperationId id,
-                                                           Document& doc);
-
-  // ---- toolbar, menus and document settings ----
-  // Activates an item of the open popup by its accessible id, as a click on it would.
-  bool activate_popup_item(std::string_view id, Document& doc);
-  std::size_t formula_bar_caret_at(double x) const { return chrome_.formula_bar_caret_at(x); }
   CardsAnchor cards_anchor() const { return chrome_.cards_anchor(metrics_.grid); }
 
   // ---- screenshot scenes ----
@@ -267,10 +148,81 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // through this one named door (tests/src/app/app_test_seam.h); the program never uses it.
   friend struct QuilloAppTestSeam;
 
+  // ---- widget operations: only the toolkit calls these, through a Widget& ----
+  std::string_view type_name() const override { return "quillo::app::QuilloApp"; }
+  std::string_view widget_name() const override { return "QuilloApp"; }
+  std::optional<zarn::ui::widget::layout::NodeId> build_layout(
+      zarn::ui::widget::LayoutCtx& ctx) override;
+  void layout_node(zarn::ui::Point parent_origin, zarn::ui::widget::layout::NodeId node,
+                   const zarn::ui::widget::layout::LayoutTree& tree) override;
+  Rect bounds() const override { return chrome_.bounds(); }
+  void for_each_child(const std::function<void(Widget&)>& /*visit*/) override {}
+  void set_reduced_motion(bool reduced) override;
+  bool request_flag() const override { return false; }
+  void clear_request_flag() override {}
+  std::optional<zarn::ui::widget::command_palette::Invocation> take_pending_invocation() override;
+  // A palette command whose action the host ran was refused: "{what} refused: {reason}".
+  void invocation_refused(std::string_view what, const zarn::actions::ActionError& error) override;
+  std::vector<zarn::ui::widget::command_palette::ControlActionBinding> control_action_bindings()
+      const override;
+  bool has_control_action_bindings() const override;
+  std::optional<std::string> active_sheet_title() const override;
+  std::vector<std::string> handled_operation_namespaces() const override;
+  std::set<std::string> subtree_operation_namespaces() override;
+  void ignore_operation_notice(zarn::ui::operation::OperationNotice /*notice*/) override {}
+  // Handled, not handled (another program's or a Document operation), or the error. An import
+  // or export with a path is only begun, never run directly.
+  zarn::ui::operation::RunOutcome run_operation(const zarn::ui::operation::Invocation& invocation,
+                                                zarn::ui::state::State& state) override;
+  std::expected<bool, std::string> try_run_operation(
+      const zarn::ui::operation::Invocation& invocation, zarn::ui::state::State& state) override;
+  // Starts an operation under `id`: an import or export stays pending until its outcome is
+  // taken, and only one may be queued, running or untaken at a time.
+  zarn::ui::operation::BeginOutcome begin_operation(
+      const zarn::ui::operation::Invocation& invocation, zarn::ui::operation::OperationId id,
+      zarn::ui::state::State& state) override;
+  // The stored outcome of `id`, or nothing. With `cancel`, a queued or awaited import or
+  // export `id` ends first, before it changed data or files.
+  std::optional<zarn::ui::operation::OperationOutcome> take_operation_result(
+      zarn::ui::operation::OperationId id, bool cancel) override;
+  bool needs_frame(zarn::ui::clock::Instant now) const override;
+  bool needs_redraw() const override;
+  void damage_rects(std::vector<Rect>& out) const override;
+  void clear_redraw_flags() override;
+  // The whole window into the frame's scene, recording the card buttons and the formula text's
+  // caret stops for the next events.
+  void draw(zarn::ui::widget::PaintCtx& ctx) override;
+  // draw, then the peers' marks over the tabs of the sheets they are on.
+  void paint(zarn::ui::widget::PaintCtx& ctx) override;
+  // Hands the event to the element it belongs to: the rename editor or the name box while
+  // open, else keys, wheel, pointer moves and presses in turn.
+  void handle_event(const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
+                    zarn::ui::state::State& state, double scale, bool& handled) override;
+  // The tree assistive tools read, built afresh from the current state: the toolbar and text
+  // fields, the sheet tabs, the grid window on screen and the annotation cards.
+  zarn::ui::a11y::AccessNode build_access_tree() const override;
+  // Acts on the element whose accessible id is `id`; true when it was recognised and acted on.
+  // Default and press activations are handled; the card buttons answer the default only.
+  bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind,
+                          zarn::ui::state::State& state) override;
+  std::vector<zarn::actions::Resource> root_resource(zarn::ui::state::State& state) override;
+  // One page holding the workbook resource alone when asked from the start.
+  zarn::ui::widget::ResourcePage action_resource(std::uint64_t start, std::uint64_t count) override;
+  std::optional<zarn::actions::Resource> resolve_resource(zarn::ui::state::State& state,
+                                                          std::string_view address) override;
+  // Once per frame on the UI thread: loads the workbook on the first frame, takes the workers'
+  // results, refreshes the view and starts a save when the document changed.
+  void poll_background_work(zarn::ui::state::State& state) override;
+  // A load or save in flight, or edits not saved yet (screenshot runs never save).
+  bool background_work_pending(const zarn::ui::state::State& state) const override;
+  // One provider sharing this object's catalogue.
+  std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
+      const override;
+
   // What making the workbook ready sets.
-  ReadyParts ready_parts() {
-    return ReadyParts{projection_, grid, persistence_, screenshot_only_};
-  }
+  ReadyParts ready_parts() { return ReadyParts{projection_, grid, persistence_, screenshot_only_}; }
+  // Installs freshly measured metrics and lays the shell out again.
+  void set_metrics(UiMetrics metrics);
   // The first frame: starts the load worker, or makes the workbook ready at once.
   void start_workbook_load(Document& doc);
   // Makes the workbook ready after the load ended, taking in a saved workbook's sheets first.
@@ -282,6 +234,16 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void remind_changes_not_saved(Document& doc);
   // refresh_after_change that survives running out of memory, with a status instead.
   void refresh_in_memory(Document& doc);
+  // The operations over the lent document: handled (true), not handled (false), or the error.
+  std::expected<bool, std::string> run_quillo_operation(zarn::actions::OperationKind kind,
+                                                        std::string_view type,
+                                                        std::span<const std::uint8_t> payload,
+                                                        Document& doc);
+  zarn::ui::operation::BeginOutcome begin_quillo_operation(zarn::actions::OperationKind kind,
+                                                           std::string_view type,
+                                                           std::span<const std::uint8_t> payload,
+                                                           zarn::ui::operation::OperationId id,
+                                                           Document& doc);
   // A run of an operation already decoded and of the right kind.
   std::expected<bool, std::string> run_decoded_operation(Document& doc,
                                                          const QuilloOperation& operation);
@@ -302,6 +264,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool commit_open_edit(Document& doc);
   void layout_toolbar();
   void layout_open_popup();
+  // The event routing over the lent document, and the keys held while the workbook loaded.
+  void route_event(Document& doc, const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
+                   double scale, bool& handled);
+  void run_held_keys(Document& doc);
   // The routing steps; each answers whether it took the event.
   bool route_rename_editor(Document& doc, const zarn::ui::event::Event& ev,
                            zarn::ui::event::Modifiers mods, double scale);
@@ -318,6 +284,11 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool route_popup_press(Document& doc, bool& handled);
   bool route_chrome_press(Document& doc, zarn::ui::event::Modifiers mods);
   bool press_grid(Document& doc, zarn::ui::event::Modifiers mods);
+  // The accessible activation over the lent document; a click on an open popup's item.
+  bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind, Document& doc);
+  bool activate_popup_item(std::string_view id, Document& doc);
+  // The open popup's items as accessible nodes; none while no popup is open.
+  std::optional<zarn::ui::a11y::AccessNode> open_popup_access_node() const;
   // The drawing steps that need more than the shell's painters.
   void draw_metrics(const zarn::ui::text_render::TextRenderer& renderer,
                     const zarn::ui::tokens::Theme& theme);

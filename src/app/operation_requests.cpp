@@ -112,15 +112,6 @@ std::expected<bool, std::string> QuilloApp::run_quillo_operation(
   return run_decoded_operation(doc, operation);
 }
 
-ops::RunOutcome QuilloApp::run_quillo_operation_boxed(OperationKind kind, std::string_view type,
-                                                      std::span<const std::uint8_t> payload,
-                                                      Document& doc) {
-  auto ran = run_quillo_operation(kind, type, payload, doc);
-  if (!ran) return ops::Failed{std::move(ran.error())};
-  if (*ran) return ops::Done{};
-  return ops::NotHandled{};
-}
-
 ops::BeginOutcome QuilloApp::begin_quillo_operation(OperationKind kind, std::string_view type,
                                                     std::span<const std::uint8_t> payload,
                                                     ops::OperationId id, Document& doc) {
@@ -164,8 +155,11 @@ std::optional<ops::OperationOutcome> QuilloApp::take_operation_result(ops::Opera
 
 ops::RunOutcome QuilloApp::run_operation(const ops::Invocation& invocation,
                                          zarn::ui::state::State& state) {
-  return run_quillo_operation_boxed(invocation.kind, invocation.type, invocation.payload,
-                                    state.doc());
+  auto ran =
+      run_quillo_operation(invocation.kind, invocation.type, invocation.payload, state.doc());
+  if (!ran) return ops::Failed{std::move(ran.error())};
+  if (*ran) return ops::Done{};
+  return ops::NotHandled{};
 }
 
 std::expected<bool, std::string> QuilloApp::try_run_operation(const ops::Invocation& invocation,

@@ -67,7 +67,7 @@ bool QuilloApp::route_wheel(const event::Wheel& wheel, double scale) {
 
 bool QuilloApp::route_pointer_move() {
   if (text_drag_) {
-    set_editor_cursor(grid, formula_bar_caret_at(pointer_.x), true);
+    set_editor_cursor(grid, chrome_.formula_bar_caret_at(pointer_.x), true);
     apply(CommandOutcome::done());
     return true;
   }
@@ -211,7 +211,7 @@ bool QuilloApp::route_chrome_press(Document& doc, event::Modifiers mods) {
   }
   if (rects.formula_text.contains(pointer_)) {
     begin_edit_if_idle(grid);
-    set_editor_cursor(grid, formula_bar_caret_at(pointer_.x), mods.shift());
+    set_editor_cursor(grid, chrome_.formula_bar_caret_at(pointer_.x), mods.shift());
     text_drag_ = true;
     grid.request_redraw();
     apply(CommandOutcome::done());

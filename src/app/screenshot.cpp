@@ -35,7 +35,7 @@ std::string failed(const ui::widget::layout::WidgetLayoutError& error) {
 SceneShot::SceneShot(std::optional<std::string_view> scene)
     : state_(ui::state::own_document(std::make_unique<zarn::crdt::Document>())) {
   app_.set_screenshot_only(true);
-  app_.poll_background_work(state_);
+  static_cast<ui::widget::Widget&>(app_).poll_background_work(state_);
   choose_scene(scene)(app_, state_);
 }
 
@@ -56,7 +56,8 @@ std::expected<ui::scene::Scene, std::string> SceneShot::paint(WindowSize size) {
   ui::widget::layout::LayoutTree tree;
   ui::widget::layout::BoundNodeMap nodes;
   ui::widget::LayoutCtx layout_ctx{tree, nodes, 1.0f};
-  const auto root = app_.build_layout(layout_ctx);
+  ui::widget::Widget& widget = app_;
+  const auto root = widget.build_layout(layout_ctx);
   if (!root) {
     return std::unexpected(
         failed({.kind = ui::widget::layout::WidgetLayoutError::Kind::UnknownNode}));
@@ -66,11 +67,11 @@ std::expected<ui::scene::Scene, std::string> SceneShot::paint(WindowSize size) {
       !laid) {
     return std::unexpected(failed(laid.error()));
   }
-  app_.layout_node({0.0, 0.0}, *root, tree);
+  widget.layout_node({0.0, 0.0}, *root, tree);
 
   ui::scene::Scene scene;
   ui::widget::PaintCtx paint_ctx{scene, ui::Affine::identity(), text, theme, presence, permissions};
-  app_.paint(paint_ctx);
+  widget.paint(paint_ctx);
   return scene;
 }
 

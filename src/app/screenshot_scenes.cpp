@@ -131,7 +131,7 @@ void scene_conflict(QuilloApp& app, State& state) {
   app.poke_status();
 }
 void scene_reduced_motion(QuilloApp& app, State& state) {
-  app.set_reduced_motion(true);
+  static_cast<zarn::ui::widget::Widget&>(app).set_reduced_motion(true);
   app.run(state.doc(), show_status, std::string("Changes saved"));
   app.poke_status();
 }

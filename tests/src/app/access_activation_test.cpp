@@ -267,7 +267,7 @@ TEST(AccessActivation, IdsAndKindsLeaveTheirState) {
     Snapshot expected = Snapshot::of(scene.h);
     if (c.change) c.change(expected, scene);
     for (int i = 0; i < c.times; ++i) {
-      EXPECT_EQ(scene.h.app.activate_access_id(id, c.kind, scene.h.doc()), c.handled);
+      EXPECT_EQ(scene.h.widget().activate_access_id(id, c.kind, scene.h.state), c.handled);
     }
     scene.h.frame();
     EXPECT_EQ(Snapshot::of(scene.h).text(), expected.text());
@@ -338,15 +338,15 @@ TEST(AccessActivation, ASheetWithoutIdentityShiftsNoOtherSheet) {
   EXPECT_EQ(h.app.projection().projected_sheet_id_at(2), *three);
 
   h.frame();
-  const auto tree = h.app.build_access_tree();
+  const auto tree = h.widget().build_access_tree();
   const auto& tabs = tree.children.at(1).children;
   ASSERT_EQ(tabs.size(), 3u);
   EXPECT_EQ(tabs[1].name, "Sheet2");
   EXPECT_EQ(tabs[1].id, "");
   EXPECT_EQ(tabs[2].id, "quillo.tab:" + *three);
-  EXPECT_FALSE(h.app.activate_access_id("quillo.tab:", kDefault, h.doc()));
+  EXPECT_FALSE(h.widget().activate_access_id("quillo.tab:", kDefault, h.state));
   EXPECT_EQ(h.app.projection().active_sheet(), 0u);
-  ASSERT_TRUE(h.app.activate_access_id(tabs[2].id, kDefault, h.doc()));
+  ASSERT_TRUE(h.widget().activate_access_id(tabs[2].id, kDefault, h.state));
   EXPECT_EQ(h.app.projection().active_sheet(), 2u);
   EXPECT_EQ(h.app.status(), "Sheet: Three");
 
@@ -356,11 +356,11 @@ TEST(AccessActivation, ASheetWithoutIdentityShiftsNoOtherSheet) {
   h.app.refresh_after_change(h.doc());
   const std::string base =
       "quillo.annotation:chart:" + put.get_if<QuilloAction::PutChart>()->chart_id;
-  ASSERT_TRUE(h.app.activate_access_id(base + ":edit", kDefault, h.doc()));
+  ASSERT_TRUE(h.widget().activate_access_id(base + ":edit", kDefault, h.state));
   EXPECT_EQ(h.app.status(), "Edit chart: title | type | source range");
   EXPECT_EQ(h.app.palette.argument_text(), "Third | column | A1:B2");
   h.app.palette.close();
-  ASSERT_TRUE(h.app.activate_access_id(base + ":delete", kDefault, h.doc()));
+  ASSERT_TRUE(h.widget().activate_access_id(base + ":delete", kDefault, h.state));
   EXPECT_EQ(h.app.status(), "Deleted chart");
   EXPECT_TRUE(doc_read_charts(h.doc(), 2).empty());
 }
@@ -369,16 +369,16 @@ TEST(AccessActivation, ASheetWithoutIdentityShiftsNoOtherSheet) {
 // same cell, which only goes to cells that hold something, fails.
 TEST(AccessActivation, OpeningAnAnchorOnAnEmptyCellSelectsIt) {
   Scene scene;
-  ASSERT_TRUE(scene.h.app.activate_access_id(scene.expand("quillo.annotation:chart:{chart}:open"),
-                                             kDefault, scene.h.doc()));
+  ASSERT_TRUE(scene.h.widget().activate_access_id(
+      scene.expand("quillo.annotation:chart:{chart}:open"), kDefault, scene.h.state));
   EXPECT_EQ(scene.h.selection(), "C3");
   EXPECT_EQ(scene.h.app.status(), "Opened C3");
 
   const std::string data = scene.h.app.projection().projected_sheet_id_at(0);
-  const auto revealed = scene.h.app.run_quillo_operation(
-      zarn::actions::OperationKind::View, "quillo.operation",
-      encode_quillo_operation_payload(QuilloOperation::RevealCell{data, 2, 2}).payload,
-      scene.h.doc());
+  const auto revealed = scene.h.widget().try_run_operation(
+      {zarn::actions::OperationKind::View, "quillo.operation",
+       encode_quillo_operation_payload(QuilloOperation::RevealCell{data, 2, 2}).payload},
+      scene.h.state);
   ASSERT_FALSE(revealed.has_value());
   EXPECT_EQ(revealed.error(), "cell no longer exists");
 }

@@ -73,7 +73,7 @@ struct SampleWindow {
   WindowHarness h{std::initializer_list<std::string_view>{}};
   SampleWindow() {
     h.app.set_screenshot_only(true);
-    h.app.poll_background_work(h.state);
+    h.widget().poll_background_work(h.state);
     h.app.add_sample_annotations(h.doc());
     h.frame();
   }
@@ -85,7 +85,7 @@ TEST(AccessTree, KeysAreFnv1aOfTheIdAndAClosingFFByte) {
   EXPECT_EQ(access_key("a"), 0x089bc907b544c769ull);
   EXPECT_EQ(access_key("quillo.toolbar.file"), 0x83728de9509e8ce3ull);
   SampleWindow w;
-  const AccessNode tree = w.h.app.build_access_tree();
+  const AccessNode tree = w.h.widget().build_access_tree();
   const AccessNode* file = tree.find("quillo.toolbar.file");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->key, 0x83728de9509e8ce3ull);
@@ -94,7 +94,7 @@ TEST(AccessTree, KeysAreFnv1aOfTheIdAndAClosingFFByte) {
 TEST(AccessTree, SampleWorkbookStructure) {
   SampleWindow w;
   auto& h = w.h;
-  const AccessNode root = h.app.build_access_tree();
+  const AccessNode root = h.widget().build_access_tree();
   EXPECT_EQ(role(root), 36);
   EXPECT_EQ(root.name, "Spreadsheet");
   EXPECT_EQ(root.description, "Editable workbook with formula bar and sheet tabs");
@@ -240,7 +240,7 @@ TEST(AccessTree, SampleWorkbookStructure) {
   // The fields take focus with their editors.
   h.app.run(h.doc(), focus_name_box);
   begin_edit(h.app.grid, "=B2*2");
-  const AccessNode focused = h.app.build_access_tree();
+  const AccessNode focused = h.widget().build_access_tree();
   EXPECT_TRUE(focused.find("quillo.name-box")->focused);
   EXPECT_TRUE(focused.find("quillo.formula-bar")->focused);
   EXPECT_EQ(focused.find("quillo.formula-bar")->value, "=B2*2");
@@ -265,7 +265,7 @@ TEST(AccessTree, CellValuesShowTheInputBesideWhatIsShown) {
     SCOPED_TRACE(formula_view ? "formula view" : "results");
     if (formula_view) w.h.app.run(w.h.doc(), toggle_formula_view);
     w.h.frame();
-    const AccessNode root = w.h.app.build_access_tree();
+    const AccessNode root = w.h.widget().build_access_tree();
     EXPECT_EQ(root.find("quillo.toolbar.formula-view")->name,
               formula_view ? "Show calculated results" : "Show formulas");
     for (const Cell& c : cells) {
@@ -279,7 +279,7 @@ TEST(AccessTree, TypedFormulaNumberAndEmptyCells) {
   f.type({{0, 0, "=1+1"}, {0, 1, "42"}, {0, 3, "plain"}});
   for (const bool formula_view : {false, true}) {
     if (formula_view) f.app.run(f.doc, toggle_formula_view);
-    const AccessNode root = f.app.build_access_tree();
+    const AccessNode root = f.widget().build_access_tree();
     EXPECT_EQ(cell(root, "A1").value, formula_view ? "=1+1" : "2 (input: =1+1)");
     EXPECT_EQ(cell(root, "A2").value, "42");
     EXPECT_EQ(cell(root, "A3").value, std::nullopt);
@@ -296,7 +296,7 @@ TEST(AccessTree, BeforeLayoutTheWindowSurroundsTheActiveCell) {
   for (const Case& c : {Case{0, 0, "A1", "H24"}, Case{20, 100, "Q89", "X112"}}) {
     testing::AppFixture f;
     f.app.grid.select_cell(c.col, c.row);
-    const AccessNode root = f.app.build_access_tree();
+    const AccessNode root = f.widget().build_access_tree();
     const AccessNode& sheet = worksheet(root);
     ASSERT_EQ(sheet.children.size(), 25u) << c.first;
     EXPECT_EQ(sheet.children[0].children.size(), 8u);
@@ -327,7 +327,7 @@ TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
     h.app.grid.set_sheet_data(std::move(raw), {}, std::move(values));
     h.app.grid.select_cell(3, 5);
     h.frame();
-    const AccessNode root = h.app.build_access_tree();
+    const AccessNode root = h.widget().build_access_tree();
     sizes.push_back(node_count(worksheet(root), node_count));
     const auto& g = h.app.grid.geometry();
     EXPECT_EQ(worksheet(root).children.size(), g.visible_row_range().size() + 1);
@@ -336,7 +336,7 @@ TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
       EXPECT_GE(g.used_rows(), 20000u);
       h.app.grid.select_cell(3, 15000);
       h.frame();
-      const AccessNode scrolled = h.app.build_access_tree();
+      const AccessNode scrolled = h.widget().build_access_tree();
       EXPECT_EQ(worksheet(scrolled).children.at(1).name,
                 fmt::format("Row {}", g.first_visible_row() + 1));
       EXPECT_EQ(cell(scrolled, "D14995").value, "4");
@@ -350,7 +350,7 @@ TEST(AccessTree, OnlyTheVisibleWindowIsDescribed) {
 TEST(AccessTree, NoSheetAtTheActiveIndexGivesAWorksheet) {
   testing::AppFixture f({"Only"});
   QuilloAppTestSeam::projection(f.app).set_active_sheet(3);
-  const AccessNode root = f.app.build_access_tree();
+  const AccessNode root = f.widget().build_access_tree();
   EXPECT_EQ(worksheet(root).name, "Worksheet");
   ASSERT_EQ(root.children[1].children.size(), 1u);
   EXPECT_FALSE(root.children[1].children[0].selected);
@@ -365,7 +365,7 @@ TEST(AccessTree, TheWorksheetIsBusyWhileTheWorkbookLoads) {
         sender.emplace(std::move(channel.sender));
         return std::move(channel.receiver);
       });
-  auto busy = [&] { return worksheet(f.app.build_access_tree()).busy; };
+  auto busy = [&] { return worksheet(f.widget().build_access_tree()).busy; };
   EXPECT_FALSE(busy());  // no load has started
   f.poll();
   ASSERT_TRUE(f.app.persistence().load_started());
@@ -382,7 +382,7 @@ TEST(AccessTree, TheWorksheetIsBusyWhileTheWorkbookLoads) {
   testing::PollFixture shot;
   shot.app.set_screenshot_only(true);
   shot.poll();
-  EXPECT_FALSE(worksheet(shot.app.build_access_tree()).busy);
+  EXPECT_FALSE(worksheet(shot.widget().build_access_tree()).busy);
 }
 
 }  // namespace

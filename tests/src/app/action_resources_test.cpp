@@ -179,12 +179,12 @@ TEST_F(TreeFixture, ResolvesTheAddressesItAccepts) {
 }
 
 TEST_F(TreeFixture, ResourcePageHoldsTheWorkbookOnlyFromTheStart) {
-  const auto page = f.app.action_resource(0, 4);
+  const auto page = f.widget().action_resource(0, 4);
   ASSERT_EQ(page.resources.size(), 1u);
   EXPECT_EQ(page.resources[0].address, "quillo.workbook");
   EXPECT_TRUE(page.resources[0].children.empty());
-  EXPECT_TRUE(f.app.action_resource(1, 4).resources.empty());
-  EXPECT_TRUE(f.app.action_resource(0, 0).resources.empty());
+  EXPECT_TRUE(f.widget().action_resource(1, 4).resources.empty());
+  EXPECT_TRUE(f.widget().action_resource(0, 0).resources.empty());
 }
 
 TEST_F(TreeFixture, InvokingARangeCommandAppliesIt) {

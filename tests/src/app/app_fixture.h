@@ -20,6 +20,8 @@ namespace quillo::testing {
 struct AppFixture {
   zarn::crdt::Document doc;
   QuilloApp app;
+  // The toolkit's view of the object: the widget operations are reached only through it.
+  zarn::ui::widget::Widget& widget() { return app; }
 
   explicit AppFixture(std::initializer_list<std::string_view> sheets = {"Sheet1"}) {
     for (auto name : sheets) dispatch(new_add_sheet_action(name));

@@ -15,6 +15,9 @@ struct QuilloAppTestSeam {
   static ShellPopups& popups(QuilloApp& app) { return app.popups_; }
   static StatusLine& status_line(QuilloApp& app) { return app.status_; }
   static ReadyParts ready_parts(QuilloApp& app) { return app.ready_parts(); }
+  // What the layout and the last pointer event left, for checks no drawing shows.
+  static double scale(const QuilloApp& app) { return app.scale_; }
+  static zarn::ui::Point pointer(const QuilloApp& app) { return app.pointer_; }
 };
 
 }  // namespace quillo

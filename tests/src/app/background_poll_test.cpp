@@ -390,7 +390,7 @@ TEST(BackgroundPoll, KeysTypedWhileLoadingAreNotLost) {
                                event::Event::character("x")};
   for (const auto& key : keys) {
     bool handled = false;
-    f.app.handle_event(key, {}, f.state, 1.0, handled);
+    f.widget().handle_event(key, {}, f.state, 1.0, handled);
     EXPECT_TRUE(handled);
   }
   zarn::crdt::Document saved = saved_budget();

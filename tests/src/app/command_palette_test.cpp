@@ -109,11 +109,11 @@ struct OpenPaletteFixture : ::testing::Test {
 
 TEST_F(OpenPaletteFixture, ListsTheWholeTreeGoToCellFirstWithoutCommands) {
   f.app.grid.select_cell(2, 4);  // C5
-  f.app.clear_redraw_flags();
+  f.widget().clear_redraw_flags();
   f.app.run(f.doc, open_command_palette);
 
   ASSERT_TRUE(f.app.palette.is_open());
-  EXPECT_TRUE(f.app.needs_redraw());
+  EXPECT_TRUE(f.widget().needs_redraw());
   const auto& entries = f.app.palette.entries();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front().id, "go-to-cell");
@@ -177,7 +177,7 @@ TEST_F(OpenPaletteFixture, ChosenGoToCellRunsWithThePresetName) {
   ASSERT_TRUE(f.app.palette.in_argument_mode());
   EXPECT_EQ(f.app.palette.argument_text(), "B3");
   f.app.palette.activate_selected();
-  const auto invocation = f.app.take_pending_invocation();
+  const auto invocation = f.widget().take_pending_invocation();
   ASSERT_TRUE(invocation);
   EXPECT_EQ(invocation->entry.id, "go-to-cell");
   EXPECT_EQ(invocation->argument, "B3");

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 
+#include "app_test_seam.h"
 #include "grid/grid_editor.h"
 #include "window_harness.h"
 
@@ -259,15 +260,15 @@ TEST(EventRouting, NonFiniteInputIsIgnoredAndABadScaleCountsAsOne) {
   EXPECT_FALSE(h.send(Event::press(Button::Primary, inf, 100.0)));
   EXPECT_FALSE(h.send(Event::pointer_move(nan, nan)));
   EXPECT_DOUBLE_EQ(h.app.grid.geometry().scroll_y(), 96.0);
-  EXPECT_TRUE(std::isfinite(h.app.pointer().x));
+  EXPECT_TRUE(std::isfinite(QuilloAppTestSeam::pointer(h.app).x));
 
   for (const double scale : {nan, 0.0, -2.0, inf}) {
     bool handled = false;
     const Point target = h.cell(3, 8);
-    h.app.handle_event(Event::press(Button::Primary, target.x, target.y), kNoMods, h.state, scale,
-                       handled);
-    h.app.handle_event(Event::release(Button::Primary, target.x, target.y), kNoMods, h.state, scale,
-                       handled);
+    h.widget().handle_event(Event::press(Button::Primary, target.x, target.y), kNoMods, h.state,
+                            scale, handled);
+    h.widget().handle_event(Event::release(Button::Primary, target.x, target.y), kNoMods, h.state,
+                            scale, handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(h.selection(), "D9") << scale;
     h.click(h.cell(0, 0));

@@ -65,7 +65,7 @@ TEST(ImportedSheets, AddOneSheetPerGridAndActivateTheLast) {
   EXPECT_EQ(names[sheets_before], "First");
   EXPECT_EQ(names.back(), "Imported");
   EXPECT_EQ(f.app.projection().active_sheet(), names.size() - 1);
-  EXPECT_EQ(f.app.active_sheet_title(), "Imported");  // the view was refreshed
+  EXPECT_EQ(f.widget().active_sheet_title(), "Imported");  // the view was refreshed
   EXPECT_EQ(doc_read_cell_input(f.doc(), sheets_before, 0, 0), "Rent");
 }
 
@@ -287,7 +287,7 @@ TEST(InterchangeRouting, NothingOfAnExportOutlivesTheApplication) {
   {
     auto app = std::make_unique<QuilloApp>();
     app->set_screenshot_only(true);
-    app->poll_background_work(state);
+    static_cast<zarn::ui::widget::Widget&>(*app).poll_background_work(state);
     QuilloAppTestSeam::operations(*app).await(ops::OperationId{6, 6});
     auto first = zarn::base::one_shot_channel<InterchangeResult>();
     QuilloAppTestSeam::interchange(*app).await(std::move(first.receiver), 1);
@@ -295,7 +295,7 @@ TEST(InterchangeRouting, NothingOfAnExportOutlivesTheApplication) {
                     .send({InterchangeDirection::Export, InterchangeFormat::Csv, 1,
                            ExportWritten{staged, destination}})
                     .has_value());
-    app->poll_background_work(state);
+    static_cast<zarn::ui::widget::Widget&>(*app).poll_background_work(state);
     ASSERT_EQ(app->status(), "Spreadsheet export is ready to save");
 
     // A worker that answers a moment after the program began to end; had nobody waited, the

@@ -87,13 +87,13 @@ struct Host : testing::PollFixture {
     return {kind, "quillo.operation", encode_quillo_operation_payload(op).payload};
   }
   ops::BeginOutcome begin(const QuilloOperation& op, ops::OperationId id) {
-    return app.begin_operation(invocation(op, kind_of(op)), id, state);
+    return widget().begin_operation(invocation(op, kind_of(op)), id, state);
   }
   ops::RunOutcome run(const QuilloOperation& op) {
-    return app.run_operation(invocation(op, kind_of(op)), state);
+    return widget().run_operation(invocation(op, kind_of(op)), state);
   }
   std::optional<ops::OperationOutcome> take(ops::OperationId id, bool cancel = false) {
-    return app.take_operation_result(id, cancel);
+    return widget().take_operation_result(id, cancel);
   }
 
   // Frames until `done` holds, bounded.
@@ -287,22 +287,23 @@ TEST(OperationLifecycleHost, RunsAnswerByKindAndRefuseDirectFileWork) {
             "direct spreadsheet I/O requires lifecycle dispatch");
   const auto payload = encode_quillo_operation_payload(QuilloOperation::ExportXlsx{}).payload;
   EXPECT_EQ(
-      failed(h.app.run_operation({OperationKind::View, "quillo.operation", payload}, h.state)),
+      failed(h.widget().run_operation({OperationKind::View, "quillo.operation", payload}, h.state)),
       "operation kind View does not match quillo operation kind Effect");
   EXPECT_TRUE(std::holds_alternative<ops::NotHandled>(
-      h.app.run_operation({OperationKind::Document, "quillo.operation", payload}, h.state)));
+      h.widget().run_operation({OperationKind::Document, "quillo.operation", payload}, h.state)));
   EXPECT_TRUE(std::holds_alternative<ops::NotHandled>(
-      h.app.run_operation({OperationKind::Effect, "other.operation", payload}, h.state)));
-  const ops::BeginOutcome begun = h.app.begin_operation(
+      h.widget().run_operation({OperationKind::Effect, "other.operation", payload}, h.state)));
+  const ops::BeginOutcome begun = h.widget().begin_operation(
       {OperationKind::Document, "quillo.operation", payload}, {6, 6}, h.state);
   const auto* refused = std::get_if<ops::Refused>(&begun);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->message,
             "operation kind Document does not match quillo operation kind Effect");
-  EXPECT_NE(failed(h.app.run_operation({OperationKind::View, "quillo.operation", {'{'}}, h.state)),
-            "(not failed)");
+  EXPECT_NE(
+      failed(h.widget().run_operation({OperationKind::View, "quillo.operation", {'{'}}, h.state)),
+      "(not failed)");
   EXPECT_TRUE(
-      h.app
+      h.widget()
           .try_run_operation(
               h.invocation(QuilloOperation::ToggleFormulaView{}, OperationKind::View), h.state)
           .value());

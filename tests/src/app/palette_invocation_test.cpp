@@ -39,9 +39,9 @@ struct HostedWindow : WindowHarness {
     type(argument);
     key(NamedKey::Enter);
     ASSERT_FALSE(app.palette.is_open());
-    app.clear_redraw_flags();
+    widget().clear_redraw_flags();
     runner.run_pending(app, state);
-    redraw_after_run = app.needs_redraw();
+    redraw_after_run = widget().needs_redraw();
     app.refresh_after_change(doc());
     frame();
   }

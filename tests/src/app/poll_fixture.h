@@ -61,10 +61,11 @@ struct PollFixture {
   zarn::ui::state::State state{
       zarn::ui::state::own_document(std::make_unique<zarn::crdt::Document>())};
   QuilloApp app;
+  zarn::ui::widget::Widget& widget() { return app; }
 
   zarn::crdt::Document& doc() { return state.doc(); }
 
-  void poll() { app.poll_background_work(state); }
+  void poll() { widget().poll_background_work(state); }
 
   // Polls until no persistence job is in flight (and the workbook is ready), bounded by a
   // minute of wall time: a loaded machine running many tests at once can be slow.

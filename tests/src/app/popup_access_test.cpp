@@ -30,7 +30,7 @@ const AccessNode* status_node(const AccessNode& root) {
 }
 
 bool activate(WindowHarness& h, std::string_view id) {
-  const bool done = h.app.activate_access_id(id, kDefault, h.doc());
+  const bool done = h.widget().activate_access_id(id, kDefault, h.state);
   h.frame();
   return done;
 }
@@ -56,7 +56,7 @@ TEST(PopupAccess, OpenPopupsOfferTheirItemsAndActivateThemAsAClick) {
     SCOPED_TRACE(c.item);
     WindowHarness h;
     // Nothing open: no popup items, and none can be activated.
-    EXPECT_EQ(h.app.build_access_tree().find(c.item), nullptr);
+    EXPECT_EQ(h.widget().build_access_tree().find(c.item), nullptr);
     EXPECT_FALSE(activate(h, c.item));
     if (c.opener == "tab") {
       h.app.run(h.doc(), open_tab_menu, 0);
@@ -65,7 +65,7 @@ TEST(PopupAccess, OpenPopupsOfferTheirItemsAndActivateThemAsAClick) {
       ASSERT_TRUE(activate(h, c.opener));
     }
     ASSERT_EQ(h.open_popups(), 1);
-    const AccessNode tree = h.app.build_access_tree();
+    const AccessNode tree = h.widget().build_access_tree();
     const AccessNode* item = tree.find(c.item);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->role, Role::MenuItem);
@@ -79,7 +79,7 @@ TEST(PopupAccess, OpenPopupsOfferTheirItemsAndActivateThemAsAClick) {
     EXPECT_EQ(h.open_popups(), c.stays_open ? 1 : 0);
     const std::string status = c.status.empty() ? status_before : c.status;
     EXPECT_EQ(h.app.status(), status);
-    const AccessNode after = h.app.build_access_tree();
+    const AccessNode after = h.widget().build_access_tree();
     ASSERT_NE(status_node(after), nullptr);
     EXPECT_EQ(status_node(after)->name, status);
     if (c.stays_open) {
@@ -126,7 +126,7 @@ TEST(PopupAccess, NameBoxNodeShowsItsText) {
   WindowHarness h;
   ASSERT_TRUE(activate(h, "quillo.name-box"));
   h.type("C7");
-  const AccessNode tree = h.app.build_access_tree();
+  const AccessNode tree = h.widget().build_access_tree();
   const AccessNode* box = tree.find("quillo.name-box");
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->focused);

@@ -70,10 +70,10 @@ TEST(Refresh, SecondRefreshWithoutChangeKeepsEverything) {
   f.type({{0, 0, "7"}});
   // A sheet list read again would be a new one, in storage of its own.
   const std::string* names = f.app.projection().sheet_names().data();
-  f.app.clear_redraw_flags();
+  f.widget().clear_redraw_flags();
   f.app.refresh_after_change(f.doc);
   EXPECT_EQ(f.app.projection().sheet_names().data(), names);
-  EXPECT_FALSE(f.app.needs_redraw());
+  EXPECT_FALSE(f.widget().needs_redraw());
 }
 
 TEST(Refresh, ActiveSheetChangeAloneRereadsOnlyThatSheet) {
@@ -249,7 +249,7 @@ TEST(CellWrites, OneSetCellsActionWithParsedInputs) {
 
 TEST(CellWrites, EmptyListDispatchesAndRefreshesNothing) {
   AppFixture f;
-  f.app.clear_redraw_flags();
+  f.widget().clear_redraw_flags();
   QuilloAppTestSeam::projection(f.app).forget_derived_sheet();
   DispatchCounter counter;
   f.type({});

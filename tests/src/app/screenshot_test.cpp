@@ -155,7 +155,8 @@ TEST(ScreenshotScenes, EachSceneSetsUpItsState) {
     SceneShot shot(*c.scene ? std::optional<std::string_view>(c.scene) : std::nullopt);
     c.check(shot);
     // No scene saves or loads: the sample is never written anywhere.
-    EXPECT_FALSE(shot.app().background_work_pending(shot.state()));
+    EXPECT_FALSE(
+        static_cast<zarn::ui::widget::Widget&>(shot.app()).background_work_pending(shot.state()));
   }
 }
 

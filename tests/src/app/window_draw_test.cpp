@@ -145,7 +145,7 @@ TEST(WindowDraw, ScrimWhileLoadingAndThePaletteCentred) {
 TEST(WindowDraw, StatusPillFadesUnlessMotionIsReduced) {
   for (const bool reduced : {false, true}) {
     WindowHarness h;
-    h.app.set_reduced_motion(reduced);
+    h.widget().set_reduced_motion(reduced);
     QuilloAppTestSeam::status_line(h.app).show("Hello");
     h.app.update_status_summary(ui::clock::now());
     h.frame();
@@ -183,18 +183,18 @@ TEST(WindowDraw, AFrameIsDueOnceThePillHasGone) {
   for (const bool reduced : {false, true}) {
     SCOPED_TRACE(reduced);
     WindowHarness h;
-    h.app.set_reduced_motion(reduced);
+    h.widget().set_reduced_motion(reduced);
     QuilloAppTestSeam::status_line(h.app).show("Hello");
     h.app.update_status_summary(ui::clock::now());
     h.frame();
     h.clock.advance(std::chrono::milliseconds(1900 + 200));
     h.frame();  // the fade's last frame, or the pill at full strength
     h.clock.advance(std::chrono::seconds(1));
-    EXPECT_TRUE(h.app.needs_frame(ui::clock::now()));
+    EXPECT_TRUE(h.widget().needs_frame(ui::clock::now()));
     h.frame();
-    EXPECT_FALSE(h.app.needs_frame(ui::clock::now()));
+    EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
     h.clock.advance(std::chrono::seconds(1));
-    EXPECT_FALSE(h.app.needs_frame(ui::clock::now()));
+    EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
   }
 }
 

@@ -50,6 +50,8 @@ struct WindowHarness {
       std::make_shared<ui::text_selection::MemoryClipboard>();
   ui::state::State state{ui::state::own_document(std::make_unique<zarn::crdt::Document>())};
   QuilloApp app;
+  // The toolkit's view of the object: the widget operations are reached only through it.
+  ui::widget::Widget& widget() { return app; }
   ui::text_render::TextRenderer renderer{"DejaVu Sans"};
   ui::tokens::Theme theme = ui::testing::probe_theme();
   ui::scene::Scene scene;
@@ -81,12 +83,12 @@ struct WindowHarness {
     const auto permissions = ui::permission::PermissionContext::permissive();
     ui::widget::PaintCtx ctx{scene,      ui::Affine::scale(scale), renderer, theme, presence,
                              permissions};
-    app.paint(ctx);
+    widget().paint(ctx);
   }
 
   bool send(const Event& ev, Modifiers mods = kNoMods) {
     bool handled = false;
-    app.handle_event(ev, mods, state, scale, handled);
+    widget().handle_event(ev, mods, state, scale, handled);
     frame();
     return handled;
   }

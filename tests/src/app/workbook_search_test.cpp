@@ -154,7 +154,7 @@ TEST(WorkbookSearch, RefreshReindexesTheApplicationsCatalogue) {
   EXPECT_EQ(f.app.search().catalog->stats().entries, 1u);  // the sheet alone
   f.type({{0, 0, "5"}, {1, 0, "=A1*2"}});
 
-  const auto providers = f.app.search_provider();
+  const auto providers = f.widget().search_provider();
   ASSERT_EQ(providers.size(), 1u);
   const search::SearchProvider& provider = *providers.front();
   EXPECT_EQ(provider.name(), "Quillo");
@@ -191,12 +191,12 @@ TEST(WorkbookSearch, AQueryRightAfterAnImportFindsTheImportedCells) {
     for (const bool edit_first : {false, true}) {
       SCOPED_TRACE(::testing::Message() << from_another_thread << edit_first);
       AppFixture f;
-      const auto earlier = f.app.search_provider();  // handed out before the import
+      const auto earlier = f.widget().search_provider();  // handed out before the import
       ASSERT_TRUE(f.app.apply_imported_sheets(f.doc, grids).has_value());
       if (edit_first) f.type({{2, 0, "late arrival"}});
       const auto ask = [&] {
         EXPECT_EQ(best(*earlier.front(), "needle 137"), "Data!A138");
-        EXPECT_EQ(best(*f.app.search_provider().front(), "B138 =A138"), "Data!B138");
+        EXPECT_EQ(best(*f.widget().search_provider().front(), "B138 =A138"), "Data!B138");
         EXPECT_EQ(best(*earlier.front(), "late arrival"), edit_first ? "Data!C1" : "");
       };
       if (from_another_thread) {
