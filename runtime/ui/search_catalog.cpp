@@ -104,7 +104,10 @@ bool SearchCatalog::withdraw_waiting_batch() {
   EntryBatch batch;
   std::vector<ChangeBatch> queued;
   {
-    std::unique_lock lock(mutex_);
+    // Called at every refresh, so it never waits: a catalogue held by another thread may be
+    // running the batch right now, and its owner copies what it writes instead.
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
     Store& store = *store_;
     if (!store.pending) return false;
     batch = std::move(store.pending);

@@ -116,7 +116,8 @@ class SearchCatalog {
   // Takes back a whole-catalogue batch that has not run yet, with the changes queued behind
   // it, so that its owner may write what the batch would have read; answers whether there was
   // one. The caller then owes the catalogue a replace_all: until it comes, queries answer from
-  // the entries as the last batch that ran left them.
+  // the entries as the last batch that ran left them. Never waits for the catalogue: while
+  // another thread holds it, nothing is taken back.
   bool withdraw_waiting_batch();
   // Upserts and removals in order, as upsert and remove would do them, without their answers:
   // while a batch waits they wait behind it, so a few changed cells never index a workbook.

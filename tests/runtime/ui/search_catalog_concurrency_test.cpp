@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,29 @@ TEST(SearchCatalogConcurrency, BatchesRunOnTheThreadThatAsksFirst) {
   const auto found = catalog.search_limited("cell", kMaxResults);
   ASSERT_EQ(found.size(), 100u);
   EXPECT_TRUE(found.front().title.starts_with("r" + std::to_string(kRounds - 1) + ":"));
+}
+
+// The UI thread asks at every refresh whether a re-index still waits. While another thread
+// runs one, holding the catalogue, the answer comes at once: no, nothing is taken back.
+TEST(SearchCatalogConcurrency, TakingBackNeverWaitsForABatchThatRuns) {
+  SearchCatalog catalog("Quillo", [](std::string_view a) { return std::string(a); });
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  catalog.replace_all([&entered, released](const EntrySink& sink) {
+    entered.set_value();
+    released.wait();
+    sink("k", "cell k", result_for("k"));
+  });
+  std::thread searcher([&] { catalog.search_limited("cell", 10); });
+  entered.get_future().wait();
+  auto answer = std::async(std::launch::async, [&] { return catalog.withdraw_waiting_batch(); });
+  const auto status = answer.wait_for(std::chrono::seconds(5));
+  release.set_value();
+  searcher.join();
+  EXPECT_EQ(status, std::future_status::ready);
+  EXPECT_FALSE(answer.get());
+  EXPECT_TRUE(catalog.contains("k"));
 }
 
 }  // namespace
