@@ -135,34 +135,42 @@ ProjectedSheetChanges projected_sheet_changes(const ProjectedSheet& before,
   return changes;
 }
 
-const std::string* DerivedCellSource::raw(CellCoord cell) const {
-  const auto found = sheet_.contents.raw_inputs.find(cell);
-  return found == sheet_.contents.raw_inputs.end() ? nullptr : &found->second;
+const std::string* DerivedCells::raw(CellCoord cell) const {
+  const auto found = sheet_->contents.raw_inputs.find(cell);
+  return found == sheet_->contents.raw_inputs.end() ? nullptr : &found->second;
 }
 
-const NumberFormat* DerivedCellSource::format(CellCoord cell) const {
-  const auto found = sheet_.formats.find(cell);
-  return found == sheet_.formats.end() ? nullptr : &found->second;
+const NumberFormat* DerivedCells::format(CellCoord cell) const {
+  const auto found = sheet_->formats.find(cell);
+  return found == sheet_->formats.end() ? nullptr : &found->second;
 }
 
-const CellValue* DerivedCellSource::value(CellCoord cell) const {
-  return sheet_.values.find(cell.col, cell.row);
+const CellValue* DerivedCells::value(CellCoord cell) const {
+  return sheet_->values.find(cell.col, cell.row);
 }
 
-void patch_derived_sheet(DerivedSheet& derived, const SheetDerivation& sheet,
-                         std::span<const CellCoord> cells) {
-  for (const CellCoord cell : cells) {
-    if (const auto format = sheet.formats.find(cell); format != sheet.formats.end()) {
-      derived.formats.insert_or_assign(cell, format->second);
-    } else {
-      derived.formats.erase(cell);
-    }
-    if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
-      derived.values.insert_or_assign(cell, *value);
-    } else {
-      derived.values.erase(cell);
-    }
-  }
+std::size_t DerivedCells::input_count() const {
+  return sheet_->contents.raw_inputs.size();
+}
+
+std::size_t DerivedCells::value_count() const {
+  return sheet_->values.size();
+}
+
+void DerivedCells::for_each_input(
+    const std::function<void(CellCoord, const std::string&)>& visit) const {
+  for (const auto& [cell, raw] : sheet_->contents.raw_inputs) visit(cell, raw);
+}
+
+void DerivedCells::for_each_value(
+    const std::function<void(CellCoord, const CellValue&)>& visit) const {
+  const SheetValues& values = sheet_->values;
+  for (std::size_t i = 0; i < values.size(); ++i) visit(values.key_at(i), values.value_at(i));
+}
+
+void DerivedCells::for_each_format(
+    const std::function<void(CellCoord, const NumberFormat&)>& visit) const {
+  for (const auto& [cell, format] : sheet_->formats) visit(cell, format);
 }
 
 }  // namespace quillo
