@@ -184,7 +184,7 @@ int open_workbook(const char* data_dir) {
     return 1;
   }
   std::printf("first_frame_ms=%.1f peak_rss_mb=%.1f cells=%zu frames=%zu\n", ms, peak_rss_mb(),
-              values.size(), frames);
+              values.value_count(), frames);
   std::fflush(stdout);
   // What the program frees at exit is not part of opening.
   std::_Exit(0);
