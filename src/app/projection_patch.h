@@ -29,10 +29,11 @@ struct ProjectedSheetChanges {
 // The display text of a cell of `sheet`: empty without a value.
 std::string shown_text(const SheetDerivation& sheet, CellCoord cell);
 
-// Brings `projected` (by row, then column) up to date with `sheet` for `cells` (by row, then
-// column) and answers which entries changed.
+// Brings `projected` (by row, then column) up to date with `sheet` for the changed cells and
+// answers which entries changed. Only written cells can have a new input, so only theirs is
+// looked up: the others keep the one projected.
 ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const SheetDerivation& sheet,
-                                            std::span<const CellCoord> cells);
+                                            const SheetChanges& changes);
 
 // The entries of `after` new or changed since `before` and the cells gone from it; both list
 // their cells by row, then column.

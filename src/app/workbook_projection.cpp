@@ -126,8 +126,8 @@ void WorkbookProjection::read_clocks_again(std::size_t active, std::span<const s
     const auto projected =
         std::ranges::find(projected_sheets_, identity, &ProjectedSheet::identity);
     if (projected == projected_sheets_.end()) continue;
-    const std::vector<CellCoord> changed = apply_stored_cells(*derived, {});
-    if (changed.empty()) continue;
+    const SheetChanges changed = apply_stored_cells(*derived, {});
+    if (changed.cells.empty()) continue;
     ProjectedSheetChanges patched = patch_projected_sheet(*projected, *derived, changed);
     if (changes && !patched.empty()) {
       changes->push_back(std::move(patched));
@@ -147,7 +147,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
   const auto position = projected_position(doc, active);
   if (!position) return std::nullopt;
 
-  std::vector<CellCoord> changed = apply_cell_writes(*active_, hint.writes, active_currency_);
+  SheetChanges changed = apply_cell_writes(*active_, hint.writes, active_currency_);
   RefreshedSheet out;
   out.cells = active_cells_;
   out.workbook_reprojected = true;
@@ -160,12 +160,12 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
 
 void WorkbookProjection::patch_active_cells(RefreshedSheet& out,
                                             std::optional<std::size_t> position,
-                                            std::vector<CellCoord> changed) {
+                                            SheetChanges changed) {
   if (position) {
     out.search_changes->push_back(
         patch_projected_sheet(projected_sheets_[*position], *active_, changed));
   }
-  out.patched_cells = std::move(changed);
+  out.patched_cells = std::move(changed.cells);
 }
 
 void WorkbookProjection::settle_patch(const Document& doc, Heads& heads, std::size_t active) {

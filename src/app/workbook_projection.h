@@ -118,7 +118,7 @@ class WorkbookProjection {
   // The active sheet's changed cells reach its projection (when it has one), the grid's patch
   // and the derived sheet.
   void patch_active_cells(RefreshedSheet& out, std::optional<std::size_t> position,
-                          std::vector<CellCoord> changed);
+                          SheetChanges changed);
   // Charts and comments read again; the heads become those of the derivation and projection.
   void settle_patch(const Document& doc, Heads& heads, std::size_t active);
   void reproject_workbook(const Document& doc, std::optional<SheetDerivation>& derived_active,

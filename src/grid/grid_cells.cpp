@@ -117,8 +117,7 @@ void GridCells::show(std::shared_ptr<const SheetCellStore> store) {
   own_ = nullptr;
 }
 
-std::optional<CellCoord> GridCells::patch(std::span<const CellCoord> cells,
-                                          const GridCellSource& source) {
+void GridCells::patch(std::span<const CellCoord> cells, const GridCellSource& source) {
   // A copy of the grid shares its cells; neither may see the other's patch.
   if (own_ == nullptr || store_.use_count() > 1) {
     auto own = std::make_shared<CellMapStore>(CellMapStore::copy_of(*store_));
@@ -126,18 +125,6 @@ std::optional<CellCoord> GridCells::patch(std::span<const CellCoord> cells,
     store_ = std::move(own);
   }
   for (const CellCoord cell : cells) own_->put(cell, source);
-  return furthest_input(cells);
-}
-
-std::optional<CellCoord> GridCells::furthest_input(std::span<const CellCoord> cells) const {
-  std::optional<CellCoord> furthest;
-  for (const CellCoord cell : cells) {
-    if (store_->raw(cell) == nullptr) continue;
-    furthest = furthest
-                   ? CellCoord{std::max(furthest->col, cell.col), std::max(furthest->row, cell.row)}
-                   : cell;
-  }
-  return furthest;
 }
 
 std::string GridCells::cell_raw_input(std::uint32_t col, std::uint32_t row) const {

@@ -51,11 +51,8 @@ class GridCells {
   // Shows the cells kept in `store`, which its keeper brings up to date in place.
   void show(std::shared_ptr<const SheetCellStore> store);
   // Replaces what `cells` hold with what `source` holds for them and leaves every other cell
-  // alone; cells shown from a shared store become a copy of their own first. Answers the
-  // furthest column and row among them that hold an input, if any does.
-  std::optional<CellCoord> patch(std::span<const CellCoord> cells, const GridCellSource& source);
-  // The furthest column and row among `cells` that hold an input now, if any does.
-  std::optional<CellCoord> furthest_input(std::span<const CellCoord> cells) const;
+  // alone; cells shown from a shared store become a copy of their own first.
+  void patch(std::span<const CellCoord> cells, const GridCellSource& source);
 
   const SheetCellStore& store() const { return *store_; }
   // Null where the cell holds nothing.

@@ -41,10 +41,18 @@ void GridView::patch_sheet_data(std::span<const CellCoord> cells, const GridCell
 }
 
 void GridView::cells_changed(std::span<const CellCoord> cells) {
-  if (const auto furthest = cells_.furthest_input(cells)) {
+  // A changed cell holds an input now, held one before (so the extent covers it already), or
+  // had only its format written: reaching the furthest changed cell gives the inputs room, and
+  // costs no lookup per cell.
+  if (!cells.empty()) {
+    std::uint32_t furthest_col = 0, furthest_row = 0;
+    for (const CellCoord cell : cells) {
+      furthest_col = std::max(furthest_col, cell.col);
+      furthest_row = std::max(furthest_row, cell.row);
+    }
     geometry_.grow_extent(
-        std::max<std::uint64_t>(geometry_.used_columns(), std::uint64_t{furthest->col} + 4),
-        std::max<std::uint64_t>(geometry_.used_rows(), std::uint64_t{furthest->row} + 8));
+        std::max<std::uint64_t>(geometry_.used_columns(), std::uint64_t{furthest_col} + 4),
+        std::max<std::uint64_t>(geometry_.used_rows(), std::uint64_t{furthest_row} + 8));
   }
   if (column_fit_.fitted()) {
     for (const CellCoord cell : cells) column_fit_.note_changed(cell);
