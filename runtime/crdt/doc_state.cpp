@@ -138,7 +138,7 @@ Value DocState::value_of(const SlotOp& s) const {
     case Action::MakeList:
       return ObjRef{ObjType::List, public_id(op.id)};
     default:
-      return std::visit([](const auto& v) -> Value { return v; }, op.value);
+      return std::visit([](auto&& v) -> Value { return std::move(v); }, scalar_of(op));
   }
 }
 
@@ -356,6 +356,7 @@ void DocState::register_change(const Change& c) {
   max_op = std::max(max_op, c.max_op());
   committed_max_op = max_op;
   pending_begin = static_cast<std::uint32_t>(ops.size());
+  committed_texts = texts.size();
 }
 
 std::expected<void, std::string> DocState::integrate_change(Change c, const ChangeHash* known) {
@@ -449,14 +450,14 @@ std::size_t DocState::rollback() {
   undo_to(0);
   if (count != 0) preds.resize(ops[pending_begin].pred_begin);
   ops.resize(pending_begin);
+  texts.truncate(committed_texts);
   max_op = committed_max_op;
   return count;
 }
 
 DocState::Checkpoint DocState::checkpoint() const {
-  return Checkpoint{undo.size(), changes.size(), change_deps.size(),
-                    ops.size(),  preds.size(),   actors.size(),
-                    keys.size(), heads,          max_op};
+  return Checkpoint{undo.size(),   changes.size(), change_deps.size(), ops.size(), preds.size(),
+                    actors.size(), keys.size(),    texts.size(),       heads,      max_op};
 }
 
 void DocState::restore(const Checkpoint& cp) {
@@ -470,6 +471,8 @@ void DocState::restore(const Checkpoint& cp) {
   change_deps.resize(cp.change_deps);
   ops.resize(cp.ops);
   preds.resize(cp.preds);
+  texts.truncate(cp.texts);
+  committed_texts = cp.texts;
   while (keys.size() > cp.keys) pop_key();
   truncate_actors(cp.actors);
   heads = cp.heads;

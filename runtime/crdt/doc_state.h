@@ -15,6 +15,7 @@
 
 #include "runtime/crdt/flat_index.h"
 #include "runtime/crdt/one_or_many.h"
+#include "runtime/crdt/packed_scalar.h"
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
@@ -36,18 +37,26 @@ inline std::uint64_t pack(OpId id) {
 
 enum class Action : std::uint8_t { MakeMap = 0, MakeList = 1, Put = 2, Delete = 3 };
 
+// 48 bytes: a document holds one per write, in one array.
 struct Op {
   OpId id;
   OpId obj;
-  OpId elem;              // list ops: the element inserted after (insert) or acted on
-  std::uint32_t key = 0;  // map ops: interned key
+  OpId elem;                     // list ops: the element inserted after (insert) or acted on
+  std::uint64_t value_bits = 0;  // Put only, with value_tag (see PackedScalar)
+  std::uint32_t key = 0;         // map ops: interned key
+  std::uint32_t pred_begin = 0;
+  std::uint32_t pred_count = 0;
   Action action = Action::Put;
   bool insert = false;   // creates a list element after `elem`
   bool on_list = false;  // keyed by `elem` rather than `key`
-  std::uint32_t pred_begin = 0;
-  std::uint32_t pred_count = 0;
-  Scalar value;  // Put only
+  ScalarTag value_tag = ScalarTag::Null;
+  PackedScalar value() const { return {value_tag, value_bits}; }
+  void set_value(PackedScalar v) {
+    value_tag = v.tag;
+    value_bits = v.bits;
+  }
 };
+static_assert(sizeof(Op) == 48);
 
 struct Change {
   std::uint32_t actor = 0;
@@ -153,7 +162,9 @@ class DocState {
   // Operations of all changes, then the pending local ones.
   std::vector<Op> ops;
   std::vector<OpId> preds;
+  TextArena texts;  // the text values of ops
   std::uint32_t pending_begin = 0;
+  std::size_t committed_texts = 0;
   std::uint64_t max_op = 0;
   std::uint64_t committed_max_op = 0;
 
@@ -184,6 +195,7 @@ class DocState {
   const MapEntry* find_entry(const Object& obj, std::uint32_t key) const;
   MapEntry* find_entry(Object& obj, std::uint32_t key);
   Value value_of(const SlotOp& s) const;
+  Scalar scalar_of(const Op& op) const { return unpack_scalar(op.value(), texts); }
 
   // Applies ops[index]; on failure nothing of it was applied.
   std::expected<void, std::string> apply_op(std::uint32_t index);
@@ -206,7 +218,7 @@ class DocState {
 
   // Snapshot of sizes, to take back a failed merge.
   struct Checkpoint {
-    std::size_t undo, changes, change_deps, ops, preds, actors, keys;
+    std::size_t undo, changes, change_deps, ops, preds, actors, keys, texts;
     std::vector<std::uint32_t> heads;
     std::uint64_t max_op;
   };

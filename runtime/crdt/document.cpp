@@ -338,7 +338,7 @@ std::expected<std::uint32_t, Error> put_op(DocState& doc, const ObjId& map, std:
   const detail::OneOrMany<SlotOp>* live = entry != nullptr ? &entry->slot.live : nullptr;
   return local_op(doc, doc.objects[*index], action, live, [&](detail::Op& op) {
     op.key = k;
-    if (value != nullptr) op.value = std::move(*value);
+    if (value != nullptr) op.set_value(pack_scalar(*value, doc.texts));
   });
 }
 
@@ -361,7 +361,7 @@ std::expected<std::uint32_t, Error> insert_op(DocState& doc, const ObjId& list, 
     op.on_list = true;
     op.insert = true;
     op.elem = after;
-    if (value != nullptr) op.value = std::move(*value);
+    if (value != nullptr) op.set_value(pack_scalar(*value, doc.texts));
   });
 }
 
@@ -424,7 +424,7 @@ std::expected<void, Error> Document::put_maps(const ObjId& map, std::span<const 
       local_op(doc, doc.objects[child], Action::Put, held != nullptr ? &held->slot.live : nullptr,
                [&](detail::Op& op) {
                  op.key = fk;
-                 op.value = std::move(field.value);
+                 op.set_value(pack_scalar(field.value, doc.texts));
                });
     }
   }
@@ -455,7 +455,7 @@ void Document::for_each_map_field(
     for (const detail::MapEntry& field : doc.objects[*nested].entries) {
       if (field.slot.live.empty()) continue;
       const detail::Op& value = doc.ops[field.slot.live.back().op];
-      if (value.action == Action::Put) visit(doc.keys[field.key], value.value);
+      if (value.action == Action::Put) visit(doc.keys[field.key], doc.scalar_of(value));
     }
   }
 }

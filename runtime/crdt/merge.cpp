@@ -45,6 +45,7 @@ struct DocSource {
   std::size_t actor_count() const { return doc.actors.size(); }
   const ActorId& actor(std::uint32_t a) const { return doc.actors[a]; }
   const std::string& key(std::uint32_t k) const { return doc.keys[k]; }
+  const TextArena& texts() const { return doc.texts; }
   const ChangeHash& dep(const Change& c, std::uint32_t d) const {
     return doc.changes[doc.change_deps[c.dep_begin + d]].hash;
   }
@@ -58,6 +59,7 @@ struct SetSource {
   std::size_t actor_count() const { return set.actors.size(); }
   const ActorId& actor(std::uint32_t a) const { return set.actors[a]; }
   const std::string& key(std::uint32_t k) const { return set.keys[k]; }
+  const TextArena& texts() const { return set.texts; }
   const ChangeHash& dep(const Change& c, std::uint32_t d) const {
     return set.dep_hashes[c.dep_begin + d];
   }
@@ -115,6 +117,9 @@ std::expected<void, std::string> copy_changes(DocState& target, const Source& so
       op.obj = map_id(so.obj);
       op.elem = map_id(so.elem);
       if (!so.on_list) op.key = target.intern_key(source.key(so.key));
+      if (so.value_tag == ScalarTag::Text) {
+        op.value_bits = target.texts.add(source.texts().at(so.value_bits));
+      }
       op.pred_begin = static_cast<std::uint32_t>(target.preds.size());
       for (std::uint32_t p = 0; p < so.pred_count; ++p) {
         const OpId pred = source.preds()[so.pred_begin + p];
@@ -175,6 +180,8 @@ ChangeSetState extract_changes(const DocState& doc, std::span<const std::uint32_
         if (added) out.keys.push_back(doc.keys[dop.key]);
         op.key = at->second;
       }
+      if (dop.value_tag == ScalarTag::Text)
+        op.value_bits = out.texts.add(doc.texts.at(dop.value_bits));
       op.pred_begin = static_cast<std::uint32_t>(out.preds.size());
       for (std::uint32_t p = 0; p < dop.pred_count; ++p) {
         out.preds.push_back(map_id(doc.preds[dop.pred_begin + p]));
