@@ -18,7 +18,7 @@ DocState::DocState(const ActorId& self_actor) {
   actor_rank.push_back(0);
   actor_changes.emplace_back();
   self = 0;
-  objects.push_back(Object{OpId{}, ObjType::Map, {}, {}, {}});
+  objects.emplace_back();
   object_index.insert(id_hash(OpId{}), 0);
 }
 
@@ -98,10 +98,32 @@ std::optional<OpId> DocState::internal_id(const ObjId& id) const {
   return OpId{id.counter, *a};
 }
 
+void Slot::insert_live(std::size_t at, std::uint32_t op) {
+  if (one_ == kNone && (!spill_ || spill_->live.empty())) {
+    one_ = op;
+    return;
+  }
+  std::vector<std::uint32_t>& many = spill_.make().live;
+  if (one_ != kNone) {
+    many.reserve(2);
+    many.push_back(one_);
+    one_ = kNone;
+  }
+  many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), op);
+}
+
+void Slot::erase_live(std::size_t at) {
+  if (one_ != kNone) {
+    one_ = kNone;
+    return;
+  }
+  spill_->live.erase(spill_->live.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 const MapEntry* DocState::find_entry(const Object& obj, std::uint32_t key) const {
-  if (!obj.index.empty()) {
+  if (const FlatIndex* index = obj.index()) {
     auto found =
-        obj.index.find(mix_hash(key), [&](std::uint32_t e) { return obj.entries[e].key == key; });
+        index->find(mix_hash(key), [&](std::uint32_t e) { return obj.entries[e].key == key; });
     return found ? &obj.entries[*found] : nullptr;
   }
   for (const MapEntry& e : obj.entries) {
@@ -117,21 +139,22 @@ MapEntry* DocState::find_entry(Object& obj, std::uint32_t key) {
 std::uint32_t DocState::add_entry(std::uint32_t object, std::uint32_t key) {
   Object& obj = objects[object];
   auto pos = static_cast<std::uint32_t>(obj.entries.size());
-  obj.entries.push_back(MapEntry{key, {}});
-  if (!obj.index.empty()) {
-    obj.index.insert(mix_hash(key), pos);
+  obj.entries.emplace_back().key = key;
+  if (obj.index() != nullptr) {
+    obj.extra->index.insert(mix_hash(key), pos);
   } else if (obj.entries.size() > kIndexThreshold) {
-    obj.index.reserve(obj.entries.size() * 2);
+    FlatIndex& index = obj.extra.make().index;
+    index.reserve(obj.entries.size() * 2);
     for (std::uint32_t i = 0; i < obj.entries.size(); ++i) {
-      obj.index.insert(mix_hash(obj.entries[i].key), i);
+      index.insert(mix_hash(obj.entries[i].key), i);
     }
   }
   if (record_undo) undo.push_back({Undo::Kind::EntryAdd, object, pos, {}});
   return pos;
 }
 
-Value DocState::value_of(const SlotOp& s) const {
-  const Op& op = ops[s.op];
+Value DocState::value_of(std::uint32_t index) const {
+  const Op& op = ops[index];
   switch (op.action) {
     case Action::MakeMap:
       return ObjRef{ObjType::Map, public_id(op.id)};
@@ -143,29 +166,38 @@ Value DocState::value_of(const SlotOp& s) const {
 }
 
 namespace {
+constexpr std::size_t kNotFound = SIZE_MAX;
 // Searches from the back: the operations a write supersedes are almost always the latest.
-template <class V>
-auto find_from_back(V& ops, OpId id, std::uint64_t& work) {
-  for (auto it = ops.end(); it != ops.begin();) {
-    --it;
+std::size_t find_from_back(std::span<const std::uint32_t> slot_ops, const std::vector<Op>& ops,
+                           OpId id, std::uint64_t& work) {
+  for (std::size_t i = slot_ops.size(); i-- > 0;) {
     ++work;
-    if (it->id == id) return it;
+    if (ops[slot_ops[i]].id == id) return i;
   }
-  return ops.end();
+  return kNotFound;
+}
+std::size_t find_from_back(std::span<const DeadOp> slot_ops, const std::vector<Op>& ops, OpId id,
+                           std::uint64_t& work) {
+  for (std::size_t i = slot_ops.size(); i-- > 0;) {
+    ++work;
+    if (ops[slot_ops[i].op].id == id) return i;
+  }
+  return kNotFound;
 }
 }  // namespace
 
-void DocState::insert_live(Slot& slot, SlotOp s) {
-  auto it = slot.live.end();
-  while (it != slot.live.begin() && less(s.id, std::prev(it)->id)) --it;
-  slot.live.insert(it, s);
+void DocState::insert_live(Slot& slot, std::uint32_t op) {
+  const auto live = slot.live();
+  std::size_t at = live.size();
+  while (at > 0 && less(ops[op].id, ops[live[at - 1]].id)) --at;
+  slot.insert_live(at, op);
 }
 
 std::expected<void, std::string> DocState::check_preds(const Slot& slot, const Op& op) {
   for (std::uint32_t p = 0; p < op.pred_count; ++p) {
     const OpId pred = preds[op.pred_begin + p];
-    if (find_from_back(slot.live, pred, work) == slot.live.end() &&
-        find_from_back(slot.dead, pred, work) == slot.dead.end()) {
+    if (find_from_back(slot.live(), ops, pred, work) == kNotFound &&
+        find_from_back(slot.dead(), ops, pred, work) == kNotFound) {
       return std::unexpected(std::string("operation supersedes an unknown operation"));
     }
   }
@@ -174,14 +206,13 @@ std::expected<void, std::string> DocState::check_preds(const Slot& slot, const O
 }
 
 void DocState::supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred) {
-  auto it = find_from_back(slot.live, pred, work);
-  if (it != slot.live.end()) {
-    SlotOp s = *it;
-    s.succ = 1;
-    slot.live.erase(it);
-    slot.dead.push_back(s);
+  const std::size_t at = find_from_back(slot.live(), ops, pred, work);
+  if (at != kNotFound) {
+    const std::uint32_t op = slot.live()[at];
+    slot.erase_live(at);
+    slot.push_dead(DeadOp{op, 1});
   } else {
-    find_from_back(slot.dead, pred, work)->succ++;
+    slot.dead()[find_from_back(slot.dead(), ops, pred, work)].succ++;
   }
   if (record_undo) undo.push_back({Undo::Kind::SuccInc, object, pos, pred});
 }
@@ -231,7 +262,7 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
     }
   } else {
     if (!op.on_list) return std::unexpected(std::string("map operation on a list"));
-    auto& elements = obj.elements;
+    auto& elements = obj.extra->elements;
     work += elements.size();
     if (work > work_limit) return std::unexpected(std::string("document is too complex to load"));
     const auto find_element = [&](OpId id) {
@@ -253,7 +284,7 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
       // Concurrent insertions after the same element: the greater id comes first.
       while (at < elements.size() && less(op.id, elements[at].id)) ++at;
       Element el{op.id, {}};
-      el.slot.live.push_back(SlotOp{op.id, index, 0});
+      el.slot.insert_live(0, index);
       elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(at), std::move(el));
       if (record_undo) {
         undo.push_back({Undo::Kind::ElementInsert, oi, static_cast<std::uint32_t>(at), op.id});
@@ -272,14 +303,17 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
       supersede(oi, pos, *slot, preds[op.pred_begin + p]);
     }
     if (op.action != Action::Delete) {
-      insert_live(*slot, SlotOp{op.id, index, 0});
+      insert_live(*slot, index);
       if (record_undo && !fresh) undo.push_back({Undo::Kind::SlotInsert, oi, pos, op.id});
     }
   }
   if (makes) {
     const ObjType type = op.action == Action::MakeMap ? ObjType::Map : ObjType::List;
     const OpId id = op.id;
-    objects.push_back(Object{id, type, {}, {}, {}});
+    Object& made = objects.emplace_back();
+    made.id = id;
+    made.type = type;
+    if (type == ObjType::List) made.extra.make();
     object_index.insert(id_hash(id), static_cast<std::uint32_t>(objects.size() - 1));
     if (record_undo) undo.push_back({Undo::Kind::ObjectAdd, 0, 0, id});
   }
@@ -305,31 +339,32 @@ void DocState::undo_to(std::size_t mark) {
         break;
       case Undo::Kind::EntryAdd: {
         Object& obj = objects[u.object];
-        if (!obj.index.empty()) {
-          obj.index.erase(mix_hash(obj.entries.back().key),
-                          static_cast<std::uint32_t>(obj.entries.size() - 1));
+        if (obj.index() != nullptr) {
+          obj.extra->index.erase(mix_hash(obj.entries.back().key),
+                                 static_cast<std::uint32_t>(obj.entries.size() - 1));
         }
         obj.entries.pop_back();
         break;
       }
       case Undo::Kind::ElementInsert: {
-        auto& els = objects[u.object].elements;
+        auto& els = objects[u.object].extra->elements;
         els.erase(els.begin() + u.pos);
         break;
       }
       case Undo::Kind::SlotInsert:
       case Undo::Kind::SuccInc: {
         Object& obj = objects[u.object];
-        Slot& slot = obj.type == ObjType::Map ? obj.entries[u.pos].slot : obj.elements[u.pos].slot;
+        Slot& slot =
+            obj.type == ObjType::Map ? obj.entries[u.pos].slot : obj.extra->elements[u.pos].slot;
         if (u.kind == Undo::Kind::SlotInsert) {
-          slot.live.erase(find_from_back(slot.live, u.id, work));
+          slot.erase_live(find_from_back(slot.live(), ops, u.id, work));
           break;
         }
-        auto it = find_from_back(slot.dead, u.id, work);
-        if (--it->succ == 0) {
-          SlotOp s = *it;
-          slot.dead.erase(it);
-          insert_live(slot, s);
+        const std::size_t at = find_from_back(slot.dead(), ops, u.id, work);
+        if (--slot.dead()[at].succ == 0) {
+          const std::uint32_t op = slot.dead()[at].op;
+          slot.erase_dead(at);
+          insert_live(slot, op);
         }
         break;
       }
@@ -424,7 +459,7 @@ void DocState::reserve_local(std::uint32_t object, std::size_t entries, std::siz
   Object& target = objects[object];
   const std::size_t size = target.entries.size() + entries;
   target.entries.reserve(size);
-  if (size > kIndexThreshold) target.index.reserve(size);
+  if (size > kIndexThreshold) target.extra.make().index.reserve(size);
 }
 
 std::optional<ChangeHash> DocState::commit() {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/crdt/flat_index.h"
-#include "runtime/crdt/one_or_many.h"
+#include "runtime/crdt/inline_vector.h"
 #include "runtime/crdt/packed_scalar.h"
 #include "runtime/crdt/value.h"
 
@@ -70,23 +70,57 @@ struct Change {
   std::uint64_t max_op() const { return start_op + op_count - 1; }
 };
 
-// One operation at a key or element; `succ` counts the operations that superseded it.
-struct SlotOp {
-  OpId id;
+// A superseded operation (an index into DocState::ops) and how many operations superseded it.
+struct DeadOp {
   std::uint32_t op = 0;
   std::uint32_t succ = 0;
 };
-// The operations at one key or element. Superseded ones move to `dead` so that reads only walk
-// the live values, however often a key was overwritten.
-struct Slot {
-  OneOrMany<SlotOp> live;    // ascending by operation id
-  SpillVector<SlotOp> dead;  // in the order they were superseded
-};
 
-struct MapEntry {
-  std::uint32_t key = 0;
-  Slot slot;
+// The operations at one key or element, as indices into DocState::ops. Almost every key holds
+// one live value and nothing superseded: that one sits in place. Further live values, and the
+// superseded ones (kept so that reads only walk the live values, however often a key was
+// overwritten), spill behind one pointer.
+class Slot {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // Ascending by operation id.
+  std::span<const std::uint32_t> live() const {
+    if (spill_ && !spill_->live.empty()) return spill_->live;
+    return one_ != kNone ? std::span<const std::uint32_t>(&one_, 1)
+                         : std::span<const std::uint32_t>();
+  }
+  // In the order they were superseded.
+  std::span<const DeadOp> dead() const {
+    return spill_ ? std::span<const DeadOp>(spill_->dead) : std::span<const DeadOp>();
+  }
+  std::span<DeadOp> dead() {
+    return spill_ ? std::span<DeadOp>(spill_->dead) : std::span<DeadOp>();
+  }
+
+  void insert_live(std::size_t at, std::uint32_t op);
+  void erase_live(std::size_t at);
+  void push_dead(DeadOp d) { spill_.make().dead.push_back(d); }
+  void erase_dead(std::size_t at) {
+    spill_->dead.erase(spill_->dead.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+
+ private:
+  struct Spill {
+    std::vector<std::uint32_t> live;  // once more than one value was live at a time
+    std::vector<DeadOp> dead;
+  };
+  Box<Spill> spill_;
+  std::uint32_t one_ = kNone;  // the live value, while it is the only one
 };
+static_assert(sizeof(Slot) == 16);
+
+// Sixteen bytes: the key fills what would be the slot's padding.
+struct MapEntry {
+  [[no_unique_address]] Slot slot;
+  std::uint32_t key = 0;
+};
+static_assert(sizeof(MapEntry) == 16);
 struct Element {
   OpId id;
   Slot slot;
@@ -94,10 +128,21 @@ struct Element {
 
 struct Object {
   OpId id;
+  InlineVector<MapEntry> entries;  // maps, in creation order
+  // What only some objects need: the key index of a large map, the elements of a list.
+  struct Extra {
+    FlatIndex index;                // key → entry
+    std::vector<Element> elements;  // in list order
+  };
+  Box<Extra> extra;
   ObjType type = ObjType::Map;
-  std::vector<MapEntry> entries;  // maps, in creation order
-  FlatIndex index;                // key → entry, once a map is large
-  std::vector<Element> elements;  // lists, in list order
+
+  const FlatIndex* index() const {
+    return extra && !extra->index.empty() ? &extra->index : nullptr;
+  }
+  std::span<const Element> elements() const {
+    return extra ? std::span<const Element>(extra->elements) : std::span<const Element>();
+  }
 };
 
 struct HashOfChangeHash {
@@ -194,7 +239,7 @@ class DocState {
   // Reading.
   const MapEntry* find_entry(const Object& obj, std::uint32_t key) const;
   MapEntry* find_entry(Object& obj, std::uint32_t key);
-  Value value_of(const SlotOp& s) const;
+  Value value_of(std::uint32_t op) const;
   Scalar scalar_of(const Op& op) const { return unpack_scalar(op.value(), texts); }
 
   // Applies ops[index]; on failure nothing of it was applied.
@@ -228,7 +273,7 @@ class DocState {
  private:
   std::uint32_t add_entry(std::uint32_t object, std::uint32_t key);
   std::expected<void, std::string> apply_to(std::uint32_t index, std::uint32_t object);
-  void insert_live(Slot& slot, SlotOp s);
+  void insert_live(Slot& slot, std::uint32_t op);
   std::expected<void, std::string> check_preds(const Slot& slot, const Op& op);
   void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);
   void undo_to(std::size_t mark);

@@ -91,6 +91,18 @@ class BodyDecoder {
     doc_->ops.reserve(static_cast<std::size_t>(total_ops_));
     doc_->preds.reserve(cols[kPredActorColumn].remaining());
     doc_->texts.reserve(cols[kStrLenColumn].remaining() + cols[kStrColumn].remaining());
+    // An object per operation that makes one; a key per new key (a zero byte in the key column).
+    std::size_t objects = doc_->objects.size();
+    for (ByteReader actions = cols[kActionColumn]; !actions.at_end();) {
+      const auto action = static_cast<Action>(actions.u8() & 3);
+      objects += action == Action::MakeMap || action == Action::MakeList;
+    }
+    std::size_t keys = doc_->keys.size();
+    for (ByteReader codes = cols[kKeyColumn]; !codes.at_end();) keys += codes.u8() == 0;
+    doc_->objects.reserve(objects);
+    doc_->object_index.reserve(objects);
+    doc_->keys.reserve(keys);
+    doc_->key_index.reserve(keys);
   }
 
   std::expected<void, std::string> read_actors(ByteReader& r) {
