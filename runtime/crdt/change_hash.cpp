@@ -50,7 +50,7 @@ ChangeHash hash_change(const DocState& doc, const Change& c) {
     if (op.on_list) {
       id(op.elem);
     } else {
-      const std::string& key = doc.keys[op.key];
+      const std::string_view key = doc.keys[op.key];
       body.uvarint(key.size());
       body.text(key);
     }
@@ -65,8 +65,9 @@ ChangeHash hash_change(const DocState& doc, const Change& c) {
         body.uvarint(op.value_bits);
       }
     }
-    body.uvarint(op.pred_count);
-    for (std::uint32_t p = 0; p < op.pred_count; ++p) id(doc.preds[op.pred_begin + p]);
+    const auto preds = doc.preds_of(c.op_begin + i);
+    body.uvarint(preds.size());
+    for (const OpId pred : preds) id(pred);
   }
 
   ByteWriter head;

@@ -76,7 +76,7 @@ std::uint32_t DocState::intern_key(std::string_view key) {
     return *found;
   }
   auto k = static_cast<std::uint32_t>(keys.size());
-  keys.emplace_back(key);
+  keys.push_back(key);
   key_index.insert(hash, k);
   if (record_undo) undo.push_back({Undo::Kind::KeyAdd, 0, k, {}});
   return k;
@@ -193,9 +193,8 @@ void DocState::insert_live(Slot& slot, std::uint32_t op) {
   slot.insert_live(at, op);
 }
 
-std::expected<void, std::string> DocState::check_preds(const Slot& slot, const Op& op) {
-  for (std::uint32_t p = 0; p < op.pred_count; ++p) {
-    const OpId pred = preds[op.pred_begin + p];
+std::expected<void, std::string> DocState::check_preds(const Slot& slot, std::uint32_t index) {
+  for (const OpId pred : preds_of(index)) {
     if (find_from_back(slot.live(), ops, pred, work) == kNotFound &&
         find_from_back(slot.dead(), ops, pred, work) == kNotFound) {
       return std::unexpected(std::string("operation supersedes an unknown operation"));
@@ -243,16 +242,16 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
   std::uint32_t pos = 0;
   bool fresh = false;  // the slot was created by this op, so undoing that creation covers it
   Object& obj = objects[oi];
-  if (obj.type == ObjType::Map) {
+  if (obj.type() == ObjType::Map) {
     if (op.on_list || op.insert) return std::unexpected(std::string("list operation on a map"));
     if (op.key >= keys.size()) return std::unexpected(std::string("operation has an unknown key"));
     MapEntry* entry = find_entry(obj, op.key);
     if (entry != nullptr) {
-      if (auto ok = check_preds(entry->slot, op); !ok) return ok;
+      if (auto ok = check_preds(entry->slot, index); !ok) return ok;
       pos = static_cast<std::uint32_t>(entry - obj.entries.data());
       slot = &entry->slot;
     } else {
-      if (op.pred_count != 0) {
+      if (!preds_of(index).empty()) {
         return std::unexpected(std::string("operation supersedes an unknown operation"));
       }
       if (op.action == Action::Delete) return {};
@@ -270,7 +269,7 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
                           [&](const Element& e) { return e.id == id; });
     };
     if (op.insert) {
-      if (op.pred_count != 0 || op.action == Action::Delete) {
+      if (!preds_of(index).empty() || op.action == Action::Delete) {
         return std::unexpected(std::string("malformed list insertion"));
       }
       std::size_t at = 0;
@@ -292,16 +291,14 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
     } else {
       auto el = find_element(op.elem);
       if (el == elements.end()) return std::unexpected(std::string("unknown list element"));
-      if (auto ok = check_preds(el->slot, op); !ok) return ok;
+      if (auto ok = check_preds(el->slot, index); !ok) return ok;
       pos = static_cast<std::uint32_t>(el - elements.begin());
       slot = &el->slot;
     }
   }
 
   if (slot != nullptr) {
-    for (std::uint32_t p = 0; p < op.pred_count; ++p) {
-      supersede(oi, pos, *slot, preds[op.pred_begin + p]);
-    }
+    for (const OpId pred : preds_of(index)) supersede(oi, pos, *slot, pred);
     if (op.action != Action::Delete) {
       insert_live(*slot, index);
       if (record_undo && !fresh) undo.push_back({Undo::Kind::SlotInsert, oi, pos, op.id});
@@ -312,8 +309,7 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
     const OpId id = op.id;
     Object& made = objects.emplace_back();
     made.id = id;
-    made.type = type;
-    if (type == ObjType::List) made.extra.make();
+    if (type == ObjType::List) made.extra.make().type = type;
     object_index.insert(id_hash(id), static_cast<std::uint32_t>(objects.size() - 1));
     if (record_undo) undo.push_back({Undo::Kind::ObjectAdd, 0, 0, id});
   }
@@ -355,7 +351,7 @@ void DocState::undo_to(std::size_t mark) {
       case Undo::Kind::SuccInc: {
         Object& obj = objects[u.object];
         Slot& slot =
-            obj.type == ObjType::Map ? obj.entries[u.pos].slot : obj.extra->elements[u.pos].slot;
+            obj.type() == ObjType::Map ? obj.entries[u.pos].slot : obj.extra->elements[u.pos].slot;
         if (u.kind == Undo::Kind::SlotInsert) {
           slot.erase_live(find_from_back(slot.live(), ops, u.id, work));
           break;
@@ -454,7 +450,7 @@ void DocState::reserve_local(std::uint32_t object, std::size_t entries, std::siz
   if (record_undo) undo.reserve(undo.size() + op_count * 2 + entries);
   objects.reserve(objects.size() + entries);
   object_index.reserve(objects.size() + entries);
-  keys.reserve(keys.size() + entries);
+  keys.reserve(keys.size() + entries, 0);
   key_index.reserve(keys.size() + entries);
   Object& target = objects[object];
   const std::size_t size = target.entries.size() + entries;

@@ -15,6 +15,7 @@
 
 #include "runtime/crdt/flat_index.h"
 #include "runtime/crdt/inline_vector.h"
+#include "runtime/crdt/key_table.h"
 #include "runtime/crdt/packed_scalar.h"
 #include "runtime/crdt/value.h"
 
@@ -37,15 +38,18 @@ inline std::uint64_t pack(OpId id) {
 
 enum class Action : std::uint8_t { MakeMap = 0, MakeList = 1, Put = 2, Delete = 3 };
 
-// 48 bytes: a document holds one per write, in one array.
+// Forty bytes: a document holds one per write, in one array.
 struct Op {
   OpId id;
   OpId obj;
-  OpId elem;                     // list ops: the element inserted after (insert) or acted on
+  union {
+    OpId elem{};        // list ops (on_list): the element inserted after (insert) or acted on
+    std::uint32_t key;  // map ops: interned key
+  };
   std::uint64_t value_bits = 0;  // Put only, with value_tag (see PackedScalar)
-  std::uint32_t key = 0;         // map ops: interned key
+  // Into the predecessor array. Operations append their predecessors in operation order, so
+  // an operation's run ends where the next one's begins (see op_preds).
   std::uint32_t pred_begin = 0;
-  std::uint32_t pred_count = 0;
   Action action = Action::Put;
   bool insert = false;   // creates a list element after `elem`
   bool on_list = false;  // keyed by `elem` rather than `key`
@@ -56,7 +60,14 @@ struct Op {
     value_bits = v.bits;
   }
 };
-static_assert(sizeof(Op) == 48);
+static_assert(sizeof(Op) == 40);
+
+// The predecessors of ops[index].
+inline std::span<const OpId> op_preds(const std::vector<Op>& ops, const std::vector<OpId>& preds,
+                                      std::size_t index) {
+  const std::size_t end = index + 1 < ops.size() ? ops[index + 1].pred_begin : preds.size();
+  return std::span<const OpId>(preds).subspan(ops[index].pred_begin, end - ops[index].pred_begin);
+}
 
 struct Change {
   std::uint32_t actor = 0;
@@ -126,16 +137,19 @@ struct Element {
   Slot slot;
 };
 
+// Forty bytes; a large document holds one per cell.
 struct Object {
   OpId id;
   InlineVector<MapEntry> entries;  // maps, in creation order
-  // What only some objects need: the key index of a large map, the elements of a list.
+  // What only some objects need: the key index of a large map; a list's type and elements.
   struct Extra {
+    ObjType type = ObjType::Map;
     FlatIndex index;                // key → entry
     std::vector<Element> elements;  // in list order
   };
   Box<Extra> extra;
-  ObjType type = ObjType::Map;
+
+  ObjType type() const { return extra ? extra->type : ObjType::Map; }
 
   const FlatIndex* index() const {
     return extra && !extra->index.empty() ? &extra->index : nullptr;
@@ -144,6 +158,7 @@ struct Object {
     return extra ? std::span<const Element>(extra->elements) : std::span<const Element>();
   }
 };
+static_assert(sizeof(Object) == 40);
 
 struct HashOfChangeHash {
   std::size_t operator()(const ChangeHash& h) const {
@@ -214,7 +229,7 @@ class DocState {
   std::uint64_t committed_max_op = 0;
 
   // Interned map keys.
-  std::vector<std::string> keys;
+  KeyTable keys;
   FlatIndex key_index;
   std::optional<std::uint32_t> find_key(std::string_view key) const;
   std::uint32_t intern_key(std::string_view key);
@@ -241,6 +256,7 @@ class DocState {
   MapEntry* find_entry(Object& obj, std::uint32_t key);
   Value value_of(std::uint32_t op) const;
   Scalar scalar_of(const Op& op) const { return unpack_scalar(op.value(), texts); }
+  std::span<const OpId> preds_of(std::size_t index) const { return op_preds(ops, preds, index); }
 
   // Applies ops[index]; on failure nothing of it was applied.
   std::expected<void, std::string> apply_op(std::uint32_t index);
@@ -274,7 +290,7 @@ class DocState {
   std::uint32_t add_entry(std::uint32_t object, std::uint32_t key);
   std::expected<void, std::string> apply_to(std::uint32_t index, std::uint32_t object);
   void insert_live(Slot& slot, std::uint32_t op);
-  std::expected<void, std::string> check_preds(const Slot& slot, const Op& op);
+  std::expected<void, std::string> check_preds(const Slot& slot, std::uint32_t index);
   void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);
   void undo_to(std::size_t mark);
   void pop_key();

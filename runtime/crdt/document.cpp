@@ -34,7 +34,7 @@ std::expected<std::uint32_t, Error> resolve(const DocState& doc, const ObjId& id
   auto internal = doc.internal_id(id);
   auto index = internal ? doc.find_object(*internal) : std::nullopt;
   if (!index) return error(fmt::format("unknown object {}", id.text()));
-  if (doc.objects[*index].type != type) {
+  if (doc.objects[*index].type() != type) {
     return error(fmt::format("object {} is not a {}", id.text(), type_name(type)));
   }
   return *index;
@@ -90,7 +90,6 @@ std::uint32_t local_op(DocState& doc, const Object& target, Action action,
   const auto object = static_cast<std::uint32_t>(&target - doc.objects.data());
   const std::uint32_t index = doc.new_local_op(obj, action);
   for (const std::uint32_t s : supersedes) doc.preds.push_back(doc.ops[s].id);
-  doc.ops[index].pred_count = static_cast<std::uint32_t>(supersedes.size());
   fill(doc.ops[index]);
   fatal_if_failed(doc.apply_local_op(index, object));
   return index;
@@ -189,7 +188,7 @@ std::optional<ObjType> Document::object_type(const ObjId& obj) const {
   auto internal = state_->internal_id(obj);
   auto index = internal ? state_->find_object(*internal) : std::nullopt;
   if (!index) return std::nullopt;
-  return state_->objects[*index].type;
+  return state_->objects[*index].type();
 }
 
 std::optional<Value> Document::get(const ObjId& map, std::string_view key) const {
@@ -211,7 +210,7 @@ std::vector<std::string> Document::keys(const ObjId& map) const {
   const Object* obj = lookup(*state_, map, ObjType::Map);
   if (obj == nullptr) return out;
   for (const detail::MapEntry& e : obj->entries) {
-    if (!e.slot.live().empty()) out.push_back(state_->keys[e.key]);
+    if (!e.slot.live().empty()) out.emplace_back(state_->keys[e.key]);
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -101,7 +101,7 @@ class BodyDecoder {
     for (ByteReader codes = cols[kKeyColumn]; !codes.at_end();) keys += codes.u8() == 0;
     doc_->objects.reserve(objects);
     doc_->object_index.reserve(objects);
-    doc_->keys.reserve(keys);
+    doc_->keys.reserve(keys, cols[kKeyLenColumn].remaining() + cols[kKeyStrColumn].remaining());
     doc_->key_index.reserve(keys);
   }
 
@@ -292,7 +292,6 @@ class BodyDecoder {
       if (pred_count > cols[kPredActorColumn].remaining())
         return bad("impossible predecessor count");
       op.pred_begin = static_cast<std::uint32_t>(doc_->preds.size());
-      op.pred_count = static_cast<std::uint32_t>(pred_count);
       for (std::uint64_t p = 0; p < pred_count; ++p) {
         OpId pred;
         if (!id_ref(cols[kPredActorColumn].uvarint(), cols[kPredCtrColumn].svarint(), counter,

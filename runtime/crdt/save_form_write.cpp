@@ -98,7 +98,7 @@ std::vector<std::uint8_t> encode_body(const DocState& doc) {
       } else if (file_key[op.key] == kNone) {
         file_key[op.key] = next_key++;
         col[kKeyColumn].u8(0);
-        const std::string& key = doc.keys[op.key];
+        const std::string_view key = doc.keys[op.key];
         col[kKeyLenColumn].uvarint(key.size());
         col[kKeyStrColumn].text(key);
       } else {
@@ -116,9 +116,9 @@ std::vector<std::uint8_t> encode_body(const DocState& doc) {
           col[kIntColumn].svarint(static_cast<std::int64_t>(op.value_bits));
         }
       }
-      col[kPredCountColumn].uvarint(op.pred_count);
-      for (std::uint32_t p = 0; p < op.pred_count; ++p) {
-        const OpId pred = doc.preds[op.pred_begin + p];
+      const auto preds = doc.preds_of(c.op_begin + k);
+      col[kPredCountColumn].uvarint(preds.size());
+      for (const OpId pred : preds) {
         col[kPredActorColumn].uvarint(file_actor[pred.actor]);
         col[kPredCtrColumn].svarint(static_cast<std::int64_t>(counter - pred.counter));
       }
