@@ -4,7 +4,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <variant>
+#include <bit>
 
 #include "runtime/crdt/doc_state.h"
 #include "runtime/crdt/scalar_codec.h"
@@ -43,30 +43,31 @@ ChangeHash hash_change(const DocState& doc, const Change& c) {
   };
   for (std::uint32_t i = 0; i < c.op_count; ++i) {
     const Op& op = doc.ops[c.op_begin + i];
-    const std::uint8_t tag =
-        op.action == Action::Put ? static_cast<std::uint8_t>(scalar_tag(op.value)) : 0;
+    const std::uint8_t tag = op.action == Action::Put ? static_cast<std::uint8_t>(op.value_tag) : 0;
     body.u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(op.action) | (op.insert << 2) |
                                       (op.on_list << 3) | (tag << 4)));
     id(op.obj);
     if (op.on_list) {
       id(op.elem);
     } else {
-      const std::string& key = doc.keys[op.key];
+      const std::string_view key = doc.keys[op.key];
       body.uvarint(key.size());
       body.text(key);
     }
     if (op.action == Action::Put) {
-      if (const auto* s = std::get_if<std::string>(&op.value)) {
-        body.uvarint(s->size());
-        body.text(*s);
-      } else if (const auto* d = std::get_if<double>(&op.value)) {
-        body.f64(*d);
-      } else if (tag_has_bits(static_cast<ScalarTag>(tag))) {
-        body.uvarint(scalar_bits(op.value));
+      if (op.value_tag == ScalarTag::Text) {
+        const std::string_view s = doc.texts.at(op.value_bits);
+        body.uvarint(s.size());
+        body.text(s);
+      } else if (op.value_tag == ScalarTag::F64) {
+        body.f64(std::bit_cast<double>(op.value_bits));
+      } else if (tag_has_bits(op.value_tag)) {
+        body.uvarint(op.value_bits);
       }
     }
-    body.uvarint(op.pred_count);
-    for (std::uint32_t p = 0; p < op.pred_count; ++p) id(doc.preds[op.pred_begin + p]);
+    const auto preds = doc.preds_of(c.op_begin + i);
+    body.uvarint(preds.size());
+    for (const OpId pred : preds) id(pred);
   }
 
   ByteWriter head;

@@ -18,7 +18,7 @@ DocState::DocState(const ActorId& self_actor) {
   actor_rank.push_back(0);
   actor_changes.emplace_back();
   self = 0;
-  objects.push_back(Object{OpId{}, ObjType::Map, {}, {}, {}});
+  objects.emplace_back();
   object_index.insert(id_hash(OpId{}), 0);
 }
 
@@ -76,7 +76,7 @@ std::uint32_t DocState::intern_key(std::string_view key) {
     return *found;
   }
   auto k = static_cast<std::uint32_t>(keys.size());
-  keys.emplace_back(key);
+  keys.push_back(key);
   key_index.insert(hash, k);
   if (record_undo) undo.push_back({Undo::Kind::KeyAdd, 0, k, {}});
   return k;
@@ -98,10 +98,32 @@ std::optional<OpId> DocState::internal_id(const ObjId& id) const {
   return OpId{id.counter, *a};
 }
 
+void Slot::insert_live(std::size_t at, std::uint32_t op) {
+  if (one_ == kNone && (!spill_ || spill_->live.empty())) {
+    one_ = op;
+    return;
+  }
+  std::vector<std::uint32_t>& many = spill_.make().live;
+  if (one_ != kNone) {
+    many.reserve(2);
+    many.push_back(one_);
+    one_ = kNone;
+  }
+  many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), op);
+}
+
+void Slot::erase_live(std::size_t at) {
+  if (one_ != kNone) {
+    one_ = kNone;
+    return;
+  }
+  spill_->live.erase(spill_->live.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 const MapEntry* DocState::find_entry(const Object& obj, std::uint32_t key) const {
-  if (!obj.index.empty()) {
+  if (const FlatIndex* index = obj.index()) {
     auto found =
-        obj.index.find(mix_hash(key), [&](std::uint32_t e) { return obj.entries[e].key == key; });
+        index->find(mix_hash(key), [&](std::uint32_t e) { return obj.entries[e].key == key; });
     return found ? &obj.entries[*found] : nullptr;
   }
   for (const MapEntry& e : obj.entries) {
@@ -117,55 +139,64 @@ MapEntry* DocState::find_entry(Object& obj, std::uint32_t key) {
 std::uint32_t DocState::add_entry(std::uint32_t object, std::uint32_t key) {
   Object& obj = objects[object];
   auto pos = static_cast<std::uint32_t>(obj.entries.size());
-  obj.entries.push_back(MapEntry{key, {}});
-  if (!obj.index.empty()) {
-    obj.index.insert(mix_hash(key), pos);
+  obj.entries.emplace_back().key = key;
+  if (obj.index() != nullptr) {
+    obj.extra->index.insert(mix_hash(key), pos);
   } else if (obj.entries.size() > kIndexThreshold) {
-    obj.index.reserve(obj.entries.size() * 2);
+    FlatIndex& index = obj.extra.make().index;
+    index.reserve(obj.entries.size() * 2);
     for (std::uint32_t i = 0; i < obj.entries.size(); ++i) {
-      obj.index.insert(mix_hash(obj.entries[i].key), i);
+      index.insert(mix_hash(obj.entries[i].key), i);
     }
   }
   if (record_undo) undo.push_back({Undo::Kind::EntryAdd, object, pos, {}});
   return pos;
 }
 
-Value DocState::value_of(const SlotOp& s) const {
-  const Op& op = ops[s.op];
+Value DocState::value_of(std::uint32_t index) const {
+  const Op& op = ops[index];
   switch (op.action) {
     case Action::MakeMap:
       return ObjRef{ObjType::Map, public_id(op.id)};
     case Action::MakeList:
       return ObjRef{ObjType::List, public_id(op.id)};
     default:
-      return std::visit([](const auto& v) -> Value { return v; }, op.value);
+      return std::visit([](auto&& v) -> Value { return std::move(v); }, scalar_of(op));
   }
 }
 
 namespace {
+constexpr std::size_t kNotFound = SIZE_MAX;
 // Searches from the back: the operations a write supersedes are almost always the latest.
-template <class V>
-auto find_from_back(V& ops, OpId id, std::uint64_t& work) {
-  for (auto it = ops.end(); it != ops.begin();) {
-    --it;
+std::size_t find_from_back(std::span<const std::uint32_t> slot_ops, const std::vector<Op>& ops,
+                           OpId id, std::uint64_t& work) {
+  for (std::size_t i = slot_ops.size(); i-- > 0;) {
     ++work;
-    if (it->id == id) return it;
+    if (ops[slot_ops[i]].id == id) return i;
   }
-  return ops.end();
+  return kNotFound;
+}
+std::size_t find_from_back(std::span<const DeadOp> slot_ops, const std::vector<Op>& ops, OpId id,
+                           std::uint64_t& work) {
+  for (std::size_t i = slot_ops.size(); i-- > 0;) {
+    ++work;
+    if (ops[slot_ops[i].op].id == id) return i;
+  }
+  return kNotFound;
 }
 }  // namespace
 
-void DocState::insert_live(Slot& slot, SlotOp s) {
-  auto it = slot.live.end();
-  while (it != slot.live.begin() && less(s.id, std::prev(it)->id)) --it;
-  slot.live.insert(it, s);
+void DocState::insert_live(Slot& slot, std::uint32_t op) {
+  const auto live = slot.live();
+  std::size_t at = live.size();
+  while (at > 0 && less(ops[op].id, ops[live[at - 1]].id)) --at;
+  slot.insert_live(at, op);
 }
 
-std::expected<void, std::string> DocState::check_preds(const Slot& slot, const Op& op) {
-  for (std::uint32_t p = 0; p < op.pred_count; ++p) {
-    const OpId pred = preds[op.pred_begin + p];
-    if (find_from_back(slot.live, pred, work) == slot.live.end() &&
-        find_from_back(slot.dead, pred, work) == slot.dead.end()) {
+std::expected<void, std::string> DocState::check_preds(const Slot& slot, std::uint32_t index) {
+  for (const OpId pred : preds_of(index)) {
+    if (find_from_back(slot.live(), ops, pred, work) == kNotFound &&
+        find_from_back(slot.dead(), ops, pred, work) == kNotFound) {
       return std::unexpected(std::string("operation supersedes an unknown operation"));
     }
   }
@@ -174,14 +205,13 @@ std::expected<void, std::string> DocState::check_preds(const Slot& slot, const O
 }
 
 void DocState::supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred) {
-  auto it = find_from_back(slot.live, pred, work);
-  if (it != slot.live.end()) {
-    SlotOp s = *it;
-    s.succ = 1;
-    slot.live.erase(it);
-    slot.dead.push_back(s);
+  const std::size_t at = find_from_back(slot.live(), ops, pred, work);
+  if (at != kNotFound) {
+    const std::uint32_t op = slot.live()[at];
+    slot.erase_live(at);
+    slot.push_dead(DeadOp{op, 1});
   } else {
-    find_from_back(slot.dead, pred, work)->succ++;
+    slot.dead()[find_from_back(slot.dead(), ops, pred, work)].succ++;
   }
   if (record_undo) undo.push_back({Undo::Kind::SuccInc, object, pos, pred});
 }
@@ -212,16 +242,16 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
   std::uint32_t pos = 0;
   bool fresh = false;  // the slot was created by this op, so undoing that creation covers it
   Object& obj = objects[oi];
-  if (obj.type == ObjType::Map) {
+  if (obj.type() == ObjType::Map) {
     if (op.on_list || op.insert) return std::unexpected(std::string("list operation on a map"));
     if (op.key >= keys.size()) return std::unexpected(std::string("operation has an unknown key"));
     MapEntry* entry = find_entry(obj, op.key);
     if (entry != nullptr) {
-      if (auto ok = check_preds(entry->slot, op); !ok) return ok;
+      if (auto ok = check_preds(entry->slot, index); !ok) return ok;
       pos = static_cast<std::uint32_t>(entry - obj.entries.data());
       slot = &entry->slot;
     } else {
-      if (op.pred_count != 0) {
+      if (!preds_of(index).empty()) {
         return std::unexpected(std::string("operation supersedes an unknown operation"));
       }
       if (op.action == Action::Delete) return {};
@@ -231,7 +261,7 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
     }
   } else {
     if (!op.on_list) return std::unexpected(std::string("map operation on a list"));
-    auto& elements = obj.elements;
+    auto& elements = obj.extra->elements;
     work += elements.size();
     if (work > work_limit) return std::unexpected(std::string("document is too complex to load"));
     const auto find_element = [&](OpId id) {
@@ -239,7 +269,7 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
                           [&](const Element& e) { return e.id == id; });
     };
     if (op.insert) {
-      if (op.pred_count != 0 || op.action == Action::Delete) {
+      if (!preds_of(index).empty() || op.action == Action::Delete) {
         return std::unexpected(std::string("malformed list insertion"));
       }
       std::size_t at = 0;
@@ -253,7 +283,7 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
       // Concurrent insertions after the same element: the greater id comes first.
       while (at < elements.size() && less(op.id, elements[at].id)) ++at;
       Element el{op.id, {}};
-      el.slot.live.push_back(SlotOp{op.id, index, 0});
+      el.slot.insert_live(0, index);
       elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(at), std::move(el));
       if (record_undo) {
         undo.push_back({Undo::Kind::ElementInsert, oi, static_cast<std::uint32_t>(at), op.id});
@@ -261,25 +291,25 @@ std::expected<void, std::string> DocState::apply_to(std::uint32_t index, std::ui
     } else {
       auto el = find_element(op.elem);
       if (el == elements.end()) return std::unexpected(std::string("unknown list element"));
-      if (auto ok = check_preds(el->slot, op); !ok) return ok;
+      if (auto ok = check_preds(el->slot, index); !ok) return ok;
       pos = static_cast<std::uint32_t>(el - elements.begin());
       slot = &el->slot;
     }
   }
 
   if (slot != nullptr) {
-    for (std::uint32_t p = 0; p < op.pred_count; ++p) {
-      supersede(oi, pos, *slot, preds[op.pred_begin + p]);
-    }
+    for (const OpId pred : preds_of(index)) supersede(oi, pos, *slot, pred);
     if (op.action != Action::Delete) {
-      insert_live(*slot, SlotOp{op.id, index, 0});
+      insert_live(*slot, index);
       if (record_undo && !fresh) undo.push_back({Undo::Kind::SlotInsert, oi, pos, op.id});
     }
   }
   if (makes) {
     const ObjType type = op.action == Action::MakeMap ? ObjType::Map : ObjType::List;
     const OpId id = op.id;
-    objects.push_back(Object{id, type, {}, {}, {}});
+    Object& made = objects.emplace_back();
+    made.id = id;
+    if (type == ObjType::List) made.extra.make().type = type;
     object_index.insert(id_hash(id), static_cast<std::uint32_t>(objects.size() - 1));
     if (record_undo) undo.push_back({Undo::Kind::ObjectAdd, 0, 0, id});
   }
@@ -305,31 +335,32 @@ void DocState::undo_to(std::size_t mark) {
         break;
       case Undo::Kind::EntryAdd: {
         Object& obj = objects[u.object];
-        if (!obj.index.empty()) {
-          obj.index.erase(mix_hash(obj.entries.back().key),
-                          static_cast<std::uint32_t>(obj.entries.size() - 1));
+        if (obj.index() != nullptr) {
+          obj.extra->index.erase(mix_hash(obj.entries.back().key),
+                                 static_cast<std::uint32_t>(obj.entries.size() - 1));
         }
         obj.entries.pop_back();
         break;
       }
       case Undo::Kind::ElementInsert: {
-        auto& els = objects[u.object].elements;
+        auto& els = objects[u.object].extra->elements;
         els.erase(els.begin() + u.pos);
         break;
       }
       case Undo::Kind::SlotInsert:
       case Undo::Kind::SuccInc: {
         Object& obj = objects[u.object];
-        Slot& slot = obj.type == ObjType::Map ? obj.entries[u.pos].slot : obj.elements[u.pos].slot;
+        Slot& slot =
+            obj.type() == ObjType::Map ? obj.entries[u.pos].slot : obj.extra->elements[u.pos].slot;
         if (u.kind == Undo::Kind::SlotInsert) {
-          slot.live.erase(find_from_back(slot.live, u.id, work));
+          slot.erase_live(find_from_back(slot.live(), ops, u.id, work));
           break;
         }
-        auto it = find_from_back(slot.dead, u.id, work);
-        if (--it->succ == 0) {
-          SlotOp s = *it;
-          slot.dead.erase(it);
-          insert_live(slot, s);
+        const std::size_t at = find_from_back(slot.dead(), ops, u.id, work);
+        if (--slot.dead()[at].succ == 0) {
+          const std::uint32_t op = slot.dead()[at].op;
+          slot.erase_dead(at);
+          insert_live(slot, op);
         }
         break;
       }
@@ -356,6 +387,7 @@ void DocState::register_change(const Change& c) {
   max_op = std::max(max_op, c.max_op());
   committed_max_op = max_op;
   pending_begin = static_cast<std::uint32_t>(ops.size());
+  committed_texts = texts.size();
 }
 
 std::expected<void, std::string> DocState::integrate_change(Change c, const ChangeHash* known) {
@@ -418,12 +450,12 @@ void DocState::reserve_local(std::uint32_t object, std::size_t entries, std::siz
   if (record_undo) undo.reserve(undo.size() + op_count * 2 + entries);
   objects.reserve(objects.size() + entries);
   object_index.reserve(objects.size() + entries);
-  keys.reserve(keys.size() + entries);
+  keys.reserve(keys.size() + entries, 0);
   key_index.reserve(keys.size() + entries);
   Object& target = objects[object];
   const std::size_t size = target.entries.size() + entries;
   target.entries.reserve(size);
-  if (size > kIndexThreshold) target.index.reserve(size);
+  if (size > kIndexThreshold) target.extra.make().index.reserve(size);
 }
 
 std::optional<ChangeHash> DocState::commit() {
@@ -449,14 +481,14 @@ std::size_t DocState::rollback() {
   undo_to(0);
   if (count != 0) preds.resize(ops[pending_begin].pred_begin);
   ops.resize(pending_begin);
+  texts.truncate(committed_texts);
   max_op = committed_max_op;
   return count;
 }
 
 DocState::Checkpoint DocState::checkpoint() const {
-  return Checkpoint{undo.size(), changes.size(), change_deps.size(),
-                    ops.size(),  preds.size(),   actors.size(),
-                    keys.size(), heads,          max_op};
+  return Checkpoint{undo.size(),   changes.size(), change_deps.size(), ops.size(), preds.size(),
+                    actors.size(), keys.size(),    texts.size(),       heads,      max_op};
 }
 
 void DocState::restore(const Checkpoint& cp) {
@@ -470,6 +502,8 @@ void DocState::restore(const Checkpoint& cp) {
   change_deps.resize(cp.change_deps);
   ops.resize(cp.ops);
   preds.resize(cp.preds);
+  texts.truncate(cp.texts);
+  committed_texts = cp.texts;
   while (keys.size() > cp.keys) pop_key();
   truncate_actors(cp.actors);
   heads = cp.heads;

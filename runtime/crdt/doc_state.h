@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "runtime/crdt/flat_index.h"
-#include "runtime/crdt/one_or_many.h"
+#include "runtime/crdt/inline_vector.h"
+#include "runtime/crdt/key_table.h"
+#include "runtime/crdt/packed_scalar.h"
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
@@ -36,18 +38,36 @@ inline std::uint64_t pack(OpId id) {
 
 enum class Action : std::uint8_t { MakeMap = 0, MakeList = 1, Put = 2, Delete = 3 };
 
+// Forty bytes: a document holds one per write, in one array.
 struct Op {
   OpId id;
   OpId obj;
-  OpId elem;              // list ops: the element inserted after (insert) or acted on
-  std::uint32_t key = 0;  // map ops: interned key
+  union {
+    OpId elem{};        // list ops (on_list): the element inserted after (insert) or acted on
+    std::uint32_t key;  // map ops: interned key
+  };
+  std::uint64_t value_bits = 0;  // Put only, with value_tag (see PackedScalar)
+  // Into the predecessor array. Operations append their predecessors in operation order, so
+  // an operation's run ends where the next one's begins (see op_preds).
+  std::uint32_t pred_begin = 0;
   Action action = Action::Put;
   bool insert = false;   // creates a list element after `elem`
   bool on_list = false;  // keyed by `elem` rather than `key`
-  std::uint32_t pred_begin = 0;
-  std::uint32_t pred_count = 0;
-  Scalar value;  // Put only
+  ScalarTag value_tag = ScalarTag::Null;
+  PackedScalar value() const { return {value_tag, value_bits}; }
+  void set_value(PackedScalar v) {
+    value_tag = v.tag;
+    value_bits = v.bits;
+  }
 };
+static_assert(sizeof(Op) == 40);
+
+// The predecessors of ops[index].
+inline std::span<const OpId> op_preds(const std::vector<Op>& ops, const std::vector<OpId>& preds,
+                                      std::size_t index) {
+  const std::size_t end = index + 1 < ops.size() ? ops[index + 1].pred_begin : preds.size();
+  return std::span<const OpId>(preds).subspan(ops[index].pred_begin, end - ops[index].pred_begin);
+}
 
 struct Change {
   std::uint32_t actor = 0;
@@ -61,35 +81,84 @@ struct Change {
   std::uint64_t max_op() const { return start_op + op_count - 1; }
 };
 
-// One operation at a key or element; `succ` counts the operations that superseded it.
-struct SlotOp {
-  OpId id;
+// A superseded operation (an index into DocState::ops) and how many operations superseded it.
+struct DeadOp {
   std::uint32_t op = 0;
   std::uint32_t succ = 0;
 };
-// The operations at one key or element. Superseded ones move to `dead` so that reads only walk
-// the live values, however often a key was overwritten.
-struct Slot {
-  OneOrMany<SlotOp> live;    // ascending by operation id
-  SpillVector<SlotOp> dead;  // in the order they were superseded
-};
 
-struct MapEntry {
-  std::uint32_t key = 0;
-  Slot slot;
+// The operations at one key or element, as indices into DocState::ops. Almost every key holds
+// one live value and nothing superseded: that one sits in place. Further live values, and the
+// superseded ones (kept so that reads only walk the live values, however often a key was
+// overwritten), spill behind one pointer.
+class Slot {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // Ascending by operation id.
+  std::span<const std::uint32_t> live() const {
+    if (spill_ && !spill_->live.empty()) return spill_->live;
+    return one_ != kNone ? std::span<const std::uint32_t>(&one_, 1)
+                         : std::span<const std::uint32_t>();
+  }
+  // In the order they were superseded.
+  std::span<const DeadOp> dead() const {
+    return spill_ ? std::span<const DeadOp>(spill_->dead) : std::span<const DeadOp>();
+  }
+  std::span<DeadOp> dead() {
+    return spill_ ? std::span<DeadOp>(spill_->dead) : std::span<DeadOp>();
+  }
+
+  void insert_live(std::size_t at, std::uint32_t op);
+  void erase_live(std::size_t at);
+  void push_dead(DeadOp d) { spill_.make().dead.push_back(d); }
+  void erase_dead(std::size_t at) {
+    spill_->dead.erase(spill_->dead.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+
+ private:
+  struct Spill {
+    std::vector<std::uint32_t> live;  // once more than one value was live at a time
+    std::vector<DeadOp> dead;
+  };
+  Box<Spill> spill_;
+  std::uint32_t one_ = kNone;  // the live value, while it is the only one
 };
+static_assert(sizeof(Slot) == 16);
+
+// Sixteen bytes: the key fills what would be the slot's padding.
+struct MapEntry {
+  [[no_unique_address]] Slot slot;
+  std::uint32_t key = 0;
+};
+static_assert(sizeof(MapEntry) == 16);
 struct Element {
   OpId id;
   Slot slot;
 };
 
+// Forty bytes; a large document holds one per cell.
 struct Object {
   OpId id;
-  ObjType type = ObjType::Map;
-  std::vector<MapEntry> entries;  // maps, in creation order
-  FlatIndex index;                // key → entry, once a map is large
-  std::vector<Element> elements;  // lists, in list order
+  InlineVector<MapEntry> entries;  // maps, in creation order
+  // What only some objects need: the key index of a large map; a list's type and elements.
+  struct Extra {
+    ObjType type = ObjType::Map;
+    FlatIndex index;                // key → entry
+    std::vector<Element> elements;  // in list order
+  };
+  Box<Extra> extra;
+
+  ObjType type() const { return extra ? extra->type : ObjType::Map; }
+
+  const FlatIndex* index() const {
+    return extra && !extra->index.empty() ? &extra->index : nullptr;
+  }
+  std::span<const Element> elements() const {
+    return extra ? std::span<const Element>(extra->elements) : std::span<const Element>();
+  }
 };
+static_assert(sizeof(Object) == 40);
 
 struct HashOfChangeHash {
   std::size_t operator()(const ChangeHash& h) const {
@@ -153,12 +222,14 @@ class DocState {
   // Operations of all changes, then the pending local ones.
   std::vector<Op> ops;
   std::vector<OpId> preds;
+  TextArena texts;  // the text values of ops
   std::uint32_t pending_begin = 0;
+  std::size_t committed_texts = 0;
   std::uint64_t max_op = 0;
   std::uint64_t committed_max_op = 0;
 
   // Interned map keys.
-  std::vector<std::string> keys;
+  KeyTable keys;
   FlatIndex key_index;
   std::optional<std::uint32_t> find_key(std::string_view key) const;
   std::uint32_t intern_key(std::string_view key);
@@ -183,7 +254,9 @@ class DocState {
   // Reading.
   const MapEntry* find_entry(const Object& obj, std::uint32_t key) const;
   MapEntry* find_entry(Object& obj, std::uint32_t key);
-  Value value_of(const SlotOp& s) const;
+  Value value_of(std::uint32_t op) const;
+  Scalar scalar_of(const Op& op) const { return unpack_scalar(op.value(), texts); }
+  std::span<const OpId> preds_of(std::size_t index) const { return op_preds(ops, preds, index); }
 
   // Applies ops[index]; on failure nothing of it was applied.
   std::expected<void, std::string> apply_op(std::uint32_t index);
@@ -206,7 +279,7 @@ class DocState {
 
   // Snapshot of sizes, to take back a failed merge.
   struct Checkpoint {
-    std::size_t undo, changes, change_deps, ops, preds, actors, keys;
+    std::size_t undo, changes, change_deps, ops, preds, actors, keys, texts;
     std::vector<std::uint32_t> heads;
     std::uint64_t max_op;
   };
@@ -216,8 +289,8 @@ class DocState {
  private:
   std::uint32_t add_entry(std::uint32_t object, std::uint32_t key);
   std::expected<void, std::string> apply_to(std::uint32_t index, std::uint32_t object);
-  void insert_live(Slot& slot, SlotOp s);
-  std::expected<void, std::string> check_preds(const Slot& slot, const Op& op);
+  void insert_live(Slot& slot, std::uint32_t op);
+  std::expected<void, std::string> check_preds(const Slot& slot, std::uint32_t index);
   void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);
   void undo_to(std::size_t mark);
   void pop_key();

@@ -18,7 +18,6 @@ using detail::Action;
 using detail::DocState;
 using detail::Object;
 using detail::OpId;
-using detail::SlotOp;
 
 namespace {
 
@@ -35,7 +34,7 @@ std::expected<std::uint32_t, Error> resolve(const DocState& doc, const ObjId& id
   auto internal = doc.internal_id(id);
   auto index = internal ? doc.find_object(*internal) : std::nullopt;
   if (!index) return error(fmt::format("unknown object {}", id.text()));
-  if (doc.objects[*index].type != type) {
+  if (doc.objects[*index].type() != type) {
     return error(fmt::format("object {} is not a {}", id.text(), type_name(type)));
   }
   return *index;
@@ -46,21 +45,23 @@ const Object* lookup(const DocState& doc, const ObjId& id, ObjType type) {
   return index ? &doc.objects[*index] : nullptr;
 }
 
-const detail::OneOrMany<SlotOp>* live_at(const DocState& doc, const ObjId& map,
-                                         std::string_view key) {
+// The live operations at a key; empty when it holds no value.
+std::span<const std::uint32_t> live_at(const DocState& doc, const ObjId& map,
+                                       std::string_view key) {
   const Object* obj = lookup(doc, map, ObjType::Map);
-  if (obj == nullptr) return nullptr;
+  if (obj == nullptr) return {};
   auto k = doc.find_key(key);
-  if (!k) return nullptr;
+  if (!k) return {};
   const detail::MapEntry* entry = doc.find_entry(*obj, *k);
-  if (entry == nullptr || entry->slot.live.empty()) return nullptr;
-  return &entry->slot.live;
+  if (entry == nullptr) return {};
+  return entry->slot.live();
 }
 
 // Position in `elements` of the index-th element that still has a value.
 std::optional<std::size_t> element_position(const Object& list, std::size_t index) {
-  for (std::size_t i = 0; i < list.elements.size(); ++i) {
-    if (list.elements[i].slot.live.empty()) continue;
+  const auto elements = list.elements();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].slot.live().empty()) continue;
     if (index-- == 0) return i;
   }
   return std::nullopt;
@@ -84,14 +85,11 @@ void fatal_if_failed(const std::expected<void, std::string>& applied) {
 
 // Appends and applies a local op whose target was checked by the caller.
 std::uint32_t local_op(DocState& doc, const Object& target, Action action,
-                       const detail::OneOrMany<SlotOp>* supersedes, auto&& fill) {
+                       std::span<const std::uint32_t> supersedes, auto&& fill) {
   const OpId obj = target.id;
   const auto object = static_cast<std::uint32_t>(&target - doc.objects.data());
   const std::uint32_t index = doc.new_local_op(obj, action);
-  if (supersedes != nullptr) {
-    for (const SlotOp& s : *supersedes) doc.preds.push_back(s.id);
-    doc.ops[index].pred_count = static_cast<std::uint32_t>(supersedes->size());
-  }
+  for (const std::uint32_t s : supersedes) doc.preds.push_back(doc.ops[s].id);
   fill(doc.ops[index]);
   fatal_if_failed(doc.apply_local_op(index, object));
   return index;
@@ -190,21 +188,20 @@ std::optional<ObjType> Document::object_type(const ObjId& obj) const {
   auto internal = state_->internal_id(obj);
   auto index = internal ? state_->find_object(*internal) : std::nullopt;
   if (!index) return std::nullopt;
-  return state_->objects[*index].type;
+  return state_->objects[*index].type();
 }
 
 std::optional<Value> Document::get(const ObjId& map, std::string_view key) const {
-  const auto* live = live_at(*state_, map, key);
-  if (live == nullptr) return std::nullopt;
-  return state_->value_of(live->back());
+  const auto live = live_at(*state_, map, key);
+  if (live.empty()) return std::nullopt;
+  return state_->value_of(live.back());
 }
 
 std::vector<Value> Document::get_all(const ObjId& map, std::string_view key) const {
   std::vector<Value> out;
-  if (const auto* live = live_at(*state_, map, key)) {
-    out.reserve(live->size());
-    for (const SlotOp& s : *live) out.push_back(state_->value_of(s));
-  }
+  const auto live = live_at(*state_, map, key);
+  out.reserve(live.size());
+  for (const std::uint32_t s : live) out.push_back(state_->value_of(s));
   return out;
 }
 
@@ -213,7 +210,7 @@ std::vector<std::string> Document::keys(const ObjId& map) const {
   const Object* obj = lookup(*state_, map, ObjType::Map);
   if (obj == nullptr) return out;
   for (const detail::MapEntry& e : obj->entries) {
-    if (!e.slot.live.empty()) out.push_back(state_->keys[e.key]);
+    if (!e.slot.live().empty()) out.emplace_back(state_->keys[e.key]);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -224,7 +221,7 @@ void Document::for_each_entry(
   const Object* obj = lookup(*state_, map, ObjType::Map);
   if (obj == nullptr) return;
   for (const detail::MapEntry& e : obj->entries) {
-    if (!e.slot.live.empty()) visit(state_->keys[e.key], state_->value_of(e.slot.live.back()));
+    if (!e.slot.live().empty()) visit(state_->keys[e.key], state_->value_of(e.slot.live().back()));
   }
 }
 
@@ -267,8 +264,8 @@ void Document::for_each_record(
     std::size_t count = 0;
     for (std::size_t i = begin; i < end; ++i) {
       const detail::MapEntry& e = obj->entries[i];
-      if (e.slot.live.empty()) continue;
-      const detail::Op& op = doc.ops[e.slot.live.back().op];
+      if (e.slot.live().empty()) continue;
+      const detail::Op& op = doc.ops[e.slot.live().back()];
       if (op.action != Action::MakeMap) continue;
       const auto record = find_record(op.id);
       if (!record) continue;
@@ -279,7 +276,8 @@ void Document::for_each_record(
     // The next batch's operations, which the next first stage reads.
     for (std::size_t i = end; i < std::min(obj->entries.size(), end + kBatch); ++i) {
       const detail::MapEntry& e = obj->entries[i];
-      if (!e.slot.live.empty()) prefetch_bytes(&doc.ops[e.slot.live.back().op], sizeof(detail::Op));
+      if (!e.slot.live().empty())
+        prefetch_bytes(&doc.ops[e.slot.live().back()], sizeof(detail::Op));
     }
     for (std::size_t r = 0; r < count; ++r) {
       const auto& fields_of = records[r]->entries;
@@ -287,17 +285,17 @@ void Document::for_each_record(
     }
     for (std::size_t r = 0; r < count; ++r) {
       for (const detail::MapEntry& field : records[r]->entries) {
-        if (!field.slot.live.empty()) {
-          prefetch_bytes(&doc.ops[field.slot.live.back().op], sizeof(detail::Op));
+        if (!field.slot.live().empty()) {
+          prefetch_bytes(&doc.ops[field.slot.live().back()], sizeof(detail::Op));
         }
       }
     }
     for (std::size_t r = 0; r < count; ++r) {
       for (auto& value : values) value.reset();
       for (const detail::MapEntry& field : records[r]->entries) {
-        if (field.slot.live.empty()) continue;
+        if (field.slot.live().empty()) continue;
         for (std::size_t f = 0; f < field_keys.size(); ++f) {
-          if (field_keys[f] == field.key) values[f] = doc.value_of(field.slot.live.back());
+          if (field_keys[f] == field.key) values[f] = doc.value_of(field.slot.live().back());
         }
       }
       visit(doc.keys[entries[r]->key], values);
@@ -308,9 +306,9 @@ void Document::for_each_record(
 std::size_t Document::length(const ObjId& list) const {
   const Object* obj = lookup(*state_, list, ObjType::List);
   if (obj == nullptr) return 0;
-  return static_cast<std::size_t>(
-      std::count_if(obj->elements.begin(), obj->elements.end(),
-                    [](const auto& e) { return !e.slot.live.empty(); }));
+  const auto elements = obj->elements();
+  return static_cast<std::size_t>(std::count_if(
+      elements.begin(), elements.end(), [](const auto& e) { return !e.slot.live().empty(); }));
 }
 
 std::optional<Value> Document::get(const ObjId& list, std::size_t index) const {
@@ -318,7 +316,7 @@ std::optional<Value> Document::get(const ObjId& list, std::size_t index) const {
   if (obj == nullptr) return std::nullopt;
   auto pos = element_position(*obj, index);
   if (!pos) return std::nullopt;
-  return state_->value_of(obj->elements[*pos].slot.live.back());
+  return state_->value_of(obj->elements()[*pos].slot.live().back());
 }
 
 namespace {
@@ -331,14 +329,14 @@ std::expected<std::uint32_t, Error> put_op(DocState& doc, const ObjId& map, std:
     // Deleting what is not there writes nothing (and interns no key).
     auto known = doc.find_key(key);
     const detail::MapEntry* entry = known ? doc.find_entry(doc.objects[*index], *known) : nullptr;
-    if (entry == nullptr || entry->slot.live.empty()) return UINT32_MAX;
+    if (entry == nullptr || entry->slot.live().empty()) return UINT32_MAX;
   }
   const std::uint32_t k = doc.intern_key(key);
   const detail::MapEntry* entry = doc.find_entry(doc.objects[*index], k);
-  const detail::OneOrMany<SlotOp>* live = entry != nullptr ? &entry->slot.live : nullptr;
+  const auto live = entry != nullptr ? entry->slot.live() : std::span<const std::uint32_t>();
   return local_op(doc, doc.objects[*index], action, live, [&](detail::Op& op) {
     op.key = k;
-    if (value != nullptr) op.value = std::move(*value);
+    if (value != nullptr) op.set_value(pack_scalar(*value, doc.texts));
   });
 }
 
@@ -355,13 +353,13 @@ std::expected<std::uint32_t, Error> insert_op(DocState& doc, const ObjId& list, 
   if (index > 0) {
     auto pos = element_position(target, index - 1);
     if (!pos) return error(fmt::format("index {} is past the end of list {}", index, list.text()));
-    after = target.elements[*pos].id;
+    after = target.elements()[*pos].id;
   }
-  return local_op(doc, target, action, nullptr, [&](detail::Op& op) {
+  return local_op(doc, target, action, {}, [&](detail::Op& op) {
     op.on_list = true;
     op.insert = true;
     op.elem = after;
-    if (value != nullptr) op.value = std::move(*value);
+    if (value != nullptr) op.set_value(pack_scalar(*value, doc.texts));
   });
 }
 
@@ -412,7 +410,7 @@ std::expected<void, Error> Document::put_maps(const ObjId& map, std::span<const 
     const std::uint32_t k = doc.intern_key(entry.key);
     const detail::MapEntry* existing = doc.find_entry(doc.objects[*index], k);
     local_op(doc, doc.objects[*index], Action::MakeMap,
-             existing != nullptr ? &existing->slot.live : nullptr,
+             existing != nullptr ? existing->slot.live() : std::span<const std::uint32_t>(),
              [&](detail::Op& op) { op.key = k; });
     // The new map is the object just added; its fields are counted.
     const auto child = static_cast<std::uint32_t>(doc.objects.size() - 1);
@@ -421,10 +419,11 @@ std::expected<void, Error> Document::put_maps(const ObjId& map, std::span<const 
       FieldPut& field = fields[next++];
       const std::uint32_t fk = field_key(field.key);
       const detail::MapEntry* held = doc.find_entry(doc.objects[child], fk);
-      local_op(doc, doc.objects[child], Action::Put, held != nullptr ? &held->slot.live : nullptr,
+      local_op(doc, doc.objects[child], Action::Put,
+               held != nullptr ? held->slot.live() : std::span<const std::uint32_t>(),
                [&](detail::Op& op) {
                  op.key = fk;
-                 op.value = std::move(field.value);
+                 op.set_value(pack_scalar(field.value, doc.texts));
                });
     }
   }
@@ -441,8 +440,8 @@ void Document::for_each_map_field(
   // last is tried before the index.
   std::uint32_t last = 0;
   for (const detail::MapEntry& e : obj->entries) {
-    if (e.slot.live.empty() || !enter(doc.keys[e.key])) continue;
-    const detail::Op& op = doc.ops[e.slot.live.back().op];
+    if (e.slot.live().empty() || !enter(doc.keys[e.key])) continue;
+    const detail::Op& op = doc.ops[e.slot.live().back()];
     if (op.action != Action::MakeMap) continue;
     std::optional<std::uint32_t> nested;
     if (last + 1 < doc.objects.size() && doc.objects[last + 1].id == op.id) {
@@ -453,9 +452,9 @@ void Document::for_each_map_field(
     if (!nested) continue;
     last = *nested;
     for (const detail::MapEntry& field : doc.objects[*nested].entries) {
-      if (field.slot.live.empty()) continue;
-      const detail::Op& value = doc.ops[field.slot.live.back().op];
-      if (value.action == Action::Put) visit(doc.keys[field.key], value.value);
+      if (field.slot.live().empty()) continue;
+      const detail::Op& value = doc.ops[field.slot.live().back()];
+      if (value.action == Action::Put) visit(doc.keys[field.key], doc.scalar_of(value));
     }
   }
 }
@@ -479,9 +478,9 @@ std::expected<void, Error> Document::delete_index(const ObjId& list, std::size_t
   const Object& target = state_->objects[*obj];
   auto pos = element_position(target, index);
   if (!pos) return error(fmt::format("index {} is past the end of list {}", index, list.text()));
-  const detail::Element& el = target.elements[*pos];
+  const detail::Element& el = target.elements()[*pos];
   const OpId elem = el.id;
-  local_op(*state_, target, Action::Delete, &el.slot.live, [&](detail::Op& op) {
+  local_op(*state_, target, Action::Delete, el.slot.live(), [&](detail::Op& op) {
     op.on_list = true;
     op.elem = elem;
   });

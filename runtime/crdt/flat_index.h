@@ -36,7 +36,7 @@ class FlatIndex {
 
   // `value` must not be in the index yet.
   void insert(std::uint32_t hash, std::uint32_t value) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
+    if (too_full(count_ + 1, slots_.size())) grow();
     place(slots_, (std::uint64_t{hash} << 32) | (std::uint64_t{value} + 1));
     ++count_;
   }
@@ -64,10 +64,13 @@ class FlatIndex {
   }
 
   void reserve(std::size_t count) {
-    while (count * 2 > slots_.size()) grow();
+    while (too_full(count, slots_.size())) grow();
   }
 
  private:
+  // Up to three quarters full: the document's largest tables hold a slot per cell, and probes
+  // over eight-byte slots stay within a cache line or two at that load.
+  static bool too_full(std::size_t count, std::size_t slots) { return count * 4 > slots * 3; }
   static std::uint32_t value(std::uint64_t s) { return static_cast<std::uint32_t>(s) - 1; }
   static void place(std::vector<std::uint64_t>& slots, std::uint64_t s) {
     const std::size_t mask = slots.size() - 1;

@@ -111,7 +111,8 @@ std::optional<std::vector<Document::Written>> Document::written_since(
   const auto add_ops = [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const Op& op = doc.ops[i];
-      out.push_back({doc.public_id(op.obj), op.on_list ? std::string() : doc.keys[op.key]});
+      out.push_back(
+          {doc.public_id(op.obj), op.on_list ? std::string() : std::string(doc.keys[op.key])});
     }
   };
   for (const std::uint32_t change : detail::changes_since(doc, *old_heads)) {
@@ -148,7 +149,7 @@ std::optional<Document::Written> Document::made_at(const ObjId& object) const {
   if (op->action != detail::Action::MakeMap && op->action != detail::Action::MakeList) {
     return std::nullopt;
   }
-  return Written{doc.public_id(op->obj), doc.keys[op->key]};
+  return Written{doc.public_id(op->obj), std::string(doc.keys[op->key])};
 }
 
 }  // namespace zarn::crdt

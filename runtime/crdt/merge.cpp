@@ -44,7 +44,8 @@ struct DocSource {
   const std::vector<OpId>& preds() const { return doc.preds; }
   std::size_t actor_count() const { return doc.actors.size(); }
   const ActorId& actor(std::uint32_t a) const { return doc.actors[a]; }
-  const std::string& key(std::uint32_t k) const { return doc.keys[k]; }
+  std::string_view key(std::uint32_t k) const { return doc.keys[k]; }
+  const TextArena& texts() const { return doc.texts; }
   const ChangeHash& dep(const Change& c, std::uint32_t d) const {
     return doc.changes[doc.change_deps[c.dep_begin + d]].hash;
   }
@@ -57,7 +58,8 @@ struct SetSource {
   const std::vector<OpId>& preds() const { return set.preds; }
   std::size_t actor_count() const { return set.actors.size(); }
   const ActorId& actor(std::uint32_t a) const { return set.actors[a]; }
-  const std::string& key(std::uint32_t k) const { return set.keys[k]; }
+  std::string_view key(std::uint32_t k) const { return set.keys[k]; }
+  const TextArena& texts() const { return set.texts; }
   const ChangeHash& dep(const Change& c, std::uint32_t d) const {
     return set.dep_hashes[c.dep_begin + d];
   }
@@ -106,18 +108,23 @@ std::expected<void, std::string> copy_changes(DocState& target, const Source& so
     c.actor = *author;
     for (std::uint32_t k = 0; k < sc.op_count; ++k) {
       const Op& so = source.ops()[sc.op_begin + k];
-      for (OpId ref : {so.obj, so.elem}) {
+      for (OpId ref : {so.obj, so.on_list ? so.elem : OpId{}}) {
         if (ref.counter != 0) {
           if (auto m = map_actor(ref.actor); !m) return fail(m.error());
         }
       }
       Op op = so;
       op.obj = map_id(so.obj);
-      op.elem = map_id(so.elem);
-      if (!so.on_list) op.key = target.intern_key(source.key(so.key));
+      if (so.on_list) {
+        op.elem = map_id(so.elem);
+      } else {
+        op.key = target.intern_key(source.key(so.key));
+      }
+      if (so.value_tag == ScalarTag::Text) {
+        op.value_bits = target.texts.add(source.texts().at(so.value_bits));
+      }
       op.pred_begin = static_cast<std::uint32_t>(target.preds.size());
-      for (std::uint32_t p = 0; p < so.pred_count; ++p) {
-        const OpId pred = source.preds()[so.pred_begin + p];
+      for (const OpId pred : op_preds(source.ops(), source.preds(), sc.op_begin + k)) {
         if (auto m = map_actor(pred.actor); !m) return fail(m.error());
         target.preds.push_back(map_id(pred));
       }
@@ -168,17 +175,18 @@ ChangeSetState extract_changes(const DocState& doc, std::span<const std::uint32_
       Op op = dop;
       op.id = map_id(dop.id);
       op.obj = map_id(dop.obj);
-      op.elem = map_id(dop.elem);
-      if (!dop.on_list) {
+      if (dop.on_list) {
+        op.elem = map_id(dop.elem);
+      } else {
         auto [at, added] =
             key_map.try_emplace(dop.key, static_cast<std::uint32_t>(out.keys.size()));
-        if (added) out.keys.push_back(doc.keys[dop.key]);
+        if (added) out.keys.emplace_back(doc.keys[dop.key]);
         op.key = at->second;
       }
+      if (dop.value_tag == ScalarTag::Text)
+        op.value_bits = out.texts.add(doc.texts.at(dop.value_bits));
       op.pred_begin = static_cast<std::uint32_t>(out.preds.size());
-      for (std::uint32_t p = 0; p < dop.pred_count; ++p) {
-        out.preds.push_back(map_id(doc.preds[dop.pred_begin + p]));
-      }
+      for (const OpId pred : doc.preds_of(dc.op_begin + k)) out.preds.push_back(map_id(pred));
       out.ops.push_back(std::move(op));
     }
     out.changes.push_back(c);

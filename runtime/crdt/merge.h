@@ -21,6 +21,7 @@ struct ChangeSetState {
   std::vector<ChangeHash> dep_hashes;
   std::vector<Op> ops;
   std::vector<OpId> preds;
+  TextArena texts;  // the text values of ops
 };
 
 // The changes `which` of `doc` (ascending log indices).

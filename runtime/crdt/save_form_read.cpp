@@ -5,6 +5,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -65,6 +66,7 @@ class BodyDecoder {
     if (cols[kActionColumn].remaining() != total_ops_) {
       return fail("the operation count does not match the operation columns");
     }
+    reserve(cols);
     for (std::size_t i = 0; i < changes_.size(); ++i) {
       if (auto ok = read_change(i, cols); !ok) return std::unexpected(ok.error());
     }
@@ -80,6 +82,27 @@ class BodyDecoder {
  private:
   static std::unexpected<std::string> fail(std::string message) {
     return std::unexpected(std::move(message));
+  }
+
+  // Sizes the document's arrays once from the columns (each op, predecessor and text takes at
+  // least a byte of the body in them), so that loading copies no array as it grows: a doubling
+  // array briefly holds its old and new storage at once.
+  void reserve(const std::vector<ByteReader>& cols) {
+    doc_->ops.reserve(static_cast<std::size_t>(total_ops_));
+    doc_->preds.reserve(cols[kPredActorColumn].remaining());
+    doc_->texts.reserve(cols[kStrLenColumn].remaining() + cols[kStrColumn].remaining());
+    // An object per operation that makes one; a key per new key (a zero byte in the key column).
+    std::size_t objects = doc_->objects.size();
+    for (ByteReader actions = cols[kActionColumn]; !actions.at_end();) {
+      const auto action = static_cast<Action>(actions.u8() & 3);
+      objects += action == Action::MakeMap || action == Action::MakeList;
+    }
+    std::size_t keys = doc_->keys.size();
+    for (ByteReader codes = cols[kKeyColumn]; !codes.at_end();) keys += codes.u8() == 0;
+    doc_->objects.reserve(objects);
+    doc_->object_index.reserve(objects);
+    doc_->keys.reserve(keys, cols[kKeyLenColumn].remaining() + cols[kKeyStrColumn].remaining());
+    doc_->key_index.reserve(keys);
   }
 
   std::expected<void, std::string> read_actors(ByteReader& r) {
@@ -252,18 +275,16 @@ class BodyDecoder {
 
       if (op.action == Action::Put) {
         const auto t = static_cast<ScalarTag>(tag);
+        op.value_tag = t;
         if (t == ScalarTag::Text) {
           const std::uint64_t len = cols[kStrLenColumn].uvarint();
           auto bytes = cols[kStrColumn].take(len);
-          op.value = std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          op.value_bits = doc_->texts.add(
+              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } else if (t == ScalarTag::F64) {
-          op.value = cols[kF64Column].f64();
+          op.value_bits = std::bit_cast<std::uint64_t>(cols[kF64Column].f64());
         } else if (tag_has_bits(t)) {
-          op.value = scalar_from_bits(t, static_cast<std::uint64_t>(cols[kIntColumn].svarint()));
-        } else if (t == ScalarTag::Null) {
-          op.value = Null{};
-        } else {
-          op.value = t == ScalarTag::True;
+          op.value_bits = static_cast<std::uint64_t>(cols[kIntColumn].svarint());
         }
       }
 
@@ -271,7 +292,6 @@ class BodyDecoder {
       if (pred_count > cols[kPredActorColumn].remaining())
         return bad("impossible predecessor count");
       op.pred_begin = static_cast<std::uint32_t>(doc_->preds.size());
-      op.pred_count = static_cast<std::uint32_t>(pred_count);
       for (std::uint64_t p = 0; p < pred_count; ++p) {
         OpId pred;
         if (!id_ref(cols[kPredActorColumn].uvarint(), cols[kPredCtrColumn].svarint(), counter,

@@ -3,9 +3,9 @@
 #include <openssl/evp.h>
 #include <zstd.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 
 #include "runtime/crdt/byte_io.h"
 #include "runtime/crdt/save_form.h"
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> encode_body(const DocState& doc) {
       const Op& op = doc.ops[c.op_begin + k];
       const std::uint64_t counter = op.id.counter;
       const std::uint8_t tag =
-          op.action == Action::Put ? static_cast<std::uint8_t>(scalar_tag(op.value)) : 0;
+          op.action == Action::Put ? static_cast<std::uint8_t>(op.value_tag) : 0;
       col[kActionColumn].u8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(op.action) |
                                                       (op.insert << 2) | (op.on_list << 3) |
                                                       (tag << 4)));
@@ -98,7 +98,7 @@ std::vector<std::uint8_t> encode_body(const DocState& doc) {
       } else if (file_key[op.key] == kNone) {
         file_key[op.key] = next_key++;
         col[kKeyColumn].u8(0);
-        const std::string& key = doc.keys[op.key];
+        const std::string_view key = doc.keys[op.key];
         col[kKeyLenColumn].uvarint(key.size());
         col[kKeyStrColumn].text(key);
       } else {
@@ -106,18 +106,19 @@ std::vector<std::uint8_t> encode_body(const DocState& doc) {
       }
 
       if (op.action == Action::Put) {
-        if (const auto* s = std::get_if<std::string>(&op.value)) {
-          col[kStrLenColumn].uvarint(s->size());
-          col[kStrColumn].text(*s);
-        } else if (const auto* d = std::get_if<double>(&op.value)) {
-          col[kF64Column].f64(*d);
-        } else if (tag_has_bits(static_cast<ScalarTag>(tag))) {
-          col[kIntColumn].svarint(static_cast<std::int64_t>(scalar_bits(op.value)));
+        if (op.value_tag == ScalarTag::Text) {
+          const std::string_view s = doc.texts.at(op.value_bits);
+          col[kStrLenColumn].uvarint(s.size());
+          col[kStrColumn].text(s);
+        } else if (op.value_tag == ScalarTag::F64) {
+          col[kF64Column].f64(std::bit_cast<double>(op.value_bits));
+        } else if (tag_has_bits(op.value_tag)) {
+          col[kIntColumn].svarint(static_cast<std::int64_t>(op.value_bits));
         }
       }
-      col[kPredCountColumn].uvarint(op.pred_count);
-      for (std::uint32_t p = 0; p < op.pred_count; ++p) {
-        const OpId pred = doc.preds[op.pred_begin + p];
+      const auto preds = doc.preds_of(c.op_begin + k);
+      col[kPredCountColumn].uvarint(preds.size());
+      for (const OpId pred : preds) {
         col[kPredActorColumn].uvarint(file_actor[pred.actor]);
         col[kPredCtrColumn].svarint(static_cast<std::int64_t>(counter - pred.counter));
       }
