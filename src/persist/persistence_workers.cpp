@@ -5,6 +5,7 @@
 #include "persist/workbook_load.h"
 #include "persist/workbook_save.h"
 #include "runtime/base/named_thread.h"
+#include "runtime/base/serial_worker.h"
 
 namespace quillo {
 
@@ -34,9 +35,11 @@ std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
 
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
     WorkbookSaveJob job, PersistenceReceiver receiver) {
-  auto started = zarn::base::start_detached_thread(
-      "quillo-persistence-save",
-      [job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });
+  // One thread for every save of the process: a save starts on the UI thread, which must not
+  // wait for a thread to be created.
+  static auto* saver = new zarn::base::SerialWorker("quillo-persistence-save");
+  auto started =
+      saver->post([job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });
   if (!started) {
     return std::unexpected(
         fmt::format("could not start workbook save worker: {}", started.error()));
