@@ -106,12 +106,13 @@ BENCHMARK(BM_WindowFrame)->Arg(2000)->Arg(200000)->Arg(2000000)->Unit(benchmark:
 // The numbers a chart card plots, read afresh (as after each change): a whole-grid range walks
 // the stored cells once, never the 17 billion cells of the range.
 void BM_ChartNumbers(benchmark::State& state) {
-  const SheetData data = sheet_data(static_cast<std::uint64_t>(state.range(0)));
+  SheetData data = sheet_data(static_cast<std::uint64_t>(state.range(0)));
+  const quillo::CellMapStore store(std::move(data.raw), {}, std::move(data.values));
   const bool whole = state.range(1) != 0;
   const quillo::ChartRecord chart{
       "c", "t", quillo::ChartKind::Line, 0, 0, whole ? 16383u : 1u, whole ? 1048575u : 4u};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(quillo::chart_numbers(data.values, chart));
+    benchmark::DoNotOptimize(quillo::chart_numbers(store, chart));
   }
 }
 BENCHMARK(BM_ChartNumbers)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMicrosecond);

@@ -110,11 +110,10 @@ BENCHMARK(BM_ImportOds65536Cells)->Unit(benchmark::kMillisecond);
 // The shown value of a cell of the active sheet, as the grid gets it.
 bool shows_number(const quillo::QuilloApp& app, std::uint32_t col, std::uint32_t row,
                   double expected) {
-  const auto& derived = app.projection().derived_sheet();
-  if (!derived) return false;
-  const auto found = derived->values.find(quillo::CellCoord{col, row});
-  if (found == derived->values.end()) return false;
-  return found->second == quillo::CellValue::number(expected);
+  const quillo::SheetCellStore* cells = app.projection().active_cells();
+  if (!cells) return false;
+  const quillo::CellValue* found = cells->value(quillo::CellCoord{col, row});
+  return found && *found == quillo::CellValue::number(expected);
 }
 
 // The imported sheet made active and the view refreshed, as a command the application runs.
@@ -165,7 +164,7 @@ void import_and_apply(benchmark::State& state, const std::filesystem::path& path
     refresh_wall += wall_lap(wall);
     // Row 11: A11 is 10 × 1.5 and C11 is =A11*2.
     if (!shows_number(*app, 0, 10, 15.0) || !shows_number(*app, 2, 10, 30.0) ||
-        app->projection().derived_sheet()->values.size() != kSide * kSide) {
+        app->projection().active_cells()->value_count() != kSide * kSide) {
       state.SkipWithError("the refreshed view lacks the imported values");
       break;
     }

@@ -148,7 +148,7 @@ class Session {
 
   std::vector<double> key_ms, frame_ms, render_ms;
 
-  const quillo::CellMap<quillo::CellValue>& values() const { return app_.grid().cells().values(); }
+  const quillo::SheetCellStore& cells() const { return app_.grid().cells().store(); }
 
  private:
   std::filesystem::path root_;
@@ -173,7 +173,7 @@ void BM_KeyToFrameMixed(benchmark::State& state) {
       session.type_into({col, row}, fmt::format("{}", typed));
       const double ms = session.commit();
       (i == 0 ? first : samples.emplace_back()) = ms;
-      if (!quillo::bench::mixed_row_shows(session.values(), col, row, typed)) {
+      if (!quillo::bench::mixed_row_shows(session.cells(), col, row, typed)) {
         state.SkipWithError("the edit did not reach the grid");
         return;
       }
@@ -182,7 +182,7 @@ void BM_KeyToFrameMixed(benchmark::State& state) {
   state.counters["first_ms"] = first;
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);
-  state.counters["cells"] = static_cast<double>(session.app().grid().cells().values().size());
+  state.counters["cells"] = static_cast<double>(session.cells().value_count());
   session.report_stages(state);
 }
 BENCHMARK(BM_KeyToFrameMixed)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -206,7 +206,7 @@ void BM_KeyToFrameChain(benchmark::State& state) {
       session.type_into(last, fmt::format("=A{}+{}", kChainLength - 1, tail_add));
       tail.push_back(session.commit());
       const double expected = head_value + (kChainLength - 2) + tail_add;
-      if (session.values().at(last).as_number() != expected) {
+      if (quillo::bench::number_at(session.cells(), last) != expected) {
         state.SkipWithError("wrong value at the tail");
         return;
       }

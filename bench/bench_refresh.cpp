@@ -61,7 +61,7 @@ void BM_TypedEditWithRefresh(benchmark::State& state) {
       const auto start = Clock::now();
       w.app.write_cell_inputs(w.doc, {{col, row, fmt::format("{}", typed)}});
       samples.push_back(ms_since(start));
-      if (!quillo::bench::mixed_row_shows(w.app.grid().cells().values(), col, row, typed)) {
+      if (!quillo::bench::mixed_row_shows(w.app.grid().cells().store(), col, row, typed)) {
         state.SkipWithError("the edit did not reach the grid");
         return;
       }
@@ -69,7 +69,8 @@ void BM_TypedEditWithRefresh(benchmark::State& state) {
   }
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);
-  state.counters["cells"] = benchmark::Counter(w.app.projection().derived_sheet()->values.size());
+  state.counters["cells"] =
+      benchmark::Counter(static_cast<double>(w.app.projection().active_cells()->value_count()));
 }
 BENCHMARK(BM_TypedEditWithRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -93,11 +94,12 @@ void BM_ThousandEdits(benchmark::State& state) {
       w.app.write_cell_inputs(w.doc, {{col, row, text}});
       samples.push_back(ms_since(start));
       if (formula) added[row] = typed;
-      const auto& values = w.app.grid().cells().values();
-      const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
-      const double c = values.at({2, row}).as_number();
-      if ((!formula && values.at({col, row}).as_number() != typed) ||
-          values.at({6, row}).as_number() != a * b + c + added[row]) {
+      const auto& cells = w.app.grid().cells().store();
+      using quillo::bench::number_at;
+      const double a = number_at(cells, {0, row}), b = number_at(cells, {1, row});
+      const double c = number_at(cells, {2, row});
+      if ((!formula && number_at(cells, {col, row}) != typed) ||
+          number_at(cells, {6, row}) != a * b + c + added[row]) {
         state.SkipWithError("the edit did not reach the grid");
         return;
       }
@@ -134,10 +136,11 @@ void BM_MergedChangeRead(benchmark::State& state) {
       const auto start = Clock::now();
       w.app.refresh_after_change(w.doc);
       samples.push_back(ms_since(start));
-      const auto& values = w.app.grid().cells().values();
-      const double sum = values.at({0, row}).as_number() + values.at({1, row}).as_number() +
-                         values.at({2, row}).as_number() + values.at({6, row}).as_number();
-      if (values.at({col, row}).as_number() != typed || values.at({7, row}).as_number() != sum) {
+      const auto& cells = w.app.grid().cells().store();
+      using quillo::bench::number_at;
+      const double sum = number_at(cells, {0, row}) + number_at(cells, {1, row}) +
+                         number_at(cells, {2, row}) + number_at(cells, {6, row});
+      if (number_at(cells, {col, row}) != typed || number_at(cells, {7, row}) != sum) {
         state.SkipWithError("the merged change did not reach the grid");
         return;
       }

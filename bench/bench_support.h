@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "doc/doc_cells.h"
+#include "grid/sheet_cell_store.h"
 #include "model/cell_map.h"
 #include "model/cell_value.h"
 #include "runtime/crdt/document.h"
@@ -144,11 +146,17 @@ inline void write_mixed_sheet(zarn::crdt::Document& doc, std::size_t sheet) {
 
 // After `typed` went into input column `col` (A to C) of `row` of the mixed sheet: the cell shows
 // it and the row's first formula, =A*B+C, its new result.
-inline bool mixed_row_shows(const CellMap<CellValue>& values, std::uint32_t col, std::uint32_t row,
+// The number a cell holds; NaN where it holds none.
+inline double number_at(const SheetCellStore& cells, CellCoord cell) {
+  const CellValue* value = cells.value(cell);
+  return value && value->is_number() ? value->as_number() : std::nan("");
+}
+
+inline bool mixed_row_shows(const SheetCellStore& cells, std::uint32_t col, std::uint32_t row,
                             double typed) {
-  const double a = values.at({0, row}).as_number(), b = values.at({1, row}).as_number();
-  const double c = values.at({2, row}).as_number();
-  return values.at({col, row}).as_number() == typed && values.at({6, row}).as_number() == a * b + c;
+  const double a = number_at(cells, {0, row}), b = number_at(cells, {1, row});
+  const double c = number_at(cells, {2, row});
+  return number_at(cells, {col, row}) == typed && number_at(cells, {6, row}) == a * b + c;
 }
 
 }  // namespace quillo::bench

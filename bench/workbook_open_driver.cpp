@@ -167,8 +167,8 @@ int open_workbook(const char* data_dir) {
     static_cast<ui::widget::Widget&>(app).poll_background_work(state);
     frame.paint(app);
     ++frames;
-    const auto& derived = app.projection().derived_sheet();
-    if (app.persistence().loaded() && derived && !derived->values.empty()) break;
+    const quillo::SheetCellStore* cells = app.projection().active_cells();
+    if (app.persistence().loaded() && cells && cells->value_count() != 0) break;
     if (Clock::now() - start > std::chrono::minutes(10)) {
       std::fputs("the workbook did not open within ten minutes\n", stderr);
       return 1;
@@ -177,15 +177,14 @@ int open_workbook(const char* data_dir) {
   }
   const double ms = ms_since(start);
   // A1 holds 0 and E1 is =A1*2 over it; the last row's A cell holds its row number.
-  const auto& values = app.projection().derived_sheet()->values;
-  const auto e1 = values.find(quillo::CellCoord{4, 0});
-  if (e1 == values.end() || !(e1->second == quillo::CellValue::number(0.0)) ||
-      frame.scene.commands().empty()) {
+  const quillo::SheetCellStore& values = *app.projection().active_cells();
+  const quillo::CellValue* e1 = values.value(quillo::CellCoord{4, 0});
+  if (e1 == nullptr || !(*e1 == quillo::CellValue::number(0.0)) || frame.scene.commands().empty()) {
     std::fputs("the first frame does not show the workbook's values\n", stderr);
     return 1;
   }
   std::printf("first_frame_ms=%.1f peak_rss_mb=%.1f cells=%zu frames=%zu\n", ms, peak_rss_mb(),
-              values.size(), frames);
+              values.value_count(), frames);
   std::fflush(stdout);
   // What the program frees at exit is not part of opening.
   std::_Exit(0);
@@ -234,8 +233,9 @@ int part_sizes(const char* data_dir) {
 
   quillo::GridView grid = quillo::init_grid();
   before = heap_bytes();
-  grid.set_sheet_data(derived.contents.raw_inputs, derived.formats,
-                      quillo::value_map(derived.values));
+  // The grid reads the derivation itself.
+  auto shared = std::make_shared<quillo::SheetDerivation>(std::move(derived));
+  grid.show_sheet(std::make_shared<quillo::DerivedCells>(shared));
   const std::size_t grid_bytes = heap_bytes() - before;
   lap("grid");
 

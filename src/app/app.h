@@ -277,7 +277,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void draw_metrics(const zarn::ui::text_render::TextRenderer& renderer,
                     const zarn::ui::tokens::Theme& theme);
   void draw_cards(const PaintKit& kit);
-  const std::vector<std::vector<double>>& card_chart_numbers(const DerivedSheet& derived);
+  const std::vector<std::vector<double>>& card_chart_numbers(const DerivedSheet& derived,
+                                                             const SheetCellStore& cells);
   void draw_scrim(const PaintKit& kit);
   void draw_status_pill(const PaintKit& kit);
   void draw_popups(const PaintKit& kit);

@@ -64,9 +64,8 @@ CommandOutcome copy_or_cut_selection(CommandContext& context, bool cut) {
       const NumberFormat format = grid.cells().cell_format_bytes(col, row);
       cells.push_back({grid.cells().cell_raw_input(col, row), format});
       if (c != b.first_col) copy.text += '\t';
-      const auto value = grid.cells().values().find(CellCoord{col, row});
-      if (value != grid.cells().values().end()) {
-        copy.text += one_line_cell_text(format_cell_value(value->second, format));
+      if (const CellValue* value = grid.cells().value(CellCoord{col, row})) {
+        copy.text += one_line_cell_text(format_cell_value(*value, format));
       }
     }
   }

@@ -28,11 +28,10 @@ bool CommandContext::refresh() {
   } else if (refreshed->workbook_reprojected) {
     update_search_catalog(search, projection.projected_sheets());
   }
-  if (refreshed->patched_cells) {
-    grid.patch_sheet_data(*refreshed->patched_cells, projection.active_cells());
+  if (refreshed->patched_cells && &grid.cells().store() == refreshed->cells.get()) {
+    grid.cells_changed(*refreshed->patched_cells);
   } else {
-    grid.set_sheet_data(std::move(refreshed->raw_inputs), std::move(refreshed->formats),
-                        std::move(refreshed->values));
+    grid.show_sheet(std::move(refreshed->cells));
   }
   return true;
 }

@@ -71,9 +71,9 @@ void QuilloApp::draw_cards(const PaintKit& kit) {
   const Rect& area = chrome_.rects().grid;
   const CardsAnchor anchor = chrome_.cards_anchor(metrics_.grid);
   std::vector<CardButtonHit> buttons;
-  if (const auto& derived = projection_.derived_sheet()) {
-    paint_chart_cards(kit, area, anchor, projection_.charts(), card_chart_numbers(*derived),
-                      buttons);
+  if (const auto& derived = projection_.derived_sheet(); derived && projection_.active_cells()) {
+    paint_chart_cards(kit, area, anchor, projection_.charts(),
+                      card_chart_numbers(*derived, *projection_.active_cells()), buttons);
   }
   if (!projection_.comments().empty()) {
     paint_comment_card(kit, area, anchor, grid_.geometry().row_header_width(),
@@ -82,7 +82,8 @@ void QuilloApp::draw_cards(const PaintKit& kit) {
   for (auto& button : buttons) chrome_.add_card_button(std::move(button));
 }
 
-const std::vector<std::vector<double>>& QuilloApp::card_chart_numbers(const DerivedSheet& derived) {
+const std::vector<std::vector<double>>& QuilloApp::card_chart_numbers(const DerivedSheet& derived,
+                                                                      const SheetCellStore& cells) {
   const auto& all = projection_.charts();
   const std::span<const ChartRecord> shown(all.data(), std::min(all.size(), kMaxChartCards));
   const std::size_t sheet = projection_.derived_sheet_index();
@@ -91,8 +92,7 @@ const std::vector<std::vector<double>>& QuilloApp::card_chart_numbers(const Deri
     return chart_numbers_->numbers;
   }
   ChartNumbers fresh{derived.heads, sheet, {shown.begin(), shown.end()}, {}};
-  for (const ChartRecord& chart : shown)
-    fresh.numbers.push_back(chart_numbers(derived.values, chart));
+  for (const ChartRecord& chart : shown) fresh.numbers.push_back(chart_numbers(cells, chart));
   chart_numbers_ = std::move(fresh);
   return chart_numbers_->numbers;
 }

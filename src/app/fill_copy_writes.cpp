@@ -13,7 +13,7 @@ namespace {
 
 std::optional<std::string> stored_format_text(const GridView& grid, std::uint32_t col,
                                               std::uint32_t row) {
-  if (!grid.cells().formats().contains(CellCoord{col, row})) return std::nullopt;
+  if (grid.cells().format(CellCoord{col, row}) == nullptr) return std::nullopt;
   return number_format_key(grid.cells().cell_format_bytes(col, row));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the shell keeps of the workbook document between refreshes: every sheet's cells with
-// their shown texts, and the active sheet's recalculated values and formats. Drawing, events,
+// their shown texts, and the heads the active sheet was derived from. Drawing, events,
 // search and the status line read these, never the document.
 
 #include <cstdint>
@@ -30,10 +30,10 @@ struct ProjectedSheet {
   friend bool operator==(const ProjectedSheet&, const ProjectedSheet&) = default;
 };
 
+// The active sheet's derivation as of these heads; its cells are read through
+// WorkbookProjection::active_cells().
 struct DerivedSheet {
   std::vector<zarn::crdt::ChangeHash> heads;  // the document heads it was derived from
-  FormatMap formats;                          // stored formats plus inferred ones
-  CellMap<CellValue> values;                  // recalculated values
 };
 
 }  // namespace quillo

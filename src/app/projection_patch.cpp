@@ -9,8 +9,11 @@ namespace quillo {
 
 namespace {
 
-bool row_major_less(const ProjectedCell& a, CellCoord b) {
+bool cell_before(CellCoord a, CellCoord b) {
   return a.row != b.row ? a.row < b.row : a.col < b.col;
+}
+bool row_major_less(const ProjectedCell& a, CellCoord b) {
+  return cell_before(CellCoord{a.col, a.row}, b);
 }
 
 using ProjectedCells = std::vector<ProjectedCell>;
@@ -43,7 +46,8 @@ std::string shown_text(const SheetDerivation& sheet, CellCoord cell) {
 }
 
 ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const SheetDerivation& sheet,
-                                            std::span<const CellCoord> cells) {
+                                            const SheetChanges& changed) {
+  const std::span<const CellCoord> cells = changed.cells;
   ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
   if (cells.empty()) return changes;
   // Written in place unless a search snapshot still reads it.
@@ -52,32 +56,44 @@ ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const She
   // costs no more.
   const bool listed = cells.size() <= list.size() / 2 + 64;
   if (listed) changes.upserts.reserve(cells.size());
-  bool changed = false;
+  bool any = false;
   std::vector<ProjectedCell> added;  // by row, then column, as `cells`
-  // `cells` ascend, so each search starts where the last one ended.
+  // `cells` and `written` ascend, so each search starts where the last one ended.
   auto from = list.begin();
+  auto next_written = changed.written.begin();
   for (const CellCoord cell : cells) {
     auto at = seek(from, list.end(), cell);
     const bool present = at != list.end() && at->col == cell.col && at->row == cell.row;
     from = present ? at + 1 : at;
-    const auto raw = sheet.contents.raw_inputs.find(cell);
-    if (raw == sheet.contents.raw_inputs.end()) {
+    while (next_written != changed.written.end() && cell_before(*next_written, cell)) {
+      ++next_written;
+    }
+    const bool written = next_written != changed.written.end() && *next_written == cell;
+    // A cell not written keeps its input: the projected one, or none.
+    const std::string* raw = nullptr;
+    if (written) {
+      const auto found = sheet.contents.raw_inputs.find(cell);
+      if (found != sheet.contents.raw_inputs.end()) raw = &found->second;
+    } else if (present) {
+      raw = &at->raw;
+    }
+    if (raw == nullptr) {
       if (present) changes.removals.push_back(cell);
       continue;
     }
     std::string shown = shown_text(sheet, cell);
     if (present) {
-      if (at->raw == raw->second && at->shown == shown) continue;
-      at->raw = raw->second;
+      if (at->raw == *raw && at->shown == shown) continue;
+      if (raw != &at->raw) at->raw = *raw;
       at->shown = std::move(shown);
       if (listed) changes.upserts.push_back(*at);
     } else {
-      added.push_back({raw->second, std::move(shown), cell.col, cell.row});
+      added.push_back({*raw, std::move(shown), cell.col, cell.row});
       if (listed) changes.upserts.push_back(added.back());
     }
-    changed = true;
+    any = true;
   }
-  changes.reindex = !listed && changed;
+  changes.reindex = !listed && any;
   if (added.empty() && changes.removals.empty()) return changes;
   if (added.size() + changes.removals.size() <= 4) {
     for (const CellCoord cell : changes.removals) {
@@ -135,34 +151,42 @@ ProjectedSheetChanges projected_sheet_changes(const ProjectedSheet& before,
   return changes;
 }
 
-const std::string* DerivedCellSource::raw(CellCoord cell) const {
-  const auto found = sheet_.contents.raw_inputs.find(cell);
-  return found == sheet_.contents.raw_inputs.end() ? nullptr : &found->second;
+const std::string* DerivedCells::raw(CellCoord cell) const {
+  const auto found = sheet_->contents.raw_inputs.find(cell);
+  return found == sheet_->contents.raw_inputs.end() ? nullptr : &found->second;
 }
 
-const NumberFormat* DerivedCellSource::format(CellCoord cell) const {
-  const auto found = sheet_.formats.find(cell);
-  return found == sheet_.formats.end() ? nullptr : &found->second;
+const NumberFormat* DerivedCells::format(CellCoord cell) const {
+  const auto found = sheet_->formats.find(cell);
+  return found == sheet_->formats.end() ? nullptr : &found->second;
 }
 
-const CellValue* DerivedCellSource::value(CellCoord cell) const {
-  return sheet_.values.find(cell.col, cell.row);
+const CellValue* DerivedCells::value(CellCoord cell) const {
+  return sheet_->values.find(cell.col, cell.row);
 }
 
-void patch_derived_sheet(DerivedSheet& derived, const SheetDerivation& sheet,
-                         std::span<const CellCoord> cells) {
-  for (const CellCoord cell : cells) {
-    if (const auto format = sheet.formats.find(cell); format != sheet.formats.end()) {
-      derived.formats.insert_or_assign(cell, format->second);
-    } else {
-      derived.formats.erase(cell);
-    }
-    if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
-      derived.values.insert_or_assign(cell, *value);
-    } else {
-      derived.values.erase(cell);
-    }
-  }
+std::size_t DerivedCells::input_count() const {
+  return sheet_->contents.raw_inputs.size();
+}
+
+std::size_t DerivedCells::value_count() const {
+  return sheet_->values.size();
+}
+
+void DerivedCells::for_each_input(
+    const std::function<void(CellCoord, const std::string&)>& visit) const {
+  for (const auto& [cell, raw] : sheet_->contents.raw_inputs) visit(cell, raw);
+}
+
+void DerivedCells::for_each_value(
+    const std::function<void(CellCoord, const CellValue&)>& visit) const {
+  const SheetValues& values = sheet_->values;
+  for (std::size_t i = 0; i < values.size(); ++i) visit(values.key_at(i), values.value_at(i));
+}
+
+void DerivedCells::for_each_format(
+    const std::function<void(CellCoord, const NumberFormat&)>& visit) const {
+  for (const auto& [cell, format] : sheet_->formats) visit(cell, format);
 }
 
 }  // namespace quillo

@@ -22,23 +22,20 @@ struct NumberTally {
 
 // Sums in selection order. A selection larger than the sheet's stored cells is walked over the
 // stored numbers only, so a whole selected column costs no more than the sheet.
-NumberTally tally_selection(const GridView& grid, const CellMap<CellValue>& values) {
+NumberTally tally_selection(const GridView& grid, const SheetCellStore& cells) {
   NumberTally tally;
-  const auto lookup = [&](const CellCoord& cell) {
-    const auto found = values.find(cell);
-    return found == values.end() ? nullptr : &found->second;
-  };
+  const auto lookup = [&](const CellCoord& cell) { return cells.value(cell); };
   const std::uint64_t selected = grid.selection().selected_cell_count();
-  if (selected <= values.size()) {
+  if (selected <= cells.value_count()) {
     if (const auto cells = grid.selection().selected_cells(selected)) {
       for (const auto& cell : *cells) tally.add(lookup(cell));
       return tally;
     }
   }
   std::vector<CellCoord> numbers;
-  for (const auto& [cell, value] : values) {
+  cells.for_each_value([&](CellCoord cell, const CellValue& value) {
     if (value.is_number()) numbers.push_back(cell);
-  }
+  });
   for (const auto& cell : grid.selection().selected_cells_among(numbers)) tally.add(lookup(cell));
   return tally;
 }
@@ -49,9 +46,9 @@ bool shows_in_its_own_format(FormatKind kind) {
 
 }  // namespace
 
-std::optional<std::string> selection_summary(const GridView& grid, const CellMap<CellValue>& values,
+std::optional<std::string> selection_summary(const GridView& grid, const SheetCellStore& cells,
                                              const NumberFormat& active_cell_format) {
-  const NumberTally tally = tally_selection(grid, values);
+  const NumberTally tally = tally_selection(grid, cells);
   if (tally.count < 2) return std::nullopt;
   const NumberFormat shown = shows_in_its_own_format(active_cell_format.kind)
                                  ? active_cell_format

@@ -119,8 +119,7 @@ void add_changed_formats(const FormatMap& before, const FormatMap& after,
 
 }  // namespace
 
-std::vector<CellCoord> apply_stored_cells(SheetDerivation& sheet,
-                                          std::span<const StoredCell> cells) {
+SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCell> cells) {
   SheetContents& contents = sheet.contents;
   // Built over the inputs the values were recalculated from, before they change.
   if (!sheet.recalc)
@@ -185,11 +184,14 @@ std::vector<CellCoord> apply_stored_cells(SheetDerivation& sheet,
   std::sort(sorted_end, changed.end(), row_major);
   std::inplace_merge(changed.begin(), sorted_end, changed.end(), row_major);
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  return changed;
+  std::vector<CellCoord> stored = written;
+  std::sort(stored.begin(), stored.end(), row_major);
+  stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+  return {std::move(changed), std::move(stored)};
 }
 
-std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
-                                         const std::vector<CellWrite>& writes, Currency currency) {
+SheetChanges apply_cell_writes(SheetDerivation& sheet, const std::vector<CellWrite>& writes,
+                               Currency currency) {
   // Writes apply in order, so a later write of a cell sees the format an earlier one left.
   std::vector<StoredCell> cells;
   cells.reserve(writes.size());

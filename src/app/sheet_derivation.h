@@ -41,17 +41,20 @@ FormatMap formats_with_inferred(const SheetContents& contents);
 SheetDerivation derive_sheet(SheetContents contents);
 SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index, Currency currency);
 
+// The cells of a derived sheet that an edit may have changed, each list by row, then column.
+struct SheetChanges {
+  std::vector<CellCoord> cells;    // whose input, shown format or value may have changed
+  std::vector<CellCoord> written;  // among them, those whose input or stored format was written
+};
+
 // Brings a derived sheet up to date with cells as the document now stores them, without
-// reading the document. Returns the cells whose input, shown format or value may have changed,
-// by row, then column.
-std::vector<CellCoord> apply_stored_cells(SheetDerivation& sheet,
-                                          std::span<const StoredCell> cells);
+// reading the document.
+SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCell> cells);
 
 // Applies `writes` to a sheet derived from the document before them, as the document stores
-// them, without reading the document. Returns the cells whose input, shown format or value may
-// have changed, by row, then column.
-std::vector<CellCoord> apply_cell_writes(SheetDerivation& sheet,
-                                         const std::vector<CellWrite>& writes, Currency currency);
+// them, without reading the document.
+SheetChanges apply_cell_writes(SheetDerivation& sheet, const std::vector<CellWrite>& writes,
+                               Currency currency);
 
 // Cells sorted by row, then column, each with the display text of its value.
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet);

@@ -13,8 +13,8 @@ NumberFormat active_cell_format(const GridView& grid, const WorkbookProjection& 
 std::optional<std::string> status_summary_text(const StatusLine& status, const GridView& grid,
                                                const WorkbookProjection& projection) {
   std::optional<std::string> summary;
-  if (const auto& derived = projection.derived_sheet()) {
-    summary = selection_summary(grid, derived->values, active_cell_format(grid, projection));
+  if (const SheetCellStore* cells = projection.active_cells()) {
+    summary = selection_summary(grid, *cells, active_cell_format(grid, projection));
   }
   return status_pill_text(status.message(), summary, status.active_format());
 }

@@ -33,9 +33,9 @@ std::optional<std::size_t> WorkbookProjection::tab_of_identity(std::string_view 
 }
 
 NumberFormat WorkbookProjection::cell_format(CellCoord cell) const {
-  if (!derived_sheet_) return {};
-  const auto found = derived_sheet_->formats.find(cell);
-  return found == derived_sheet_->formats.end() ? NumberFormat{} : found->second;
+  const SheetCellStore* cells = active_cells();
+  const NumberFormat* format = cells ? cells->format(cell) : nullptr;
+  return format ? *format : NumberFormat{};
 }
 
 EffectiveConventions WorkbookProjection::conventions() const {
@@ -103,14 +103,15 @@ bool WorkbookProjection::reproject_edited_sheet(const Document& doc,
   if (sheet == active) {
     derived_active = std::move(derived);
   } else {
-    keep_clock_sheet(identity, std::move(derived));
+    keep_clock_sheet(identity, std::make_shared<SheetDerivation>(std::move(derived)));
   }
   read_clocks_again(active, {&identity, 1}, nullptr);
   return true;
 }
 
-void WorkbookProjection::keep_clock_sheet(const std::string& identity, SheetDerivation derived) {
-  if (derived.reads_clock()) {
+void WorkbookProjection::keep_clock_sheet(const std::string& identity,
+                                          std::shared_ptr<SheetDerivation> derived) {
+  if (derived->reads_clock()) {
     clock_sheets_.insert_or_assign(identity, std::move(derived));
   } else {
     clock_sheets_.erase(identity);
@@ -125,9 +126,9 @@ void WorkbookProjection::read_clocks_again(std::size_t active, std::span<const s
     const auto projected =
         std::ranges::find(projected_sheets_, identity, &ProjectedSheet::identity);
     if (projected == projected_sheets_.end()) continue;
-    const std::vector<CellCoord> changed = apply_stored_cells(derived, {});
-    if (changed.empty()) continue;
-    ProjectedSheetChanges patched = patch_projected_sheet(*projected, derived, changed);
+    const SheetChanges changed = apply_stored_cells(*derived, {});
+    if (changed.cells.empty()) continue;
+    ProjectedSheetChanges patched = patch_projected_sheet(*projected, *derived, changed);
     if (changes && !patched.empty()) {
       changes->push_back(std::move(patched));
     }
@@ -146,8 +147,9 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
   const auto position = projected_position(doc, active);
   if (!position) return std::nullopt;
 
-  std::vector<CellCoord> changed = apply_cell_writes(*active_, hint.writes, active_currency_);
+  SheetChanges changed = apply_cell_writes(*active_, hint.writes, active_currency_);
   RefreshedSheet out;
+  out.cells = active_cells_;
   out.workbook_reprojected = true;
   out.search_changes.emplace();
   patch_active_cells(out, position, std::move(changed));
@@ -158,13 +160,12 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
 
 void WorkbookProjection::patch_active_cells(RefreshedSheet& out,
                                             std::optional<std::size_t> position,
-                                            std::vector<CellCoord> changed) {
+                                            SheetChanges changed) {
   if (position) {
     out.search_changes->push_back(
         patch_projected_sheet(projected_sheets_[*position], *active_, changed));
   }
-  patch_derived_sheet(*derived_sheet_, *active_, changed);
-  out.patched_cells = std::move(changed);
+  out.patched_cells = std::move(changed.cells);
 }
 
 void WorkbookProjection::settle_patch(const Document& doc, Heads& heads, std::size_t active) {
@@ -196,6 +197,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
   }
 
   RefreshedSheet out;
+  out.cells = active_cells_;
   out.workbook_reprojected = true;
   out.search_changes.emplace();
   out.patched_cells.emplace();
@@ -211,7 +213,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
       ProjectedSheet now = project_sheet(identity, derived);
       out.search_changes->push_back(projected_sheet_changes(projected_sheets_[*position], now));
       projected_sheets_[*position] = std::move(now);
-      keep_clock_sheet(identity, std::move(derived));
+      keep_clock_sheet(identity, std::make_shared<SheetDerivation>(std::move(derived)));
       fresh.push_back(identity);
       continue;
     }
@@ -255,10 +257,15 @@ void WorkbookProjection::reproject_workbook(const Document& doc,
     if (i == active) {
       derived_active = std::move(derived);
     } else {
-      keep_clock_sheet(*identity, std::move(derived));
+      keep_clock_sheet(*identity, std::make_shared<SheetDerivation>(std::move(derived)));
     }
   }
   projected_sheets_ = std::move(sheets);
+}
+
+void WorkbookProjection::set_active(std::shared_ptr<SheetDerivation> derived) {
+  active_ = std::move(derived);
+  active_cells_ = std::make_shared<const DerivedCells>(active_);
 }
 
 std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
@@ -287,7 +294,7 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
   if (active_ && derived_sheet_ && derived_sheet_->heads == heads && derived_sheet_index_ != k &&
       workbook_heads_ && *workbook_heads_ == heads && active_currency_ == projection_currency_) {
     const std::string identity = projected_sheet_id_at(derived_sheet_index_);
-    if (!identity.empty()) keep_clock_sheet(identity, std::move(*active_));
+    if (!identity.empty()) keep_clock_sheet(identity, std::move(active_));
     active_.reset();
   }
   clock_sheets_.erase(projected_sheet_id_at(k));
@@ -311,18 +318,11 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
   charts_ = doc_read_charts(doc, k);
   comments_ = doc_read_comments(doc, k);
 
-  CellMap<CellValue> values = value_map(active->values);
-  derived_sheet_ = DerivedSheet{std::move(heads), active->formats, values};
+  derived_sheet_ = DerivedSheet{std::move(heads)};
   derived_sheet_index_ = k;
-  RefreshedSheet out{active->contents.raw_inputs,
-                     active->formats,
-                     std::move(values),
-                     reprojected,
-                     std::nullopt,
-                     std::nullopt};
-  active_ = std::move(active);
+  set_active(std::make_shared<SheetDerivation>(std::move(*active)));
   active_currency_ = now;
-  return out;
+  return RefreshedSheet{active_cells_, reprojected, std::nullopt, std::nullopt};
 }
 
 }  // namespace quillo

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,16 +30,14 @@
 
 namespace quillo {
 
-// The active sheet's cells as a refresh hands them to the grid: all of them, or after the
-// shell's own edit only the changed ones.
+// The active sheet's cells as a refresh hands them to the grid, and after an edit the cells
+// whose contents changed in place.
 struct RefreshedSheet {
-  CellMap<std::string> raw_inputs;
-  FormatMap formats;
-  CellMap<CellValue> values;
+  std::shared_ptr<const SheetCellStore> cells;
   // True when the sheet list or any sheet's cells were read again, so the search index follows.
   bool workbook_reprojected = false;
-  // Set in place of the three maps when only these cells changed (by row, then column); what
-  // they hold now is read from WorkbookProjection::active_cells().
+  // Set when `cells` are those the last refresh handed over and only these of them changed
+  // (by row, then column).
   std::optional<std::vector<CellCoord>> patched_cells;
   // Set when only these cells of these sheets changed for the search index.
   std::optional<std::vector<ProjectedSheetChanges>> search_changes;
@@ -81,9 +80,10 @@ class WorkbookProjection {
   std::size_t derived_sheet_index() const { return derived_sheet_index_; }
   // The shown format of a cell of the active sheet: stored, inferred, or General.
   NumberFormat cell_format(CellCoord cell) const;
-  // What the cells of the active sheet hold now, for patching the grid after a refresh that
-  // answered patched cells.
-  DerivedCellSource active_cells() const { return DerivedCellSource(*active_); }
+  // What the cells of the active sheet hold now; null without a derived sheet.
+  const SheetCellStore* active_cells() const {
+    return derived_sheet_ ? active_cells_.get() : nullptr;
+  }
 
   // ---- conventions ----
   const WorkbookConventions& settings() const { return settings_; }
@@ -118,14 +118,16 @@ class WorkbookProjection {
   // The active sheet's changed cells reach its projection (when it has one), the grid's patch
   // and the derived sheet.
   void patch_active_cells(RefreshedSheet& out, std::optional<std::size_t> position,
-                          std::vector<CellCoord> changed);
+                          SheetChanges changed);
   // Charts and comments read again; the heads become those of the derivation and projection.
   void settle_patch(const Document& doc, Heads& heads, std::size_t active);
   void reproject_workbook(const Document& doc, std::optional<SheetDerivation>& derived_active,
                           std::size_t active);
   // Keeps the derivation of a sheet other than the active one when its values may follow the
   // clock, so that later changes recalculate its clock readers without reading it again.
-  void keep_clock_sheet(const std::string& identity, SheetDerivation derived);
+  void keep_clock_sheet(const std::string& identity, std::shared_ptr<SheetDerivation> derived);
+  // Makes `derived` the active sheet's derivation, read by the grid through active_cells_.
+  void set_active(std::shared_ptr<SheetDerivation> derived);
   // Every kept sheet except the active one and those in `fresh` (derived at this change)
   // recalculates its clock readers; its projection follows, and the changed entries are added
   // to `changes` when given.
@@ -148,11 +150,13 @@ class WorkbookProjection {
   Currency projection_currency_ = Currency::USD;  // what projected_sheets_ were read with
   // The active sheet as derived_sheet_ was derived, so a cell edit is applied to it instead of
   // reading the whole sheet again.
-  std::optional<SheetDerivation> active_;
+  // Shared with active_cells_, which the grid reads: edits change it in place.
+  std::shared_ptr<SheetDerivation> active_;
+  std::shared_ptr<const DerivedCells> active_cells_;
   Currency active_currency_ = Currency::USD;
   // Sheets other than the active one whose values may follow the clock, by identity, as of
   // workbook_heads_, derived with projection_currency_.
-  std::unordered_map<std::string, SheetDerivation> clock_sheets_;
+  std::unordered_map<std::string, std::shared_ptr<SheetDerivation>> clock_sheets_;
 };
 
 }  // namespace quillo

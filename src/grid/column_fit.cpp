@@ -75,8 +75,8 @@ std::optional<double> ascii_width_bound(std::span<const double> advances, std::s
 std::string cell_shown_text(const GridView& grid, const CellCoord& cell, const CellValue& value) {
   const GridCells& cells = grid.cells();
   if (grid.formula_view()) {
-    const auto it = cells.raw_inputs().find(cell);
-    return it == cells.raw_inputs().end() ? std::string() : it->second;
+    const std::string* raw = cells.raw(cell);
+    return raw ? *raw : std::string();
   }
   return format_cell_value(value, cells.cell_format_bytes(cell.col, cell.row));
 }
@@ -87,12 +87,12 @@ void fit_column_widths(GridView& grid, const zarn::ui::text_render::TextRenderer
   state.reset();
   measure_ascii_advances(state, renderer, geometry.text_metrics().cell_font_size);
   std::unordered_set<std::uint32_t> columns;
-  for (const auto& [cell, value] : grid.cells().values()) {
-    if (geometry.user_column_width(cell.col)) continue;
+  grid.cells().store().for_each_value([&](CellCoord cell, const CellValue& value) {
+    if (geometry.user_column_width(cell.col)) return;
     if (state.set_request(cell, requested_width(grid, cell, value, renderer))) {
       columns.insert(cell.col);
     }
-  }
+  });
   std::unordered_map<std::uint32_t, double> measured;
   for (const std::uint32_t col : columns) {
     if (const auto width = fitted_width(geometry, state.widest(col))) measured[col] = *width;
@@ -108,9 +108,8 @@ void refit_changed_columns(GridView& grid, const zarn::ui::text_render::TextRend
   for (const CellCoord cell : state.take_changed()) {
     std::optional<double> width;
     if (!geometry.user_column_width(cell.col)) {
-      const auto value = grid.cells().values().find(cell);
-      if (value != grid.cells().values().end()) {
-        width = requested_width(grid, cell, value->second, renderer);
+      if (const CellValue* value = grid.cells().value(cell)) {
+        width = requested_width(grid, cell, *value, renderer);
       }
     }
     if (state.set_request(cell, width)) columns.insert(cell.col);

@@ -1,14 +1,16 @@
 #pragma once
-// The projected cells of the active sheet as the grid shows them: raw inputs, values and the
-// formats the cells carry. The grid only reads them; a refresh replaces all three at once
-// or patches the cells an edit changed.
+// The cells of the active sheet as the grid shows them: raw inputs, values and the formats the
+// cells carry. The grid only reads them; a refresh shows a new sheet, or tells it which cells
+// an edit changed.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "grid/sheet_cell_store.h"
 #include "model/cell_map.h"
 #include "model/cell_value.h"
 #include "model/number_format.h"
@@ -21,16 +23,6 @@ struct GridCellPatch {
   std::optional<std::string> raw;
   std::optional<NumberFormat> format;
   std::optional<CellValue> value;
-};
-
-// What a changed cell holds now, read where it is kept; null where it holds nothing. A patch
-// copies straight from here, so an edit that changes a million values builds no list of them.
-class GridCellSource {
- public:
-  virtual ~GridCellSource() = default;
-  virtual const std::string* raw(CellCoord cell) const = 0;
-  virtual const NumberFormat* format(CellCoord cell) const = 0;
-  virtual const CellValue* value(CellCoord cell) const = 0;
 };
 
 // A list of patches as a source, for callers that have them at hand.
@@ -49,16 +41,24 @@ class GridCellPatches final : public GridCellSource {
   CellMap<std::size_t> index_;
 };
 
+// The cells the grid shows: a store kept by the workbook's projection (shared, never copied),
+// or three maps the grid was given outright.
 class GridCells {
  public:
+  GridCells();
+  // Shows cells of its own.
   void set(CellMap<std::string> raw, FormatMap formats, CellMap<CellValue> values);
+  // Shows the cells kept in `store`, which its keeper brings up to date in place.
+  void show(std::shared_ptr<const SheetCellStore> store);
   // Replaces what `cells` hold with what `source` holds for them and leaves every other cell
-  // alone. Answers the furthest column and row among them that hold an input, if any does.
-  std::optional<CellCoord> patch(std::span<const CellCoord> cells, const GridCellSource& source);
+  // alone; cells shown from a shared store become a copy of their own first.
+  void patch(std::span<const CellCoord> cells, const GridCellSource& source);
 
-  const CellMap<std::string>& raw_inputs() const { return raw_inputs_; }
-  const FormatMap& formats() const { return formats_; }
-  const CellMap<CellValue>& values() const { return values_; }
+  const SheetCellStore& store() const { return *store_; }
+  // Null where the cell holds nothing.
+  const std::string* raw(CellCoord cell) const { return store_->raw(cell); }
+  const NumberFormat* format(CellCoord cell) const { return store_->format(cell); }
+  const CellValue* value(CellCoord cell) const { return store_->value(cell); }
 
   // Each is empty, or General, where the cell holds nothing.
   std::string cell_raw_input(std::uint32_t col, std::uint32_t row) const;
@@ -66,9 +66,9 @@ class GridCells {
   NumberFormat cell_format_bytes(std::uint32_t col, std::uint32_t row) const;
 
  private:
-  CellMap<std::string> raw_inputs_;
-  FormatMap formats_;
-  CellMap<CellValue> values_;
+  std::shared_ptr<const SheetCellStore> store_;
+  // store_, when the cells are the grid's own; patched in place while nothing else holds them.
+  CellMapStore* own_ = nullptr;
 };
 
 }  // namespace quillo

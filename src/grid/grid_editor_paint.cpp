@@ -13,10 +13,10 @@ using zarn::ui::Affine;
 namespace {
 
 bool cell_is_empty(const GridCells& cells, CellCoord cell) {
-  const auto value = cells.values().find(cell);
-  if (value != cells.values().end() && !value->second.is_empty()) return false;
-  const auto raw = cells.raw_inputs().find(cell);
-  return raw == cells.raw_inputs().end() || raw->second.empty();
+  const CellValue* value = cells.value(cell);
+  if (value != nullptr && !value->is_empty()) return false;
+  const std::string* raw = cells.raw(cell);
+  return raw == nullptr || raw->empty();
 }
 
 // The right edge of the editor box: the cell widened over empty neighbours until it is at

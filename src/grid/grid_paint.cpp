@@ -62,18 +62,18 @@ void paint_cell_texts(const GridView& grid, scene::Scene& scene, const Affine& b
       Color color = colors.text;
       bool right = false;
       if (grid.formula_view()) {
-        const auto raw = cells.raw_inputs().find(cell);
-        if (raw == cells.raw_inputs().end() || raw->second.empty()) continue;
-        text = raw->second;
+        const std::string* raw = cells.raw(cell);
+        if (raw == nullptr || raw->empty()) continue;
+        text = *raw;
         if (text.starts_with('=')) color = colors.accent;
       } else {
-        const auto value = cells.values().find(cell);
-        if (value == cells.values().end() || value->second.is_empty()) continue;
+        const CellValue* value = cells.value(cell);
+        if (value == nullptr || value->is_empty()) continue;
         const NumberFormat format = cells.cell_format_bytes(col, row);
-        text = format_cell_value(value->second, format);
+        text = format_cell_value(*value, format);
         if (text.empty()) continue;
-        if (value->second.is_error()) color = colors.error;
-        right = right_aligned(value->second, format);
+        if (value->is_error()) color = colors.error;
+        right = right_aligned(*value, format);
       }
       paint_cell_text(grid, scene, base, renderer, text, {color, metrics.cell_font_size},
                       geometry.cell_rect(col, row), right, metrics.cell_line_height);

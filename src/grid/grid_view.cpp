@@ -14,12 +14,21 @@ CellEditor& GridView::open_editor(std::string text) {
 }
 
 void GridView::set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<CellValue> vals) {
-  std::uint64_t columns = geometry_.used_columns(), rows = geometry_.used_rows();
-  for (const auto& entry : raw) {
-    columns = std::max(columns, std::uint64_t{entry.first.col} + 4);
-    rows = std::max(rows, std::uint64_t{entry.first.row} + 8);
-  }
   cells_.set(std::move(raw), std::move(fmts), std::move(vals));
+  sheet_shown();
+}
+
+void GridView::show_sheet(std::shared_ptr<const SheetCellStore> store) {
+  cells_.show(std::move(store));
+  sheet_shown();
+}
+
+void GridView::sheet_shown() {
+  std::uint64_t columns = geometry_.used_columns(), rows = geometry_.used_rows();
+  cells_.store().for_each_input([&](CellCoord cell, const std::string&) {
+    columns = std::max(columns, std::uint64_t{cell.col} + 4);
+    rows = std::max(rows, std::uint64_t{cell.row} + 8);
+  });
   geometry_.grow_extent(columns, rows);
   column_fit_.reset();
   geometry_.mark_layout_dirty();
@@ -27,15 +36,28 @@ void GridView::set_sheet_data(CellMap<std::string> raw, FormatMap fmts, CellMap<
 }
 
 void GridView::patch_sheet_data(std::span<const CellCoord> cells, const GridCellSource& source) {
-  if (const auto furthest = cells_.patch(cells, source)) {
+  cells_.patch(cells, source);
+  cells_changed(cells);
+}
+
+void GridView::cells_changed(std::span<const CellCoord> cells) {
+  // A changed cell holds an input now, held one before (so the extent covers it already), or
+  // had only its format written: reaching the furthest changed cell gives the inputs room, and
+  // costs no lookup per cell.
+  if (!cells.empty()) {
+    std::uint32_t furthest_col = 0, furthest_row = 0;
+    for (const CellCoord cell : cells) {
+      furthest_col = std::max(furthest_col, cell.col);
+      furthest_row = std::max(furthest_row, cell.row);
+    }
     geometry_.grow_extent(
-        std::max<std::uint64_t>(geometry_.used_columns(), std::uint64_t{furthest->col} + 4),
-        std::max<std::uint64_t>(geometry_.used_rows(), std::uint64_t{furthest->row} + 8));
+        std::max<std::uint64_t>(geometry_.used_columns(), std::uint64_t{furthest_col} + 4),
+        std::max<std::uint64_t>(geometry_.used_rows(), std::uint64_t{furthest_row} + 8));
   }
   if (column_fit_.fitted()) {
     for (const CellCoord cell : cells) column_fit_.note_changed(cell);
     // Past half the sheet, measuring every cell again costs no more.
-    if (column_fit_.changed_count() > cells_.values().size() / 2 + 64) {
+    if (column_fit_.changed_count() > cells_.store().value_count() / 2 + 64) {
       geometry_.mark_layout_dirty();
     }
   }
@@ -87,18 +109,17 @@ void GridView::add_selection_range(std::uint32_t ac, std::uint32_t ar, std::uint
 }
 
 void GridView::select_used_range() {
-  const auto& raw = cells_.raw_inputs();
-  if (raw.empty()) {
+  if (cells_.store().input_count() == 0) {
     select_cell(0, 0);
     return;
   }
   CellBounds b{kGridColumns - 1, kGridRows - 1, 0, 0};
-  for (const auto& entry : raw) {
-    b.first_col = std::min(b.first_col, entry.first.col);
-    b.first_row = std::min(b.first_row, entry.first.row);
-    b.last_col = std::max(b.last_col, entry.first.col);
-    b.last_row = std::max(b.last_row, entry.first.row);
-  }
+  cells_.store().for_each_input([&](CellCoord cell, const std::string&) {
+    b.first_col = std::min(b.first_col, cell.col);
+    b.first_row = std::min(b.first_row, cell.row);
+    b.last_col = std::max(b.last_col, cell.col);
+    b.last_row = std::max(b.last_row, cell.row);
+  });
   // set_sheet_data already grew the extent over every input.
   selection_.clear_extra_ranges();
   place_range({b.last_col, b.last_row}, {b.first_col, b.first_row});
@@ -110,8 +131,8 @@ void GridView::scroll_active_into_view() {
 
 std::vector<CellCoord> GridView::selected_input_cells() const {
   std::vector<CellCoord> keys;
-  keys.reserve(cells_.raw_inputs().size());
-  for (const auto& entry : cells_.raw_inputs()) keys.push_back(entry.first);
+  keys.reserve(cells_.store().input_count());
+  cells_.store().for_each_input([&](CellCoord cell, const std::string&) { keys.push_back(cell); });
   return selection_.selected_cells_among(keys);
 }
 

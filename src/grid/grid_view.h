@@ -49,6 +49,10 @@ class GridView {
   // measures only the changed cells again.
   void patch_sheet_data(std::span<const CellCoord> cells, const GridCellSource& source);
   void patch_sheet_data(std::span<const GridCellPatch> cells);
+  // Shows the active sheet's cells kept in `store` (by the workbook's projection), as
+  // set_sheet_data does; the keeper changes them in place and then calls cells_changed.
+  void show_sheet(std::shared_ptr<const SheetCellStore> store);
+  void cells_changed(std::span<const CellCoord> cells);
   // What the last column fit measured, for fitting again after a patch.
   const ColumnFitState& column_fit() const { return column_fit_; }
   ColumnFitState& column_fit() { return column_fit_; }
@@ -84,6 +88,8 @@ class GridView {
   void clear_redraw();
 
  private:
+  // Grows the extent over the inputs of a newly shown sheet and fits its columns anew.
+  void sheet_shown();
   // Makes anchor-active the current range and closes the editor.
   void place_range(CellCoord anchor, CellCoord active);
 

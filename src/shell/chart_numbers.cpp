@@ -7,7 +7,7 @@
 
 namespace quillo {
 
-std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartRecord& chart,
+std::vector<double> chart_numbers(const SheetCellStore& cells, const ChartRecord& chart,
                                   std::size_t limit) {
   const std::uint32_t c0 = std::min(chart.c0, chart.c1), c1 = std::max(chart.c0, chart.c1);
   const std::uint32_t r0 = std::min(chart.r0, chart.r1), r1 = std::max(chart.r0, chart.r1);
@@ -16,13 +16,13 @@ std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartR
   if (limit == 0) return out;
 
   // A small range is probed cell by cell in row order and stops at the limit.
-  if (area <= values.size()) {
+  if (area <= cells.value_count()) {
     for (std::uint64_t r = r0; r <= r1; ++r) {
       for (std::uint64_t c = c0; c <= c1; ++c) {
-        const auto found =
-            values.find(CellCoord{static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r)});
-        if (found == values.end() || !found->second.is_number()) continue;
-        out.push_back(found->second.as_number());
+        const CellValue* found =
+            cells.value(CellCoord{static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r)});
+        if (found == nullptr || !found->is_number()) continue;
+        out.push_back(found->as_number());
         if (out.size() == limit) return out;
       }
     }
@@ -40,9 +40,9 @@ std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartR
   };
   std::vector<Found> kept;
   kept.reserve(limit);
-  for (const auto& [cell, value] : values) {
-    if (cell.col < c0 || cell.col > c1 || cell.row < r0 || cell.row > r1) continue;
-    if (!value.is_number()) continue;
+  cells.for_each_value([&](CellCoord cell, const CellValue& value) {
+    if (cell.col < c0 || cell.col > c1 || cell.row < r0 || cell.row > r1) return;
+    if (!value.is_number()) return;
     const Found found{cell.row, cell.col, value.as_number()};
     if (kept.size() < limit) {
       kept.push_back(found);
@@ -52,7 +52,7 @@ std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartR
       kept.back() = found;
       std::push_heap(kept.begin(), kept.end(), before);
     }
-  }
+  });
   std::sort_heap(kept.begin(), kept.end(), before);
   out.reserve(kept.size());
   for (const Found& found : kept) out.push_back(found.value);

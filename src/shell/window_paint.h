@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doc/annotations.h"
+#include "grid/sheet_cell_store.h"
 #include "model/cell_map.h"
 #include "model/cell_value.h"
 #include "runtime/ui/text_input.h"
@@ -55,7 +56,7 @@ double chart_card_height(const UiMetrics& metrics);
 double comment_card_height(const UiMetrics& metrics);
 // The first `limit` numbers of the chart's range in row-major order, walking only what is
 // stored: the cost follows the smaller of the range and the stored cells, never the range.
-std::vector<double> chart_numbers(const CellMap<CellValue>& values, const ChartRecord& chart,
+std::vector<double> chart_numbers(const SheetCellStore& cells, const ChartRecord& chart,
                                   std::size_t limit = 48);
 inline constexpr std::size_t kMaxChartCards = 3;
 // Up to three chart cards down the right of the grid, each wholly inside it, plotting

@@ -52,9 +52,8 @@ std::optional<std::string> cell_access_value(const GridView& grid, std::uint32_t
   std::string shown;
   if (grid.formula_view() && !raw.empty()) {
     shown = raw;
-  } else if (const auto value = cells.values().find(CellCoord{col, row});
-             value != cells.values().end()) {
-    shown = format_cell_value(value->second, cells.cell_format_bytes(col, row));
+  } else if (const CellValue* value = cells.value(CellCoord{col, row})) {
+    shown = format_cell_value(*value, cells.cell_format_bytes(col, row));
   }
   std::string text =
       raw.empty() || raw == shown ? std::move(shown) : fmt::format("{} (input: {})", shown, raw);

@@ -50,10 +50,18 @@ struct AppFixture {
   }
 
   const CellValue* value(std::uint32_t col, std::uint32_t row) const {
-    const auto found = app.projection().derived_sheet()->values.find({col, row});
-    return found == app.projection().derived_sheet()->values.end() ? nullptr : &found->second;
+    return app.projection().active_cells()->value({col, row});
   }
 };
+
+// What the projection derived for the active sheet and what the grid shows, copied into maps
+// for comparing.
+inline CellMapStore derived_cells_of(const QuilloApp& app) {
+  return CellMapStore::copy_of(*app.projection().active_cells());
+}
+inline CellMapStore grid_cells_of(const QuilloApp& app) {
+  return CellMapStore::copy_of(app.grid().cells().store());
+}
 
 // Counts the typed actions that reach the follower hooks.
 class DispatchCounter final : public zarn::base::bound_dispatch::Follower {

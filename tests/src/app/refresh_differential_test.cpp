@@ -90,12 +90,14 @@ void expect_matches_fresh_read(AppFixture& f) {
   const auto& ours = f.app.projection();
   const auto& theirs = fresh.projection();
   ASSERT_EQ(ours.projected_sheets(), theirs.projected_sheets());
-  ASSERT_EQ(ours.derived_sheet()->values, theirs.derived_sheet()->values);
-  ASSERT_EQ(ours.derived_sheet()->formats, theirs.derived_sheet()->formats);
+  const CellMapStore derived = derived_cells_of(f.app);
+  const CellMapStore fresh_derived = derived_cells_of(fresh);
+  ASSERT_EQ(derived.values(), fresh_derived.values());
+  ASSERT_EQ(derived.formats(), fresh_derived.formats());
+  ASSERT_EQ(derived.inputs(), fresh_derived.inputs());
   ASSERT_EQ(ours.derived_sheet()->heads, theirs.derived_sheet()->heads);
-  ASSERT_EQ(f.app.grid().cells().raw_inputs(), fresh.grid().cells().raw_inputs());
-  ASSERT_EQ(f.app.grid().cells().formats(), fresh.grid().cells().formats());
-  ASSERT_EQ(f.app.grid().cells().values(), fresh.grid().cells().values());
+  // The grid shows the derivation itself, never a copy that could fall behind.
+  ASSERT_EQ(&f.app.grid().cells().store(), ours.active_cells());
   ASSERT_EQ(f.app.search().catalog->stats().entries, fresh.search().catalog->stats().entries);
   // Every cell indexed, and no other (the counts are equal), each resolving as a fresh one does.
   const WorkbookSearch ours_search(f.app.search());

@@ -17,8 +17,8 @@ NumberFormat currency(Currency c) {
   return NumberFormat::of_currency(c);
 }
 NumberFormat format_of(const QuilloApp& app, std::uint32_t col, std::uint32_t row) {
-  const auto found = app.projection().derived_sheet()->formats.find({col, row});
-  return found == app.projection().derived_sheet()->formats.end() ? NumberFormat{} : found->second;
+  const NumberFormat* format = app.projection().active_cells()->format({col, row});
+  return format ? *format : NumberFormat{};
 }
 
 TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
@@ -101,7 +101,7 @@ TEST(Refresh, ClampsTheActiveSheet) {
   empty.app.refresh_after_change(empty.doc);
   EXPECT_EQ(empty.app.projection().active_sheet(), 0u);
   EXPECT_TRUE(empty.app.projection().sheet_names().empty());
-  EXPECT_TRUE(empty.app.projection().derived_sheet()->values.empty());
+  EXPECT_EQ(empty.app.projection().active_cells()->value_count(), 0u);
 }
 
 TEST(Refresh, SettingsAndTabColoursFollowTheDocument) {
@@ -129,9 +129,7 @@ TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
   fresh.refresh_after_change(f.doc);
   EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
   EXPECT_EQ(f.app.projection().sheet_names(), fresh.projection().sheet_names());
-  EXPECT_EQ(f.app.projection().derived_sheet()->values, fresh.projection().derived_sheet()->values);
-  EXPECT_EQ(f.app.projection().derived_sheet()->formats,
-            fresh.projection().derived_sheet()->formats);
+  EXPECT_EQ(derived_cells_of(f.app), derived_cells_of(fresh));
   EXPECT_EQ((*f.app.projection().projected_sheets()[1].cells)[1].shown, "$8.00");
 }
 
@@ -154,12 +152,8 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
     QuilloApp fresh;
     fresh.refresh_after_change(f.doc);
     EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
-    EXPECT_EQ(f.app.projection().derived_sheet()->values,
-              fresh.projection().derived_sheet()->values);
-    EXPECT_EQ(f.app.projection().derived_sheet()->formats,
-              fresh.projection().derived_sheet()->formats);
-    EXPECT_EQ(f.app.grid().cells().raw_inputs(), fresh.grid().cells().raw_inputs());
-    EXPECT_EQ(f.app.grid().cells().formats(), fresh.grid().cells().formats());
+    EXPECT_EQ(derived_cells_of(f.app), derived_cells_of(fresh));
+    EXPECT_EQ(grid_cells_of(f.app), grid_cells_of(fresh));
   }
 }
 

@@ -72,10 +72,10 @@ class SampleWorkbook : public ::testing::Test {
     app.refresh_after_change(doc);
   }
   const CellValue& value(std::uint32_t col, std::uint32_t row) {
-    return app.projection().derived_sheet()->values.at({col, row});
+    return *app.projection().active_cells()->value({col, row});
   }
   NumberFormat format(std::uint32_t col, std::uint32_t row) {
-    return app.projection().derived_sheet()->formats.at({col, row});
+    return *app.projection().active_cells()->format({col, row});
   }
 
   Document doc;
@@ -99,7 +99,7 @@ TEST_F(SampleWorkbook, BudgetSheet) {
   EXPECT_EQ(format(1, 11).kind, FormatKind::Percent);
   EXPECT_EQ(format(6, 1), NumberFormat::of_date(DateStyle::ISO));
   EXPECT_EQ(format(1, 8), NumberFormat::of_currency(Currency::USD));
-  EXPECT_EQ(app.projection().derived_sheet()->values.size(), 52u);
+  EXPECT_EQ(app.projection().active_cells()->value_count(), 52u);
 }
 
 TEST_F(SampleWorkbook, SalesSheet) {
@@ -108,8 +108,8 @@ TEST_F(SampleWorkbook, SalesSheet) {
   EXPECT_EQ(doc_read_cell_input(doc, 1, 6, 3), "=(E4-B4)/B4");
   EXPECT_EQ(format(5, 5), NumberFormat::of_currency(Currency::EUR));
   EXPECT_EQ(format(6, 5).kind, FormatKind::Percent);  // formatted though empty
-  EXPECT_FALSE(app.projection().derived_sheet()->values.contains({6, 5}));
-  EXPECT_EQ(app.projection().derived_sheet()->values.size(), 41u);
+  EXPECT_EQ(app.projection().active_cells()->value({6, 5}), nullptr);
+  EXPECT_EQ(app.projection().active_cells()->value_count(), 41u);
 }
 
 TEST_F(SampleWorkbook, AnnotationsAddTwoChartsAndAResolvedThread) {

@@ -32,9 +32,8 @@ std::string active_sheet_name(const QuilloApp& app) {
 }
 
 std::string display(const QuilloApp& app, std::uint32_t col, std::uint32_t row) {
-  const auto& values = app.projection().derived_sheet()->values;
-  const auto found = values.find({col, row});
-  return found == values.end() ? std::string() : value_to_text(found->second);
+  const CellValue* value = app.projection().active_cells()->value({col, row});
+  return value ? value_to_text(*value) : std::string();
 }
 
 TEST(ScreenshotScenes, TheLaunchListAndTheHookKnowTheSameNames) {

@@ -79,12 +79,13 @@ TEST(WorkbookProjection, OwnCellWriteComesBackAsAPatchOfTheWrittenCells) {
   ASSERT_TRUE(patched);
   ASSERT_TRUE(patched->patched_cells);
   ASSERT_EQ(*patched->patched_cells, (std::vector<CellCoord>{{1, 2}}));
-  const DerivedCellSource cells = f.projection.active_cells();
+  // The cells handed over before, changed in place.
+  EXPECT_EQ(patched->cells.get(), f.projection.active_cells());
+  const SheetCellStore& cells = *f.projection.active_cells();
   ASSERT_TRUE(cells.raw({1, 2}));
   EXPECT_EQ(*cells.raw({1, 2}), "=20+22");
   ASSERT_TRUE(cells.value({1, 2}));
   EXPECT_EQ(*cells.value({1, 2}), CellValue::number(42));
-  EXPECT_EQ(f.projection.derived_sheet()->values.at({1, 2}), CellValue::number(42));
   EXPECT_EQ(f.projection.derived_sheet()->heads, f.doc.heads());
 
   // A refused write (naming a sheet the workbook does not hold) changes nothing.

@@ -51,8 +51,8 @@ struct RandomCells {
 GridView fitted_afresh(const GridView& source,
                        const zarn::ui::text_render::TextRenderer& renderer) {
   GridView grid = init_grid();
-  grid.set_sheet_data(source.cells().raw_inputs(), source.cells().formats(),
-                      source.cells().values());
+  CellMapStore cells = CellMapStore::copy_of(source.cells().store());
+  grid.set_sheet_data(cells.inputs(), cells.formats(), cells.values());
   grid.set_formula_view(source.formula_view());
   grid.geometry().set_zoom(source.geometry().zoom());
   for (std::uint32_t col = 0; col < kColumns; ++col) {

@@ -25,7 +25,8 @@ struct Painted : ::testing::Test {
   void cards(const std::vector<ChartRecord>& charts, const CellMap<CellValue>& values,
              const Rect& where) {
     std::vector<std::vector<double>> numbers;
-    for (const auto& c : charts) numbers.push_back(chart_numbers(values, c));
+    const CellMapStore cells({}, {}, values);
+    for (const auto& c : charts) numbers.push_back(chart_numbers(cells, c));
     paint_chart_cards(kit, where, anchor, charts, numbers, buttons);
   }
   CardsAnchor anchor{88, 884, 60, 900};
@@ -76,6 +77,7 @@ TEST(ChartNumbers, RowMajorStoredNumbersUpToTheLimitWhateverTheRangeSize) {
   }
   values[{1, 0}] = CellValue::text("label");
   values[{5000, 900000}] = CellValue::number(-1.0);
+  const CellMapStore cells({}, {}, values);
   struct Case {
     ChartRecord chart;
     std::size_t count;
@@ -90,12 +92,12 @@ TEST(ChartNumbers, RowMajorStoredNumbersUpToTheLimitWhateverTheRangeSize) {
       {chart(ChartKind::Line, 10, 10, 12, 12), 0, {}},
   };
   for (const Case& c : cases) {
-    const auto got = chart_numbers(values, c.chart);
+    const auto got = chart_numbers(cells, c.chart);
     ASSERT_EQ(got.size(), c.count) << c.chart.c1 << "," << c.chart.r1;
     for (std::size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(got[i], c.first[i]) << i;
   }
   // The first 48 numbers in row order: rows 0..15 of three columns, less the text, then A17.
-  const auto all = chart_numbers(values, chart(ChartKind::Line, 0, 0, 16383, 1048575));
+  const auto all = chart_numbers(cells, chart(ChartKind::Line, 0, 0, 16383, 1048575));
   EXPECT_EQ(all.back(), 160.0);
 }
 
