@@ -113,7 +113,9 @@ TEST(SearchCatalogConcurrency, TakingBackNeverWaitsForABatchThatRuns) {
   std::thread searcher([&] { catalog.search_limited("cell", 10); });
   entered.get_future().wait();
   auto answer = std::async(std::launch::async, [&] { return catalog.withdraw_waiting_batch(); });
-  const auto status = answer.wait_for(std::chrono::seconds(5));
+  // A withdrawal that waited would wait for the release below, so any bound tells; a long one
+  // keeps a loaded machine from failing the test.
+  const auto status = answer.wait_for(std::chrono::seconds(60));
   release.set_value();
   searcher.join();
   EXPECT_EQ(status, std::future_status::ready);
