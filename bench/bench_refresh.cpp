@@ -180,16 +180,16 @@ void BM_StageInferFormats(benchmark::State& state) {
 }
 BENCHMARK(BM_StageInferFormats)->Unit(benchmark::kMillisecond);
 
-void BM_StageProjectAndHandOver(benchmark::State& state) {
+// The grid reads the derivation itself, so projecting for search is the last stage.
+void BM_StageProject(benchmark::State& state) {
   Workbook& w = mixed_workbook();
   const auto derived =
       quillo::derive_sheet(quillo::doc_read_sheet(w.doc, 0, quillo::Currency::USD));
   for (auto _ : state) {
     benchmark::DoNotOptimize(quillo::project_sheet("id", derived));
-    benchmark::DoNotOptimize(quillo::value_map(derived.values));
   }
 }
-BENCHMARK(BM_StageProjectAndHandOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageProject)->Unit(benchmark::kMillisecond);
 
 // A chain of 1,000,000 cells (each the previous plus one): an edit at the head must recompute
 // every cell, one at the tail only the tail. Each checks the value at the tail. A full

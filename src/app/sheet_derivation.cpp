@@ -93,13 +93,6 @@ ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet)
   return out;
 }
 
-CellMap<CellValue> value_map(const SheetValues& values) {
-  CellMap<CellValue> out;
-  out.reserve(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) out.emplace(values.key_at(i), values.value_at(i));
-  return out;
-}
-
 }  // namespace quillo
 
 namespace quillo {

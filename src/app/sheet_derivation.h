@@ -59,6 +59,4 @@ SheetChanges apply_cell_writes(SheetDerivation& sheet, const std::vector<CellWri
 // Cells sorted by row, then column, each with the display text of its value.
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet);
 
-CellMap<CellValue> value_map(const SheetValues& values);
-
 }  // namespace quillo
