@@ -115,8 +115,8 @@ class WorkbookProjection {
                                                std::size_t active);
   std::optional<RefreshedSheet> patch_merged_change(const Document& doc, Heads& heads,
                                                     std::size_t active);
-  // The active sheet's changed cells reach its projection (when it has one), the grid's patch
-  // and the derived sheet.
+  // The active sheet's changed cells reach its projection (when it has one) and the list the
+  // grid is given; the grid reads their contents from the derivation itself.
   void patch_active_cells(RefreshedSheet& out, std::optional<std::size_t> position,
                           SheetChanges changed);
   // Charts and comments read again; the heads become those of the derivation and projection.
