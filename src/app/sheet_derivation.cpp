@@ -139,7 +139,7 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
     }
   }
 
-  const std::vector<CellCoord> written = changed;
+  std::vector<CellCoord> written = changed;
   const std::vector<CellCoord> recalculated =
       sheet.recalc->update(contents.raw_inputs, written, sheet.values);
   changed.insert(changed.end(), recalculated.begin(), recalculated.end());
@@ -177,10 +177,9 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
   std::sort(sorted_end, changed.end(), row_major);
   std::inplace_merge(changed.begin(), sorted_end, changed.end(), row_major);
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  std::vector<CellCoord> stored = written;
-  std::sort(stored.begin(), stored.end(), row_major);
-  stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
-  return {std::move(changed), std::move(stored)};
+  std::sort(written.begin(), written.end(), row_major);
+  written.erase(std::unique(written.begin(), written.end()), written.end());
+  return {std::move(changed), std::move(written)};
 }
 
 SheetChanges apply_cell_writes(SheetDerivation& sheet, const std::vector<CellWrite>& writes,
