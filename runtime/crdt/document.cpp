@@ -430,6 +430,11 @@ std::expected<void, Error> Document::put_maps(const ObjId& map, std::span<const 
   return {};
 }
 
+std::size_t Document::map_key_bound(const ObjId& map) const {
+  const Object* obj = lookup(*state_, map, ObjType::Map);
+  return obj == nullptr ? 0 : obj->entries.size();
+}
+
 void Document::for_each_map_field(
     const ObjId& map, const std::function<bool(std::string_view)>& enter,
     const std::function<void(std::string_view, const Scalar&)>& visit) const {

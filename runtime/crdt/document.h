@@ -173,6 +173,9 @@ class Document {
   // that map that holds a scalar. A map of small maps read without resolving each one by its id.
   void for_each_map_field(const ObjId& map, const std::function<bool(std::string_view)>& enter,
                           const std::function<void(std::string_view, const Scalar&)>& visit) const;
+  // How many keys `map` has ever held, deleted ones included: at least as many as it holds now,
+  // so a reader can size its storage once. 0 for an unknown object or one that is not a map.
+  std::size_t map_key_bound(const ObjId& map) const;
 
   // List writes. Errors: unknown object, not a list, or an index past the end (insert accepts
   // index == length).

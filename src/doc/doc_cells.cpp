@@ -110,6 +110,8 @@ SheetContents doc_read_sheet(const Document& doc, std::size_t index, Currency de
   contents.name = text_value(doc.get(*sheet, "name")).value_or(std::string());
   const auto cells = doc_lookup_map(doc, *sheet, "cells");
   if (!cells) return contents;
+  // Sized once: a doubling map of a million inputs briefly holds its old and new storage.
+  contents.raw_inputs.reserve(doc.map_key_bound(*cells));
   // One walk of the entries, in no set order, which is exact while every cell has one key.
   CellCoord at{};
   const auto enter = [&](std::string_view key) {
