@@ -191,6 +191,29 @@ void BM_StageProject(benchmark::State& state) {
 }
 BENCHMARK(BM_StageProject)->Unit(benchmark::kMillisecond);
 
+// The same sheet with its inputs in the order a user typed them, not by row: the projection
+// sorts them. Checks that the cells come out in order.
+void BM_StageProjectScattered(benchmark::State& state) {
+  Workbook& w = mixed_workbook();
+  quillo::SheetContents contents = quillo::doc_read_sheet(w.doc, 0, quillo::Currency::USD);
+  std::vector<std::pair<quillo::CellCoord, std::string>> inputs(contents.raw_inputs.begin(),
+                                                                contents.raw_inputs.end());
+  std::shuffle(inputs.begin(), inputs.end(), std::mt19937(7));
+  contents.raw_inputs = quillo::SheetInputs(inputs.begin(), inputs.end());
+  const auto derived = quillo::derive_sheet(std::move(contents));
+  for (auto _ : state) {
+    const quillo::ProjectedSheet projected = quillo::project_sheet("id", derived);
+    const auto& cells = *projected.cells;
+    if (cells.size() != inputs.size() ||
+        !std::ranges::is_sorted(
+            cells, {}, [](const quillo::ProjectedCell& c) { return std::pair(c.row, c.col); })) {
+      state.SkipWithError("the projected cells are not in order");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_StageProjectScattered)->Unit(benchmark::kMillisecond);
+
 // A chain of 1,000,000 cells (each the previous plus one): an edit at the head must recompute
 // every cell, one at the tail only the tail. Each checks the value at the tail. A full
 // recalculation of the same chain stands beside them: the head edit must cost no more.

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/cell_texts.h"
 #include "app/copy_on_write.h"
 #include "model/cell_map.h"
 #include "model/cell_value.h"
@@ -15,12 +17,19 @@
 namespace quillo {
 
 struct ProjectedCell {
-  std::string raw;    // the stored input
-  std::string shown;  // the display text of its value
+  ProjectedCell() = default;
+  ProjectedCell(std::string_view raw, std::string_view shown, std::uint32_t col, std::uint32_t row)
+      : texts(raw, shown), col(col), row(row) {}
+
+  std::string_view raw() const { return texts.raw(); }      // the stored input
+  std::string_view shown() const { return texts.shown(); }  // the display text of its value
+
+  CellTexts texts;
   std::uint32_t col = 0;
   std::uint32_t row = 0;
   friend bool operator==(const ProjectedCell&, const ProjectedCell&) = default;
 };
+static_assert(sizeof(ProjectedCell) == 40);
 
 struct ProjectedSheet {
   std::string identity;

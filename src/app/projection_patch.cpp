@@ -1,6 +1,8 @@
 #include "app/projection_patch.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "model/display_text.h"
@@ -70,25 +72,25 @@ ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const She
     }
     const bool written = next_written != changed.written.end() && *next_written == cell;
     // A cell not written keeps its input: the projected one, or none.
-    const std::string* raw = nullptr;
+    std::optional<std::string_view> raw;
     if (written) {
       const auto found = sheet.contents.raw_inputs.find(cell);
-      if (found != sheet.contents.raw_inputs.end()) raw = &found->second;
+      if (found != sheet.contents.raw_inputs.end()) raw = found->second;
     } else if (present) {
-      raw = &at->raw;
+      raw = at->raw();
     }
-    if (raw == nullptr) {
+    if (!raw) {
       if (present) changes.removals.push_back(cell);
       continue;
     }
-    std::string shown = shown_text(sheet, cell);
+    const std::string shown = shown_text(sheet, cell);
     if (present) {
-      if (at->raw == *raw && at->shown == shown) continue;
-      if (raw != &at->raw) at->raw = *raw;
-      at->shown = std::move(shown);
+      if (at->raw() == *raw && at->shown() == shown) continue;
+      // Built before it replaces the texts that `raw` may view.
+      at->texts = CellTexts(*raw, shown);
       if (listed) changes.upserts.push_back(*at);
     } else {
-      added.push_back({*raw, std::move(shown), cell.col, cell.row});
+      added.emplace_back(*raw, shown, cell.col, cell.row);
       if (listed) changes.upserts.push_back(added.back());
     }
     any = true;

@@ -70,24 +70,33 @@ SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
 
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet) {
   ProjectedSheet out{std::move(identity), sheet.contents.name, {}};
-  // The inputs are put in row-major order before any text is built: moving the built cells
-  // through a sort cost more than building them.
-  std::vector<std::pair<CellCoord, const std::string*>> inputs;
-  inputs.reserve(sheet.contents.raw_inputs.size());
-  for (const auto& [cell, raw] : sheet.contents.raw_inputs) inputs.emplace_back(cell, &raw);
-  std::sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
-    return a.first.row != b.first.row ? a.first.row < b.first.row : a.first.col < b.first.col;
-  });
+  const SheetInputs& raw_inputs = sheet.contents.raw_inputs;
+  const auto row_major = [](CellCoord a, CellCoord b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  };
   std::vector<ProjectedCell> cells;
-  cells.reserve(inputs.size());
-  for (const auto& [cell, raw] : inputs) {
+  cells.reserve(raw_inputs.size());
+  const auto project = [&](CellCoord cell, const std::string& raw) {
     std::string shown;
     if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
       const auto format = sheet.formats.find(cell);
       shown = format_cell_value(*value,
                                 format == sheet.formats.end() ? NumberFormat{} : format->second);
     }
-    cells.push_back({*raw, std::move(shown), cell.col, cell.row});
+    cells.emplace_back(raw, shown, cell.col, cell.row);
+  };
+  // A sheet written row by row (an import, a generated file) keeps its inputs in that order
+  // and is projected as it stands. Other inputs are put in order before any text is built:
+  // sorting the built cells cost more than the list, which a large sheet in order is spared.
+  if (std::ranges::is_sorted(raw_inputs, row_major,
+                             [](const auto& entry) { return entry.first; })) {
+    for (const auto& [cell, raw] : raw_inputs) project(cell, raw);
+  } else {
+    std::vector<std::pair<CellCoord, const std::string*>> inputs;
+    inputs.reserve(raw_inputs.size());
+    for (const auto& [cell, raw] : raw_inputs) inputs.emplace_back(cell, &raw);
+    std::ranges::sort(inputs, row_major, [](const auto& input) { return input.first; });
+    for (const auto& [cell, raw] : inputs) project(cell, *raw);
   }
   out.cells = CopyOnWrite(std::move(cells));
   return out;

@@ -21,8 +21,8 @@ std::string open_result_address(std::pair<std::string, std::string> open) {
 }
 
 std::optional<std::string> cell_subtitle(const ProjectedCell& cell) {
-  if (cell.shown.empty() || cell.shown == cell.raw) return cell.raw;
-  return fmt::format("{} · {}", cell.shown, cell.raw);
+  if (cell.shown().empty() || cell.shown() == cell.raw()) return std::string(cell.raw());
+  return fmt::format("{} · {}", cell.shown(), cell.raw());
 }
 
 // Fills the buffers with one cell's entry, reusing their storage from the cell before.
@@ -37,10 +37,9 @@ void cell_entry(const std::string& identity, const std::string& sheet_name,
   result.title.clear();
   fmt::format_to(std::back_inserter(result.title), "{}!{}", sheet_name,
                  std::string_view(text).substr(0, name_end));
-  for (const std::string* part :
-       std::initializer_list<const std::string*>{&result.title, &cell.raw, &cell.shown}) {
+  for (const std::string_view part : {std::string_view(result.title), cell.raw(), cell.shown()}) {
     text.push_back('\0');
-    text += *part;
+    text += part;
   }
   result.address = open_result_address(cell_open_address(identity, cell.col, cell.row));
   result.subtitle = cell_subtitle(cell);
@@ -60,7 +59,7 @@ void workbook_entries(const std::vector<ProjectedSheet>& sheets, const search::E
                               std::nullopt, 0.0});
     for (const ProjectedCell& cell : *sheet.cells) {
       // A cell without input is not a search result.
-      if (cell.raw.empty()) continue;
+      if (cell.raw().empty()) continue;
       cell_entry(sheet.identity, sheet.name, cell, key, text, result);
       sink(key, text, result);
     }
@@ -151,7 +150,7 @@ void update_search_cells(WorkbookSearchProvider& provider,
           }
           for (const ProjectedCell& cell : sheet.upserts) {
             // A cell without input is not a search result.
-            if (cell.raw.empty()) continue;
+            if (cell.raw().empty()) continue;
             cell_entry(sheet.identity, sheet.name, cell, key, text, result);
             sink(key, text, &result);
           }

@@ -74,7 +74,7 @@ std::vector<GridEdit> random_typing(std::mt19937& random) {
 }
 
 // What a search finds, in an order that does not depend on when entries were indexed.
-std::vector<std::string> found(const QuilloApp& app, const std::string& query) {
+std::vector<std::string> found(const QuilloApp& app, std::string_view query) {
   std::vector<std::string> out;
   for (const auto& result : app.search().catalog->search_limited(query, 200)) {
     out.push_back(result.title + "\n" + result.subtitle.value_or("") + "\n" + result.address);
@@ -119,8 +119,8 @@ void expect_matches_fresh_read(AppFixture& f) {
   for (const auto& sheet : ours.projected_sheets()) {
     for (const ProjectedCell& cell : *sheet.cells) {
       // The shown text is part of what a search finds.
-      if (cell.shown.empty()) continue;
-      ASSERT_EQ(found(f.app, cell.shown), found(fresh, cell.shown)) << cell.shown;
+      if (cell.shown().empty()) continue;
+      ASSERT_EQ(found(f.app, cell.shown()), found(fresh, cell.shown())) << cell.shown();
     }
   }
 }

@@ -62,8 +62,8 @@ TEST(Refresh, InferenceReadsStoredFormatsOnly) {
   EXPECT_EQ(format_of(f.app, 1, 0).kind, FormatKind::Percent);  // inferred
   EXPECT_EQ(format_of(f.app, 2, 0).kind, FormatKind::General);  // not inherited twice
   EXPECT_EQ(format_of(f.app, 3, 0).kind, FormatKind::Number);   // explicit format kept
-  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[1].shown, "50.00%");
-  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[2].shown, "0.5");
+  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[1].shown(), "50.00%");
+  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[2].shown(), "0.5");
 }
 
 TEST(Refresh, SecondRefreshWithoutChangeKeepsEverything) {
@@ -130,7 +130,7 @@ TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
   EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
   EXPECT_EQ(f.app.projection().sheet_names(), fresh.projection().sheet_names());
   EXPECT_EQ(derived_cells_of(f.app), derived_cells_of(fresh));
-  EXPECT_EQ((*f.app.projection().projected_sheets()[1].cells)[1].shown, "$8.00");
+  EXPECT_EQ((*f.app.projection().projected_sheets()[1].cells)[1].shown(), "$8.00");
 }
 
 // Each typed edit patches the active sheet's inputs instead of reading them again; after every
