@@ -16,7 +16,7 @@ TEST(FlatIndex, FindsEverythingLeftAfterErasingFromCollidingChains) {
     std::vector<std::uint32_t> hash_of(3000);
     std::set<std::uint32_t> present;
     for (std::uint32_t v = 0; v < hash_of.size(); ++v) {
-      hash_of[v] = (rng() % distinct) * 0x9e3779b9u + 0xfffffff0u;  // homes near the table's end
+      hash_of[v] = (rng() % distinct) * 0x9e3779b9u + 0xfffffff0u;  // one home at the very end
       index.insert(hash_of[v], v);
       present.insert(v);
     }
@@ -28,6 +28,27 @@ TEST(FlatIndex, FindsEverythingLeftAfterErasingFromCollidingChains) {
     for (std::uint32_t v = 0; v < hash_of.size(); ++v) {
       const auto found = index.find(hash_of[v], [&](std::uint32_t x) { return x == v; });
       ASSERT_EQ(found.has_value(), present.contains(v)) << distinct << " " << v;
+    }
+  }
+}
+
+// A table reserved for a count that is no power of two holds exactly that many, each found, and
+// the values past it still go in.
+TEST(FlatIndex, AReservedTableOfAnySizeHoldsWhatItWasSizedFor) {
+  for (std::uint32_t count : {1u, 12u, 13u, 1000u, 100003u}) {
+    FlatIndex index;
+    index.reserve(count);
+    const auto hash = [](std::uint32_t v) { return mix_hash(v % 97); };  // many collisions
+    for (std::uint32_t v = 0; v < count + 50; ++v) index.insert(hash(v), v);
+    ASSERT_EQ(index.size(), count + 50);
+    for (std::uint32_t v = 0; v < count + 50; v += 7) {
+      const auto found = index.find(hash(v), [&](std::uint32_t x) { return x == v; });
+      ASSERT_EQ(found, v) << count;
+    }
+    for (std::uint32_t v = 0; v < count + 50; v += 2) index.erase(hash(v), v);
+    for (std::uint32_t v = 0; v < count + 50; ++v) {
+      const auto found = index.find(hash(v), [&](std::uint32_t x) { return x == v; });
+      ASSERT_EQ(found.has_value(), v % 2 == 1) << count << " " << v;
     }
   }
 }
