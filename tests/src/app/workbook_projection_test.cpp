@@ -96,5 +96,26 @@ TEST(WorkbookProjection, OwnCellWriteComesBackAsAPatchOfTheWrittenCells) {
   EXPECT_FALSE(f.projection.refresh(f.doc));
 }
 
+// Inputs in row order are projected as they stand and others are put in that order first: both
+// give the same cells, by row then column, each with its shown text.
+TEST(WorkbookProjection, ProjectedCellsLieByRowThenColumnWhateverOrderTheInputsCameIn) {
+  const std::vector<std::pair<CellCoord, std::string>> in_order = {
+      {{0, 0}, "1"}, {{2, 0}, "=A1/4"}, {{1, 1}, "text"}, {{0, 2}, "=A1+A3"}, {{3, 2}, "7"}};
+  std::vector<std::pair<CellCoord, std::string>> scattered = {in_order[3], in_order[0], in_order[4],
+                                                              in_order[2], in_order[1]};
+  const auto project = [](const std::vector<std::pair<CellCoord, std::string>>& inputs) {
+    SheetContents contents;
+    contents.raw_inputs = SheetInputs(inputs.begin(), inputs.end());
+    return *project_sheet("s", derive_sheet(std::move(contents))).cells;
+  };
+  const std::vector<ProjectedCell> expected = {{"1", "1", 0, 0},
+                                               {"=A1/4", "0.25", 2, 0},
+                                               {"text", "text", 1, 1},
+                                               {"=A1+A3", "#CYCLE!", 0, 2},
+                                               {"7", "7", 3, 2}};
+  EXPECT_EQ(project(in_order), expected);
+  EXPECT_EQ(project(scattered), expected);
+}
+
 }  // namespace
 }  // namespace quillo
