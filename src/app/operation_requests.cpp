@@ -40,11 +40,6 @@ std::optional<std::string> kind_mismatch(OperationKind given, const QuilloOperat
                      zarn::actions::operation_kind_name(expected));
 }
 
-bool sheet_has_cell(const ProjectedSheet& sheet, std::uint32_t col, std::uint32_t row) {
-  return std::ranges::any_of(*sheet.cells,
-                             [&](const ProjectedCell& c) { return c.col == col && c.row == row; });
-}
-
 }  // namespace
 
 void QuilloApp::go_to_cell(Document& doc, std::string_view reference) {
@@ -92,7 +87,8 @@ std::expected<bool, std::string> QuilloApp::run_decoded_operation(
   } else if (const auto* cell = operation.get_if<QuilloOperation::RevealCell>()) {
     const auto& sheets = projection_.projected_sheets();
     const auto found = std::ranges::find_if(sheets, [&](const auto& s) {
-      return s.identity == cell->sheet_id && sheet_has_cell(s, cell->col, cell->row);
+      return s.identity == cell->sheet_id &&
+             projected_sheet_has_cell(s, CellCoord{cell->col, cell->row});
     });
     if (found == sheets.end()) return std::unexpected(std::string("cell no longer exists"));
     operations_.reveal_next_frame(*cell);

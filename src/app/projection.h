@@ -3,13 +3,17 @@
 // their shown texts, and the heads the active sheet was derived from. Drawing, events,
 // search and the status line read these, never the document.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/cell_texts.h"
 #include "app/copy_on_write.h"
+#include "model/cell_address.h"
 #include "model/cell_map.h"
 #include "model/cell_value.h"
 #include "runtime/crdt/value.h"
@@ -31,13 +35,31 @@ struct ProjectedCell {
 };
 static_assert(sizeof(ProjectedCell) == 40);
 
+struct SheetDerivation;
+
+// A sheet's cells with input, as search and the operations that name cells read them. The
+// active sheet's are read from its derivation (`derived`), which edits change in place, so a
+// large sheet is not held twice; every other sheet's are listed in `cells`. Read them through
+// the functions below, never through either member alone.
 struct ProjectedSheet {
   std::string identity;
   std::string name;
   // By row, then column; shared with the search index's snapshot until a refresh writes it.
+  // Empty while `derived` is set.
   CopyOnWrite<std::vector<ProjectedCell>> cells;
-  friend bool operator==(const ProjectedSheet&, const ProjectedSheet&) = default;
+  // Set for the active sheet. Whoever copies the sheet (a search snapshot) holds the
+  // derivation as it is: a refresh writes it in place only while nobody else does.
+  std::shared_ptr<const SheetDerivation> derived;
+  // The same name and cells, wherever each side keeps them.
+  friend bool operator==(const ProjectedSheet& a, const ProjectedSheet& b);
 };
+
+std::size_t projected_cell_count(const ProjectedSheet& sheet);
+bool projected_sheet_has_cell(const ProjectedSheet& sheet, CellCoord cell);
+// Each cell with input, by row then column, with its shown text.
+void for_each_projected_cell(const ProjectedSheet& sheet,
+                             const std::function<void(const ProjectedCell&)>& visit);
+std::vector<ProjectedCell> projected_cells(const ProjectedSheet& sheet);
 
 // The active sheet's derivation as of these heads; its cells are read through
 // WorkbookProjection::active_cells().

@@ -47,9 +47,38 @@ std::string shown_text(const SheetDerivation& sheet, CellCoord cell) {
   return format_cell_value(*value, format == sheet.formats.end() ? NumberFormat{} : format->second);
 }
 
+namespace {
+
+// A sheet read from its derivation keeps no list to bring up to date: each changed cell is
+// listed as it now is, or as removed when it has no input.
+ProjectedSheetChanges derived_sheet_changes(const ProjectedSheet& projected,
+                                            const SheetDerivation& sheet,
+                                            std::span<const CellCoord> cells) {
+  ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
+  if (cells.empty()) return changes;
+  const SheetInputs& inputs = sheet.contents.raw_inputs;
+  if (cells.size() > inputs.size() / 2 + 64) {
+    changes.reindex = true;
+    return changes;
+  }
+  changes.upserts.reserve(cells.size());
+  for (const CellCoord cell : cells) {
+    const auto found = inputs.find(cell);
+    if (found == inputs.end()) {
+      changes.removals.push_back(cell);
+    } else {
+      changes.upserts.emplace_back(found->second, shown_text(sheet, cell), cell.col, cell.row);
+    }
+  }
+  return changes;
+}
+
+}  // namespace
+
 ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const SheetDerivation& sheet,
                                             const SheetChanges& changed) {
   const std::span<const CellCoord> cells = changed.cells;
+  if (projected.derived) return derived_sheet_changes(projected, sheet, cells);
   ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
   if (cells.empty()) return changes;
   // Written in place unless a search snapshot still reads it.

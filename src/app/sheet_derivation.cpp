@@ -68,14 +68,12 @@ SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
   return derive_sheet(doc_read_sheet(doc, index, currency));
 }
 
-ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet) {
-  ProjectedSheet out{std::move(identity), sheet.contents.name, {}};
+void for_each_projected_cell(const SheetDerivation& sheet,
+                             const std::function<void(const ProjectedCell&)>& visit) {
   const SheetInputs& raw_inputs = sheet.contents.raw_inputs;
   const auto row_major = [](CellCoord a, CellCoord b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
   };
-  std::vector<ProjectedCell> cells;
-  cells.reserve(raw_inputs.size());
   const auto project = [&](CellCoord cell, const std::string& raw) {
     std::string shown;
     if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
@@ -83,23 +81,28 @@ ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet)
       shown = format_cell_value(*value,
                                 format == sheet.formats.end() ? NumberFormat{} : format->second);
     }
-    cells.emplace_back(raw, shown, cell.col, cell.row);
+    visit(ProjectedCell(raw, shown, cell.col, cell.row));
   };
   // A sheet written row by row (an import, a generated file) keeps its inputs in that order
-  // and is projected as it stands. Other inputs are put in order before any text is built:
-  // sorting the built cells cost more than the list, which a large sheet in order is spared.
+  // and is walked as it stands; other inputs are put in that order first.
   if (std::ranges::is_sorted(raw_inputs, row_major,
                              [](const auto& entry) { return entry.first; })) {
     for (const auto& [cell, raw] : raw_inputs) project(cell, raw);
-  } else {
-    std::vector<std::pair<CellCoord, const std::string*>> inputs;
-    inputs.reserve(raw_inputs.size());
-    for (const auto& [cell, raw] : raw_inputs) inputs.emplace_back(cell, &raw);
-    std::ranges::sort(inputs, row_major, [](const auto& input) { return input.first; });
-    for (const auto& [cell, raw] : inputs) project(cell, *raw);
+    return;
   }
-  out.cells = CopyOnWrite(std::move(cells));
-  return out;
+  std::vector<std::pair<CellCoord, const std::string*>> inputs;
+  inputs.reserve(raw_inputs.size());
+  for (const auto& [cell, raw] : raw_inputs) inputs.emplace_back(cell, &raw);
+  std::ranges::sort(inputs, row_major, [](const auto& input) { return input.first; });
+  for (const auto& [cell, raw] : inputs) project(cell, *raw);
+}
+
+ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet) {
+  std::vector<ProjectedCell> cells;
+  cells.reserve(sheet.contents.raw_inputs.size());
+  for_each_projected_cell(sheet, [&](const ProjectedCell& cell) { cells.push_back(cell); });
+  return ProjectedSheet{std::move(identity), sheet.contents.name, CopyOnWrite(std::move(cells)),
+                        nullptr};
 }
 
 }  // namespace quillo

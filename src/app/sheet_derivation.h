@@ -4,6 +4,7 @@
 // derives each sheet once and projects it from here.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,7 +57,11 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
 SheetChanges apply_cell_writes(SheetDerivation& sheet, const std::vector<CellWrite>& writes,
                                Currency currency);
 
-// Cells sorted by row, then column, each with the display text of its value.
+// The cells with input, by row then column, each with the display text of its value.
+void for_each_projected_cell(const SheetDerivation& sheet,
+                             const std::function<void(const ProjectedCell&)>& visit);
+
+// The same cells, listed.
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet);
 
 }  // namespace quillo

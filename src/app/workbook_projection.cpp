@@ -4,6 +4,7 @@
 #include "app/workbook_projection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "app/sheet_derivation.h"
@@ -99,10 +100,12 @@ bool WorkbookProjection::reproject_edited_sheet(const Document& doc,
   if (!position) return false;
   SheetDerivation derived = derive_sheet(doc, sheet, projection_currency_);
   const std::string identity = projected_sheets_[*position].identity;
-  projected_sheets_[*position] = project_sheet(identity, derived);
   if (sheet == active) {
+    // Read from the derivation once set_active links it.
+    projected_sheets_[*position] = ProjectedSheet{identity, derived.contents.name, {}, nullptr};
     derived_active = std::move(derived);
   } else {
+    projected_sheets_[*position] = project_sheet(identity, derived);
     keep_clock_sheet(identity, std::make_shared<SheetDerivation>(std::move(derived)));
   }
   read_clocks_again(active, {&identity, 1}, nullptr);
@@ -145,7 +148,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
     return std::nullopt;
   }
   const auto position = projected_position(doc, active);
-  if (!position) return std::nullopt;
+  if (!position || active_view_shared()) return std::nullopt;
 
   SheetChanges changed = apply_cell_writes(*active_, hint.writes, active_currency_);
   RefreshedSheet out;
@@ -184,7 +187,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
   if (!workbook_heads_ || !active_ || !derived_sheet_ || derived_sheet_index_ != active ||
       derived_sheet_->heads != *workbook_heads_ || active_currency_ != currency() ||
       projection_currency_ != currency() || !active_->contents.canonical_keys ||
-      doc_sheet_count(doc) != sheet_names_.size()) {
+      doc_sheet_count(doc) != sheet_names_.size() || active_view_shared()) {
     return std::nullopt;
   }
   const auto written = doc_cells_written_since(doc, *workbook_heads_);
@@ -253,19 +256,49 @@ void WorkbookProjection::reproject_workbook(const Document& doc,
     if (!identity) continue;
     sheet_identities_[i] = *identity;
     SheetDerivation derived = derive_sheet(doc, i, now);
-    sheets.push_back(project_sheet(*identity, derived));
     if (i == active) {
+      // Read from the derivation once set_active links it.
+      sheets.push_back(ProjectedSheet{*identity, derived.contents.name, {}, nullptr});
       derived_active = std::move(derived);
     } else {
+      sheets.push_back(project_sheet(*identity, derived));
       keep_clock_sheet(*identity, std::make_shared<SheetDerivation>(std::move(derived)));
     }
   }
   projected_sheets_ = std::move(sheets);
 }
 
-void WorkbookProjection::set_active(std::shared_ptr<SheetDerivation> derived) {
+void WorkbookProjection::set_active(std::shared_ptr<SheetDerivation> derived,
+                                    const std::string& identity) {
   active_ = std::move(derived);
   active_cells_ = std::make_shared<const DerivedCells>(active_);
+  list_inactive_sheets(identity);
+  const auto entry = std::ranges::find(projected_sheets_, identity, &ProjectedSheet::identity);
+  if (identity.empty() || entry == projected_sheets_.end()) return;
+  // The view has an owner of its own, so that its count says who else reads the derivation.
+  auto owner = std::make_shared<std::shared_ptr<const SheetDerivation>>(active_);
+  entry->derived = std::shared_ptr<const SheetDerivation>(owner, owner->get());
+  entry->name = active_->contents.name;
+  entry->cells = {};
+}
+
+void WorkbookProjection::list_inactive_sheets(const std::string& active_identity) {
+  for (ProjectedSheet& sheet : projected_sheets_) {
+    if (!sheet.derived || (!active_identity.empty() && sheet.identity == active_identity)) {
+      continue;
+    }
+    sheet = project_sheet(sheet.identity, *sheet.derived);
+  }
+}
+
+bool WorkbookProjection::active_view_shared() const {
+  for (const ProjectedSheet& sheet : projected_sheets_) {
+    if (!sheet.derived) continue;
+    if (sheet.derived.use_count() > 1) return true;
+    // The last other reader let go, maybe on another thread: its reads happened before.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return false;
 }
 
 std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
@@ -291,10 +324,19 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
 
   // The sheet that was active stays current with the workbook when the clock moves; the new
   // active one is derived below.
+  // The sheet that was active is listed again before anything may write its derivation.
+  const bool others_read_active = active_view_shared();
+  if (derived_sheet_index_ != k) list_inactive_sheets({});
   if (active_ && derived_sheet_ && derived_sheet_->heads == heads && derived_sheet_index_ != k &&
       workbook_heads_ && *workbook_heads_ == heads && active_currency_ == projection_currency_) {
     const std::string identity = projected_sheet_id_at(derived_sheet_index_);
-    if (!identity.empty()) keep_clock_sheet(identity, std::move(active_));
+    if (!identity.empty() && !others_read_active) {
+      keep_clock_sheet(identity, std::move(active_));
+    } else if (!identity.empty() && active_->reads_clock()) {
+      // A search still reads it as it is, so its clock readers go on in a derivation of their own.
+      keep_clock_sheet(identity, std::make_shared<SheetDerivation>(derive_sheet(
+                                     doc, derived_sheet_index_, projection_currency_)));
+    }
     active_.reset();
   }
   clock_sheets_.erase(projected_sheet_id_at(k));
@@ -320,7 +362,7 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
 
   derived_sheet_ = DerivedSheet{std::move(heads)};
   derived_sheet_index_ = k;
-  set_active(std::make_shared<SheetDerivation>(std::move(*active)));
+  set_active(std::make_shared<SheetDerivation>(std::move(*active)), projected_sheet_id_at(k));
   active_currency_ = now;
   return RefreshedSheet{active_cells_, reprojected, std::nullopt, std::nullopt};
 }

@@ -126,8 +126,14 @@ class WorkbookProjection {
   // Keeps the derivation of a sheet other than the active one when its values may follow the
   // clock, so that later changes recalculate its clock readers without reading it again.
   void keep_clock_sheet(const std::string& identity, std::shared_ptr<SheetDerivation> derived);
-  // Makes `derived` the active sheet's derivation, read by the grid through active_cells_.
-  void set_active(std::shared_ptr<SheetDerivation> derived);
+  // Makes `derived` the active sheet's derivation, read by the grid through active_cells_ and
+  // by search through the projected sheet of that identity.
+  void set_active(std::shared_ptr<SheetDerivation> derived, const std::string& identity);
+  // Lists the cells of every projected sheet read from a derivation, except the active one.
+  void list_inactive_sheets(const std::string& active_identity);
+  // Whether a copy of the projected sheets (a search snapshot) reads the active derivation,
+  // which may then not be written in place.
+  bool active_view_shared() const;
   // Every kept sheet except the active one and those in `fresh` (derived at this change)
   // recalculates its clock readers; its projection follows, and the changed entries are added
   // to `changes` when given.

@@ -57,12 +57,12 @@ void workbook_entries(const std::vector<ProjectedSheet>& sheets, const search::E
          search::SearchResult{"Sheets", sheet.name,
                               open_result_address(sheet_open_address(sheet.identity)), std::nullopt,
                               std::nullopt, 0.0});
-    for (const ProjectedCell& cell : *sheet.cells) {
+    for_each_projected_cell(sheet, [&](const ProjectedCell& cell) {
       // A cell without input is not a search result.
-      if (cell.raw().empty()) continue;
+      if (cell.raw().empty()) return;
       cell_entry(sheet.identity, sheet.name, cell, key, text, result);
       sink(key, text, result);
-    }
+    });
   }
 }
 
@@ -137,7 +137,7 @@ void update_search_cells(WorkbookSearchProvider& provider,
   // workbook that shrinks); past it, one re-index from a copy of the sheets replaces it all.
   constexpr std::size_t kSlack = std::size_t{1} << 16;
   std::size_t cells = kSlack;
-  for (const ProjectedSheet& sheet : sheets) cells += sheet.cells->size();
+  for (const ProjectedSheet& sheet : sheets) cells += projected_cell_count(sheet);
   auto owned = std::make_shared<const std::vector<ProjectedSheetChanges>>(std::move(changes));
   const bool queued = provider.catalog->amend_later(
       [owned](const search::ChangeSink& sink) {

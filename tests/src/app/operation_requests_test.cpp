@@ -347,8 +347,8 @@ TEST(OperationLifecycleHost, RevealsWaitForTheNextFrameAndNeedTheirCell) {
   const auto& sheets = h.app.projection().projected_sheets();
   ASSERT_GE(sheets.size(), 2u);
   const ProjectedSheet target = sheets.back();
-  ASSERT_FALSE(target.cells->empty());
-  const ProjectedCell filled = target.cells->back();
+  ASSERT_FALSE(projected_cells(target).empty());
+  const ProjectedCell filled = projected_cells(target).back();
 
   const auto ran = h.run(QuilloOperation::RevealCell{target.identity, filled.col, filled.row});
   EXPECT_TRUE(std::holds_alternative<ops::Done>(ran));

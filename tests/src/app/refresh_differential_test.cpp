@@ -103,7 +103,7 @@ void expect_matches_fresh_read(AppFixture& f) {
   const WorkbookSearch ours_search(f.app.search());
   const WorkbookSearch theirs_search(fresh.search());
   for (const auto& sheet : theirs.projected_sheets()) {
-    for (const ProjectedCell& cell : *sheet.cells) {
+    for (const ProjectedCell& cell : projected_cells(sheet)) {
       const auto [resource, action] = cell_open_address(sheet.identity, cell.col, cell.row);
       ASSERT_EQ(f.app.search().catalog->contains(resource),
                 fresh.search().catalog->contains(resource))
@@ -117,7 +117,7 @@ void expect_matches_fresh_read(AppFixture& f) {
     }
   }
   for (const auto& sheet : ours.projected_sheets()) {
-    for (const ProjectedCell& cell : *sheet.cells) {
+    for (const ProjectedCell& cell : projected_cells(sheet)) {
       // The shown text is part of what a search finds.
       if (cell.shown().empty()) continue;
       ASSERT_EQ(found(f.app, cell.shown()), found(fresh, cell.shown())) << cell.shown();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/sheet_commands.h"
 #include "app/sheet_derivation.h"
 #include "app/status_summary.h"
@@ -36,10 +38,10 @@ TEST(Refresh, ProjectsNamesValuesAndShownTextsOfEverySheet) {
   EXPECT_EQ(f.app.projection().projected_sheets()[0].identity, *doc_sheet_identity(f.doc, 0));
   EXPECT_EQ(f.app.projection().projected_sheets()[0].name, "Costs");
   // Sorted by row, then column; B1 shows in the currency it inherits from A1.
-  EXPECT_EQ(*f.app.projection().projected_sheets()[0].cells,
+  EXPECT_EQ(projected_cells(f.app.projection().projected_sheets()[0]),
             (std::vector<ProjectedCell>{
                 {"5", "5,00 €", 0, 0}, {"=A1*2", "10,00 €", 1, 0}, {"hello", "hello", 0, 1}}));
-  EXPECT_EQ(*f.app.projection().projected_sheets()[1].cells,
+  EXPECT_EQ(projected_cells(f.app.projection().projected_sheets()[1]),
             (std::vector<ProjectedCell>{{"=1/0", "#DIV/0!", 2, 3}}));
 
   EXPECT_EQ(*f.value(1, 0), CellValue::number(10));
@@ -62,8 +64,9 @@ TEST(Refresh, InferenceReadsStoredFormatsOnly) {
   EXPECT_EQ(format_of(f.app, 1, 0).kind, FormatKind::Percent);  // inferred
   EXPECT_EQ(format_of(f.app, 2, 0).kind, FormatKind::General);  // not inherited twice
   EXPECT_EQ(format_of(f.app, 3, 0).kind, FormatKind::Number);   // explicit format kept
-  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[1].shown(), "50.00%");
-  EXPECT_EQ((*f.app.projection().projected_sheets()[0].cells)[2].shown(), "0.5");
+  const auto cells = projected_cells(f.app.projection().projected_sheets()[0]);
+  EXPECT_EQ(cells[1].shown(), "50.00%");
+  EXPECT_EQ(cells[2].shown(), "0.5");
 }
 
 TEST(Refresh, SecondRefreshWithoutChangeKeepsEverything) {
@@ -130,7 +133,7 @@ TEST(Refresh, EditedSheetProjectionEqualsAFullRead) {
   EXPECT_EQ(f.app.projection().projected_sheets(), fresh.projection().projected_sheets());
   EXPECT_EQ(f.app.projection().sheet_names(), fresh.projection().sheet_names());
   EXPECT_EQ(derived_cells_of(f.app), derived_cells_of(fresh));
-  EXPECT_EQ((*f.app.projection().projected_sheets()[1].cells)[1].shown(), "$8.00");
+  EXPECT_EQ(projected_cells(f.app.projection().projected_sheets()[1])[1].shown(), "$8.00");
 }
 
 // Each typed edit patches the active sheet's inputs instead of reading them again; after every
@@ -157,9 +160,10 @@ TEST(Refresh, SequenceOfTypedEditsMatchesFullReads) {
   }
 }
 
-// An edit that changes most of a sheet re-indexes the search from a snapshot that shares the
-// projected cells until the search next runs. Edits meanwhile write the cells in place and
-// give the re-index again; a search then finds what the sheet now shows, and only that.
+// An edit that changes most of a sheet re-indexes the search from a snapshot that reads the
+// active sheet's derivation until the search next runs. Edits meanwhile take the re-index
+// back, write the derivation in place and give the re-index again; a search then finds what
+// the sheet now shows, and only that.
 TEST(Refresh, EditsWhileAReindexWaitsWriteTheSheetInPlace) {
   AppFixture f;
   std::vector<GridEdit> chain{{0, 0, "1"}};
@@ -167,13 +171,14 @@ TEST(Refresh, EditsWhileAReindexWaitsWriteTheSheetInPlace) {
     chain.push_back({0, row, "=A" + std::to_string(row) + "+1"});
   }
   f.type(chain);
-  const auto cells = [&] { return f.app.projection().projected_sheets()[0].cells->data(); };
+  const auto cells = [&] { return f.app.projection().projected_sheets()[0].derived.get(); };
   const auto finds = [&](std::string_view text) {
     return !f.app.search().catalog->search_limited(text, 10).empty();
   };
   f.app.search().catalog->settle();  // the search has run: nothing waits
   f.type({{0, 0, "5000"}});          // every cell of the chain changes: a re-index waits
-  const ProjectedCell* before = cells();
+  const SheetDerivation* before = cells();
+  ASSERT_NE(before, nullptr);
   f.type({{0, 0, "7000"}});
   EXPECT_EQ(cells(), before);
   f.type({{1, 0, "word"}});  // a single new cell while the re-index still waits
@@ -183,15 +188,47 @@ TEST(Refresh, EditsWhileAReindexWaitsWriteTheSheetInPlace) {
   }
 }
 
+// A copy of the projected sheets (as a search snapshot on another thread holds one) reads the
+// active derivation as it was: an edit meanwhile goes to a derivation of its own, and once the
+// copy is let go, edits write in place again.
+TEST(Refresh, AnEditNeverWritesTheDerivationASnapshotStillReads) {
+  AppFixture f;
+  f.type({{0, 0, "1"}, {1, 0, "=A1*2"}});
+  auto snapshot =
+      std::make_unique<std::vector<ProjectedSheet>>(f.app.projection().projected_sheets());
+  const SheetDerivation* held = (*snapshot)[0].derived.get();
+  ASSERT_NE(held, nullptr);
+  f.type({{0, 0, "5"}});
+  EXPECT_EQ(projected_cells((*snapshot)[0]),
+            (std::vector<ProjectedCell>{{"1", "1", 0, 0}, {"=A1*2", "2", 1, 0}}));
+  const auto& now = f.app.projection().projected_sheets()[0];
+  EXPECT_NE(now.derived.get(), held);
+  EXPECT_EQ(projected_cells(now),
+            (std::vector<ProjectedCell>{{"5", "5", 0, 0}, {"=A1*2", "10", 1, 0}}));
+  EXPECT_EQ(f.app.grid().cells().cell_display_value(1, 0), CellValue::number(10));
+
+  snapshot.reset();
+  const SheetDerivation* current = f.app.projection().projected_sheets()[0].derived.get();
+  f.type({{0, 0, "6"}});
+  EXPECT_EQ(f.app.projection().projected_sheets()[0].derived.get(), current);
+  EXPECT_EQ(f.app.grid().cells().cell_display_value(1, 0), CellValue::number(12));
+}
+
 TEST(Refresh, TypedEditLeavesOtherSheetsProjectionsAlone) {
   AppFixture f({"One", "Two"});
   f.type({{0, 0, "1"}});
-  // A projection read again would hold its cells in storage of its own.
-  const ProjectedCell* first_sheet_cells = f.app.projection().projected_sheets()[0].cells->data();
   QuilloAppTestSeam::projection(f.app).set_active_sheet(1);
+  f.app.refresh_after_change(f.doc);
+  // The sheet left is listed from its derivation; the one shown is read from its own.
+  const auto& sheets = f.app.projection().projected_sheets();
+  ASSERT_FALSE(sheets[0].derived);
+  ASSERT_TRUE(sheets[1].derived);
+  EXPECT_EQ(*sheets[0].cells, (std::vector<ProjectedCell>{{"1", "1", 0, 0}}));
+  // A projection read again would hold its cells in storage of its own.
+  const ProjectedCell* first_sheet_cells = sheets[0].cells->data();
   f.type({{0, 0, "4"}});
   EXPECT_EQ(f.app.projection().projected_sheets()[0].cells->data(), first_sheet_cells);
-  EXPECT_EQ(*f.app.projection().projected_sheets()[1].cells,
+  EXPECT_EQ(projected_cells(f.app.projection().projected_sheets()[1]),
             (std::vector<ProjectedCell>{{"4", "4", 0, 0}}));
 }
 
