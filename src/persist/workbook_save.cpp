@@ -1,6 +1,5 @@
 #include "persist/workbook_save.h"
 
-#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -98,9 +97,6 @@ std::expected<void, std::string> catch_up(WorkbookSaveJob& job) {
     }
     job.document = std::move(*decoded);
     job.replica_form.reset();
-    // Decoding freed its working storage, tens of megabytes for a large workbook that this
-    // thread's heap would otherwise keep for as long as the program runs.
-    ::malloc_trim(0);
   }
   if (job.changes) {
     if (auto applied = job.document.apply(*job.changes); !applied) {
