@@ -31,12 +31,13 @@ class ActorRefs {
   std::uint32_t author_;
 };
 
-}  // namespace
-
-ChangeHash hash_change(const DocState& doc, const Change& c) {
-  ActorRefs refs(c.actor);
+// The canonical bytes of a change's operations, handed to `sink` in pieces of a few kilobytes:
+// a change of millions of operations is hashed without holding its bytes at once.
+template <class Sink>
+void write_change_ops(const DocState& doc, const Change& c, ActorRefs& refs, Sink&& sink) {
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
   ByteWriter body;
-  body.bytes.reserve(static_cast<std::size_t>(c.op_count) * 16);
+  body.bytes.reserve(kPiece + 256);
   const auto id = [&](OpId v) {
     body.uvarint(v.counter == 0 ? 0 : refs.ref(v.actor));
     body.uvarint(v.counter);
@@ -68,7 +69,21 @@ ChangeHash hash_change(const DocState& doc, const Change& c) {
     const auto preds = doc.preds_of(c.op_begin + i);
     body.uvarint(preds.size());
     for (const OpId pred : preds) id(pred);
+    if (body.bytes.size() >= kPiece) {
+      sink(body.bytes);
+      body.bytes.clear();
+    }
   }
+  sink(body.bytes);
+}
+
+}  // namespace
+
+ChangeHash hash_change(const DocState& doc, const Change& c) {
+  // The head names the other actors the operations refer to, in order of first reference, and
+  // comes first: one walk finds them, a second hashes the operations after the head.
+  ActorRefs refs(c.actor);
+  write_change_ops(doc, c, refs, [](const std::vector<std::uint8_t>&) {});
 
   ByteWriter head;
   head.raw(doc.actors[c.actor].data(), doc.actors[c.actor].size());
@@ -91,7 +106,12 @@ ChangeHash hash_change(const DocState& doc, const Change& c) {
   unsigned int size = 0;
   EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
   EVP_DigestUpdate(ctx, head.bytes.data(), head.bytes.size());
-  EVP_DigestUpdate(ctx, body.bytes.data(), body.bytes.size());
+  // The walk meets the actors in the same order again, so the references it writes are those
+  // the head lists.
+  ActorRefs same(c.actor);
+  write_change_ops(doc, c, same, [&](const std::vector<std::uint8_t>& piece) {
+    EVP_DigestUpdate(ctx, piece.data(), piece.size());
+  });
   EVP_DigestFinal_ex(ctx, out.data(), &size);
   EVP_MD_CTX_free(ctx);
   return out;

@@ -109,6 +109,32 @@ TEST(ScalarStorage, ChangeHashOfEveryKindIsFixed) {
             "96bbd6ca317da1d03697af66061c24c969b47e279fde7eaa68271fcca9cf5358");
 }
 
+// A change that names another author's objects and supersedes its operations lists that author
+// in its hash's head, in order of first reference; the hash must not depend on how the change's
+// bytes are gathered, however many operations it has.
+TEST(ScalarStorage, ChangeHashNamingOtherAuthorsIsFixed) {
+  Document a(numbered_actor(1, 0));
+  const ObjId map = *a.put_object(ObjId::root(), "m", ObjType::Map);
+  const ObjId list = *a.put_object(ObjId::root(), "l", ObjType::List);
+  ASSERT_TRUE(a.put(map, "k", std::string("first")));
+  ASSERT_TRUE(a.insert(list, 0, std::int64_t{1}));
+  a.commit();
+  Document b = a.fork(numbered_actor(2, 0));
+  Document c = a.fork(numbered_actor(3, 0));
+  ASSERT_TRUE(c.put(map, "c", 2.5));
+  c.commit();
+  ASSERT_TRUE(b.apply(*c.changes_since(b.heads())));
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_TRUE(b.put(map, fmt::format("k{}", i), std::string(i % 7, 'x')));
+  }
+  ASSERT_TRUE(b.put(map, "k", std::string("second")));
+  ASSERT_TRUE(b.put(map, "c", std::int64_t{3}));
+  ASSERT_TRUE(b.insert(list, 1, true));
+  const ChangeHash head = *b.commit();
+  EXPECT_EQ(hex_text(head.data(), head.size()),
+            "a011555db263a3a08c307d46bb66ffa23cd68334266f91eb96d496ba358ad8d6");
+}
+
 TEST(ScalarStorage, ListsAndBatchesOfMapsHoldEveryKind) {
   const auto values = every_kind();
   Document d(numbered_actor(1, 0));
