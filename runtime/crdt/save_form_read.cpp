@@ -336,6 +336,9 @@ std::expected<std::vector<std::uint8_t>, std::string> decompress_body(
   ZSTD_DCtx_setParameter(stream.get(), ZSTD_d_windowLogMax, std::max(window_log, 27));
   constexpr std::size_t kStep = std::size_t{1} << 20;
   std::vector<std::uint8_t> body;
+  // Reserved once, so that growing leaves no trail of freed storage behind in the decoding
+  // thread's heap; only the part the frame fills is ever touched.
+  body.reserve(length + 1);
   ZSTD_inBuffer in{frame.data(), frame.size(), 0};
   std::size_t done = 0;
   while (true) {

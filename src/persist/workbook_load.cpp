@@ -1,7 +1,6 @@
 #include "persist/workbook_load.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,9 +107,6 @@ void run_workbook_load_job(WorkbookLoadJob job, const WorkbookDecoder& decode) {
       [&](const std::string& text) {
         return failure(job, fmt::format("could not decode saved workbook: {}", text));
       });
-  // Decoding freed its working storage (the decompressed body among it), tens of megabytes that
-  // this thread's heap would otherwise keep while the workbook is derived and shown.
-  ::malloc_trim(0);
   (void)std::move(job.sender)
       .send(PersistenceResult{PersistenceResult::Loaded{std::move(outcome), job.generation}});
 }
