@@ -49,25 +49,37 @@ std::string shown_text(const SheetDerivation& sheet, CellCoord cell) {
 
 namespace {
 
-// A sheet read from its derivation keeps no list to bring up to date: each changed cell is
-// listed as it now is, or as removed when it has no input.
+// A sheet read from its derivation keeps no list to compare with, so the changed cells are
+// listed as they now are: each one with input, and each one that lost its input. A cell an edit
+// did not write was recalculated or took another inferred format, so it has input.
 ProjectedSheetChanges derived_sheet_changes(const ProjectedSheet& projected,
                                             const SheetDerivation& sheet,
-                                            std::span<const CellCoord> cells) {
+                                            const SheetChanges& changed) {
   ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
-  if (cells.empty()) return changes;
+  if (changed.cells.empty()) return changes;
   const SheetInputs& inputs = sheet.contents.raw_inputs;
-  if (cells.size() > inputs.size() / 2 + 64) {
+  const auto lost_input = [&](CellCoord cell) {
+    return std::ranges::binary_search(changed.cleared, cell, cell_before);
+  };
+  // Past half the sheet, the changes are not listed: indexing the whole sheet again costs no
+  // more.
+  const std::size_t limit = inputs.size() / 2 + 64;
+  std::size_t listed = changed.cells.size() - changed.written.size();
+  if (listed <= limit) {
+    for (const CellCoord cell : changed.written) {
+      if (inputs.contains(cell) || lost_input(cell)) ++listed;
+    }
+  }
+  if (listed > limit) {
     changes.reindex = true;
     return changes;
   }
-  changes.upserts.reserve(cells.size());
-  for (const CellCoord cell : cells) {
-    const auto found = inputs.find(cell);
-    if (found == inputs.end()) {
-      changes.removals.push_back(cell);
-    } else {
+  changes.upserts.reserve(listed);
+  for (const CellCoord cell : changed.cells) {
+    if (const auto found = inputs.find(cell); found != inputs.end()) {
       changes.upserts.emplace_back(found->second, shown_text(sheet, cell), cell.col, cell.row);
+    } else if (lost_input(cell)) {
+      changes.removals.push_back(cell);
     }
   }
   return changes;
@@ -78,7 +90,7 @@ ProjectedSheetChanges derived_sheet_changes(const ProjectedSheet& projected,
 ProjectedSheetChanges patch_projected_sheet(ProjectedSheet& projected, const SheetDerivation& sheet,
                                             const SheetChanges& changed) {
   const std::span<const CellCoord> cells = changed.cells;
-  if (projected.derived) return derived_sheet_changes(projected, sheet, cells);
+  if (projected.derived) return derived_sheet_changes(projected, sheet, changed);
   ProjectedSheetChanges changes{projected.identity, projected.name, {}, {}};
   if (cells.empty()) return changes;
   // Written in place unless a search snapshot still reads it.

@@ -130,12 +130,13 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
   if (!sheet.recalc)
     sheet.recalc = std::make_unique<IncrementalRecalc>(contents.raw_inputs, sheet.values);
   std::vector<CellCoord> changed;
+  std::vector<CellCoord> cleared;
   bool stored_formats_changed = false;
   for (const StoredCell& stored : cells) {
     const CellCoord cell = stored.cell;
     changed.push_back(cell);
     if (stored.raw.empty()) {
-      contents.raw_inputs.erase(cell);
+      if (contents.raw_inputs.erase(cell) != 0) cleared.push_back(cell);
     } else {
       contents.raw_inputs.insert_or_assign(cell, stored.raw);
     }
@@ -191,7 +192,9 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   std::sort(written.begin(), written.end(), row_major);
   written.erase(std::unique(written.begin(), written.end()), written.end());
-  return {std::move(changed), std::move(written)};
+  std::sort(cleared.begin(), cleared.end(), row_major);
+  cleared.erase(std::unique(cleared.begin(), cleared.end()), cleared.end());
+  return {std::move(changed), std::move(written), std::move(cleared)};
 }
 
 SheetChanges apply_cell_writes(SheetDerivation& sheet, const std::vector<CellWrite>& writes,

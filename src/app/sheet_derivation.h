@@ -46,6 +46,7 @@ SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
 struct SheetChanges {
   std::vector<CellCoord> cells;    // whose input, shown format or value may have changed
   std::vector<CellCoord> written;  // among them, those whose input or stored format was written
+  std::vector<CellCoord> cleared;  // among those, the ones that lost the input they held
 };
 
 // Brings a derived sheet up to date with cells as the document now stores them, without

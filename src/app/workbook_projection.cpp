@@ -148,7 +148,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
     return std::nullopt;
   }
   const auto position = projected_position(doc, active);
-  if (!position || active_view_shared()) return std::nullopt;
+  if (!position || !reads_active(*position)) return std::nullopt;
 
   SheetChanges changed = apply_cell_writes(*active_, hint.writes, active_currency_);
   RefreshedSheet out;
@@ -187,7 +187,10 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
   if (!workbook_heads_ || !active_ || !derived_sheet_ || derived_sheet_index_ != active ||
       derived_sheet_->heads != *workbook_heads_ || active_currency_ != currency() ||
       projection_currency_ != currency() || !active_->contents.canonical_keys ||
-      doc_sheet_count(doc) != sheet_names_.size() || active_view_shared()) {
+      doc_sheet_count(doc) != sheet_names_.size()) {
+    return std::nullopt;
+  }
+  if (const auto position = projected_position(doc, active); position && !reads_active(*position)) {
     return std::nullopt;
   }
   const auto written = doc_cells_written_since(doc, *workbook_heads_);
@@ -289,6 +292,11 @@ void WorkbookProjection::list_inactive_sheets(const std::string& active_identity
     }
     sheet = project_sheet(sheet.identity, *sheet.derived);
   }
+}
+
+bool WorkbookProjection::reads_active(std::size_t position) const {
+  const ProjectedSheet& sheet = projected_sheets_[position];
+  return sheet.derived.get() == active_.get() && !active_view_shared();
 }
 
 bool WorkbookProjection::active_view_shared() const {

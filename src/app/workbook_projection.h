@@ -134,6 +134,9 @@ class WorkbookProjection {
   // Whether a copy of the projected sheets (a search snapshot) reads the active derivation,
   // which may then not be written in place.
   bool active_view_shared() const;
+  // Whether the projected sheet at `position` reads the active derivation and nobody else
+  // does, so that an edit may write the derivation in place.
+  bool reads_active(std::size_t position) const;
   // Every kept sheet except the active one and those in `fresh` (derived at this change)
   // recalculates its clock readers; its projection follows, and the changed entries are added
   // to `changes` when given.

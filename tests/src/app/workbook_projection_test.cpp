@@ -96,6 +96,41 @@ TEST(WorkbookProjection, OwnCellWriteComesBackAsAPatchOfTheWrittenCells) {
   EXPECT_FALSE(f.projection.refresh(f.doc));
 }
 
+// The active sheet keeps no list to compare with, so its search changes are read from the
+// edit: cells with input are listed, cells that lost their input are removed, and cells that
+// never held one (a format written over an empty range) are no change at all.
+TEST(WorkbookProjection, SearchChangesOfTheActiveSheetNameOnlyCellsWithInputOrThatLostIt) {
+  ProjectionFixture f;
+  const std::string id = f.identity(0);
+  ASSERT_TRUE(f.projection.dispatch_cell_writes(
+      f.dispatch, f.doc,
+      new_set_cells_action(0, id, {{0, 0, "1", {}}, {1, 0, "=A1*2", {}}, {2, 0, "x", {}}})));
+  f.projection.refresh(f.doc);
+
+  const auto changes_of = [&](std::vector<CellInputEntry> cells) {
+    EXPECT_TRUE(f.projection.dispatch_cell_writes(f.dispatch, f.doc,
+                                                  new_set_cells_action(0, id, std::move(cells))));
+    const auto refreshed = f.projection.refresh(f.doc);
+    EXPECT_TRUE(refreshed && refreshed->search_changes);
+    for (const ProjectedSheetChanges& sheet : *refreshed->search_changes) {
+      if (sheet.identity == id) return sheet;
+    }
+    return ProjectedSheetChanges{};
+  };
+
+  std::vector<CellInputEntry> formats;
+  for (std::uint32_t row = 5; row < 205; ++row) {
+    formats.push_back({5, row, "", NumberFormat::of(FormatKind::Percent)});
+  }
+  const ProjectedSheetChanges formatted = changes_of(formats);
+  EXPECT_TRUE(formatted.empty()) << formatted.removals.size();
+
+  const ProjectedSheetChanges typed = changes_of({{0, 0, "4", {}}, {2, 0, "", {}}, {3, 3, "", {}}});
+  EXPECT_FALSE(typed.reindex);
+  EXPECT_EQ(typed.upserts, (std::vector<ProjectedCell>{{"4", "4", 0, 0}, {"=A1*2", "8", 1, 0}}));
+  EXPECT_EQ(typed.removals, (std::vector<CellCoord>{{2, 0}}));
+}
+
 // Inputs in row order are projected as they stand and others are put in that order first: both
 // give the same cells, by row then column, each with its shown text.
 TEST(WorkbookProjection, ProjectedCellsLieByRowThenColumnWhateverOrderTheInputsCameIn) {
