@@ -1,7 +1,8 @@
 // Opening a saved workbook, from the start of a fresh process to the first painted frame that
 // shows its cells, with that process's peak RSS (each run is one workbook_open_driver process;
-// the bytes per cell of the document, the derived sheet, the projection, the grid and the search
-// catalogue come from one more run that builds them one at a time). And saving after one edit
+// the bytes per cell of the document, the derived sheet, the projection, the grid, the search
+// catalogue and a sheet listed as an inactive one is come from one more run that builds them
+// one at a time). And saving after one edit
 // of the 1,000,000-cell workbook: the UI thread's hand-off to the save worker, and the time
 // until the worker has the file on disk.
 #include <benchmark/benchmark.h>
@@ -83,7 +84,8 @@ void BM_OpenWorkbookToFirstFrame(benchmark::State& state) {
   }
   state.counters["peak_rss_MB"] = peak;
   const auto parts = run_driver(fmt::format("parts '{}'", dir.string()));
-  for (const char* part : {"document", "derived_sheet", "projection", "grid", "search_catalogue"}) {
+  for (const char* part :
+       {"document", "derived_sheet", "projection", "grid", "search_catalogue", "listed_sheet"}) {
     state.counters[fmt::format("{}_B_per_cell", part)] = parts.contains(part) ? parts.at(part) : -1;
   }
   state.counters["file_B_per_cell"] =

@@ -225,19 +225,25 @@ int part_sizes(const char* data_dir) {
   const std::size_t derived_bytes = heap_bytes() - before;
   const double cells = static_cast<double>(derived.contents.raw_inputs.size());
 
+  // The same sheet listed, as a sheet that is not the active one is kept.
   before = heap_bytes();
-  std::vector<quillo::ProjectedSheet> projected;
-  projected.push_back(quillo::project_sheet("data", derived));
-  lap("project");
-  const std::size_t projected_bytes = heap_bytes() - before;
+  const std::size_t listed_bytes = [&] {
+    const quillo::ProjectedSheet listed = quillo::project_sheet("data", derived);
+    return heap_bytes() - before;
+  }();
+  lap("list");
 
   quillo::GridView grid = quillo::init_grid();
   before = heap_bytes();
-  // The grid reads the derivation itself.
+  // The grid and search read the active sheet's derivation itself.
   auto shared = std::make_shared<quillo::SheetDerivation>(std::move(derived));
   grid.show_sheet(std::make_shared<quillo::DerivedCells>(shared));
   const std::size_t grid_bytes = heap_bytes() - before;
   lap("grid");
+  before = heap_bytes();
+  std::vector<quillo::ProjectedSheet> projected;
+  projected.push_back(quillo::ProjectedSheet{"data", shared->contents.name, {}, shared});
+  const std::size_t projected_bytes = heap_bytes() - before;
 
   before = heap_bytes();
   {
@@ -247,9 +253,10 @@ int part_sizes(const char* data_dir) {
     const std::size_t search_bytes = heap_bytes() - before;
     std::printf(
         "cells=%.0f file_bytes_per_cell=%.1f document=%.0f derived_sheet=%.0f projection=%.0f "
-        "grid=%.0f search_catalogue=%.0f%s\n",
+        "grid=%.0f search_catalogue=%.0f listed_sheet=%.0f%s\n",
         cells, file_bytes / cells, doc_bytes / cells, derived_bytes / cells,
-        projected_bytes / cells, grid_bytes / cells, search_bytes / cells, laps.c_str());
+        projected_bytes / cells, grid_bytes / cells, search_bytes / cells, listed_bytes / cells,
+        laps.c_str());
   }
   std::fflush(stdout);
   std::_Exit(0);
