@@ -330,9 +330,8 @@ std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
     return patched;
   }
 
-  // The sheet that was active stays current with the workbook when the clock moves; the new
-  // active one is derived below.
-  // The sheet that was active is listed again before anything may write its derivation.
+  // The sheet that was active is listed again before anything may write its derivation, and
+  // stays current with the workbook when the clock moves; the new active one is derived below.
   const bool others_read_active = active_view_shared();
   if (derived_sheet_index_ != k) list_inactive_sheets({});
   if (active_ && derived_sheet_ && derived_sheet_->heads == heads && derived_sheet_index_ != k &&
