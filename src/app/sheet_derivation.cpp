@@ -68,12 +68,21 @@ SheetDerivation derive_sheet(const zarn::crdt::Document& doc, std::size_t index,
   return derive_sheet(doc_read_sheet(doc, index, currency));
 }
 
-void for_each_projected_cell(const SheetDerivation& sheet,
-                             const std::function<void(const ProjectedCell&)>& visit) {
+namespace {
+
+bool row_major(CellCoord a, CellCoord b) {
+  return a.row != b.row ? a.row < b.row : a.col < b.col;
+}
+
+void sort_unique(std::vector<CellCoord>& cells) {
+  std::sort(cells.begin(), cells.end(), row_major);
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
+// Hands `visit` each cell with input, by row then column, with its shown text.
+template <class Visit>
+void walk_projected_cells(const SheetDerivation& sheet, Visit&& visit) {
   const SheetInputs& raw_inputs = sheet.contents.raw_inputs;
-  const auto row_major = [](CellCoord a, CellCoord b) {
-    return a.row != b.row ? a.row < b.row : a.col < b.col;
-  };
   const auto project = [&](CellCoord cell, const std::string& raw) {
     std::string shown;
     if (const CellValue* value = sheet.values.find(cell.col, cell.row)) {
@@ -97,10 +106,17 @@ void for_each_projected_cell(const SheetDerivation& sheet,
   for (const auto& [cell, raw] : inputs) project(cell, *raw);
 }
 
+}  // namespace
+
+void for_each_projected_cell(const SheetDerivation& sheet,
+                             const std::function<void(const ProjectedCell&)>& visit) {
+  walk_projected_cells(sheet, visit);
+}
+
 ProjectedSheet project_sheet(std::string identity, const SheetDerivation& sheet) {
   std::vector<ProjectedCell> cells;
   cells.reserve(sheet.contents.raw_inputs.size());
-  for_each_projected_cell(sheet, [&](const ProjectedCell& cell) { cells.push_back(cell); });
+  walk_projected_cells(sheet, [&](ProjectedCell&& cell) { cells.push_back(std::move(cell)); });
   return ProjectedSheet{std::move(identity), sheet.contents.name, CopyOnWrite(std::move(cells)),
                         nullptr};
 }
@@ -183,17 +199,12 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
 
   // The cells mostly come in order already (a recalculation lists its cells so): only the rest
   // is sorted, then merged in.
-  const auto row_major = [](CellCoord a, CellCoord b) {
-    return a.row != b.row ? a.row < b.row : a.col < b.col;
-  };
   const auto sorted_end = std::is_sorted_until(changed.begin(), changed.end(), row_major);
   std::sort(sorted_end, changed.end(), row_major);
   std::inplace_merge(changed.begin(), sorted_end, changed.end(), row_major);
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  std::sort(written.begin(), written.end(), row_major);
-  written.erase(std::unique(written.begin(), written.end()), written.end());
-  std::sort(cleared.begin(), cleared.end(), row_major);
-  cleared.erase(std::unique(cleared.begin(), cleared.end()), cleared.end());
+  sort_unique(written);
+  sort_unique(cleared);
   return {std::move(changed), std::move(written), std::move(cleared)};
 }
 
