@@ -180,6 +180,17 @@ TEST(IncrementalRecalc, RandomEditsMatchAFullRecalculation) {
 
 // Each case edits a small sheet once; the expected way tells whether the engine may stay
 // incremental or must fall back to row order.
+// 2,000 numbers in column A, 1,100 formulas each summing all of them, and D1 read by E1: the
+// references cover millions of cells, yet the sheet has no cycle.
+SheetInputs many_readers_of_one_range() {
+  SheetInputs inputs;
+  for (std::uint32_t r = 0; r < 2000; ++r) inputs[{0, r}] = std::to_string(r);
+  for (std::uint32_t r = 0; r < 1100; ++r) inputs[{1, r}] = "=SUM($A$1:$A$2000)+" + std::to_string(r);
+  inputs[{3, 0}] = "1";
+  inputs[{4, 0}] = "=D1*2";
+  return inputs;
+}
+
 TEST(IncrementalRecalc, TakesTheFullWalkOnlyWhereOrderCanMatter) {
   struct Case {
     const char* name;
@@ -201,6 +212,9 @@ TEST(IncrementalRecalc, TakesTheFullWalkOnlyWhereOrderCanMatter) {
        {{{0, 0}, "=B1"}, {{1, 0}, "=A1"}, {{3, 3}, "1"}},
        {{{3, 3}, "2"}},
        true},
+      {"edit beside many formulas over one long range", many_readers_of_one_range(),
+       {{{3, 0}, "2"}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

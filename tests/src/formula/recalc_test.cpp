@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <string>
+#include <vector>
 
 #include "formula/recalc.h"
 
@@ -95,6 +96,44 @@ TEST(Recalc, DeepChainsCloseTheirCyclesAsRecursionWould) {
         EXPECT_EQ(number_at(values, 0, r), 5.0 + (kRows - 1 - r)) << c.end << " row " << r;
       }
     }
+  }
+}
+
+// Whether a formula reads itself is told by the references alone, whatever the evaluation
+// reads: a cycle that a condition never closes still counts, and its cells still get what
+// recursion in row order gives them.
+TEST(Recalc, TellsWhetherAFormulaReadsItself) {
+  struct Case {
+    const char* name;
+    SheetInputs sheet;
+    bool cycle_free;
+    CellCoord probe;
+    CellValue value;
+  };
+  const CellValue cycle = CellValue::error(FormulaError::Cycle);
+  const std::vector<Case> cases = {
+      {"chain read downwards", {{{0, 0}, "=A2+1"}, {{0, 1}, "=A3+1"}, {{0, 2}, "1"}}, true,
+       {0, 0}, CellValue::number(3)},
+      {"range read by a cell outside it",
+       {{{0, 0}, "=B1"}, {{0, 1}, "=A1*2"}, {{1, 0}, "4"}, {{2, 0}, "=SUM(A1:A9)"}}, true,
+       {2, 0}, CellValue::number(12)},
+      {"range holding its reader", {{{0, 0}, "1"}, {{0, 4}, "=SUM(A1:A9)"}}, false, {0, 4},
+       cycle},
+      {"two cells reading each other", {{{0, 0}, "=B1+1"}, {{1, 0}, "=A1"}}, false, {0, 0},
+       cycle},
+      {"a cycle caught by its first cell",
+       {{{0, 0}, "=IFERROR(A2,0)+1"}, {{0, 1}, "=A1"}, {{1, 0}, "=A1*10"}}, false, {1, 0},
+       CellValue::number(10)},
+      {"a cycle no evaluation closes",
+       {{{0, 0}, "=IF(TRUE,5,B1)"}, {{1, 0}, "=A1+1"}, {{2, 0}, "=B1"}}, false, {2, 0},
+       CellValue::number(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SheetValues values = evaluate_sheet(c.sheet);
+    EXPECT_EQ(values.cycle_free(), c.cycle_free);
+    ASSERT_NE(values.find(c.probe.col, c.probe.row), nullptr);
+    EXPECT_EQ(*values.find(c.probe.col, c.probe.row), c.value);
   }
 }
 
