@@ -197,6 +197,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void poll_background_work(zarn::ui::state::State& state) override;
   // A load or save in flight, or edits not saved yet (screenshot runs never save).
   bool background_work_pending(const zarn::ui::state::State& state) const override;
+  // A close waits for the save: the status says so.
+  void close_requested(zarn::ui::state::State& state) override;
+  // Edits not on disk (a close cut short, saves that cannot be made), and why.
+  std::optional<std::string> unsaved_changes(const zarn::ui::state::State& state) const override;
   // One provider sharing this object's catalogue.
   std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
       const override;

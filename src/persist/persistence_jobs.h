@@ -2,6 +2,7 @@
 // What travels between the UI thread and the workbook load and save workers: each worker owns
 // its job and sends exactly one PersistenceResult on the job's channel.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -41,11 +42,19 @@ struct LoadFailure {
 
 using LoadOutcome = std::variant<LoadedWorkbook, NoWorkbookFile, LoadFailure>;
 
+// Why a save failed, where the program acts on the difference.
+enum class SaveFailure : std::uint8_t {
+  Failed,    // anything else: retried after the wait
+  TooLarge,  // the document is over the file limit: no retry until it changes
+  LockBusy,  // another process held the save lock for the whole bounded wait: retried
+};
+
 struct PersistenceResult {
   struct Saved {
     Heads heads;  // the job's heads, unchanged
     std::expected<void, std::string> result;
     std::uint64_t generation = 0;
+    SaveFailure failure = SaveFailure::Failed;  // when `result` holds an error
     // On success: the file written, and its heads (the job's, or more when the file held
     // another process's changes, which are then in `merged_from_file` for the running document).
     std::optional<WorkbookFileIdentity> file_written;
@@ -90,6 +99,8 @@ struct WorkbookSaveJob {
   std::optional<std::vector<std::uint8_t>> replica_form;
   // The running document's changes that `document` lacks, applied to it first.
   std::optional<zarn::crdt::ChangeSet> changes;
+  // How long the save waits for another process's lock before it answers LockBusy.
+  std::chrono::milliseconds lock_wait{2000};
 };
 
 }  // namespace quillo

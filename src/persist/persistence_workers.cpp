@@ -13,7 +13,7 @@ std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
     std::filesystem::path path, std::uint64_t generation) {
   auto channel = zarn::base::one_shot_channel<PersistenceResult>();
   WorkbookLoadJob job{std::move(channel.sender), std::move(path), generation};
-  auto started = zarn::base::start_detached_thread(
+  auto started = zarn::base::start_worker_thread(
       "quillo-persistence-load",
       [job = std::move(job)]() mutable { run_workbook_load_job(std::move(job)); });
   if (!started) {

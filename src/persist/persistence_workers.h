@@ -1,5 +1,5 @@
 #pragma once
-// Starting the workbook load and save workers: each on its own named, detached thread with a
+// Starting the workbook load and save workers: each on its own named, owned thread with a
 // channel of capacity one for its single result.
 
 #include <cstdint>

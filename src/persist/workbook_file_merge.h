@@ -6,12 +6,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "persist/workbook_file_identity.h"
 #include "runtime/crdt/document.h"
@@ -22,11 +24,15 @@ namespace quillo {
 std::filesystem::path workbook_lock_path(const std::filesystem::path& workbook);
 
 // An exclusive flock on the lock file, held for its lifetime. Waits for another process's
-// save to end.
+// save to end, at most `wait`: a process stopped in the middle of its save (or a hung network
+// folder) must not hold this one's save for ever, unseen.
 class WorkbookFileLock {
  public:
-  static std::expected<WorkbookFileLock, std::string> acquire(
-      const std::filesystem::path& workbook);
+  static constexpr std::chrono::milliseconds kDefaultWait{2000};
+  struct Busy {};  // another process held the lock for the whole wait
+  using Failure = std::variant<std::string, Busy>;
+  static std::expected<WorkbookFileLock, Failure> acquire(
+      const std::filesystem::path& workbook, std::chrono::milliseconds wait = kDefaultWait);
   WorkbookFileLock(WorkbookFileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   WorkbookFileLock& operator=(WorkbookFileLock&&) = delete;
   // Closing the descriptor releases the lock.

@@ -43,24 +43,36 @@ struct Written {
   std::optional<zarn::crdt::Document> merged_from_file;
 };
 
-std::expected<Written, std::string> save_workbook(WorkbookSaveJob& job) {
+struct SaveError {
+  std::string text;
+  SaveFailure kind = SaveFailure::Failed;
+};
+
+std::unexpected<SaveError> failed(std::string text, SaveFailure kind = SaveFailure::Failed) {
+  return std::unexpected(SaveError{std::move(text), kind});
+}
+
+std::expected<Written, SaveError> save_workbook(WorkbookSaveJob& job) {
   if (job.path.empty() || !job.path.has_filename()) {
-    return std::unexpected(std::string("workbook path has no parent directory"));
+    return failed("workbook path has no parent directory");
   }
   std::filesystem::path dir = job.path.parent_path();
   if (dir.empty()) dir = ".";
 
   // Each folder made here is synced into its parent, or a crash could lose the new file's path.
   if (auto made = zarn::durable::create_directories_synced(dir); !made) {
-    return std::unexpected(made.error().code.message());
+    return failed(made.error().code.message());
   }
 
   // Held until the new file is in place: another process's save waits, and one that finds this
   // file afterwards merges it.
-  auto lock = WorkbookFileLock::acquire(job.path);
-  if (!lock) return std::unexpected(std::move(lock.error()));
+  auto lock = WorkbookFileLock::acquire(job.path, job.lock_wait);
+  if (!lock) {
+    if (const auto* text = std::get_if<std::string>(&lock.error())) return failed(*text);
+    return failed("another Quillo holds the workbook's save lock", SaveFailure::LockBusy);
+  }
   auto merged = merge_changed_workbook_file(job.path, job.file_seen, job.document, job.generation);
-  if (!merged) return std::unexpected(std::move(merged.error()));
+  if (!merged) return failed(std::move(merged.error()));
 
   const auto temp = workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation);
   // A leftover of an earlier run with the same process id and generation.
@@ -69,17 +81,19 @@ std::expected<Written, std::string> save_workbook(WorkbookSaveJob& job) {
   // Refused by the loader's own rule (the file and its decompressed body), before the temporary
   // exists, so the previous file is never touched and nothing is saved that cannot be loaded.
   const auto bytes = job.document.save(job.max_bytes);
-  if (!bytes) return std::unexpected(too_large_text(bytes.error().bytes, job.max_bytes));
+  if (!bytes) {
+    return failed(too_large_text(bytes.error().bytes, job.max_bytes), SaveFailure::TooLarge);
+  }
   // Creates the file exclusively, writes, syncs and closes it; removes it on failure.
   if (auto written = zarn::durable::write_new_file_synced(temp, std::as_bytes(std::span(*bytes)));
       !written) {
-    return std::unexpected(written.error().code.message());
+    return failed(written.error().code.message());
   }
   // Renames over the workbook file and syncs the directory. After a failed sync the rename has
   // happened and the removal below finds nothing.
   if (auto published = zarn::durable::publish_rename(temp, job.path); !published) {
     ::unlink(temp.c_str());
-    return std::unexpected(published.error().code.message());
+    return failed(published.error().code.message());
   }
   Written written{workbook_file_identity(job.path).value_or(WorkbookFileIdentity{}), std::nullopt};
   if (*merged) written.merged_from_file = std::move((*merged)->document);
@@ -164,19 +178,19 @@ void run_workbook_save_job(WorkbookSaveJob job) {
   // unless an exception left it halfway through a merge.
   bool replica_whole = false;
   auto written = zarn::base::result_or_exception(
-      [&]() -> std::expected<Written, std::string> {
-        if (auto caught_up = catch_up(job); !caught_up) return std::unexpected(caught_up.error());
+      [&]() -> std::expected<Written, SaveError> {
+        if (auto caught_up = catch_up(job); !caught_up) return failed(caught_up.error());
         replica_whole = true;
         return save_workbook(job);
       },
-      [&](std::string text) -> std::expected<Written, std::string> {
+      [&](std::string text) -> std::expected<Written, SaveError> {
         replica_whole = false;
         // The temporary file may be half written.
         if (const auto dir = job.path.parent_path(); !dir.empty()) {
           ::unlink(workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation)
                        .c_str());
         }
-        return std::unexpected(std::move(text));
+        return failed(std::move(text));
       });
   PersistenceResult::Saved saved{std::move(job.heads), {}, job.generation};
   if (written) {
@@ -184,7 +198,8 @@ void run_workbook_save_job(WorkbookSaveJob job) {
     saved.file_heads = job.document.heads();
     saved.merged_from_file = std::move(written->merged_from_file);
   } else {
-    saved.result = std::unexpected(std::move(written.error()));
+    saved.result = std::unexpected(std::move(written.error().text));
+    saved.failure = written.error().kind;
   }
   if (replica_whole) saved.replica = std::move(job.document);
   (void)std::move(job.sender).send(PersistenceResult{std::move(saved)});
