@@ -135,7 +135,9 @@ class SharedLog {
   std::size_t append_run(std::size_t count) {
     std::size_t at = size_;
     if (slots_.size() <= 1 && capacity_ < kChunk && at + count <= kChunk) {
-      if (at + count > capacity_) grow_first(std::max(std::min(kChunk, capacity_ * 2), at + count));
+      if (at + count > capacity_) {
+        grow_first(std::max({std::min(kChunk, capacity_ * 2), at + count, kFirst}));
+      }
     } else {
       if (slots_.size() == 1 && capacity_ < kChunk) grow_first(kChunk);
       if ((at & kMask) != 0 && (at & kMask) + count > kChunk) at = (at + kMask) & ~kMask;
@@ -196,12 +198,14 @@ class SharedLog {
     SharedBlock block;
     T* base = nullptr;  // this chunk's first element
   };
-  static constexpr std::size_t kFirstBytes = 256;
+  // A new log's first chunk: a tiny document stays tiny.
+  static constexpr std::size_t kFirst = std::max<std::size_t>(
+      1, std::min<std::size_t>(kChunk / 4, 256 / sizeof(T)));
 
   T* append_slot() {
     if (size_ == capacity_) {
       if (slots_.size() <= 1 && capacity_ < kChunk) {
-        grow_first(std::clamp<std::size_t>(capacity_ * 2, kFirstBytes / sizeof(T) + 1, kChunk));
+        grow_first(std::min(std::max(capacity_ * 2, kFirst), kChunk));
       } else {
         add_block(size_, 1);
       }
