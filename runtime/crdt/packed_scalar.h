@@ -55,7 +55,6 @@ class TextArena {
   void truncate(std::size_t bytes) { bytes_.truncate(bytes); }
   // A copy to read only, sharing the storage.
   TextArena share() { return TextArena(bytes_.share()); }
-  const SharedLog<char>& storage() const { return bytes_; }
 
  private:
   explicit TextArena(SharedLog<char> bytes) : bytes_(std::move(bytes)) {}

@@ -125,7 +125,9 @@ class SharedLog {
   }
   // Room for `count` elements; the first chunk is sized to it, so a small log stays small.
   void reserve(std::size_t count) {
-    if (slots_.size() <= 1 && count > capacity_) grow_first(std::min(count, kChunk));
+    if (slots_.size() <= 1 && capacity_ < kChunk && count > capacity_) {
+      grow_first(std::min(count, kChunk));
+    }
     slots_.reserve((count + kMask) >> Shift);
   }
 
