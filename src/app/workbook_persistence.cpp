@@ -97,11 +97,6 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
     step.load_ended = LoadEnded{};
     return step;
   }
-  // The save worker rebuilds its replica from the file's bytes, at its first save.
-  if (!loaded.form.empty()) {
-    replica_.emplace(std::move(loaded.form));
-    replica_heads_ = loaded.heads;
-  }
   // A history with concurrent sheet edits may merge into no sheet or one sheet twice; the
   // repair is a change of its own, so the file is written again afterwards.
   doc_settle_sheets_after_merge(doc);
@@ -131,10 +126,6 @@ PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcom
 
 PersistenceStep WorkbookPersistence::take_save_outcome(Document& doc,
                                                        PersistenceResult::Saved saved) {
-  if (saved.replica) {
-    replica_heads_ = saved.replica->heads();
-    replica_.emplace(std::move(*saved.replica));
-  }
   if (!saved.result) {
     switch (saved.failure) {
       case SaveFailure::TooLarge:
@@ -244,11 +235,11 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
       auto channel = zarn::base::one_shot_channel<PersistenceResult>();
       WorkbookSaveJob job{.sender = std::move(channel.sender),
                           .path = std::move(*path),
+                          .snapshot = doc.snapshot(),
                           .heads = current,
                           .generation = *generation,
                           .max_bytes = file_limit_,
                           .file_seen = file_seen_};
-      hand_over_document(doc, job);
       receiver = start_workbook_save_worker(std::move(job), std::move(channel.receiver));
     } else {
       receiver = std::unexpected(path.error());
@@ -261,23 +252,6 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
   generation_ = *generation;
   await(std::move(*receiver), PendingSave{*generation, current});
   return std::nullopt;
-}
-
-void WorkbookPersistence::hand_over_document(Document& doc, WorkbookSaveJob& job) {
-  std::optional<SaveReplica> replica = std::exchange(replica_, std::nullopt);
-  // A replica holding a change the document lacks (a merge here failed) is not ours to extend.
-  std::optional<zarn::crdt::ChangeSet> changes;
-  if (replica) changes = doc.changes_since(replica_heads_);
-  if (!changes) {
-    job.document = doc.fork();
-    return;
-  }
-  job.changes = std::move(changes);
-  if (auto* form = std::get_if<std::vector<std::uint8_t>>(&*replica)) {
-    job.replica_form = std::move(*form);
-  } else {
-    job.document = std::move(std::get<Document>(*replica));
-  }
 }
 
 std::optional<std::string> WorkbookPersistence::retry_load_if_due(Document& doc,

@@ -101,9 +101,6 @@ class WorkbookPersistence {
   PersistenceStep take_loaded_workbook(Document& doc, LoadedWorkbook loaded);
   PersistenceStep take_save_outcome(Document& doc, PersistenceResult::Saved saved);
   std::optional<std::string> retry_load_if_due(Document& doc, bool screenshot_only);
-  // Fills the job's document: the replica with the changes since it was saved, at a cost that
-  // follows those changes, or, without a replica that the document's history holds, a fork.
-  void hand_over_document(Document& doc, WorkbookSaveJob& job);
   // The step that ends a load that never produced a workbook, if one is still pending.
   std::optional<LoadEnded> load_ended_if_pending() const;
 
@@ -131,11 +128,6 @@ class WorkbookPersistence {
   bool file_read_ = false;
   LoadWorkerStarter start_load_worker_ = start_workbook_load_worker;
   std::size_t file_limit_ = kMaxWorkbookFileBytes;
-  // The save worker's copy of the document as it last saved it and the heads it holds, while
-  // no save has it; none before the first save of a document that loaded nothing, or after a
-  // worker ended without handing it back.
-  std::optional<SaveReplica> replica_;
-  Heads replica_heads_;
 };
 
 }  // namespace quillo

@@ -41,7 +41,7 @@ std::expected<WorkbookFileLock, WorkbookFileLock::Failure> WorkbookFileLock::acq
 
 std::expected<std::optional<MergedWorkbookFile>, std::string> merge_changed_workbook_file(
     const std::filesystem::path& workbook, const std::optional<WorkbookFileIdentity>& seen,
-    zarn::crdt::Document& doc, std::uint64_t generation) {
+    const zarn::crdt::Snapshot& ours, std::uint64_t generation) {
   const auto now = workbook_file_identity(workbook);
   if (!now || now == seen) return std::nullopt;
   // Anything but a file there (a folder, a pipe) is not a workbook of another process: the
@@ -60,7 +60,7 @@ std::expected<std::optional<MergedWorkbookFile>, std::string> merge_changed_work
     // Merged raw, a workbook begun apart would hide one of the two: it is copied onto the
     // shared root first.
     zarn::crdt::Document other = doc_on_shared_root_or_copied(std::move(*decoded));
-    if (auto merged = doc.merge(other); !merged) {
+    if (auto merged = other.merge(ours); !merged) {
       unreadable = merged.error().message;
     } else {
       return MergedWorkbookFile{std::move(other), read->identity};

@@ -45,19 +45,19 @@ class WorkbookFileLock {
   int fd_;
 };
 
-// The document that another process wrote to the workbook file, already merged into `doc`;
-// nothing when the file is the one `seen` names, or when there is no file.
+// The document that another process wrote to the workbook file with the saved history merged
+// into it; nothing when the file is the one `seen` names, or when there is no file.
 struct MergedWorkbookFile {
   zarn::crdt::Document document;
   WorkbookFileIdentity identity;
 };
 
 // Under the lock: when the file at `workbook` is not `seen` (the file this process last read or
-// wrote; nothing when it read none), reads it and merges it into `doc`. A file that cannot be
+// wrote; nothing when it read none), reads it and merges `ours` into it. A file that cannot be
 // read or merged is moved aside first (as at a load), so that the save does not lose it. The
 // error is the text of a failure to move it aside.
 std::expected<std::optional<MergedWorkbookFile>, std::string> merge_changed_workbook_file(
     const std::filesystem::path& workbook, const std::optional<WorkbookFileIdentity>& seen,
-    zarn::crdt::Document& doc, std::uint64_t generation);
+    const zarn::crdt::Snapshot& ours, std::uint64_t generation);
 
 }  // namespace quillo

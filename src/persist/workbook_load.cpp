@@ -77,13 +77,12 @@ LoadOutcome load_workbook(const WorkbookLoadJob& job, const WorkbookDecoder& dec
                    fmt::format("could not decode saved workbook: {}", document.error().message));
   }
   Heads heads = document->heads();
+  // The bytes are not kept: the first save writes from the running document itself.
+  bytes = {};
   // A history begun apart from the shared root is copied onto it here, off the UI thread; the
   // file then holds another history than the running document, and is written again.
-  if (!doc_on_shared_root(*document)) {
-    *document = doc_rerooted(*document);
-    bytes->clear();
-  }
-  return LoadedWorkbook{std::move(*document), std::move(heads), identity, std::move(*bytes)};
+  if (!doc_on_shared_root(*document)) *document = doc_rerooted(*document);
+  return LoadedWorkbook{std::move(*document), std::move(heads), identity};
 }
 
 }  // namespace

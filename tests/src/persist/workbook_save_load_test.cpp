@@ -51,7 +51,7 @@ class WorkbookFileTest : public testing::TempDirTest {
     Heads heads = doc.heads();
     auto seen = workbook_file_identity(path);
     run_workbook_save_job(WorkbookSaveJob{std::move(channel.sender), std::move(path),
-                                          std::move(doc), std::move(heads), generation, max_bytes,
+                                          doc.snapshot(), std::move(heads), generation, max_bytes,
                                           seen});
     auto got = channel.receiver.try_receive();
     auto* result = std::get_if<PersistenceResult>(&got);
@@ -64,7 +64,7 @@ class WorkbookFileTest : public testing::TempDirTest {
                                             std::optional<WorkbookFileIdentity> seen) {
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     Heads heads = doc.heads();
-    WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(doc),
+    WorkbookSaveJob job{std::move(channel.sender), std::move(path), doc.snapshot(),
                         std::move(heads), generation};
     job.file_seen = seen;
     run_workbook_save_job(std::move(job));
@@ -229,7 +229,8 @@ TEST_F(WorkbookFileTest, ASaveOverAFileAnotherProcessWroteMergesItFirst) {
   auto second = save_over(workbook(), two.fork(), 4, both_read.file);
   ASSERT_TRUE(second.result) << second.result.error();
   ASSERT_TRUE(second.merged_from_file);
-  EXPECT_EQ(second.merged_from_file->heads(), one.heads());
+  // The first's file with the second's history merged in: what was written.
+  EXPECT_EQ(second.merged_from_file->heads(), second.file_heads);
   EXPECT_EQ(second.heads, two.heads());
   EXPECT_NE(second.file_heads, two.heads());
   auto reread = load(workbook(), 5);
@@ -424,7 +425,7 @@ TEST_F(WorkbookFileTest, ASaveWaitsForAnotherProcessesLockOnlyAWhileAndSaysSo) {
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     Document doc = sample_document(2);
     Heads heads = doc.heads();
-    WorkbookSaveJob job{std::move(channel.sender), workbook(), std::move(doc), std::move(heads),
+    WorkbookSaveJob job{std::move(channel.sender), workbook(), doc.snapshot(), std::move(heads),
                         generation};
     job.file_seen = workbook_file_identity(workbook());
     job.lock_wait = std::chrono::milliseconds(50);
