@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test test-tsan build run bench bench-binaries bench-peers fuzz clean
+.PHONY: deps test test-tsan debug build run bench bench-binaries bench-peers fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,12 @@ test-tsan: deps
 		-DQUILLO_SANITIZE_THREAD=ON -DQUILLO_TESTS=ON >/dev/null
 	@cmake --build build/tsan -j $(JOBS) --target tsan_tests
 	@cd build/tsan && ctest --output-on-failure -L tsan
+
+# A debugging build: no optimisation and full debug information, in build/debug; run it as
+# build/debug/quillo, or under gdb or valgrind.
+debug: deps
+	@cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLO_TESTS=OFF >/dev/null
+	@cmake --build build/debug -j $(JOBS)
 
 build: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF >/dev/null
