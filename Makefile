@@ -37,9 +37,6 @@ build: deps
 run: build
 	@build/release/quillo
 
-# The program restarts itself with its allocator on huge pages (runtime/base/huge_page_heap.h);
-# the benchmarks, which drive its parts in their own processes, run under the same setting.
-bench: export GLIBC_TUNABLES = glibc.malloc.hugetlb=1
 bench: bench-binaries
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 	@bench/startup-first-frame build/bench/quillo
@@ -50,7 +47,6 @@ bench-binaries: deps
 
 # The same workloads side by side with peer programs (npm peers installed into a temporary
 # folder); runs the benchmarks it compares itself.
-bench-peers: export GLIBC_TUNABLES = glibc.malloc.hugetlb=1
 bench-peers: bench-binaries
 	@bench/peers/run-all
 
