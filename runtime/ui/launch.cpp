@@ -56,12 +56,26 @@ bool known_scene(const LaunchConfig& config, const ScreenshotRequest& request) {
          config.screenshot_scenes.end();
 }
 
+// The arguments after the program name as the C library hands them to initialisers, which are
+// the ones main would get. /proc/self/cmdline differs when the dynamic loader was started with
+// the program as its argument (as debuggers and tracing tools do): it begins with the loader.
+std::optional<std::vector<std::string>>& started_arguments() {
+  static std::optional<std::vector<std::string>> args;
+  return args;
+}
+
+[[gnu::constructor]] void remember_started_arguments(int argc, char** argv, char** /*envp*/) {
+  if (argc < 1 || argv == nullptr) return;
+  started_arguments().emplace(argv + 1, argv + argc);
+}
+
 // At most this much of /proc/self/cmdline is read.
 constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
 
 }  // namespace
 
 std::vector<std::string> own_arguments() {
+  if (const auto& started = started_arguments()) return *started;
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string all;
   char buffer[4096];
