@@ -4,7 +4,6 @@
 // bench/peers/crdt.sh runs the same workload through a peer library.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "heap_in_use.h"
 #include "runtime/crdt/document.h"
 
 namespace {
@@ -104,10 +104,9 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 void BM_MemoryOfCells(benchmark::State& state) {
   double mb = 0;
   for (auto _ : state) {
-    malloc_trim(0);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = quillo::bench::heap_in_use();
     Document doc = sheet_with_cells(kCells);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = quillo::bench::heap_in_use();
     mb = static_cast<double>(after - before) / (1024.0 * 1024.0);
   }
   state.counters["MB"] = mb;

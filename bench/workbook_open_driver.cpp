@@ -11,7 +11,6 @@
 //
 // The workbook: one sheet "Data" of ten columns, filled row by row: numbers, texts and, in every
 // fifth column, a formula over the row's first cell.
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -36,6 +35,7 @@
 #include "bench_support.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
+#include "heap_in_use.h"
 #include "persist/workbook_path.h"
 #include "runtime/crdt/document.h"
 #include "runtime/ui/presence.h"
@@ -226,8 +226,7 @@ int open_workbook(const char* data_dir) {
 }
 
 std::size_t heap_bytes() {
-  const struct mallinfo2 info = ::mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return quillo::bench::heap_in_use();
 }
 
 // Each part built as the program builds it, its heap growth divided by the cells.

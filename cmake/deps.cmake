@@ -24,6 +24,7 @@ target_compile_definitions(dep_fmt INTERFACE FMT_HEADER_ONLY=1)
 add_library(dep::fmt ALIAS dep_fmt)
 
 quillo_pkg(xlsxwriter "xlsxwriter")
+quillo_pkg(jemalloc "jemalloc")
 quillo_pkg(cairo "cairo")
 quillo_pkg(pangocairo "pangocairo")
 quillo_pkg(gtk4 "gtk4")
