@@ -185,7 +185,7 @@ struct FifteenDigits {
   const char* peer;
   const char* cause;
 };
-const FifteenDigits kFifteenDigits[] = {
+const std::vector<FifteenDigits> kFifteenDigits = {
 #include "debian_files_fifteen_digits.inc"
 };
 
