@@ -203,7 +203,10 @@ ImportedGrid imported_grid_from_record(SheetRecord record) {
     // with the cell's format. Without a cached value the formula's text stays, as a text. Where
     // the file caches an error, the formula that shows an error here too is the closer keep.
     std::string formula = strip_formula_namespace(c.formula);
-    const bool cached_error = std::holds_alternative<SheetErrorKind>(c.value);
+    // ODS has no error type: an error result is cached as its text.
+    const auto* cached_text = std::get_if<std::string>(&c.value);
+    const bool cached_error = std::holds_alternative<SheetErrorKind>(c.value) ||
+                              (cached_text && sheet_error_from_text(*cached_text));
     if (formula_refers_to_other_sheet(c.formula, grid.name) ||
         (!cached_error && !engine_holds_formula(formula))) {
       if (converted) {

@@ -144,6 +144,7 @@ TEST(ImportedGrid, FormulasTheEngineCannotHoldBecomeTheirValues) {
       {true, "of:=[.A1]>0", {"TRUE", "=A1>0", 2, 1}, false},
       // An error stays an error: the formula shows one here too.
       {SheetErrorKind::Num, "PMT(0,0,0)", {"#Num", "=PMT(0,0,0)", 2, 1}, false},
+      {std::string("#NAME?"), "of:=NOSUCH(1)", {"#NAME?", "=NOSUCH(1)", 2, 1, true}, false},
       {SheetValue(), "SUMPRODUCT(A1:A2,B1:B2)",
        {"=SUMPRODUCT(A1:A2,B1:B2)", std::nullopt, 7, 0, true}, true},
       {SheetValue(), "SUM(A1:A2)", {"", "=SUM(A1:A2)", 2, 1}, false},

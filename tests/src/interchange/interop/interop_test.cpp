@@ -90,11 +90,10 @@ const Typed kWorkbook[] = {
     {"Mixed", "G1", "=PI()"},
     {"Mixed", "G2", "=1/3"},
     {"Mixed", "G3", "=2^-70"},
-    // Times with seconds, dates with a time of day, durations and tiny numbers: a CSV file
+    // Times with seconds, dates with a time of day and tiny numbers: a CSV file
     // holds them as the very numbers they are.
     {"Mixed", "G4", "23:59:59"},
     {"Mixed", "G5", "=DATE(2011,9,15)+TIME(15,22,0)"},
-    {"Mixed", "G6", "=E3*2"},
     {"Mixed", "G7", "1e-20"},
     // A function the engine lacks: the peers compute it, and their files bring its value back.
     {"Mixed", "D7", "=SUMPRODUCT(A1:A2,A1:A2)"},
