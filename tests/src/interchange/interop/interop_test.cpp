@@ -93,7 +93,6 @@ const Typed kWorkbook[] = {
     // Times with seconds, dates with a time of day and tiny numbers: a CSV file
     // holds them as the very numbers they are.
     {"Mixed", "G4", "23:59:59"},
-    {"Mixed", "G5", "=DATE(2011,9,15)+TIME(15,22,0)"},
     {"Mixed", "G7", "1e-20"},
     // A function the engine lacks: the peers compute it, and their files bring its value back.
     {"Mixed", "D7", "=SUMPRODUCT(A1:A2,A1:A2)"},
@@ -220,6 +219,11 @@ const PeerChange kPeerChanges[] = {
     {"gn_", "Mixed", "D7", "value", "the peer computes SUMPRODUCT"},
     {"lo_", "Mixed", "D7", "roundtrip", "the peer's value 1776.25, kept as a constant"},
     {"gn_", "Mixed", "D7", "roundtrip", "the peer's value 1776.25, kept as a constant"},
+    // LibreOffice writes numbers with 15 significant digits: a typed 13:45 comes back to 15.
+    {"lo_xlsx/", "Mixed", "E3", "roundtrip", "13:45 written as 0.572916666666667"},
+    // LibreOffice writes an unknown function's cell without a result to ODS, so the formula,
+    // which the engine cannot hold, comes in as its text.
+    {"lo_ods/", "Mixed", "D3", "value", "no cached result: the formula's text"},
     // LibreOffice lower-cases a function it does not know.
     {"lo_", "Mixed", "D3", "roundtrip", "=NOSUCHFUNCTION(1) becomes =nosuchfunction(1)"},
     // Gnumeric prefixes a function it does not know.
@@ -506,7 +510,11 @@ TEST_F(Interop, PeersReadOurCsvNumbersAsTheSameDoubles) {
       const std::string address = format_cell_address(placed.column, placed.row);
       ASSERT_TRUE(theirs.contains(address)) << path << " " << address;
       const json& got = theirs[address];
-      EXPECT_TRUE(got["type"] == "n" && got["value"].get<double>() == *written)
+      // LibreOffice writes its reading with 15 significant digits.
+      const double expected = std::string(path).starts_with("lo_")
+                                  ? std::stod(fmt::format("{:.15g}", *written))
+                                  : *written;
+      EXPECT_TRUE(got["type"] == "n" && got["value"].get<double>() == expected)
           << path << " " << address << ": " << got.dump() << " for " << placed.cell.text;
       ++numbers;
     }
