@@ -52,7 +52,6 @@ struct Host {
   std::vector<std::pair<std::string, a11y::ActivationKind>> activations;
   // Where the pointer was last seen over the area: GTK's scroll events carry no position.
   double pointer_x = 0.0, pointer_y = 0.0;
-  bool busy = false;  // a paste is waiting: the widget is inside a call already
   bool closing = false;
   bool exit_after_first_frame = false;
   gint64 drain_deadline = 0;
@@ -62,7 +61,7 @@ struct Host {
             static_cast<double>(gtk_widget_get_height(area))};
   }
   void send(const event::Event& ev, event::Modifiers mods) {
-    if (busy || closing) return;
+    if (closing) return;
     driver->handle_event(ev, mods);
     gtk_widget_queue_draw(area);
   }
@@ -93,7 +92,7 @@ void run_activations(Host* host) {
 
 gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
   auto* host = static_cast<Host*>(data);
-  if (host->busy || host->closing) return G_SOURCE_CONTINUE;
+  if (host->closing) return G_SOURCE_CONTINUE;
   sync_access(host);
   run_activations(host);
   if (host->driver->frame(host->size(), clock::now())) {
@@ -114,7 +113,6 @@ void on_draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 
 gboolean drain(gpointer data) {
   auto* host = static_cast<Host*>(data);
-  if (host->busy) return G_SOURCE_CONTINUE;
   host->widget->poll_background_work(*host->state);
   if (host->widget->background_work_pending(*host->state) &&
       g_get_monotonic_time() < host->drain_deadline) {
@@ -390,7 +388,7 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   host.driver->set_reduced_motion(!animations_enabled());
 
   auto previous_clipboard = text_selection::set_clipboard(
-      std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window), &host.busy));
+      std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window)));
   portal::set_file_chooser(std::make_shared<NativeFileChooser>(GTK_WINDOW(host.window)));
 
   gtk_widget_add_tick_callback(host.area, on_tick, &host, nullptr);
