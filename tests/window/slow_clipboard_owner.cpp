@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "slow_clipboard_owner: cannot open the display\n");
     return 1;
   }
+  // A requestor that gave up and went away while the answer was delayed is not an error here.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const Atoms atoms{XInternAtom(display, "CLIPBOARD", False),
                     XInternAtom(display, "TARGETS", False),
                     XInternAtom(display, "UTF8_STRING", False),
