@@ -52,7 +52,6 @@ struct Host {
   std::vector<std::pair<std::string, a11y::ActivationKind>> activations;
   // Where the pointer was last seen over the area: GTK's scroll events carry no position.
   double pointer_x = 0.0, pointer_y = 0.0;
-  bool busy = false;  // a paste is waiting: the widget is inside a call already
   // A close waits with the window up until every change is on disk; a second close request
   // cuts the wait short.
   bool closing = false;
@@ -65,7 +64,7 @@ struct Host {
             static_cast<double>(gtk_widget_get_height(area))};
   }
   void send(const event::Event& ev, event::Modifiers mods) {
-    if (busy || closing) return;
+    if (closing) return;
     driver->handle_event(ev, mods);
     gtk_widget_queue_draw(area);
   }
@@ -96,7 +95,6 @@ void run_activations(Host* host) {
 
 gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
   auto* host = static_cast<Host*>(data);
-  if (host->busy) return G_SOURCE_CONTINUE;
   // While a close waits, the window goes on being drawn (it says what it waits for) but takes
   // no more input.
   if (!host->closing) {
@@ -122,8 +120,6 @@ void on_draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 gboolean drain(gpointer data) {
   auto* host = static_cast<Host*>(data);
   if (host->cut_short) return G_SOURCE_REMOVE;
-  // A paste may be waiting inside a call to the widget; the close is told between calls.
-  if (host->busy) return G_SOURCE_CONTINUE;
   if (!std::exchange(host->close_announced, true)) {
     host->widget->close_requested(*host->state);
     gtk_widget_queue_draw(host->area);
@@ -424,7 +420,7 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   host.driver->set_reduced_motion(!animations_enabled());
 
   auto previous_clipboard = text_selection::set_clipboard(
-      std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window), &host.busy));
+      std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window)));
   const auto chooser = std::make_shared<NativeFileChooser>(GTK_WINDOW(host.window));
   portal::set_file_chooser(chooser);
 

@@ -118,6 +118,7 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
       run_held_keys(doc);
     }
   }
+  finish_paste(doc);
   start_queued_interchange(doc);
   carry_out_pending_reveal(doc);
   poll_interchange_results(doc);
