@@ -59,15 +59,12 @@ std::string_view menu_item_label(MenuCode code) {
 }
 
 void paint_toolbar_menu(const PaintKit& kit, const Rect& popup, std::span<const MenuItemHit> items,
-                        std::optional<MenuCode> selected_code, ui::Point pointer,
-                        std::optional<std::size_t> cursor) {
+                        std::optional<MenuCode> selected_code, ui::Point pointer) {
   if (items.empty()) return;
   paint_panel_chrome(kit.scene, {popup, kit.theme.radius.medium}, kit.theme, kit.base);
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    const MenuItemHit& item = items[k];
+  for (const MenuItemHit& item : items) {
     paint_selection_outline(kit.scene, kit.base, kit.theme, item.rect,
-                            selected_code == item.command.code,
-                            item.rect.contains(pointer) || cursor == k);
+                            selected_code == item.command.code, item.rect.contains(pointer));
     kit.text(menu_item_label(item.command.code), kit.label(), kit.colors().text,
              item.rect.x0 + kit.metrics.space_s,
              middle_y(item.rect.y0, item.rect.height(), kit.metrics.label_line_height));
@@ -76,17 +73,15 @@ void paint_toolbar_menu(const PaintKit& kit, const Rect& popup, std::span<const 
 
 void paint_tab_menu(const PaintKit& kit, const Rect& popup, std::span<const TabMenuHit> items,
                     std::span<const TabMenuHit> swatches,
-                    std::optional<std::uint32_t> current_colour, ui::Point pointer,
-                    std::optional<std::size_t> cursor) {
+                    std::optional<std::uint32_t> current_colour, ui::Point pointer) {
   if (items.empty()) return;
   const auto& c = kit.colors();
   const UiMetrics& m = kit.metrics;
   const double radius = kit.theme.radius.small;
   paint_panel_chrome(kit.scene, {popup, kit.theme.radius.medium}, kit.theme, kit.base);
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    const TabMenuHit& item = items[k];
+  for (const TabMenuHit& item : items) {
     paint_selection_outline(kit.scene, kit.base, kit.theme, item.rect, false,
-                            item.rect.contains(pointer) || cursor == k);
+                            item.rect.contains(pointer));
     kit.text(tab_menu_item_label(item.code), kit.label(),
              item.code == TabMenuCode::Delete ? c.error : c.text, item.rect.x0 + m.space_s,
              middle_y(item.rect.y0, item.rect.height(), m.label_line_height));
@@ -94,8 +89,7 @@ void paint_tab_menu(const PaintKit& kit, const Rect& popup, std::span<const TabM
   if (swatches.empty()) return;
   kit.text("Colour", kit.small(), c.text_muted, popup.x0 + 2.0 * m.space_s,
            swatches.front().rect.y0 - m.space_xs - m.small_line_height);
-  for (std::size_t k = 0; k < swatches.size(); ++k) {
-    const TabMenuHit& swatch = swatches[k];
+  for (const TabMenuHit& swatch : swatches) {
     const Rect& r = swatch.rect;
     const bool set = swatch.code == TabMenuCode::SetColour;
     if (set) {
@@ -107,7 +101,7 @@ void paint_tab_menu(const PaintKit& kit, const Rect& popup, std::span<const TabM
     const bool current = set && current_colour == swatch.value;
     if (current) {
       kit.stroke(2.0, ui::RoundedRect{r, radius}, c.text);
-    } else if (r.contains(pointer) || cursor == items.size() + k) {
+    } else if (r.contains(pointer)) {
       kit.stroke(2.0, ui::RoundedRect{r, radius}, c.accent);
     }
   }

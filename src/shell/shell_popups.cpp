@@ -21,7 +21,6 @@ void ShellPopups::close_menus() {
   menu_ = ToolbarMenu::None;
   settings_open_ = false;
   tab_menu_.reset();
-  cursor_.reset();
 }
 
 void ShellPopups::close_all() {
