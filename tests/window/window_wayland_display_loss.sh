@@ -16,7 +16,8 @@ fi
 root=$(mktemp -d)
 weston_pid= bus_pid= program_pid=
 cleanup() {
-  for pid in $program_pid $weston_pid $bus_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  for pid in $program_pid $weston_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  if [ -n "$bus_pid" ]; then kill -9 -- "-$bus_pid" 2>/dev/null || true; fi
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -33,7 +34,9 @@ weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 -
 weston_pid=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "weston did not start"; cat "$root/weston.log"; exit 1; }
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
+# In a process group of its own, with its output in a file: the bus daemon it starts must not
+# outlive the test holding the test runner's output open.
+setsid /usr/libexec/at-spi-bus-launcher --launch-immediately >"$root/bus.log" 2>&1 &
 bus_pid=$!
 
 "$program" 2>"$root/program.log" &
