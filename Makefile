@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps test test-tsan build run bench bench-binaries bench-peers fuzz clean
+.PHONY: deps test test-tsan debug build run bench bench-binaries bench-peers fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,12 @@ test-tsan: deps
 	@cmake --build build/tsan -j $(JOBS) --target tsan_tests
 	@cd build/tsan && ctest --output-on-failure -L tsan
 
+# A debugging build: no optimisation and full debug information, in build/debug; run it as
+# build/debug/quillo, or under gdb or valgrind.
+debug: deps
+	@cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLO_TESTS=OFF >/dev/null
+	@cmake --build build/debug -j $(JOBS)
+
 build: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLO_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
@@ -31,9 +37,6 @@ build: deps
 run: build
 	@build/release/quillo
 
-# The program restarts itself with its allocator on huge pages (runtime/base/huge_page_heap.h);
-# the benchmarks, which drive its parts in their own processes, run under the same setting.
-bench: export GLIBC_TUNABLES = glibc.malloc.hugetlb=1
 bench: bench-binaries
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 	@bench/startup-first-frame build/bench/quillo
@@ -44,7 +47,6 @@ bench-binaries: deps
 
 # The same workloads side by side with peer programs (npm peers installed into a temporary
 # folder); runs the benchmarks it compares itself.
-bench-peers: export GLIBC_TUNABLES = glibc.malloc.hugetlb=1
 bench-peers: bench-binaries
 	@bench/peers/run-all
 

@@ -1,14 +1,20 @@
 // The mergeable document with the workbook's cell layout: 100,000 cell writes as one change, save,
-// load, file size and memory per cell, and the merge of two forks with 10,000 concurrent edits.
+// load, file size and memory per cell, the merge of two forks with 10,000 concurrent edits, and
+// the saver's copy of a 1M-cell document.
 // bench/peers/crdt.sh runs the same workload through a peer library.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 
+#include "heap_in_use.h"
 #include "runtime/crdt/document.h"
 
 namespace {
@@ -98,10 +104,9 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 void BM_MemoryOfCells(benchmark::State& state) {
   double mb = 0;
   for (auto _ : state) {
-    malloc_trim(0);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = quillo::bench::heap_in_use();
     Document doc = sheet_with_cells(kCells);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = quillo::bench::heap_in_use();
     mb = static_cast<double>(after - before) / (1024.0 * 1024.0);
   }
   state.counters["MB"] = mb;
@@ -140,6 +145,73 @@ void BM_MergeConcurrentForks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MergeConcurrentForks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) /
+         (1024.0 * 1024.0);
+}
+
+constexpr int kBigCells = 1'000'000;
+
+// A 1M-cell document as opened from its file, with one cell edited, hands the saver its copy
+// (argument 0: a fork, 1: a snapshot), which is saved on another thread and kept, as the saver
+// keeps it. Resident memory at open, once the copy is taken, after the save, and after the save
+// once the heap has handed back what the save freed (the saver's thread keeps its freed buffers
+// until then); the time to take the copy.
+void BM_SaverCopyOfMillionCells(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = sheet_with_cells(kBigCells).save();
+  double open_mb = 0, taken_mb = 0, saved_mb = 0, trimmed_mb = 0, take_ms = 0;
+  for (auto _ : state) {
+    auto loaded = Document::load(file);
+    if (!loaded) state.SkipWithError(loaded.error().message.c_str());
+    Document doc = std::move(*loaded);
+    malloc_trim(0);
+    open_mb = resident_mb();
+    const ObjId wb = std::get<ObjRef>(*doc.get(ObjId::root(), "wb")).id;
+    const ObjId sheets = std::get<ObjRef>(*doc.get(wb, "sheets")).id;
+    const ObjId sheet = std::get<ObjRef>(*doc.get(sheets, 0)).id;
+    const ObjId cells = std::get<ObjRef>(*doc.get(sheet, "cells")).id;
+    const ObjId cell = std::get<ObjRef>(*doc.get(cells, cell_key(3, 7))).id;
+    (void)doc.put(cell, "raw", std::string("edited"));
+    std::vector<std::uint8_t> saved;
+    const auto start = std::chrono::steady_clock::now();
+    if (state.range(0) == 0) {
+      Document copy = doc.fork();
+      take_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+      taken_mb = resident_mb();
+      std::thread([&] { saved = copy.save(); }).join();
+      saved_mb = resident_mb();
+      malloc_trim(0);
+      trimmed_mb = resident_mb();
+    } else {
+      Snapshot copy = doc.snapshot();
+      take_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+      taken_mb = resident_mb();
+      std::thread([&] { saved = copy.save(); }).join();
+      saved_mb = resident_mb();
+      malloc_trim(0);
+      trimmed_mb = resident_mb();
+    }
+    benchmark::DoNotOptimize(saved.data());
+  }
+  state.counters["open_MB"] = open_mb;
+  state.counters["taken_MB"] = taken_mb;
+  state.counters["saved_MB"] = saved_mb;
+  state.counters["saved_over_open"] = saved_mb / open_mb;
+  state.counters["trimmed_MB"] = trimmed_mb;
+  state.counters["trimmed_over_open"] = trimmed_mb / open_mb;
+  state.counters["take_ms"] = take_ms;
+}
+BENCHMARK(BM_SaverCopyOfMillionCells)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

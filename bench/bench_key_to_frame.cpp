@@ -5,8 +5,11 @@
 // index), the next frame's poll (the save hand-off to the save worker), layout, painting with
 // the column fit it causes, and the scene rendered into a 1280 x 800 offscreen image.
 //
-// Each edit starts with no save in flight, so each pays the save hand-off. The first edit of a
-// session (which builds what later edits recalculate from) is reported on its own.
+// Each edit starts with no save in flight, so each pays the save hand-off. The first edit after
+// opening is reported on its own. What edits recalculate from is built on a worker once the
+// workbook is shown; the first edit comes once it is built, as a typed value takes the user
+// longer, and the time from the first frame with data until it is built is reported beside it
+// (an edit before then waits for the rest of the build).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <stdlib.h>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -46,10 +50,6 @@ using quillo::bench::percentile;
 
 constexpr std::uint32_t kWidth = 1280, kHeight = 800;
 
-// The mixed sheet of the refresh benchmark, as the workbook's only sheet.
-void write_mixed_sheet(Document& doc) {
-  quillo::bench::write_mixed_sheet(doc, 0);
-}
 
 // A1 = 1 and each cell below it the one above plus one.
 constexpr std::uint32_t kChainLength = 1000000;
@@ -64,7 +64,7 @@ void write_chain_sheet(Document& doc) {
 // its own that is removed at the end.
 class Session {
  public:
-  explicit Session(void (*write_sheet)(Document&)) {
+  explicit Session(const std::function<void(Document&)>& write_sheet) {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillo-key-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
     ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
@@ -84,6 +84,12 @@ class Session {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     frame();
+    const auto shown = Clock::now();
+    while (app_.projection().recalc_building()) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    engine_ready_ms = ms_since(shown);
   }
   ~Session() {
     settle();
@@ -147,6 +153,8 @@ class Session {
   }
 
   std::vector<double> key_ms, frame_ms, render_ms;
+  // From the first frame with data until later edits' engine was built.
+  double engine_ready_ms = 0;
 
   const quillo::SheetCellStore& cells() const { return app_.grid().cells().store(); }
 
@@ -158,16 +166,20 @@ class Session {
   ui::host::FrameDriver driver_{app_, state_, info_, ui::tokens::light_theme()};
 };
 
-// 200 typed numbers at random input cells of the 200,000-cell mixed sheet, after a first edit
-// reported on its own. After each, the cell and its row's first formula show the new result.
+// Typed numbers at random input cells of the mixed sheet (10 cells a row; 200,000, 1,000,000
+// and 5,000,000 cells), after a first edit reported on its own: 200 of them, fewer on the larger
+// sheets, where each waits for a longer save. After each, the cell and its row's first formula
+// show the new result.
 void BM_KeyToFrameMixed(benchmark::State& state) {
-  Session session(write_mixed_sheet);
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  const int edits = static_cast<int>(state.range(1));
+  Session session([rows](Document& doc) { quillo::bench::write_mixed_sheet(doc, 0, rows); });
   std::mt19937 random(22);
   std::vector<double> samples;
   double first = 0;
   for (auto _ : state) {
-    for (int i = 0; i <= 200; ++i) {
-      const std::uint32_t row = random() % kMixedRows, col = random() % 3;
+    for (int i = 0; i <= edits; ++i) {
+      const std::uint32_t row = random() % rows, col = random() % 3;
       const auto typed = static_cast<double>(random() % 1000);
       session.settle();
       session.type_into({col, row}, fmt::format("{}", typed));
@@ -180,12 +192,20 @@ void BM_KeyToFrameMixed(benchmark::State& state) {
     }
   }
   state.counters["first_ms"] = first;
+  state.counters["engine_ready_ms"] = session.engine_ready_ms;
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);
+  state.counters["max_ms"] = percentile(samples, 1.0);
   state.counters["cells"] = static_cast<double>(session.cells().value_count());
   session.report_stages(state);
 }
-BENCHMARK(BM_KeyToFrameMixed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeyToFrameMixed)
+    ->Args({kMixedRows, 200})
+    ->Args({5 * kMixedRows, 40})
+    ->Args({25 * kMixedRows, 20})
+    ->ArgNames({"rows", "edits"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The head (A1, which every cell of the chain follows) and the tail of a 1,000,000-cell chain,
 // edited in turn. After each the tail shows the chain's new end.
@@ -213,6 +233,7 @@ void BM_KeyToFrameChain(benchmark::State& state) {
     }
   }
   state.counters["first_ms"] = first;
+  state.counters["engine_ready_ms"] = session.engine_ready_ms;
   state.counters["head_p50_ms"] = percentile(head, 0.50);
   state.counters["head_max_ms"] = percentile(head, 1.0);
   state.counters["tail_p50_ms"] = percentile(tail, 0.50);

@@ -3,7 +3,6 @@
 // The stages of that refresh are measured on their own beside it.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
 #include "formula/incremental_recalc.h"
+#include "heap_in_use.h"
 #include "run_benchmarks.h"
 
 namespace {
@@ -278,9 +278,9 @@ void BM_PersistentStateBytes(benchmark::State& state) {
   const auto contents = quillo::doc_read_sheet(w.doc, 0, quillo::Currency::USD);
   quillo::SheetValues values = quillo::evaluate_sheet(contents.raw_inputs);
   for (auto _ : state) {
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = quillo::bench::heap_in_use();
     auto engine = std::make_unique<quillo::IncrementalRecalc>(contents.raw_inputs, values);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = quillo::bench::heap_in_use();
     state.counters["extra_bytes_per_cell"] =
         static_cast<double>(after - before) / static_cast<double>(contents.raw_inputs.size());
   }

@@ -120,10 +120,12 @@ inline bool write_ods_package(const std::filesystem::path& file, const std::stri
 
 // Six columns of inputs and four of formulas per row: neighbour arithmetic, row sums, IF, TEXT,
 // DATE and "&"; drawn in the same order as the recalculation benchmark's sheet.
+// Larger sheets repeat the drawing for more rows.
 inline constexpr std::uint32_t kMixedRows = 20000;
-inline void write_mixed_sheet(zarn::crdt::Document& doc, std::size_t sheet) {
+inline void write_mixed_sheet(zarn::crdt::Document& doc, std::size_t sheet,
+                              std::uint32_t rows = kMixedRows) {
   std::mt19937 random(6);
-  for (std::uint32_t r = 0; r < kMixedRows; ++r) {
+  for (std::uint32_t r = 0; r < rows; ++r) {
     const std::uint32_t n = r + 1;
     const std::uint32_t a = random() % 1000, b1 = random() % 100, b2 = random() % 100;
     const std::uint32_t c = random() % 50, d = random() % 5000, e = 1 + random() % 28;

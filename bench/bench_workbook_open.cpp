@@ -2,7 +2,8 @@
 // shows its cells, with that process's peak RSS (each run is one workbook_open_driver process;
 // the bytes per cell of the document, the derived sheet, the projection, the grid, the search
 // catalogue and a sheet listed as an inactive one is come from one more run that builds them
-// one at a time). And saving after one edit
+// one at a time); the same process then makes one edit and reports the first save's time and
+// the memory it holds once that save is on disk. And saving after one edit
 // of the 1,000,000-cell workbook: the UI thread's hand-off to the save worker, and the time
 // until the worker has the file on disk.
 #include <benchmark/benchmark.h>
@@ -71,18 +72,29 @@ const std::filesystem::path& workbook_data(std::int64_t cells) {
 
 void BM_OpenWorkbookToFirstFrame(benchmark::State& state) {
   const auto& dir = workbook_data(state.range(0));
-  double peak = 0;
+  double peak = 0, open_rss = 0, saved_rss = 0, saved_peak = 0, first_save = 0;
   for (auto _ : state) {
     const auto figures = run_driver(fmt::format("open '{}'", dir.string()));
-    if (!figures.contains("first_frame_ms") ||
+    if (!figures.contains("first_frame_ms") || !figures.contains("first_save_ms") ||
         figures.at("cells") != static_cast<double>(state.range(0))) {
-      state.SkipWithError("the workbook did not open with all its cells");
+      state.SkipWithError("the workbook did not open with all its cells, or its edit was not saved");
       return;
     }
     state.SetIterationTime(figures.at("first_frame_ms") / 1000.0);
     peak = std::max(peak, figures.at("peak_rss_mb"));
+    open_rss = std::max(open_rss, figures.at("open_rss_mb"));
+    saved_rss = std::max(saved_rss, figures.at("saved_rss_mb"));
+    saved_peak = std::max(saved_peak, figures.at("saved_peak_rss_mb"));
+    first_save = std::max(first_save, figures.at("first_save_ms"));
   }
   state.counters["peak_rss_MB"] = peak;
+  // After the first frame: one edit and its save, with what the process holds then (at most
+  // 1.2 times what it held open) and the time until that first save was on disk.
+  state.counters["open_rss_MB"] = open_rss;
+  state.counters["edit_saved_rss_MB"] = saved_rss;
+  state.counters["edit_saved_peak_rss_MB"] = saved_peak;
+  state.counters["edit_saved_vs_open"] = open_rss > 0 ? saved_rss / open_rss : -1;
+  state.counters["first_save_ms"] = first_save;
   const auto parts = run_driver(fmt::format("parts '{}'", dir.string()));
   for (const char* part :
        {"document", "derived_sheet", "projection", "grid", "search_catalogue", "listed_sheet"}) {

@@ -11,7 +11,6 @@
 //
 // The workbook: one sheet "Data" of ten columns, filled row by row: numbers, texts and, in every
 // fifth column, a formula over the row's first cell.
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -36,6 +35,7 @@
 #include "bench_support.h"
 #include "doc/doc_cells.h"
 #include "doc/doc_sheets.h"
+#include "heap_in_use.h"
 #include "persist/workbook_path.h"
 #include "runtime/crdt/document.h"
 #include "runtime/ui/presence.h"
@@ -133,6 +133,16 @@ int write_ods(std::uint64_t cells, const char* file) {
   return quillo::bench::write_ods_package(file, content) ? 0 : 1;
 }
 
+// What the process holds now, in MB.
+double current_rss_mb() {
+  long pages = 0, resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
 double peak_rss_mb() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -183,16 +193,40 @@ int open_workbook(const char* data_dir) {
     std::fputs("the first frame does not show the workbook's values\n", stderr);
     return 1;
   }
-  std::printf("first_frame_ms=%.1f peak_rss_mb=%.1f cells=%zu frames=%zu\n", ms, peak_rss_mb(),
-              values.value_count(), frames);
+  const double open_peak = peak_rss_mb();
+  const double open_rss = current_rss_mb();
+  const std::size_t count = values.value_count();
+
+  // Then one edit, as the window makes it, and its save: the memory the program holds once the
+  // file is on disk, against what it held when the workbook was open.
+  const auto edited = Clock::now();
+  quillo::doc_write_cell_input(state.doc(), 0, 0, 1, "edited");
+  state.doc().commit();
+  while (true) {
+    static_cast<ui::widget::Widget&>(app).poll_background_work(state);
+    frame.paint(app);
+    if (!app.persistence().has_receiver() &&
+        app.persistence().saved_heads() == state.doc().heads()) {
+      break;
+    }
+    if (app.persistence().failure_stamp() || Clock::now() - edited > std::chrono::minutes(10)) {
+      std::fprintf(stderr, "the edit was not saved: %s\n", app.status_line().message().c_str());
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double save_ms = ms_since(edited);
+  std::printf(
+      "first_frame_ms=%.1f peak_rss_mb=%.1f cells=%zu frames=%zu open_rss_mb=%.1f "
+      "first_save_ms=%.1f saved_rss_mb=%.1f saved_peak_rss_mb=%.1f\n",
+      ms, open_peak, count, frames, open_rss, save_ms, current_rss_mb(), peak_rss_mb());
   std::fflush(stdout);
   // What the program frees at exit is not part of opening.
   std::_Exit(0);
 }
 
 std::size_t heap_bytes() {
-  const struct mallinfo2 info = ::mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return quillo::bench::heap_in_use();
 }
 
 // Each part built as the program builds it, its heap growth divided by the cells.

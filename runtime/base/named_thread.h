@@ -1,22 +1,28 @@
 #pragma once
-// Starting a named, detached worker thread. Failing to start is an error value, never an
-// exception; a name longer than Linux's 15 bytes is cut, never a reason to fail. Detached
-// threads are counted while they run, so that whoever ends the process can wait for them or
-// leave without running exit handlers under their feet (a worker still hashing while the
-// crypto library tears itself down at exit crashes).
+// Starting a named worker thread. Failing to start is an error value, never an exception; a
+// name longer than Linux's 15 bytes is cut, never a reason to fail. Every worker is owned by
+// the process's worker list and joined before the process ends (join_worker_threads), so no
+// worker still runs while libraries tear themselves down in exit handlers (a worker still
+// hashing while the crypto library does so crashes). A worker that has returned is joined the
+// next time one starts, so the list stays as short as the work in flight.
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
-#include <mutex>
 #include <expected>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace zarn::base {
 
@@ -29,68 +35,131 @@ inline void name_this_thread(const std::string& name) {
 
 namespace detail {
 
-struct DetachedThreads {
+struct WorkerThreads {
+  struct Worker {
+    std::thread thread;
+    bool returned = false;
+  };
   std::mutex mutex;
   std::condition_variable ended;
+  // Bodies given to workers that have not returned yet (a kept worker's queued bodies count).
   std::size_t running = 0;
+  std::list<Worker> workers;
+  // Asked to let kept workers (serial_worker.h) return once their queue is empty.
+  std::vector<std::function<void()>> stop_requests;
+
+  // Joins the workers whose bodies have returned; the caller holds no lock.
+  void join_returned() {
+    std::list<Worker> returned;
+    {
+      std::lock_guard lock(mutex);
+      for (auto it = workers.begin(); it != workers.end();) {
+        auto next = std::next(it);
+        if (it->returned) returned.splice(returned.end(), workers, it);
+        it = next;
+      }
+    }
+    for (auto& w : returned) w.thread.join();
+  }
 };
 
-inline DetachedThreads& detached_threads() {
-  // Never destroyed: a worker may end after static destructors have run.
-  static auto* threads = new DetachedThreads;
+inline WorkerThreads& worker_threads() {
+  // Never destroyed: the list must outlive static destructors that may still start nothing.
+  static auto* threads = new WorkerThreads;
   return *threads;
+}
+
+inline void count_body_started() {
+  auto& threads = worker_threads();
+  std::lock_guard lock(threads.mutex);
+  ++threads.running;
+}
+
+inline void count_body_ended() {
+  auto& threads = worker_threads();
+  std::lock_guard lock(threads.mutex);
+  --threads.running;
+  threads.ended.notify_all();
+}
+
+// Starts `run` on an owned thread; `run` must not throw.
+inline std::expected<void, std::string> start_owned_thread(std::function<void()> run) {
+  auto& threads = worker_threads();
+  threads.join_returned();
+  std::unique_lock lock(threads.mutex);
+  auto slot = threads.workers.emplace(threads.workers.end());
+  try {
+    slot->thread = std::thread([run = std::move(run), slot, &threads]() mutable {
+      run();
+      std::lock_guard done(threads.mutex);
+      slot->returned = true;
+    });
+  } catch (const std::system_error& e) {
+    threads.workers.erase(slot);
+    return std::unexpected(e.code().message());
+  } catch (const std::exception& e) {
+    threads.workers.erase(slot);
+    return std::unexpected(std::string(e.what()));
+  }
+  return {};
 }
 
 }  // namespace detail
 
-// How many threads started by start_detached_thread have not yet returned from their body.
-inline std::size_t detached_threads_running() {
-  auto& threads = detail::detached_threads();
+// How many bodies given to workers have not yet returned.
+inline std::size_t worker_bodies_running() {
+  auto& threads = detail::worker_threads();
   std::lock_guard lock(threads.mutex);
   return threads.running;
 }
 
-// Waits until every detached thread has returned or `limit` has passed; true when none runs.
-inline bool wait_for_detached_threads(std::chrono::milliseconds limit) {
-  auto& threads = detail::detached_threads();
+// Waits until every body given to a worker has returned or `limit` has passed; true when none
+// runs.
+inline bool wait_for_worker_bodies(std::chrono::milliseconds limit) {
+  auto& threads = detail::worker_threads();
   std::unique_lock lock(threads.mutex);
   return threads.ended.wait_for(lock, limit, [&] { return threads.running == 0; });
 }
 
-// Runs `body` on a new thread named `name` whose handle is dropped at once. On failure the
-// body is destroyed unrun (so a channel sender inside it reads as disconnected) and the
-// system error's text is returned.
-template <class Body>
-std::expected<void, std::string> start_detached_thread(std::string name, Body body) {
-  auto& threads = detail::detached_threads();
+// Lets kept workers return once their queues are empty, then joins every worker thread: for
+// the end of the process, after the last body was given. Blocks until all have returned.
+inline void join_worker_threads() {
+  auto& threads = detail::worker_threads();
+  std::vector<std::function<void()>> stops;
+  std::list<detail::WorkerThreads::Worker> workers;
   {
     std::lock_guard lock(threads.mutex);
-    ++threads.running;
+    stops = threads.stop_requests;
   }
-  auto not_started = [&threads](std::string error) -> std::expected<void, std::string> {
+  for (const auto& stop : stops) stop();
+  {
     std::lock_guard lock(threads.mutex);
-    --threads.running;
-    threads.ended.notify_all();
-    return std::unexpected(std::move(error));
-  };
-  try {
-    std::thread([name = std::move(name), body = std::move(body), &threads]() mutable {
-      name_this_thread(name);
-      {
-        // The body (and everything it captured) is gone before the thread counts as ended.
-        auto run = std::move(body);
-        std::move(run)();
-      }
-      std::lock_guard lock(threads.mutex);
-      --threads.running;
-      threads.ended.notify_all();
-    }).detach();
-  } catch (const std::system_error& e) {
-    return not_started(e.code().message());
-  } catch (const std::exception& e) {
-    return not_started(std::string(e.what()));
+    workers.splice(workers.end(), threads.workers);
   }
-  return {};
+  for (auto& w : workers) w.thread.join();
+}
+
+// Runs `body` on a new worker thread named `name`. On failure the body is destroyed unrun (so a
+// channel sender inside it reads as disconnected) and the system error's text is returned.
+template <class Body>
+std::expected<void, std::string> start_worker_thread(std::string name, Body body) {
+  detail::count_body_started();
+  auto shared = std::make_shared<Body>(std::move(body));
+  auto started = detail::start_owned_thread([name = std::move(name), shared]() mutable {
+    name_this_thread(name);
+    {
+      // The body (and everything it captured) is gone before it counts as ended.
+      auto run = std::move(*shared);
+      shared.reset();
+      std::move(run)();
+    }
+    detail::count_body_ended();
+  });
+  if (!started) {
+    shared.reset();
+    detail::count_body_ended();
+  }
+  return started;
 }
 
 }  // namespace zarn::base

@@ -2,8 +2,9 @@
 // A named worker thread kept for the bodies given to it, which it runs one after another. A
 // thread started per job costs its caller a thread creation each time, and that can stall for
 // milliseconds while the last worker's memory is being unmapped: a save must not hold up the
-// frame that starts it. Bodies count as detached threads while they wait or run, so that
-// whoever ends the process waits for them as for any other worker (named_thread.h).
+// frame that starts it. Queued and running bodies count as worker bodies (named_thread.h), and
+// the thread is owned like any worker: at the end of the process it runs what is queued, then
+// returns and is joined.
 
 #include <condition_variable>
 #include <deque>
@@ -30,51 +31,64 @@ class SerialWorker {
   // destroyed unrun (so a channel sender inside it reads as disconnected) and the system
   // error's text is returned.
   std::expected<void, std::string> post(std::move_only_function<void()> body) {
-    auto& threads = detail::detached_threads();
-    {
-      std::lock_guard lock(threads.mutex);
-      ++threads.running;
-    }
+    detail::count_body_started();
     std::unique_lock lock(mutex_);
-    if (!started_) {
-      try {
-        // Never joined: a worker is made to live as long as the process.
-        std::thread([this] { run(); }).detach();
-        started_ = true;
-      } catch (const std::exception& e) {
+    if (!started_ || stopped_) {
+      // A worker asked to stop has returned (or will once its queue is empty): a body given
+      // after that starts a new thread.
+      if (stopped_) {
+        waiting_.wait(lock, [this] { return !running_; });
+        stopped_ = false;
+      }
+      auto started = detail::start_owned_thread([this] { run(); });
+      if (!started) {
         lock.unlock();
         { auto dropped = std::move(body); }
-        std::lock_guard count(threads.mutex);
-        --threads.running;
-        threads.ended.notify_all();
-        const auto* system = dynamic_cast<const std::system_error*>(&e);
-        return std::unexpected(system ? system->code().message() : std::string(e.what()));
+        detail::count_body_ended();
+        return started;
+      }
+      running_ = true;
+      if (!started_) {
+        started_ = true;
+        std::lock_guard threads(detail::worker_threads().mutex);
+        detail::worker_threads().stop_requests.push_back([this] { stop(); });
       }
     }
     bodies_.push_back(std::move(body));
     lock.unlock();
-    waiting_.notify_one();
+    waiting_.notify_all();
     return {};
   }
 
  private:
+  // The thread returns once its queue is empty.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    waiting_.notify_all();
+  }
+
   void run() {
     name_this_thread(name_);
-    auto& threads = detail::detached_threads();
     for (;;) {
       std::move_only_function<void()> body;
       {
         std::unique_lock lock(mutex_);
-        waiting_.wait(lock, [this] { return !bodies_.empty(); });
+        waiting_.wait(lock, [this] { return !bodies_.empty() || stopped_; });
+        if (bodies_.empty()) {
+          running_ = false;
+          waiting_.notify_all();
+          return;
+        }
         body = std::move(bodies_.front());
         bodies_.pop_front();
       }
       // The body (and everything it captured) is gone before it counts as ended.
       std::move(body)();
       body = nullptr;
-      std::lock_guard lock(threads.mutex);
-      --threads.running;
-      threads.ended.notify_all();
+      detail::count_body_ended();
     }
   }
 
@@ -83,6 +97,8 @@ class SerialWorker {
   std::condition_variable waiting_;
   std::deque<std::move_only_function<void()>> bodies_;
   bool started_ = false;
+  bool running_ = false;  // a thread runs (or is about to) for this worker
+  bool stopped_ = false;
 };
 
 }  // namespace zarn::base

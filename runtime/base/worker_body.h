@@ -1,6 +1,6 @@
 #pragma once
 // Worker bodies run code that may throw (a library, an allocation). An exception that left a
-// detached thread would end the whole program, so each body turns it into its job's error.
+// worker thread would end the whole program, so each body turns it into its job's error.
 
 #include <exception>
 #include <new>

@@ -58,12 +58,33 @@ void DocState::truncate_actors(std::size_t count) {
   rank_actors(actors, actor_rank);
 }
 
-std::vector<ChangeHash> DocState::head_hashes() const {
+namespace {
+std::vector<ChangeHash> sorted_hashes(const SharedLog<Change>& changes,
+                                      const std::vector<std::uint32_t>& heads) {
   std::vector<ChangeHash> out;
   out.reserve(heads.size());
   for (std::uint32_t h : heads) out.push_back(changes[h].hash);
   std::sort(out.begin(), out.end());
   return out;
+}
+}  // namespace
+
+std::vector<ChangeHash> DocState::head_hashes() const {
+  return sorted_hashes(changes, heads);
+}
+
+LogSnapshot::LogSnapshot(DocState& doc)
+    : actors(doc.actors),
+      changes(doc.changes.share()),
+      change_deps(doc.change_deps.share()),
+      ops(doc.ops.share()),
+      preds(doc.preds.share()),
+      texts(doc.texts.share()),
+      keys(doc.keys.share()),
+      heads(doc.heads) {}
+
+std::vector<ChangeHash> LogSnapshot::head_hashes() const {
+  return sorted_hashes(changes, heads);
 }
 
 std::optional<std::uint32_t> DocState::find_key(std::string_view key) const {
@@ -168,7 +189,7 @@ Value DocState::value_of(std::uint32_t index) const {
 namespace {
 constexpr std::size_t kNotFound = SIZE_MAX;
 // Searches from the back: the operations a write supersedes are almost always the latest.
-std::size_t find_from_back(std::span<const std::uint32_t> slot_ops, const std::vector<Op>& ops,
+std::size_t find_from_back(std::span<const std::uint32_t> slot_ops, const SharedLog<Op>& ops,
                            OpId id, std::uint64_t& work) {
   for (std::size_t i = slot_ops.size(); i-- > 0;) {
     ++work;
@@ -176,7 +197,7 @@ std::size_t find_from_back(std::span<const std::uint32_t> slot_ops, const std::v
   }
   return kNotFound;
 }
-std::size_t find_from_back(std::span<const DeadOp> slot_ops, const std::vector<Op>& ops, OpId id,
+std::size_t find_from_back(std::span<const DeadOp> slot_ops, const SharedLog<Op>& ops, OpId id,
                            std::uint64_t& work) {
   for (std::size_t i = slot_ops.size(); i-- > 0;) {
     ++work;
@@ -417,7 +438,7 @@ std::expected<void, std::string> DocState::integrate_change(Change c, const Chan
         fmt::format("change {} of actor {} has impossible operation counters", c.seq, who()));
   }
   for (std::uint32_t i = 0; i < c.op_count; ++i)
-    ops[c.op_begin + i].id = OpId{c.start_op + i, c.actor};
+    ops.mut(c.op_begin + i).id = OpId{c.start_op + i, c.actor};
   c.hash = known != nullptr ? *known : hash_change(*this, c);
   if (change_index.contains(c.hash)) {
     return std::unexpected(
@@ -468,7 +489,7 @@ std::optional<ChangeHash> DocState::commit() {
   c.op_count = static_cast<std::uint32_t>(ops.size() - pending_begin);
   c.dep_begin = static_cast<std::uint32_t>(change_deps.size());
   c.dep_count = static_cast<std::uint32_t>(heads.size());
-  change_deps.insert(change_deps.end(), heads.begin(), heads.end());
+  change_deps.append(heads.begin(), heads.end());
   c.hash = hash_change(*this, c);
   register_change(c);
   undo.clear();
@@ -479,8 +500,8 @@ std::optional<ChangeHash> DocState::commit() {
 std::size_t DocState::rollback() {
   const std::size_t count = ops.size() - pending_begin;
   undo_to(0);
-  if (count != 0) preds.resize(ops[pending_begin].pred_begin);
-  ops.resize(pending_begin);
+  if (count != 0) preds.truncate(ops[pending_begin].pred_begin);
+  ops.truncate(pending_begin);
   texts.truncate(committed_texts);
   max_op = committed_max_op;
   return count;
@@ -499,9 +520,9 @@ void DocState::restore(const Checkpoint& cp) {
     actor_changes[c.actor].pop_back();
     changes.pop_back();
   }
-  change_deps.resize(cp.change_deps);
-  ops.resize(cp.ops);
-  preds.resize(cp.preds);
+  change_deps.truncate(cp.change_deps);
+  ops.truncate(cp.ops);
+  preds.truncate(cp.preds);
   texts.truncate(cp.texts);
   committed_texts = cp.texts;
   while (keys.size() > cp.keys) pop_key();

@@ -17,6 +17,7 @@
 #include "runtime/crdt/inline_vector.h"
 #include "runtime/crdt/key_table.h"
 #include "runtime/crdt/packed_scalar.h"
+#include "runtime/crdt/shared_log.h"
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
@@ -62,11 +63,22 @@ struct Op {
 };
 static_assert(sizeof(Op) == 40);
 
+// A run of elements of a log, between two of its iterators.
+template <class It>
+struct Run {
+  It first, last;
+  It begin() const { return first; }
+  It end() const { return last; }
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+  bool empty() const { return first == last; }
+};
+
 // The predecessors of ops[index].
-inline std::span<const OpId> op_preds(const std::vector<Op>& ops, const std::vector<OpId>& preds,
-                                      std::size_t index) {
+template <class Ops, class Preds>
+auto op_preds(const Ops& ops, const Preds& preds, std::size_t index) {
   const std::size_t end = index + 1 < ops.size() ? ops[index + 1].pred_begin : preds.size();
-  return std::span<const OpId>(preds).subspan(ops[index].pred_begin, end - ops[index].pred_begin);
+  return Run<typename Preds::const_iterator>{preds.begin() + ops[index].pred_begin,
+                                             preds.begin() + end};
 }
 
 struct Change {
@@ -209,9 +221,9 @@ class DocState {
                                   : actor_rank[a.actor] < actor_rank[b.actor];
   }
 
-  // The change log, in causal order.
-  std::vector<Change> changes;
-  std::vector<std::uint32_t> change_deps;
+  // The change log, in causal order. The log arrays are shared with forks and snapshots.
+  SharedLog<Change> changes;
+  SharedLog<std::uint32_t> change_deps;
   std::unordered_map<ChangeHash, std::uint32_t, HashOfChangeHash> change_index;
   std::vector<std::uint32_t> heads;      // change indices
   std::vector<std::uint32_t> head_slot;  // per change: its position in heads, or kNotHead
@@ -220,8 +232,8 @@ class DocState {
   std::vector<ChangeHash> head_hashes() const;
 
   // Operations of all changes, then the pending local ones.
-  std::vector<Op> ops;
-  std::vector<OpId> preds;
+  SharedLog<Op> ops;
+  SharedLog<OpId> preds;
   TextArena texts;  // the text values of ops
   std::uint32_t pending_begin = 0;
   std::size_t committed_texts = 0;
@@ -256,7 +268,7 @@ class DocState {
   MapEntry* find_entry(Object& obj, std::uint32_t key);
   Value value_of(std::uint32_t op) const;
   Scalar scalar_of(const Op& op) const { return unpack_scalar(op.value(), texts); }
-  std::span<const OpId> preds_of(std::size_t index) const { return op_preds(ops, preds, index); }
+  auto preds_of(std::size_t index) const { return op_preds(ops, preds, index); }
 
   // Applies ops[index]; on failure nothing of it was applied.
   std::expected<void, std::string> apply_op(std::uint32_t index);
@@ -294,6 +306,23 @@ class DocState {
   void supersede(std::uint32_t object, std::uint32_t pos, Slot& slot, OpId pred);
   void undo_to(std::size_t mark);
   void pop_key();
+};
+
+// The committed log of a document as it was when taken: what saving and merging read. Shares
+// the document's storage, and is only read once made, so it may be read on another thread
+// while the document goes on.
+struct LogSnapshot {
+  explicit LogSnapshot(DocState& doc);  // `doc` has no pending operation
+  std::vector<ActorId> actors;
+  SharedLog<Change> changes;
+  SharedLog<std::uint32_t> change_deps;
+  SharedLog<Op> ops;
+  SharedLog<OpId> preds;
+  TextArena texts;
+  KeyTable keys;
+  std::vector<std::uint32_t> heads;
+  auto preds_of(std::size_t index) const { return op_preds(ops, preds, index); }
+  std::vector<ChangeHash> head_hashes() const;
 };
 
 // Canonical bytes of a change, hashed with SHA-256 (change_hash.cpp).

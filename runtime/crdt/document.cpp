@@ -90,7 +90,7 @@ std::uint32_t local_op(DocState& doc, const Object& target, Action action,
   const auto object = static_cast<std::uint32_t>(&target - doc.objects.data());
   const std::uint32_t index = doc.new_local_op(obj, action);
   for (const std::uint32_t s : supersedes) doc.preds.push_back(doc.ops[s].id);
-  fill(doc.ops[index]);
+  fill(doc.ops.mut(index));
   fatal_if_failed(doc.apply_local_op(index, object));
   return index;
 }
@@ -111,23 +111,51 @@ std::expected<Document, Error> Document::load(std::span<const std::uint8_t> byte
   return Document(std::move(*state));
 }
 
+namespace {
+
+template <class Log>
+std::expected<std::vector<std::uint8_t>, Document::TooLarge> save_log(const Log& log,
+                                                                      std::size_t max_bytes) {
+  const std::vector<std::uint8_t> body = detail::encode_body(log);
+  if (!detail::body_within_limit(body.size(), max_bytes)) {
+    return std::unexpected(Document::TooLarge{body.size()});
+  }
+  std::vector<std::uint8_t> sealed = detail::seal_body(body);
+  if (!detail::form_within_limit(sealed.size(), max_bytes)) {
+    return std::unexpected(Document::TooLarge{sealed.size()});
+  }
+  return sealed;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> Document::save() {
   state_->commit();
-  const std::vector<std::uint8_t> body = detail::encode_body(*state_);
-  return detail::seal_body(body);
+  return detail::seal_body(detail::encode_body(*state_));
 }
 
 std::expected<std::vector<std::uint8_t>, Document::TooLarge> Document::save(std::size_t max_bytes) {
   state_->commit();
-  const std::vector<std::uint8_t> body = detail::encode_body(*state_);
-  if (!detail::body_within_limit(body.size(), max_bytes)) {
-    return std::unexpected(TooLarge{body.size()});
-  }
-  std::vector<std::uint8_t> sealed = detail::seal_body(body);
-  if (!detail::form_within_limit(sealed.size(), max_bytes)) {
-    return std::unexpected(TooLarge{sealed.size()});
-  }
-  return sealed;
+  return save_log(*state_, max_bytes);
+}
+
+Snapshot Document::snapshot() {
+  state_->commit();
+  return Snapshot(std::make_shared<const detail::LogSnapshot>(*state_));
+}
+
+std::vector<ChangeHash> Snapshot::heads() const {
+  return state_->head_hashes();
+}
+std::size_t Snapshot::change_count() const {
+  return state_->changes.size();
+}
+std::vector<std::uint8_t> Snapshot::save() const {
+  return detail::seal_body(detail::encode_body(*state_));
+}
+std::expected<std::vector<std::uint8_t>, Document::TooLarge> Snapshot::save(
+    std::size_t max_bytes) const {
+  return save_log(*state_, max_bytes);
 }
 
 Document Document::fork() {
@@ -144,6 +172,12 @@ Document Document::fork(const ActorId& actor) {
 
 std::expected<void, Error> Document::merge(const Document& other) {
   if (&other == this) return {};
+  auto merged = detail::merge_into(*state_, *other.state_);
+  if (!merged) return error(std::move(merged.error()));
+  return {};
+}
+
+std::expected<void, Error> Document::merge(const Snapshot& other) {
   auto merged = detail::merge_into(*state_, *other.state_);
   if (!merged) return error(std::move(merged.error()));
   return {};

@@ -29,7 +29,10 @@ namespace zarn::crdt {
 namespace detail {
 class DocState;
 struct ChangeSetState;
+struct LogSnapshot;
 }  // namespace detail
+
+class Snapshot;
 
 // Committed changes of one document since some state of it, without the rest of its history:
 // what another document that holds that state needs to catch up (Document::changes_since and
@@ -82,6 +85,12 @@ class Document {
   // creating a change of its own. Commits pending operations of this document first. On failure
   // this document is left as it was.
   std::expected<void, Error> merge(const Document& other);
+  // The same for the changes of a snapshot (of this document or another).
+  std::expected<void, Error> merge(const Snapshot& other);
+
+  // The committed history as it is now, sharing this document's storage (commits pending
+  // operations first). Costs the number of storage chunks, not the changes.
+  Snapshot snapshot();
 
   // Takes over the whole history of `other` when this document has none (no committed change,
   // no pending operation): what merging it in would build, without copying it. This document
@@ -186,6 +195,25 @@ class Document {
  private:
   explicit Document(std::unique_ptr<detail::DocState> state);
   std::unique_ptr<detail::DocState> state_;
+};
+
+// The committed history of a document as it was when taken, sharing the document's storage:
+// what saving it or merging it needs, without the document's object tree. Only read once made,
+// so a copy may be saved on another thread while the document goes on being written, merged or
+// destroyed. Copies share the same state.
+class Snapshot {
+ public:
+  // As Document::heads, save and save(max_bytes) would answer for the document when taken:
+  // the saved bytes are the same.
+  std::vector<ChangeHash> heads() const;
+  std::vector<std::uint8_t> save() const;
+  std::expected<std::vector<std::uint8_t>, Document::TooLarge> save(std::size_t max_bytes) const;
+  std::size_t change_count() const;
+
+ private:
+  friend class Document;
+  explicit Snapshot(std::shared_ptr<const detail::LogSnapshot> state) : state_(std::move(state)) {}
+  std::shared_ptr<const detail::LogSnapshot> state_;
 };
 
 }  // namespace zarn::crdt

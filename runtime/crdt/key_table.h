@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/crdt/packed_scalar.h"
+#include "runtime/crdt/shared_log.h"
 
 namespace zarn::crdt::detail {
 
@@ -21,6 +22,13 @@ class KeyTable {
     text_.truncate(static_cast<std::size_t>(starts_.back()));
     starts_.pop_back();
   }
+  // A copy to read only, sharing the storage.
+  KeyTable share() {
+    KeyTable out;
+    out.text_ = text_.share();
+    out.starts_ = starts_.share();
+    return out;
+  }
   void reserve(std::size_t count, std::size_t bytes) {
     starts_.reserve(count);
     text_.reserve(bytes);
@@ -28,7 +36,7 @@ class KeyTable {
 
  private:
   TextArena text_;
-  std::vector<std::uint64_t> starts_;
+  SharedLog<std::uint64_t> starts_;
 };
 
 }  // namespace zarn::crdt::detail

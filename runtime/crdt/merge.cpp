@@ -11,7 +11,8 @@ namespace zarn::crdt::detail {
 
 namespace {
 
-std::vector<std::uint32_t> missing_changes(const DocState& target, const DocState& source) {
+template <class Log>
+std::vector<std::uint32_t> missing_changes(const DocState& target, const Log& source) {
   std::vector<std::uint32_t> out;
   std::vector<std::uint32_t> stack;
   std::vector<bool> seen(source.changes.size(), false);
@@ -36,12 +37,14 @@ std::vector<std::uint32_t> missing_changes(const DocState& target, const DocStat
   return out;
 }
 
-// What copying changes needs of where they come from: a whole document, or a change set.
-struct DocSource {
-  const DocState& doc;
-  const std::vector<Change>& changes() const { return doc.changes; }
-  const std::vector<Op>& ops() const { return doc.ops; }
-  const std::vector<OpId>& preds() const { return doc.preds; }
+// What copying changes needs of where they come from: the log of a document (or of a snapshot
+// of one), or a change set.
+template <class Log>
+struct LogSource {
+  const Log& doc;
+  const auto& changes() const { return doc.changes; }
+  const auto& ops() const { return doc.ops; }
+  const auto& preds() const { return doc.preds; }
   std::size_t actor_count() const { return doc.actors.size(); }
   const ActorId& actor(std::uint32_t a) const { return doc.actors[a]; }
   std::string_view key(std::uint32_t k) const { return doc.keys[k]; }
@@ -136,13 +139,22 @@ std::expected<void, std::string> copy_changes(DocState& target, const Source& so
   return {};
 }
 
-}  // namespace
-
-std::expected<void, std::string> merge_into(DocState& target, const DocState& source) {
+template <class Log>
+std::expected<void, std::string> merge_log(DocState& target, const Log& source) {
   target.commit();
   const std::vector<std::uint32_t> missing = missing_changes(target, source);
   if (missing.empty()) return {};
-  return copy_changes(target, DocSource{source}, missing);
+  return copy_changes(target, LogSource<Log>{source}, missing);
+}
+
+}  // namespace
+
+std::expected<void, std::string> merge_into(DocState& target, const DocState& source) {
+  return merge_log(target, source);
+}
+
+std::expected<void, std::string> merge_into(DocState& target, const LogSnapshot& source) {
+  return merge_log(target, source);
 }
 
 ChangeSetState extract_changes(const DocState& doc, std::span<const std::uint32_t> which) {

@@ -11,6 +11,7 @@ namespace zarn::crdt::detail {
 
 // Applies the source's committed changes that the target lacks; on failure the target is restored.
 std::expected<void, std::string> merge_into(DocState& target, const DocState& source);
+std::expected<void, std::string> merge_into(DocState& target, const LogSnapshot& source);
 
 // Some changes of a document, in its log order, without the rest of its history: actors and
 // keys are numbered within the set, and dependencies are named by hash.

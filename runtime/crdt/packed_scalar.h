@@ -4,48 +4,61 @@
 // another in one buffer, so a document of a million small values makes no allocation per value.
 
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/crdt/scalar_codec.h"
+#include "runtime/crdt/shared_log.h"
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
 
-// Texts, each a LEB128 length and its bytes; named by the offset where it starts.
+// Texts, each a LEB128 length and its bytes; named by the offset where it starts. A text is
+// contiguous (it never straddles two chunks of the storage), and the storage is shared with
+// snapshots of the document (see SharedLog).
 class TextArena {
  public:
+  TextArena() = default;
   std::uint64_t add(std::string_view text) {
-    const std::uint64_t at = bytes_.size();
+    char length[10];
+    std::size_t head = 0;
     std::uint64_t n = text.size();
     while (n >= 0x80) {
-      bytes_.push_back(static_cast<char>(n | 0x80));
+      length[head++] = static_cast<char>(n | 0x80);
       n >>= 7;
     }
-    bytes_.push_back(static_cast<char>(n));
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    length[head++] = static_cast<char>(n);
+    const std::size_t at = bytes_.append_run(head + text.size());
+    char* out = bytes_.run(at);
+    std::memcpy(out, length, head);
+    if (!text.empty()) std::memcpy(out + head, text.data(), text.size());
     return at;
   }
   // `at` was answered by add.
   std::string_view at(std::uint64_t offset) const {
-    std::size_t pos = static_cast<std::size_t>(offset);
+    const char* in = bytes_.run(static_cast<std::size_t>(offset));
+    std::size_t pos = 0;
     std::uint64_t n = 0;
     for (int shift = 0;; shift += 7) {
-      const auto b = static_cast<std::uint8_t>(bytes_[pos++]);
+      const auto b = static_cast<std::uint8_t>(in[pos++]);
       n |= static_cast<std::uint64_t>(b & 0x7f) << shift;
       if ((b & 0x80) == 0) break;
     }
-    return {bytes_.data() + pos, static_cast<std::size_t>(n)};
+    return {in + pos, static_cast<std::size_t>(n)};
   }
   std::size_t size() const { return bytes_.size(); }
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   // Drops the texts added after the arena had `bytes` bytes.
-  void truncate(std::size_t bytes) { bytes_.resize(bytes); }
+  void truncate(std::size_t bytes) { bytes_.truncate(bytes); }
+  // A copy to read only, sharing the storage.
+  TextArena share() { return TextArena(bytes_.share()); }
 
  private:
-  std::vector<char> bytes_;
+  explicit TextArena(SharedLog<char> bytes) : bytes_(std::move(bytes)) {}
+  SharedLog<char> bytes_;
 };
 
 struct PackedScalar {

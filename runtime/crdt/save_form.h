@@ -63,7 +63,12 @@ constexpr bool form_within_limit(std::uint64_t form_bytes, std::uint64_t max_byt
   return form_bytes <= max_bytes;
 }
 
-std::vector<std::uint8_t> encode_body(const DocState& doc);
+// The body of a committed log: a document's (whose pending operations it leaves out) or a
+// snapshot's.
+template <class Log>
+std::vector<std::uint8_t> encode_body(const Log& doc);
+extern template std::vector<std::uint8_t> encode_body(const DocState&);
+extern template std::vector<std::uint8_t> encode_body(const LogSnapshot&);
 // Compresses a body and frames it with the header and checksum.
 std::vector<std::uint8_t> seal_body(std::span<const std::uint8_t> body);
 std::expected<std::unique_ptr<DocState>, std::string> decode_document(

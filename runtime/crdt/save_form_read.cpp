@@ -186,7 +186,7 @@ class BodyDecoder {
     c.op_count = static_cast<std::uint32_t>(raw.op_count);
     c.dep_begin = static_cast<std::uint32_t>(doc_->change_deps.size());
     c.dep_count = raw.dep_count;
-    doc_->change_deps.insert(doc_->change_deps.end(), deps_.begin() + raw.dep_begin,
+    doc_->change_deps.append(deps_.begin() + raw.dep_begin,
                              deps_.begin() + raw.dep_begin + raw.dep_count);
     const auto actor_ref = [&](std::uint64_t a, std::uint32_t& out) {
       if (a >= actor_count_) return false;

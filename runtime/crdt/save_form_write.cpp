@@ -27,7 +27,8 @@ std::array<std::uint8_t, 8> short_checksum(std::span<const std::uint8_t> bytes) 
   return out;
 }
 
-std::vector<std::uint8_t> encode_body(const DocState& doc) {
+template <class Log>
+std::vector<std::uint8_t> encode_body(const Log& doc) {
   std::vector<std::uint32_t> file_actor(doc.actors.size(), kNone);
   std::vector<std::uint32_t> actor_order;
   for (const Change& c : doc.changes) {
@@ -130,6 +131,9 @@ std::vector<std::uint8_t> encode_body(const DocState& doc) {
   }
   return std::move(out.bytes);
 }
+
+template std::vector<std::uint8_t> encode_body(const DocState&);
+template std::vector<std::uint8_t> encode_body(const LogSnapshot&);
 
 std::vector<std::uint8_t> seal_body(std::span<const std::uint8_t> body) {
   if (body.size() > UINT32_MAX) {

@@ -1,12 +1,11 @@
 #pragma once
-// The system clipboard behind the toolkit's clipboard interface. Copying is synchronous.
-// Pasting text another program owns waits for its answer by running the main loop for at most
-// a second; while it waits, `busy` is set and the host leaves the widget alone.
+// The system clipboard behind the toolkit's clipboard interface. Copying is synchronous. A read
+// of text another program owns is asynchronous and has no time limit: its answer arrives in
+// the main loop whenever the owner has sent everything, and dropping the read cancels it.
 
 #include <gdk/gdk.h>
 
-#include <optional>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "runtime/ui/clipboard.h"
@@ -15,13 +14,12 @@ namespace zarn::ui::host {
 
 class GdkTextClipboard final : public text_selection::Clipboard {
  public:
-  GdkTextClipboard(GdkClipboard* clipboard, bool* busy) : clipboard_(clipboard), busy_(busy) {}
+  explicit GdkTextClipboard(GdkClipboard* clipboard) : clipboard_(clipboard) {}
   bool set_text(std::string_view text) override;
-  std::optional<std::string> text() override;
+  std::unique_ptr<text_selection::ClipboardRead> read_text() override;
 
  private:
   GdkClipboard* clipboard_;
-  bool* busy_;
 };
 
 }  // namespace zarn::ui::host

@@ -6,7 +6,6 @@
 #include <optional>
 
 namespace zarn::ui::host {
-namespace {
 
 struct PickCall {
   portal::PickRequest request;
@@ -15,12 +14,16 @@ struct PickCall {
   std::condition_variable answered;
   std::optional<portal::PickAnswer> answer;
 
+  // The first answer stands: a close may have answered already.
   void finish(portal::PickAnswer value) {
     std::lock_guard lock(mutex);
+    if (answer) return;
     answer = std::move(value);
     answered.notify_all();
   }
 };
+
+namespace {
 
 using CallPtr = std::shared_ptr<PickCall>;
 
@@ -79,11 +82,29 @@ portal::PickAnswer NativeFileChooser::pick(const portal::PickRequest& request) {
   auto call = std::make_shared<PickCall>();
   call->request = request;
   call->parent = parent_;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return portal::Cancelled{};
+    std::erase_if(waiting_, [](const auto& w) { return w.expired(); });
+    waiting_.push_back(call);
+  }
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, open_chooser, new CallPtr(call),
                              drop_call);
   std::unique_lock lock(call->mutex);
   call->answered.wait(lock, [&] { return call->answer.has_value(); });
   return std::move(*call->answer);
+}
+
+void NativeFileChooser::close() {
+  std::vector<std::weak_ptr<PickCall>> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    waiting.swap(waiting_);
+  }
+  for (const auto& w : waiting) {
+    if (auto call = w.lock()) call->finish(portal::Cancelled{});
+  }
 }
 
 }  // namespace zarn::ui::host

@@ -5,6 +5,10 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "runtime/ui/portal.h"
 
 namespace zarn::ui::host {
@@ -13,9 +17,15 @@ class NativeFileChooser final : public portal::FileChooser {
  public:
   explicit NativeFileChooser(GtkWindow* parent) : parent_(parent) {}
   portal::PickAnswer pick(const portal::PickRequest& request) override;
+  // The window is going away: every pick still waiting answers as a cancel, and so does any
+  // later one, so that no pick thread waits for a main loop that has ended.
+  void close();
 
  private:
   GtkWindow* parent_;
+  std::mutex mutex_;
+  bool closed_ = false;
+  std::vector<std::weak_ptr<struct PickCall>> waiting_;
 };
 
 }  // namespace zarn::ui::host

@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -26,8 +27,7 @@
 namespace zarn::ui::host {
 namespace {
 
-// After the window closes, background work (a save in flight) gets this long to finish.
-constexpr gint64 kDrainMicros = 3'000'000;
+// How often a close looks whether the background work it waits for has ended.
 constexpr guint kDrainPollMillis = 10;
 // The accessibility tree is read again after a painted frame, at most this often: typing fast
 // costs one read per burst, and a screen reader hears the change within a tenth of a second.
@@ -52,17 +52,19 @@ struct Host {
   std::vector<std::pair<std::string, a11y::ActivationKind>> activations;
   // Where the pointer was last seen over the area: GTK's scroll events carry no position.
   double pointer_x = 0.0, pointer_y = 0.0;
-  bool busy = false;  // a paste is waiting: the widget is inside a call already
+  // A close waits with the window up until every change is on disk; a second close request
+  // cuts the wait short.
   bool closing = false;
+  bool close_announced = false;
+  bool cut_short = false;
   bool exit_after_first_frame = false;
-  gint64 drain_deadline = 0;
 
   Size size() const {
     return {static_cast<double>(gtk_widget_get_width(area)),
             static_cast<double>(gtk_widget_get_height(area))};
   }
   void send(const event::Event& ev, event::Modifiers mods) {
-    if (busy || closing) return;
+    if (closing) return;
     driver->handle_event(ev, mods);
     gtk_widget_queue_draw(area);
   }
@@ -93,9 +95,12 @@ void run_activations(Host* host) {
 
 gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
   auto* host = static_cast<Host*>(data);
-  if (host->busy || host->closing) return G_SOURCE_CONTINUE;
-  sync_access(host);
-  run_activations(host);
+  // While a close waits, the window goes on being drawn (it says what it waits for) but takes
+  // no more input.
+  if (!host->closing) {
+    sync_access(host);
+    run_activations(host);
+  }
   if (host->driver->frame(host->size(), clock::now())) {
     gtk_widget_queue_draw(host->area);
     host->access_stale = true;
@@ -114,37 +119,62 @@ void on_draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 
 gboolean drain(gpointer data) {
   auto* host = static_cast<Host*>(data);
-  if (host->busy) return G_SOURCE_CONTINUE;
-  host->widget->poll_background_work(*host->state);
-  if (host->widget->background_work_pending(*host->state) &&
-      g_get_monotonic_time() < host->drain_deadline) {
-    return G_SOURCE_CONTINUE;
+  if (host->cut_short) return G_SOURCE_REMOVE;
+  if (!std::exchange(host->close_announced, true)) {
+    host->widget->close_requested(*host->state);
+    gtk_widget_queue_draw(host->area);
   }
+  host->widget->poll_background_work(*host->state);
+  if (host->widget->background_work_pending(*host->state)) return G_SOURCE_CONTINUE;
   g_main_loop_quit(host->loop);
   return G_SOURCE_REMOVE;
 }
 
 void begin_close(Host* host) {
-  if (host->closing) return;
+  if (host->closing) {
+    // Asked again while waiting: the user will not wait for the save. What is lost is said
+    // when the loop has ended.
+    host->cut_short = true;
+    g_main_loop_quit(host->loop);
+    return;
+  }
   host->closing = true;
-  host->drain_deadline = g_get_monotonic_time() + kDrainMicros;
-  gtk_widget_set_visible(host->window, FALSE);
   g_timeout_add(kDrainPollMillis, drain, host);
 }
 
-// The display is gone: the same drain as a close, run here without the main loop (which would
-// touch the display), then the caller ends the process.
+// Set by a signal that asks for the end while the display is gone and no main loop runs.
+volatile std::sig_atomic_t stop_requested_without_display = 0;
+void on_stop_without_display(int) {
+  stop_requested_without_display = 1;
+}
+
+// Says on standard error what ending now loses; answers the exit status that goes with it.
+int report_unsaved(Host* host) {
+  const auto unsaved = host->widget->unsaved_changes(*host->state);
+  if (!unsaved) return 0;
+  const std::string& name = host->config->program_name.empty() ? host->config->application_id
+                                                               : host->config->program_name;
+  fmt::print(stderr, "{}: {}\n", name, *unsaved);
+  std::fflush(stderr);
+  return 1;
+}
+
+// The display is gone: the same wait as a close, run here without the main loop (which would
+// touch the display), then the process ends. A termination signal cuts the wait short, as a
+// second close request does.
 void drain_without_display(Host* host) {
   host->closing = true;
-  const gint64 deadline = g_get_monotonic_time() + kDrainMicros;
-  while (true) {
+  struct sigaction stop {};
+  stop.sa_handler = on_stop_without_display;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &stop, nullptr);
+  host->widget->close_requested(*host->state);
+  while (stop_requested_without_display == 0) {
     host->widget->poll_background_work(*host->state);
-    if (!host->widget->background_work_pending(*host->state) ||
-        g_get_monotonic_time() >= deadline) {
-      return;
-    }
+    if (!host->widget->background_work_pending(*host->state)) break;
     g_usleep(kDrainPollMillis * 1000);
   }
+  if (report_unsaved(host) != 0) ::_exit(1);
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -390,19 +420,22 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   host.driver->set_reduced_motion(!animations_enabled());
 
   auto previous_clipboard = text_selection::set_clipboard(
-      std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window), &host.busy));
-  portal::set_file_chooser(std::make_shared<NativeFileChooser>(GTK_WINDOW(host.window)));
+      std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window)));
+  const auto chooser = std::make_shared<NativeFileChooser>(GTK_WINDOW(host.window));
+  portal::set_file_chooser(chooser);
 
   gtk_widget_add_tick_callback(host.area, on_tick, &host, nullptr);
   gtk_window_present(GTK_WINDOW(host.window));
   gtk_widget_grab_focus(host.area);
   g_main_loop_run(host.loop);
 
+  const int status = report_unsaved(&host);
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), &host);
   g_source_remove(term);
   g_source_remove(interrupt);
   g_source_remove(hangup);
   on_display_loss(nullptr);
+  chooser->close();
   portal::set_file_chooser(nullptr);
   text_selection::set_clipboard(nullptr);
   if (host.mirror) host.mirror->clear();
@@ -413,7 +446,7 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   gtk_window_destroy(GTK_WINDOW(host.window));
   g_object_unref(host.im);
   g_main_loop_unref(host.loop);
-  return 0;
+  return status;
 }
 
 }  // namespace zarn::ui::host

@@ -17,10 +17,12 @@ void run_or_exit(const LaunchConfig& config) {
   const int status = run(config, args, host::run_window);
   std::fflush(stdout);
   std::fflush(stderr);
-  // The close has already waited as long as it may for a save in flight; a worker still
-  // running must not meet libraries tearing themselves down in exit handlers. Its file
-  // stays whole: a save publishes only by renaming a finished temporary file.
-  if (!base::wait_for_detached_threads(std::chrono::milliseconds(0))) ::_exit(status);
+  // A close cut short (the status says what was not saved) leaves at once, whatever still
+  // runs: a save in flight publishes only by renaming a finished temporary file, so the file
+  // stays whole, and the next start removes the temporary. Otherwise every worker has ended
+  // its work or ends it now, and is joined before exit handlers run.
+  if (status != 0 && !base::wait_for_worker_bodies(std::chrono::milliseconds(0))) ::_exit(status);
+  base::join_worker_threads();
   std::exit(status);
 }
 

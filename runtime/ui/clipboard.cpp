@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "runtime/text/utf8.h"
 
 namespace zarn::ui::text_selection {
@@ -17,7 +19,21 @@ std::shared_ptr<Clipboard>& slot() {
   return clipboard;
 }
 
+class AnsweredRead final : public ClipboardRead {
+ public:
+  explicit AnsweredRead(std::optional<std::string> text) : text_(std::move(text)) {}
+  bool arrived() const override { return true; }
+  std::optional<std::string> take() override { return std::exchange(text_, std::nullopt); }
+
+ private:
+  std::optional<std::string> text_;
+};
+
 }  // namespace
+
+std::unique_ptr<ClipboardRead> answered_read(std::optional<std::string> text) {
+  return std::make_unique<AnsweredRead>(std::move(text));
+}
 
 bool MemoryClipboard::set_text(std::string_view text) {
   std::lock_guard lock(mutex_);
@@ -28,6 +44,10 @@ bool MemoryClipboard::set_text(std::string_view text) {
 std::optional<std::string> MemoryClipboard::text() {
   std::lock_guard lock(mutex_);
   return text_;
+}
+
+std::unique_ptr<ClipboardRead> MemoryClipboard::read_text() {
+  return answered_read(text());
 }
 
 void MemoryClipboard::clear() {
@@ -52,13 +72,23 @@ bool clipboard_copy(std::string_view text) {
   return current_clipboard()->set_text(utf8::sanitize(text));
 }
 
-std::expected<std::optional<std::string>, std::string> clipboard_paste_checked() {
-  std::optional<std::string> text = current_clipboard()->text();
+std::unique_ptr<ClipboardRead> clipboard_read() {
+  return current_clipboard()->read_text();
+}
+
+namespace {
+
+std::unexpected<std::string> too_large(std::size_t size) {
+  return std::unexpected(fmt::format("the clipboard holds {} bytes; a paste takes at most {}", size,
+                                     kMaxClipboardBytes));
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> paste_text_checked(
+    std::optional<std::string> text) {
   if (!text) return std::nullopt;
-  if (text->size() > kMaxClipboardBytes) {
-    return std::unexpected(fmt::format("the clipboard holds {} bytes; a paste takes at most {}",
-                                       text->size(), kMaxClipboardBytes));
-  }
+  if (text->size() > kMaxClipboardBytes) return too_large(text->size());
   if (text->find('\0') != std::string::npos) {
     return std::unexpected(std::string("the clipboard text contains a NUL character"));
   }
@@ -68,9 +98,10 @@ std::expected<std::optional<std::string>, std::string> clipboard_paste_checked()
   return text;
 }
 
-std::optional<std::string> clipboard_paste() {
-  std::optional<std::string> text = current_clipboard()->text();
-  if (!text || text->size() > kMaxClipboardBytes) return std::nullopt;
+std::expected<std::optional<std::string>, std::string> paste_text_repaired(
+    std::optional<std::string> text) {
+  if (!text) return std::nullopt;
+  if (text->size() > kMaxClipboardBytes) return too_large(text->size());
   return utf8::sanitize(*text);
 }
 

@@ -1,11 +1,13 @@
 #include "runtime/ui/launch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "runtime/ui/offscreen.h"
 
@@ -41,12 +43,39 @@ std::expected<WindowSize, std::string> parse_size(std::string_view text) {
   return WindowSize{*w, *h};
 }
 
+// "a, b and c" of the application's scene names, for help and for a name it does not know.
+std::string scene_list(const LaunchConfig& config) {
+  return fmt::format("{}", fmt::join(config.screenshot_scenes, ", "));
+}
+
+// A scene name the application does not list would otherwise draw its default picture and
+// report success; an application that lists no scenes takes any name.
+bool known_scene(const LaunchConfig& config, const ScreenshotRequest& request) {
+  if (!request.scene || config.screenshot_scenes.empty()) return true;
+  return std::ranges::find(config.screenshot_scenes, *request.scene) !=
+         config.screenshot_scenes.end();
+}
+
+// The arguments after the program name as the C library hands them to initialisers, which are
+// the ones main would get. /proc/self/cmdline differs when the dynamic loader was started with
+// the program as its argument (as debuggers and tracing tools do): it begins with the loader.
+std::optional<std::vector<std::string>>& started_arguments() {
+  static std::optional<std::vector<std::string>> args;
+  return args;
+}
+
+[[gnu::constructor]] void remember_started_arguments(int argc, char** argv, char** /*envp*/) {
+  if (argc < 1 || argv == nullptr) return;
+  started_arguments().emplace(argv + 1, argv + argc);
+}
+
 // At most this much of /proc/self/cmdline is read.
 constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
 
 }  // namespace
 
 std::vector<std::string> own_arguments() {
+  if (const auto& started = started_arguments()) return *started;
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string all;
   char buffer[4096];
@@ -118,11 +147,18 @@ int run(const LaunchConfig& config, std::span<const std::string> args, const Win
   }
   if (std::holds_alternative<Help>(*command)) {
     fmt::print(fmt::runtime(kUsage), name);
+    if (!config.screenshot_scenes.empty()) fmt::print("scenes: {}\n", scene_list(config));
     return 0;
   }
   if (std::holds_alternative<Version>(*command)) {
     fmt::print("{} {}\n", name, config.version.empty() ? "0" : config.version);
     return 0;
+  }
+  if (auto* request = std::get_if<ScreenshotRequest>(&*command);
+      request && !known_scene(config, *request)) {
+    fmt::print(stderr, "{}: unknown scene '{}'; the scenes are: {}\n", name, *request->scene,
+               scene_list(config));
+    return 2;
   }
   app::App app(config.application_id);
   if (config.register_actions && !config.register_actions(app)) {

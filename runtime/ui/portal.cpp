@@ -44,7 +44,7 @@ PickReceiver send(PickRequest request) {
     chooser = chooser_slot();
   }
   std::string thread_name = request.thread_name;
-  (void)base::start_detached_thread(
+  (void)base::start_worker_thread(
       std::move(thread_name), [sender = std::move(channel.sender), chooser = std::move(chooser),
                                request = std::move(request)]() mutable {
         PickAnswer answer = Failed{"file chooser failed"};

@@ -78,7 +78,7 @@ class PickReceiver {
   base::OneShotReceiver<PickAnswer> receiver_;
 };
 
-// Starts the request on its thread (detached at once). A thread that cannot be started
+// Starts the request on a worker thread of its own. A thread that cannot be started
 // reads as Disconnected.
 PickReceiver send(PickRequest request);
 

@@ -65,9 +65,17 @@ class Widget {
 
   // Frame: poll once per frame before layout and drawing.
   virtual void poll_background_work(state::State& /*state*/) {}
-  // Work that should end before the process does (a save in flight); the host keeps polling
-  // for a short while after the window closes until it has.
+  // Work that must end before the process does (a save in flight, edits not on disk yet): a
+  // close keeps the window up and keeps polling until there is none, however long that takes.
   virtual bool background_work_pending(const state::State& /*state*/) const { return false; }
+  // The window was asked to close and waits for background work; the widget shows that it
+  // does (the window stays up and drawn).
+  virtual void close_requested(state::State& /*state*/) {}
+  // What would be lost by ending the process now (changes that are not on disk), as a
+  // lower-case sentence for standard error; nothing when every change is saved.
+  virtual std::optional<std::string> unsaved_changes(const state::State& /*state*/) const {
+    return std::nullopt;
+  }
   virtual std::optional<layout::NodeId> build_layout(LayoutCtx& ctx);
   virtual void layout_node(Point /*parent_origin*/, layout::NodeId /*node*/,
                            const layout::LayoutTree& /*tree*/) {}

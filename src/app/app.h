@@ -36,6 +36,7 @@
 #include "model/number_format.h"
 #include "runtime/crdt/document.h"
 #include "runtime/ui/a11y.h"
+#include "runtime/ui/clipboard.h"
 #include "runtime/ui/clock.h"
 #include "runtime/ui/command_palette.h"
 #include "runtime/ui/geometry.h"
@@ -197,6 +198,10 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void poll_background_work(zarn::ui::state::State& state) override;
   // A load or save in flight, or edits not saved yet (screenshot runs never save).
   bool background_work_pending(const zarn::ui::state::State& state) const override;
+  // A close waits for the save: the status says so.
+  void close_requested(zarn::ui::state::State& state) override;
+  // Edits not on disk (a close cut short, saves that cannot be made), and why.
+  std::optional<std::string> unsaved_changes(const zarn::ui::state::State& state) const override;
   // One provider sharing this object's catalogue.
   std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
       const override;
@@ -260,6 +265,11 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool route_key(Document& doc, const zarn::ui::event::Event& ev, zarn::ui::event::Modifiers mods,
                  double scale);
   bool route_edit_shortcut(Document& doc, char letter);
+  // A paste asks the clipboard and goes in when its text arrives, into the cells or into the
+  // open editor; a key or a button pressed meanwhile cancels it (Escape does nothing else).
+  void start_paste(Document& doc, bool into_editor);
+  void finish_paste(Document& doc);
+  bool cancel_paste(const zarn::ui::event::Event& ev);
   bool route_wheel(const zarn::ui::event::Wheel& wheel, double scale);
   bool route_pointer_move();
   bool route_button(Document& doc, const zarn::ui::event::PointerButton& button,
@@ -305,6 +315,12 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   TypedDispatchState dispatch_state_;
   // The last copy or cut, none at start.
   std::optional<RememberedCopy> remembered_copy_;
+  struct PendingPaste {
+    std::unique_ptr<zarn::ui::text_selection::ClipboardRead> read;
+    bool into_editor = false;
+    bool waited = false;  // the status says it waits
+  };
+  std::optional<PendingPaste> pending_paste_;
   double scale_ = 1.0;
   // The last primary press on a grid cell, for double clicks.
   struct LastClick {

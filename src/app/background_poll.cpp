@@ -118,6 +118,7 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
       run_held_keys(doc);
     }
   }
+  finish_paste(doc);
   start_queued_interchange(doc);
   carry_out_pending_reveal(doc);
   poll_interchange_results(doc);
@@ -129,8 +130,28 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
 
 bool QuilloApp::background_work_pending(const zarn::ui::state::State& state) const {
   if (persistence_.has_receiver()) return true;
-  if (screenshot_only_ || !persistence_.loaded() || persistence_.save_blocked()) return false;
-  return state.doc().heads() != persistence_.saved_heads();
+  if (screenshot_only_) return false;
+  // Keys typed while loading are written once the load has answered, then saved.
+  if (!persistence_.loaded()) return persistence_.load_started();
+  return persistence_.save_possible(state.doc().heads());
+}
+
+void QuilloApp::close_requested(zarn::ui::state::State& state) {
+  persistence_.check_file_before_close();
+  if (background_work_pending(state)) status_.announce("Saving…", zarn::ui::clock::now());
+}
+
+std::optional<std::string> QuilloApp::unsaved_changes(const zarn::ui::state::State& state) const {
+  if (screenshot_only_) return std::nullopt;
+  if (!persistence_.loaded()) {
+    if (held_keys_.empty() && state.doc().heads().empty()) return std::nullopt;
+    return std::string("changes were not saved: the workbook was still loading");
+  }
+  if (state.doc().heads() == persistence_.saved_heads()) return std::nullopt;
+  if (auto why = persistence_.why_unsaveable(state.doc().heads())) {
+    return fmt::format("changes were not saved: {}", *why);
+  }
+  return std::string("changes were not saved: the close was cut short before the save ended");
 }
 
 }  // namespace quillo

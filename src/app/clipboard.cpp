@@ -195,9 +195,9 @@ CommandOutcome paste_plain_text(CommandContext& context, const CellBounds& b, st
 
 }  // namespace
 
-CommandOutcome paste_clipboard(CommandContext& context) {
+CommandOutcome paste_clipboard(CommandContext& context, std::optional<std::string> arrived) {
   const CellBounds b = context.grid.selection().selection_bounds();
-  auto checked = clip::clipboard_paste_checked();
+  auto checked = clip::paste_text_checked(std::move(arrived));
   if (!checked) return CommandOutcome::shown(refusal_status("Paste", checked.error()));
   std::optional<std::string> text = std::move(*checked);
   if (!context.remembered_copy && !text) return CommandOutcome::shown("Clipboard is empty");

@@ -49,6 +49,10 @@ void QuilloApp::handle_event(const event::Event& ev, event::Modifiers mods,
 void QuilloApp::route_event(Document& doc, const event::Event& ev, event::Modifiers mods,
                             double scale, bool& handled) {
   scale = usable_scale(scale);
+  if (cancel_paste(ev)) {
+    handled = true;
+    return;
+  }
   if (ev.is_key() && persistence_.load_started() && !persistence_.loaded() && !screenshot_only_) {
     if (held_keys_.size() < kMaxHeldKeys) held_keys_.push_back({ev, mods, scale});
     handled = true;

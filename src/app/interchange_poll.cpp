@@ -34,14 +34,26 @@ std::expected<std::string, std::string> QuilloApp::apply_interchange(Document& d
   }
   auto& read = std::get<ImportRead>(outcome);
   std::uint64_t kept_as_values = 0;
-  for (const ImportedGrid& grid : read.snapshots) kept_as_values += grid.formulas_kept_as_values;
+  std::uint64_t kept_as_text = 0;
+  for (const ImportedGrid& grid : read.snapshots) {
+    kept_as_values += grid.formulas_kept_as_values;
+    kept_as_text += grid.formulas_kept_as_text;
+  }
   const auto cells = apply_imported_sheets(doc, read.snapshots);
   if (!cells) return std::unexpected(cells.error());
-  std::string imported = fmt::format("Imported {} cells from .{} {}", *cells, extension,
-                                     path_file_name_display(read.source));
-  if (kept_as_values == 0) return imported;
-  return fmt::format("{}; {} formulas that refer to other sheets were kept as values", imported,
-                     kept_as_values);
+  std::string status = fmt::format("Imported {} cells from .{} {}", *cells, extension,
+                                   path_file_name_display(read.source));
+  if (kept_as_values == 1) {
+    status += "; 1 formula was kept as its value";
+  } else if (kept_as_values > 1) {
+    status += fmt::format("; {} formulas were kept as their values", kept_as_values);
+  }
+  if (kept_as_text == 1) {
+    status += "; 1 formula without a saved value was kept as text";
+  } else if (kept_as_text > 1) {
+    status += fmt::format("; {} formulas without a saved value were kept as text", kept_as_text);
+  }
+  return status;
 }
 
 void QuilloApp::start_queued_interchange(Document& doc) {

@@ -83,7 +83,7 @@ bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
         run(doc, copy_or_cut_selection, letter == 'x');
         break;
       case 'v':
-        run(doc, paste_clipboard);
+        start_paste(doc, false);
         break;
       case 'a':
         grid_.select_used_range();
@@ -109,7 +109,7 @@ bool QuilloApp::route_edit_shortcut(Document& doc, char letter) {
       if (auto cut = editor_cut_selection(grid_)) clipboard::clipboard_copy(*cut);
       break;
     case 'v':
-      if (auto pasted = clipboard::clipboard_paste()) editor_insert_sanitised(grid_, *pasted);
+      start_paste(doc, true);
       break;
     default:
       return false;

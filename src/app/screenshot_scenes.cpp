@@ -13,6 +13,7 @@
 #include "grid/grid_point_mode.h"
 #include "grid/grid_pointer.h"
 #include "runtime/crdt/document.h"
+#include "runtime/ui/clipboard.h"
 
 namespace quillo {
 
@@ -159,7 +160,7 @@ void scene_paste_formula(QuilloApp& app, State& state) {
   app.run(doc, select_cell, 4, 1);  // E2
   app.run(doc, copy_or_cut_selection, false);
   app.run(doc, select_cell, 5, 1);  // F2
-  app.run(doc, paste_clipboard);
+  app.run(doc, paste_clipboard, zarn::ui::text_selection::clipboard_read()->take());
   app.refresh_after_change(doc);
 }
 void scene_loading(QuilloApp& app, State&) {

@@ -97,11 +97,6 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
     step.load_ended = LoadEnded{};
     return step;
   }
-  // The save worker rebuilds its replica from the file's bytes, at its first save.
-  if (!loaded.form.empty()) {
-    replica_.emplace(std::move(loaded.form));
-    replica_heads_ = loaded.heads;
-  }
   // A history with concurrent sheet edits may merge into no sheet or one sheet twice; the
   // repair is a change of its own, so the file is written again afterwards.
   doc_settle_sheets_after_merge(doc);
@@ -131,14 +126,26 @@ PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcom
 
 PersistenceStep WorkbookPersistence::take_save_outcome(Document& doc,
                                                        PersistenceResult::Saved saved) {
-  if (saved.replica) {
-    replica_heads_ = saved.replica->heads();
-    replica_.emplace(std::move(*saved.replica));
-  }
   if (!saved.result) {
+    switch (saved.failure) {
+      case SaveFailure::TooLarge:
+        // Another try writes the same document: none is made until it changes.
+        too_large_heads_ = saved.heads;
+        too_large_reason_ = saved.result.error();
+        return fail(fmt::format(
+            "Workbook can no longer be saved: {}; export it from the File menu to keep these "
+            "changes (the saved file stays as it was)",
+            saved.result.error()));
+      case SaveFailure::LockBusy:
+        return fail("Waiting for another Quillo to finish saving…");
+      case SaveFailure::Failed:
+        break;
+    }
     return fail(
         fmt::format("Could not save workbook: {}; changes will be retried", saved.result.error()));
   }
+  too_large_heads_.reset();
+  file_replaced_ = false;
   file_seen_ = saved.file_written;
   saved_heads_ = saved.file_heads.empty() ? std::move(saved.heads) : std::move(saved.file_heads);
   if (saved.merged_from_file) {
@@ -206,12 +213,16 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
   if (save_blocked_) return std::nullopt;
   if (!file_read_) return retry_load_if_due(doc, screenshot_only);
   const Heads current = doc.heads();
+  if (current == too_large_heads_) return std::nullopt;
   const bool in_flight = receiver_.has_value() || !std::holds_alternative<PendingIdle>(pending_);
+  // A replaced file is written again even when nothing changed here.
+  static const Heads kNothingSaved;
   if (!workbook_save_due({.screenshot_only = screenshot_only,
                           .workbook_ready = loaded_,
                           .job_in_flight = in_flight,
                           .current_heads = current,
-                          .saved_heads = saved_heads_,
+                          .saved_heads = file_replaced_ && !current.empty() ? kNothingSaved
+                                                                             : saved_heads_,
                           .failure_stamp = failure_stamp_,
                           .now = zarn::ui::clock::now()})) {
     return std::nullopt;
@@ -224,10 +235,11 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
       auto channel = zarn::base::one_shot_channel<PersistenceResult>();
       WorkbookSaveJob job{.sender = std::move(channel.sender),
                           .path = std::move(*path),
+                          .snapshot = doc.snapshot(),
                           .heads = current,
                           .generation = *generation,
+                          .max_bytes = file_limit_,
                           .file_seen = file_seen_};
-      hand_over_document(doc, job);
       receiver = start_workbook_save_worker(std::move(job), std::move(channel.receiver));
     } else {
       receiver = std::unexpected(path.error());
@@ -242,23 +254,6 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
   return std::nullopt;
 }
 
-void WorkbookPersistence::hand_over_document(Document& doc, WorkbookSaveJob& job) {
-  std::optional<SaveReplica> replica = std::exchange(replica_, std::nullopt);
-  // A replica holding a change the document lacks (a merge here failed) is not ours to extend.
-  std::optional<zarn::crdt::ChangeSet> changes;
-  if (replica) changes = doc.changes_since(replica_heads_);
-  if (!changes) {
-    job.document = doc.fork();
-    return;
-  }
-  job.changes = std::move(changes);
-  if (auto* form = std::get_if<std::vector<std::uint8_t>>(&*replica)) {
-    job.replica_form = std::move(*form);
-  } else {
-    job.document = std::move(std::get<Document>(*replica));
-  }
-}
-
 std::optional<std::string> WorkbookPersistence::retry_load_if_due(Document& doc,
                                                                   bool screenshot_only) {
   const bool in_flight = receiver_.has_value() || !std::holds_alternative<PendingIdle>(pending_);
@@ -269,6 +264,32 @@ std::optional<std::string> WorkbookPersistence::retry_load_if_due(Document& doc,
   // The file's sheets join the running document when they arrive, as at a start with history.
   if (auto started = start_load(doc.heads()); !started) return std::move(started.error());
   return "Loading workbook…";
+}
+
+bool WorkbookPersistence::save_possible(const Heads& heads) const {
+  if (save_blocked_ || heads == too_large_heads_) return false;
+  return heads != saved_heads_ || file_replaced_;
+}
+
+std::optional<std::string> WorkbookPersistence::why_unsaveable(const Heads& heads) const {
+  const auto lower_first = [](std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+  };
+  if (save_blocked_) return lower_first(blocked_status_);
+  if (heads == too_large_heads_) {
+    return fmt::format("the workbook can no longer be saved: {}", too_large_reason_);
+  }
+  return std::nullopt;
+}
+
+void WorkbookPersistence::check_file_before_close() {
+  // Only a file this process read or wrote can have been replaced; with none, a file there now
+  // is another workbook that this process never joined.
+  if (!loaded_ || save_blocked_ || !file_seen_) return;
+  const auto path = workbook_file_path_for_job();
+  if (!path) return;
+  if (workbook_file_identity(*path) != file_seen_) file_replaced_ = true;
 }
 
 void WorkbookPersistence::mark_ready(const std::optional<Heads>& merged_heads,

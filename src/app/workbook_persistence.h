@@ -52,6 +52,8 @@ class WorkbookPersistence {
   void use_load_worker_starter(LoadWorkerStarter starter) {
     start_load_worker_ = std::move(starter);
   }
+  // Saves refuse documents larger than this (tests use a small limit).
+  void use_file_limit(std::size_t max_bytes) { file_limit_ = max_bytes; }
 
   // The first frame: starts the load worker under a new generation, remembering the heads the
   // document had before it. The error is the status to show; the failure is stamped.
@@ -80,6 +82,15 @@ class WorkbookPersistence {
     blocked_status_ = std::move(status);
   }
   const std::string& blocked_status() const { return blocked_status_; }
+  // Whether a save can still bring the document at `heads` to disk: it is not there yet (or the
+  // file was replaced behind this process's back), saves are not blocked, and the document is
+  // not one that was found too large to save.
+  bool save_possible(const Heads& heads) const;
+  // Why the document at `heads` cannot be saved, in lower case; nothing when it can.
+  std::optional<std::string> why_unsaveable(const Heads& heads) const;
+  // At a close: when the workbook file is not the one this process last read or wrote (another
+  // process replaced it), one more save merges it with the running document and writes both.
+  void check_file_before_close();
   void set_preload_heads(Heads heads) { preload_heads_ = std::move(heads); }
   // The workbook is ready: decides which heads count as saved and takes the preload heads.
   void mark_ready(const std::optional<Heads>& merged_heads, const Heads& current_heads);
@@ -90,9 +101,6 @@ class WorkbookPersistence {
   PersistenceStep take_loaded_workbook(Document& doc, LoadedWorkbook loaded);
   PersistenceStep take_save_outcome(Document& doc, PersistenceResult::Saved saved);
   std::optional<std::string> retry_load_if_due(Document& doc, bool screenshot_only);
-  // Fills the job's document: the replica with the changes since it was saved, at a cost that
-  // follows those changes, or, without a replica that the document's history holds, a fork.
-  void hand_over_document(Document& doc, WorkbookSaveJob& job);
   // The step that ends a load that never produced a workbook, if one is still pending.
   std::optional<LoadEnded> load_ended_if_pending() const;
 
@@ -106,6 +114,12 @@ class WorkbookPersistence {
   // The workbook file as this process last read or wrote it; a save that finds another merges
   // it first.
   std::optional<WorkbookFileIdentity> file_seen_;
+  // The file at the path is not file_seen_: a save is due even without a new change.
+  bool file_replaced_ = false;
+  // The heads of a document that was too large to save, and why; no save is tried again
+  // until the document changes.
+  std::optional<Heads> too_large_heads_;
+  std::string too_large_reason_;
   bool loaded_ = false;
   bool load_started_ = false;
   // An unreadable workbook file that could not be moved aside: no save may replace it.
@@ -113,11 +127,7 @@ class WorkbookPersistence {
   std::string blocked_status_;
   bool file_read_ = false;
   LoadWorkerStarter start_load_worker_ = start_workbook_load_worker;
-  // The save worker's copy of the document as it last saved it and the heads it holds, while
-  // no save has it; none before the first save of a document that loaded nothing, or after a
-  // worker ended without handing it back.
-  std::optional<SaveReplica> replica_;
-  Heads replica_heads_;
+  std::size_t file_limit_ = kMaxWorkbookFileBytes;
 };
 
 }  // namespace quillo

@@ -147,9 +147,12 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_own_edit(const Document&
       derived_sheet_->heads != hint.before || active_currency_ != currency()) {
     return std::nullopt;
   }
+  // An edit before the engine is built waits for it: that costs no more than building it here.
+  adopt_built_recalc(true);
   const auto position = projected_position(doc, active);
   if (!position || !reads_active(*position)) return std::nullopt;
 
+  ++active_generation_;
   SheetChanges changed = apply_cell_writes(*active_, hint.writes, active_currency_);
   RefreshedSheet out;
   out.cells = active_cells_;
@@ -190,11 +193,13 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
       doc_sheet_count(doc) != sheet_names_.size()) {
     return std::nullopt;
   }
+  const auto written = doc_cells_written_since(doc, *workbook_heads_);
+  if (!written) return std::nullopt;
+  // The change is applied in place: the engine being built for the sheet is waited for.
+  adopt_built_recalc(true);
   if (const auto position = projected_position(doc, active); position && !reads_active(*position)) {
     return std::nullopt;
   }
-  const auto written = doc_cells_written_since(doc, *workbook_heads_);
-  if (!written) return std::nullopt;
   // Where each written sheet stands among the projected ones, checked before anything changes.
   std::vector<std::optional<std::size_t>> positions;
   for (const SheetCellsWritten& sheet : *written) {
@@ -202,6 +207,7 @@ std::optional<RefreshedSheet> WorkbookProjection::patch_merged_change(const Docu
     if (!positions.back() && doc_sheet_identity(doc, sheet.sheet)) return std::nullopt;
   }
 
+  ++active_generation_;
   RefreshedSheet out;
   out.cells = active_cells_;
   out.workbook_reprojected = true;
@@ -274,6 +280,7 @@ void WorkbookProjection::reproject_workbook(const Document& doc,
 void WorkbookProjection::set_active(std::shared_ptr<SheetDerivation> derived,
                                     const std::string& identity) {
   active_ = std::move(derived);
+  ++active_generation_;
   active_cells_ = std::make_shared<const DerivedCells>(active_);
   list_inactive_sheets(identity);
   const auto entry = std::ranges::find(projected_sheets_, identity, &ProjectedSheet::identity);
@@ -283,6 +290,15 @@ void WorkbookProjection::set_active(std::shared_ptr<SheetDerivation> derived,
   entry->derived = std::shared_ptr<const SheetDerivation>(owner, owner->get());
   entry->name = active_->contents.name;
   entry->cells = {};
+  // The worker reads the derivation through the view, so nothing writes it in place meanwhile.
+  if (!active_->recalc && active_->contents.raw_inputs.size() >= build_ahead_from_) {
+    build_.start(entry->derived, active_generation_);
+  }
+}
+
+void WorkbookProjection::adopt_built_recalc(bool wait) {
+  auto built = build_.take(active_generation_, wait);
+  if (built && active_ && !active_->recalc) active_->recalc = std::move(built);
 }
 
 void WorkbookProjection::list_inactive_sheets(const std::string& active_identity) {
@@ -310,6 +326,7 @@ bool WorkbookProjection::active_view_shared() const {
 }
 
 std::optional<RefreshedSheet> WorkbookProjection::refresh(const Document& doc) {
+  adopt_built_recalc(false);
   Heads heads = doc.heads();
   const std::size_t count = doc_sheet_count(doc);
   const std::size_t k = count == 0 ? 0 : std::min(active_sheet_, count - 1);

@@ -18,6 +18,7 @@
 #include "actions/typed_dispatch.h"
 #include "app/projection.h"
 #include "app/projection_patch.h"
+#include "app/recalc_build.h"
 #include "app/sheet_derivation.h"
 #include "app/sheet_edit_hint.h"
 #include "doc/annotations.h"
@@ -47,6 +48,12 @@ class WorkbookProjection {
  public:
   using Document = zarn::crdt::Document;
   using Heads = std::vector<zarn::crdt::ChangeHash>;
+
+  // Below this many inputs a sheet's recalculation engine is built at its first edit, within a
+  // frame; from it on, on a worker as soon as the sheet is derived.
+  static constexpr std::size_t kBuildAheadInputs = 16384;
+  explicit WorkbookProjection(std::size_t build_ahead_from = kBuildAheadInputs)
+      : build_ahead_from_(build_ahead_from) {}
 
   // ---- sheets ----
   const std::vector<std::string>& sheet_names() const { return sheet_names_; }
@@ -106,7 +113,15 @@ class WorkbookProjection {
   // Forgets the active sheet's derivation, so the next refresh derives it again.
   void forget_derived_sheet() { derived_sheet_.reset(); }
 
+  // Whether the active sheet's recalculation engine is still being built on its worker.
+  bool recalc_building() const { return build_.pending(active_generation_); }
+  // Whether the active sheet's edits recalculate from an engine built already.
+  bool recalc_ready() const { return active_ && active_->recalc; }
+
  private:
+  // Gives the active derivation the engine its worker built for it, once built (or, with
+  // `wait`, after waiting for it), before the derivation is written in place.
+  void adopt_built_recalc(bool wait);
   bool only_edited_sheet_changed(const Heads& heads) const;
   std::optional<std::size_t> projected_position(const Document& doc, std::size_t sheet) const;
   bool reproject_edited_sheet(const Document& doc, std::optional<SheetDerivation>& derived_active,
@@ -166,6 +181,12 @@ class WorkbookProjection {
   // Sheets other than the active one whose values may follow the clock, by identity, as of
   // workbook_heads_, derived with projection_currency_.
   std::unordered_map<std::string, std::shared_ptr<SheetDerivation>> clock_sheets_;
+  // Counts the active derivations and every write of one in place: a build for an earlier one
+  // is dropped.
+  std::uint64_t active_generation_ = 0;
+  std::size_t build_ahead_from_;
+  // Last, so that its workers are joined before the derivations they read may go.
+  RecalcBuild build_;
 };
 
 }  // namespace quillo

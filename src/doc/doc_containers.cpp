@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "doc/doc_root.h"
 #include "doc/doc_values.h"
 
 namespace quillo {
@@ -36,6 +37,11 @@ ObjId object_or_create(Document& doc, const ObjId& parent, std::string_view key,
 }  // namespace
 
 ObjId doc_workbook_map(Document& doc) {
+  // A workbook begun from nothing starts from the shared first change, so that it merges with
+  // any other begun the same way.
+  if (!doc.get(ObjId::root(), "wb") && doc.heads().empty() && doc.pending_operations() == 0) {
+    (void)doc.take_history(doc_shared_root());
+  }
   return object_or_create(doc, ObjId::root(), "wb", ObjType::Map);
 }
 

@@ -48,17 +48,44 @@ void reference_nodes(const Expr& tree, std::vector<const Expr*>& pending,
   }
 }
 
+// Whether a reference names, from any cell, only cells before that cell in row order: relative
+// in both directions, and ending in a row above or to the left in the same row. A shared tree is
+// resolved only where its references fall in the grid, so the offsets tell it alone.
+bool upwards(const Expr& node) {
+  const auto before = [](std::uint32_t col, std::uint32_t row, std::uint8_t relative) {
+    const auto dc = static_cast<std::int32_t>(col), dr = static_cast<std::int32_t>(row);
+    return relative == (kRelativeCol | kRelativeRow) && (dr < 0 || (dr == 0 && dc < 0));
+  };
+  if (const auto* ref = node.as<CellRefExpr>()) return before(ref->col, ref->row, ref->relative);
+  const auto* range = node.as<RangeExpr>();
+  if (range == nullptr ||
+      range->relative != (kRelativeCol | kRelativeRow | kRelativeCol1 | kRelativeRow1))
+    return false;
+  // Both corners relative: the far corner is the larger offset in each direction.
+  const auto larger = [](std::uint32_t a, std::uint32_t b) {
+    return static_cast<std::int32_t>(a) > static_cast<std::int32_t>(b) ? a : b;
+  };
+  return before(larger(range->c0, range->c1), larger(range->r0, range->r1), 3);
+}
+
 }  // namespace
 
 void DependencyWalk::from(std::uint32_t root) {
   if (ctx_.state(root) == CellState::Done || closes_cycle(root)) return;
-  push(root);
+  const CellCoord at = ctx_.index().key(root);
+  root_key_ = row_major_key(at.col, at.row);
+  const Expr* tree = shared_formula_tree(ctx_, root);
+  if (tree != nullptr && reads_final_only(references_of(*tree))) {
+    evaluate_slot(ctx_, root);
+    return;
+  }
+  push(root, tree);
   while (!stack_.empty()) {
     const std::size_t top = stack_.size() - 1;
     std::uint32_t child = 0;
     const Step step = advance(child);
     if (step == Step::Descend) {
-      push(child);
+      push(child, shared_formula_tree(ctx_, child));
       continue;
     }
     const std::uint32_t slot = stack_[top].slot;
@@ -76,16 +103,15 @@ void DependencyWalk::from(std::uint32_t root) {
   }
 }
 
-void DependencyWalk::push(std::uint32_t slot) {
+void DependencyWalk::push(std::uint32_t slot, const Expr* tree) {
   ctx_.state(slot) = CellState::InProgress;
   const auto first = static_cast<std::uint32_t>(ranges_.size());
-  append_references(slot);
+  append_references(slot, tree);
   stack_.push_back({slot, first, first, kUnstarted});
 }
 
-void DependencyWalk::append_references(std::uint32_t slot) {
+void DependencyWalk::append_references(std::uint32_t slot, const Expr* tree) {
   const CellCoord origin = ctx_.index().key(slot);
-  const Expr* tree = shared_formula_tree(ctx_, slot);
   if (tree == nullptr) {
     // Not shared: parsed here as well as when evaluated. One that does not parse reads nothing.
     const auto own = parse_formula_at(ctx_.input(slot).substr(1), origin);
@@ -95,13 +121,53 @@ void DependencyWalk::append_references(std::uint32_t slot) {
     for (const Expr* node : nodes) ranges_.push_back(*expr_cell_range(*node, origin));
     return;
   }
-  if (recent_.empty()) recent_.resize(kRecentTrees);
-  TreeReferences& known = recent_[(reinterpret_cast<std::uintptr_t>(tree) >> 4) % kRecentTrees];
-  if (known.tree != tree) {
-    known.tree = tree;
-    reference_nodes(*tree, pending_nodes_, known.nodes);
+  for (const Expr* node : references_of(*tree).nodes) {
+    ranges_.push_back(*expr_cell_range(*node, origin));
   }
-  for (const Expr* node : known.nodes) ranges_.push_back(*expr_cell_range(*node, origin));
+}
+
+const DependencyWalk::TreeReferences& DependencyWalk::references_of(const Expr& tree) {
+  if (recent_.empty()) recent_.resize(kRecentTrees);
+  TreeReferences& known = recent_[(reinterpret_cast<std::uintptr_t>(&tree) >> 4) % kRecentTrees];
+  if (known.tree != &tree) {
+    known.tree = &tree;
+    reference_nodes(tree, pending_nodes_, known.nodes);
+    known.upwards = false;
+    known.other = false;
+    for (const Expr* node : known.nodes) {
+      if (upwards(*node)) {
+        known.upwards = true;
+      } else if (!fixed_without_formulas(*node)) {
+        known.other = true;
+      }
+    }
+  }
+  return known;
+}
+
+bool DependencyWalk::fixed_without_formulas(const Expr& node) {
+  const auto* ref = node.as<CellRefExpr>();
+  const auto* range = node.as<RangeExpr>();
+  if ((ref != nullptr && ref->relative != 0) || (range != nullptr && range->relative != 0)) {
+    return false;
+  }
+  // The same cells from every formula of the tree; none of them ever waits.
+  const CellRange cells = *expr_cell_range(node, {});
+  if (!columns_indexed_) index_formula_columns();
+  auto first = std::lower_bound(columns_.begin(), columns_.end(), cells.c0);
+  for (; first != columns_.end() && *first <= cells.c1; ++first) {
+    const auto k = static_cast<std::size_t>(first - columns_.begin());
+    const auto begin = rows_.begin() + column_starts_[k];
+    const auto end = rows_.begin() + column_starts_[k + 1];
+    const auto at = std::lower_bound(begin, end, cells.r0);
+    if (at != end && *at <= cells.r1) return false;
+  }
+  return true;
+}
+
+bool DependencyWalk::reads_final_only(const TreeReferences& references) const {
+  // Before the root in row order, every cell is final while no cycle has been found.
+  return !references.other && (!references.upwards || (row_order_ && cyclic_.empty()));
 }
 
 bool DependencyWalk::closes_cycle(std::uint32_t slot) const {
@@ -113,6 +179,7 @@ DependencyWalk::Step DependencyWalk::advance(std::uint32_t& child) {
   const auto end = static_cast<std::uint32_t>(ranges_.size());
   for (; frame.next < end; ++frame.next, frame.column = kUnstarted) {
     const CellRange& range = ranges_[frame.next];
+    if (row_order_ && cyclic_.empty() && row_major_key(range.c1, range.r1) < root_key_) continue;
     std::optional<std::uint32_t> found;
     if (is_single(range)) {
       const auto slot = ctx_.index().find(range.c0, range.r0);
@@ -132,17 +199,19 @@ DependencyWalk::Step DependencyWalk::advance(std::uint32_t& child) {
 }
 
 std::optional<std::uint32_t> DependencyWalk::unfinished_in(const CellRange& range,
-                                                            std::uint32_t& column) {
+                                                           std::uint32_t& column) {
   if (!columns_indexed_) index_formula_columns();
   if (column == kUnstarted) {
-    column = static_cast<std::uint32_t>(std::lower_bound(columns_.begin(), columns_.end(), range.c0) -
-                                        columns_.begin());
+    column = static_cast<std::uint32_t>(
+        std::lower_bound(columns_.begin(), columns_.end(), range.c0) - columns_.begin());
   }
   for (; column < columns_.size() && columns_[column] <= range.c1; ++column) {
     const auto begin = rows_.begin() + column_starts_[column];
     const auto end = rows_.begin() + column_starts_[column + 1];
-    const auto lo = static_cast<std::uint32_t>(std::lower_bound(begin, end, range.r0) - rows_.begin());
-    const auto hi = static_cast<std::uint32_t>(std::upper_bound(begin, end, range.r1) - rows_.begin());
+    const auto lo =
+        static_cast<std::uint32_t>(std::lower_bound(begin, end, range.r0) - rows_.begin());
+    const auto hi =
+        static_cast<std::uint32_t>(std::upper_bound(begin, end, range.r1) - rows_.begin());
     const std::uint32_t i = first_unfinished(lo, hi);
     if (i < hi) return slots_[i];
   }

@@ -21,9 +21,10 @@ namespace quillo {
 class DependencyWalk {
  public:
   // Over `ctx`, none of whose cells is in progress. Only the slots `pending` are not final, or
-  // any slot when that is empty.
-  DependencyWalk(EvalContext& ctx, std::span<const std::uint32_t> pending)
-      : ctx_(ctx), pending_(pending) {}
+  // any slot when that is empty. `row_order` says that the roots come in row order and every
+  // slot before a root is final unless the walk found it on a cycle.
+  DependencyWalk(EvalContext& ctx, std::span<const std::uint32_t> pending, bool row_order = false)
+      : ctx_(ctx), pending_(pending), row_order_(row_order) {}
   DependencyWalk(const DependencyWalk&) = delete;
   DependencyWalk& operator=(const DependencyWalk&) = delete;
 
@@ -44,7 +45,8 @@ class DependencyWalk {
   enum class Step : std::uint8_t { Ready, Descend, Cyclic };
   static constexpr std::uint32_t kUnstarted = UINT32_MAX;
 
-  void push(std::uint32_t slot);
+  // `tree` is the slot's shared tree, or null.
+  void push(std::uint32_t slot, const Expr* tree);
   // The next formula cell the top frame waits for, in `child`; or that it waits for none, or
   // that it reads a cycle.
   Step advance(std::uint32_t& child);
@@ -56,10 +58,14 @@ class DependencyWalk {
   // The first entry from `i` (below `end`) of the column table whose cell is not final.
   std::uint32_t first_unfinished(std::uint32_t i, std::uint32_t end);
   void index_formula_columns();
-  void append_references(std::uint32_t slot);
+  void append_references(std::uint32_t slot, const Expr* tree);
 
   EvalContext& ctx_;
   std::span<const std::uint32_t> pending_;
+  // In row order, a reference that ends before the root (row-major) reads final cells only
+  // while no cycle is found: most sheets refer upwards or leftwards, and skip the lookups.
+  bool row_order_;
+  std::uint64_t root_key_ = 0;
   std::vector<Frame> stack_;
   std::vector<CellRange> ranges_;  // the references of the frames, frame after frame
   std::vector<std::uint32_t> cyclic_;
@@ -73,11 +79,19 @@ class DependencyWalk {
   std::vector<std::uint32_t> column_starts_;  // entries of columns_[k]: [starts[k], starts[k+1])
   std::vector<std::uint32_t> rows_, slots_, skip_;
 
-  // The references of recently met trees, as nodes in the order evaluation reads them.
+  // The references of recently met trees, as nodes in the order evaluation reads them; whether
+  // some name only cells before the formula's own, and whether some are neither that nor fixed
+  // cells without any formula that may be pending.
   struct TreeReferences {
     const Expr* tree = nullptr;
     std::vector<const Expr*> nodes;
+    bool upwards = false;
+    bool other = false;
   };
+  const TreeReferences& references_of(const Expr& tree);
+  bool fixed_without_formulas(const Expr& node);
+  // Whether a formula with these references can only read final cells now.
+  bool reads_final_only(const TreeReferences& references) const;
   static constexpr std::size_t kRecentTrees = 64;
   std::vector<TreeReferences> recent_;
   std::vector<const Expr*> pending_nodes_;  // scratch

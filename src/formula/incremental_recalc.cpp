@@ -52,10 +52,20 @@ std::vector<CellCoord> with_written(std::vector<CellCoord> changed,
 }  // namespace
 
 IncrementalRecalc::IncrementalRecalc(const SheetInputs& inputs, SheetValues& values) {
-  index_everything(inputs, values);
+  values.index_ = index_everything(inputs);
+  finish_build(values.index_, values);
+}
+
+IncrementalRecalc::IncrementalRecalc(const SheetInputs& inputs, const SheetValues& values) {
+  // A full recalculation indexed the same inputs, so the slots are those of values.index_.
+  const CellIndex index = index_everything(inputs);
+  finish_build(index, values);
+}
+
+void IncrementalRecalc::finish_build(const CellIndex& index, const SheetValues& values) {
   for (const CellValue& value : values.values_) text_bytes_ += text_size(value);
   acyclic_ = values.cycle_free_;
-  place_.assign(values.index_.size(), kUnmarked);
+  place_.assign(index.size(), kUnmarked);
   tree_limit_ = kMinTreeLimit;
 }
 
@@ -63,14 +73,15 @@ bool IncrementalRecalc::exact() const {
   return acyclic_ && text_bytes_ <= order_free_text_bytes(place_.size());
 }
 
-void IncrementalRecalc::index_everything(const SheetInputs& inputs, SheetValues& values) {
-  values.index_ = index_inputs(inputs, texts_);
+CellIndex IncrementalRecalc::index_everything(const SheetInputs& inputs) {
+  CellIndex index = index_inputs(inputs, texts_);
   input_relocations_ = inputs.relocations();
   for (std::uint32_t slot = 0; slot < texts_.size(); ++slot) {
     if (!is_formula(slot)) continue;
-    const CellCoord cell = values.index_.key(slot);
+    const CellCoord cell = index.key(slot);
     dependencies_.add(cell, precedents_of(texts_[slot], cell));
   }
+  return index;
 }
 
 FormulaPrecedents IncrementalRecalc::precedents_of(std::string_view raw, CellCoord cell) {

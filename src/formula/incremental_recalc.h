@@ -29,6 +29,9 @@ class IncrementalRecalc {
   // on. `inputs` must stay where it is (its texts are read in place) and change only as update()
   // is told.
   IncrementalRecalc(const SheetInputs& inputs, SheetValues& values);
+  // The same engine built without writing `values`, which must be a full recalculation of
+  // `inputs` as they stand: it can be built on a worker while the sheet is read elsewhere.
+  IncrementalRecalc(const SheetInputs& inputs, const SheetValues& values);
   IncrementalRecalc(const IncrementalRecalc&) = delete;
   IncrementalRecalc& operator=(const IncrementalRecalc&) = delete;
 
@@ -49,7 +52,9 @@ class IncrementalRecalc {
  private:
   using Trees = decltype(EvalContext::trees);
 
-  void index_everything(const SheetInputs& inputs, SheetValues& values);
+  // Answers the index of `inputs`, whose texts texts_ reads from then on.
+  CellIndex index_everything(const SheetInputs& inputs);
+  void finish_build(const CellIndex& index, const SheetValues& values);
   // What the formula `raw` (with its "=") of `cell` reads, from the tree its evaluation uses:
   // a shape met for the first time is parsed here and kept for the evaluation.
   FormulaPrecedents precedents_of(std::string_view raw, CellCoord cell);

@@ -58,12 +58,15 @@ constexpr int avx_predicate() {
 template <CompareOp kOp>
 [[gnu::target("avx2")]] void full_words_avx2(const double* v, std::size_t words, double x,
                                              std::uint64_t* out) {
+  // The comparison takes its predicate as an immediate; a constant makes it one even where
+  // nothing is optimised.
+  constexpr int kPredicate = avx_predicate<kOp>();
   const __m256d operand = _mm256_set1_pd(x);
   for (std::size_t w = 0; w < words; ++w) {
     std::uint64_t bits = 0;
     const double* p = v + w * 64;
     for (std::size_t b = 0; b < 64; b += 4) {
-      const __m256d cmp = _mm256_cmp_pd(_mm256_loadu_pd(p + b), operand, avx_predicate<kOp>());
+      const __m256d cmp = _mm256_cmp_pd(_mm256_loadu_pd(p + b), operand, kPredicate);
       bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(cmp)) << b;
     }
     out[w] = bits;

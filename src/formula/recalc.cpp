@@ -45,9 +45,9 @@ std::optional<std::uint32_t> first_pending_read(EvalContext& ctx, std::uint32_t 
 
 // Evaluates one cell on or reading a cycle with an explicit stack: a formula cell reached too
 // deep in the native stack is evaluated first and the cells that were waiting for it are
-// retried, so chains and cycles of any length fit in a bounded native stack. A retried formula sees the same cells in
-// progress and the same values as a recursive evaluation would, so results are unchanged.
-// `stack` is scratch space, reused from root to root.
+// retried, so chains and cycles of any length fit in a bounded native stack. A retried formula sees
+// the same cells in progress and the same values as a recursive evaluation would, so results are
+// unchanged. `stack` is scratch space, reused from root to root.
 //
 // Once a root has been deferred it leads into a long chain, and each further deferral would
 // unwind a full native stack. From then on a formula's certain first read is evaluated from
@@ -99,7 +99,7 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
 template <class Roots>
 bool evaluate_in_order(EvalContext& ctx, const Roots& roots,
                        std::span<const std::uint32_t> pending) {
-  DependencyWalk walk(ctx, pending);
+  DependencyWalk walk(ctx, pending, pending.empty());
   constexpr std::size_t kAhead = 16;  // inputs are scattered over the heap
   const std::size_t count = roots.size();
   for (std::size_t i = 0; i < count; ++i) {

@@ -46,8 +46,10 @@ std::vector<std::string_view> split_all(std::string_view text, char separator) {
   }
 }
 
+// The stored text reads back as the very double typed (or computed from a date or time); what
+// the cell shows is the format's business.
 CellInput number_input(double n, NumberFormat format) {
-  return CellInput{plain_number_text(n), format};
+  return CellInput{n == 0 ? std::string("0") : exact_number_text(n), format};
 }
 
 std::optional<CellInput> date_input(std::int64_t year, std::int64_t month, std::int64_t day) {

@@ -20,8 +20,8 @@ struct CellInput {
 };
 
 // Formulas, quoted text, TRUE/FALSE, percentages, currency amounts, ISO and slash dates, times,
-// grouped and plain numbers, else text, tried in that order. Numbers are stored as their
-// canonical text; `effective_currency` decides what "$" and "¥" mean.
+// grouped and plain numbers, else text, tried in that order. Numbers are stored as
+// text that reads back as the same double; `effective_currency` decides what "$" and "¥" mean.
 CellInput parse_cell_input(std::string_view text, Currency effective_currency);
 
 // A number as typed: trimmed, "(5)" meaning -5, every "," dropped, then a plain decimal.

@@ -2,6 +2,7 @@
 // What travels between the UI thread and the workbook load and save workers: each worker owns
 // its job and sends exactly one PersistenceResult on the job's channel.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -24,9 +25,6 @@ struct LoadedWorkbook {
   zarn::crdt::Document document;
   Heads heads;
   WorkbookFileIdentity file;  // the file it was read from
-  // The file's bytes, from which the save worker builds its replica of the document at its
-  // first save (empty when a test builds the record by hand).
-  std::vector<std::uint8_t> form;
 };
 
 // The normal first start: there is no workbook file yet.
@@ -41,19 +39,24 @@ struct LoadFailure {
 
 using LoadOutcome = std::variant<LoadedWorkbook, NoWorkbookFile, LoadFailure>;
 
+// Why a save failed, where the program acts on the difference.
+enum class SaveFailure : std::uint8_t {
+  Failed,    // anything else: retried after the wait
+  TooLarge,  // the document is over the file limit: no retry until it changes
+  LockBusy,  // another process held the save lock for the whole bounded wait: retried
+};
+
 struct PersistenceResult {
   struct Saved {
     Heads heads;  // the job's heads, unchanged
     std::expected<void, std::string> result;
     std::uint64_t generation = 0;
+    SaveFailure failure = SaveFailure::Failed;  // when `result` holds an error
     // On success: the file written, and its heads (the job's, or more when the file held
     // another process's changes, which are then in `merged_from_file` for the running document).
     std::optional<WorkbookFileIdentity> file_written;
     Heads file_heads;
     std::optional<zarn::crdt::Document> merged_from_file;
-    // The job's document as it was saved (or as far as a failed save got), for the next save
-    // to start from; nothing when the worker could not finish with it (it ran out of memory).
-    std::optional<zarn::crdt::Document> replica;
   };
   struct Loaded {
     LoadOutcome result;
@@ -71,25 +74,20 @@ struct WorkbookLoadJob {
   std::uint64_t generation = 0;
 };
 
-// What a save starts from, besides the running document's changes: the worker's replica as
-// the last save left it, or the bytes of the file loaded at start, not yet decoded.
-using SaveReplica = std::variant<zarn::crdt::Document, std::vector<std::uint8_t>>;
-
 struct WorkbookSaveJob {
   PersistenceSender sender;
   std::filesystem::path path;
-  // A fork of the running document, or the replica once `replica_form` and `changes` are in.
-  zarn::crdt::Document document;
+  // The running document's committed history, shared with it: a save costs no copy of the
+  // document, and the first save after opening decodes nothing.
+  zarn::crdt::Snapshot snapshot;
   Heads heads;  // the running document's heads when the job was made
   std::uint64_t generation = 0;
   // Larger saves fail: the loader would refuse the file.
   std::size_t max_bytes = kMaxWorkbookFileBytes;
   // The file this process last read or wrote; any other file found at the path is merged first.
   std::optional<WorkbookFileIdentity> file_seen;
-  // When set, `document` is first rebuilt from these bytes (a file this process read).
-  std::optional<std::vector<std::uint8_t>> replica_form;
-  // The running document's changes that `document` lacks, applied to it first.
-  std::optional<zarn::crdt::ChangeSet> changes;
+  // How long the save waits for another process's lock before it answers LockBusy.
+  std::chrono::milliseconds lock_wait{2000};
 };
 
 }  // namespace quillo

@@ -13,7 +13,7 @@ std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
     std::filesystem::path path, std::uint64_t generation) {
   auto channel = zarn::base::one_shot_channel<PersistenceResult>();
   WorkbookLoadJob job{std::move(channel.sender), std::move(path), generation};
-  auto started = zarn::base::start_detached_thread(
+  auto started = zarn::base::start_worker_thread(
       "quillo-persistence-load",
       [job = std::move(job)]() mutable { run_workbook_load_job(std::move(job)); });
   if (!started) {
@@ -24,11 +24,11 @@ std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
 }
 
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation,
-    std::optional<WorkbookFileIdentity> file_seen) {
+    std::filesystem::path path, zarn::crdt::Snapshot snapshot, Heads heads,
+    std::uint64_t generation, std::optional<WorkbookFileIdentity> file_seen) {
   auto channel = zarn::base::one_shot_channel<PersistenceResult>();
-  WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(fork), std::move(heads),
-                      generation};
+  WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(snapshot),
+                      std::move(heads), generation};
   job.file_seen = file_seen;
   return start_workbook_save_worker(std::move(job), std::move(channel.receiver));
 }

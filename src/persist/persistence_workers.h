@@ -1,5 +1,5 @@
 #pragma once
-// Starting the workbook load and save workers: each on its own named, detached thread with a
+// Starting the workbook load and save workers: each on its own named, owned thread with a
 // channel of capacity one for its single result.
 
 #include <cstdint>
@@ -21,8 +21,8 @@ using LoadWorkerStarter = std::function<std::expected<PersistenceReceiver, std::
 
 // "could not start workbook save worker: {}" when the thread cannot be started.
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    std::filesystem::path path, zarn::crdt::Document fork, Heads heads, std::uint64_t generation,
-    std::optional<WorkbookFileIdentity> file_seen = std::nullopt);
+    std::filesystem::path path, zarn::crdt::Snapshot snapshot, Heads heads,
+    std::uint64_t generation, std::optional<WorkbookFileIdentity> file_seen = std::nullopt);
 // The same for a job made by the caller, whose sender belongs to `receiver`.
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
     WorkbookSaveJob job, PersistenceReceiver receiver);

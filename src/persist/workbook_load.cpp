@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "doc/doc_root.h"
+
 #include "persist/unreadable_workbook.h"
 #include "persist/workbook_save.h"
 #include "runtime/base/worker_body.h"
@@ -75,7 +77,12 @@ LoadOutcome load_workbook(const WorkbookLoadJob& job, const WorkbookDecoder& dec
                    fmt::format("could not decode saved workbook: {}", document.error().message));
   }
   Heads heads = document->heads();
-  return LoadedWorkbook{std::move(*document), std::move(heads), identity, std::move(*bytes)};
+  // The bytes are not kept: the first save writes from the running document itself.
+  bytes = {};
+  // A history begun apart from the shared root is copied onto it here, off the UI thread; the
+  // file then holds another history than the running document, and is written again.
+  if (!doc_on_shared_root(*document)) *document = doc_rerooted(*document);
+  return LoadedWorkbook{std::move(*document), std::move(heads), identity};
 }
 
 }  // namespace

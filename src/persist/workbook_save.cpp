@@ -40,27 +40,40 @@ std::string too_large_text(std::uint64_t bytes, std::uint64_t limit) {
 
 struct Written {
   WorkbookFileIdentity file;
+  Heads heads;  // of the document written
   std::optional<zarn::crdt::Document> merged_from_file;
 };
 
-std::expected<Written, std::string> save_workbook(WorkbookSaveJob& job) {
+struct SaveError {
+  std::string text;
+  SaveFailure kind = SaveFailure::Failed;
+};
+
+std::unexpected<SaveError> failed(std::string text, SaveFailure kind = SaveFailure::Failed) {
+  return std::unexpected(SaveError{std::move(text), kind});
+}
+
+std::expected<Written, SaveError> save_workbook(WorkbookSaveJob& job) {
   if (job.path.empty() || !job.path.has_filename()) {
-    return std::unexpected(std::string("workbook path has no parent directory"));
+    return failed("workbook path has no parent directory");
   }
   std::filesystem::path dir = job.path.parent_path();
   if (dir.empty()) dir = ".";
 
   // Each folder made here is synced into its parent, or a crash could lose the new file's path.
   if (auto made = zarn::durable::create_directories_synced(dir); !made) {
-    return std::unexpected(made.error().code.message());
+    return failed(made.error().code.message());
   }
 
   // Held until the new file is in place: another process's save waits, and one that finds this
   // file afterwards merges it.
-  auto lock = WorkbookFileLock::acquire(job.path);
-  if (!lock) return std::unexpected(std::move(lock.error()));
-  auto merged = merge_changed_workbook_file(job.path, job.file_seen, job.document, job.generation);
-  if (!merged) return std::unexpected(std::move(merged.error()));
+  auto lock = WorkbookFileLock::acquire(job.path, job.lock_wait);
+  if (!lock) {
+    if (const auto* text = std::get_if<std::string>(&lock.error())) return failed(*text);
+    return failed("another Quillo holds the workbook's save lock", SaveFailure::LockBusy);
+  }
+  auto merged = merge_changed_workbook_file(job.path, job.file_seen, job.snapshot, job.generation);
+  if (!merged) return failed(std::move(merged.error()));
 
   const auto temp = workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation);
   // A leftover of an earlier run with the same process id and generation.
@@ -68,44 +81,33 @@ std::expected<Written, std::string> save_workbook(WorkbookSaveJob& job) {
 
   // Refused by the loader's own rule (the file and its decompressed body), before the temporary
   // exists, so the previous file is never touched and nothing is saved that cannot be loaded.
-  const auto bytes = job.document.save(job.max_bytes);
-  if (!bytes) return std::unexpected(too_large_text(bytes.error().bytes, job.max_bytes));
+  // The running document's history as the job took it, or that merged into another
+  // process's file.
+  const auto bytes =
+      *merged ? (*merged)->document.save(job.max_bytes) : job.snapshot.save(job.max_bytes);
+  if (!bytes) {
+    return failed(too_large_text(bytes.error().bytes, job.max_bytes), SaveFailure::TooLarge);
+  }
   // Creates the file exclusively, writes, syncs and closes it; removes it on failure.
   if (auto written = zarn::durable::write_new_file_synced(temp, std::as_bytes(std::span(*bytes)));
       !written) {
-    return std::unexpected(written.error().code.message());
+    return failed(written.error().code.message());
   }
   // Renames over the workbook file and syncs the directory. After a failed sync the rename has
   // happened and the removal below finds nothing.
   if (auto published = zarn::durable::publish_rename(temp, job.path); !published) {
     ::unlink(temp.c_str());
-    return std::unexpected(published.error().code.message());
+    return failed(published.error().code.message());
   }
-  Written written{workbook_file_identity(job.path).value_or(WorkbookFileIdentity{}), std::nullopt};
-  if (*merged) written.merged_from_file = std::move((*merged)->document);
+  Written written{workbook_file_identity(job.path).value_or(WorkbookFileIdentity{}), {},
+                  std::nullopt};
+  if (*merged) {
+    written.heads = (*merged)->document.heads();
+    written.merged_from_file = std::move((*merged)->document);
+  } else {
+    written.heads = job.snapshot.heads();
+  }
   return written;
-}
-
-// Brings the job's document up to the running document: rebuilt from the file read at start
-// when that is what the job carries, then given the changes made since.
-std::expected<void, std::string> catch_up(WorkbookSaveJob& job) {
-  if (job.replica_form) {
-    auto decoded = decode_workbook(*job.replica_form);
-    if (!decoded) {
-      return std::unexpected(fmt::format(
-          "the workbook read at start could not be decoded again: {}", decoded.error().message));
-    }
-    job.document = std::move(*decoded);
-    job.replica_form.reset();
-  }
-  if (job.changes) {
-    if (auto applied = job.document.apply(*job.changes); !applied) {
-      return std::unexpected(
-          fmt::format("the changes to save could not be applied: {}", applied.error().message));
-    }
-    job.changes.reset();
-  }
-  return {};
 }
 
 }  // namespace
@@ -160,33 +162,25 @@ std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir) 
 }
 
 void run_workbook_save_job(WorkbookSaveJob job) {
-  // The document goes back for the next save once it holds the running document's changes,
-  // unless an exception left it halfway through a merge.
-  bool replica_whole = false;
   auto written = zarn::base::result_or_exception(
-      [&]() -> std::expected<Written, std::string> {
-        if (auto caught_up = catch_up(job); !caught_up) return std::unexpected(caught_up.error());
-        replica_whole = true;
-        return save_workbook(job);
-      },
-      [&](std::string text) -> std::expected<Written, std::string> {
-        replica_whole = false;
+      [&]() -> std::expected<Written, SaveError> { return save_workbook(job); },
+      [&](std::string text) -> std::expected<Written, SaveError> {
         // The temporary file may be half written.
         if (const auto dir = job.path.parent_path(); !dir.empty()) {
           ::unlink(workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation)
                        .c_str());
         }
-        return std::unexpected(std::move(text));
+        return failed(std::move(text));
       });
   PersistenceResult::Saved saved{std::move(job.heads), {}, job.generation};
   if (written) {
     saved.file_written = written->file;
-    saved.file_heads = job.document.heads();
+    saved.file_heads = std::move(written->heads);
     saved.merged_from_file = std::move(written->merged_from_file);
   } else {
-    saved.result = std::unexpected(std::move(written.error()));
+    saved.result = std::unexpected(std::move(written.error().text));
+    saved.failure = written.error().kind;
   }
-  if (replica_whole) saved.replica = std::move(job.document);
   (void)std::move(job.sender).send(PersistenceResult{std::move(saved)});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The body of the thread "quillo-persistence-save": brings its copy of the document up to the
-// running one (a fork, or the replica the last save left with the changes made since), writes
-// it through an exclusive temporary file beside the workbook file, then renames it into place.
+// The body of the thread "quillo-persistence-save": writes the running document's history, as
+// the snapshot the job carries shares it, through an exclusive temporary file beside the
+// workbook file, then renames it into place.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,7 @@ std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir);
 // Holds the lock beside the workbook while it merges, writes and publishes: a file that is not
 // the one the job last saw (another process wrote it) is merged into the job's document first
 // and handed back in the result, with the heads and identity of the file written.
-// Sends exactly one Saved result carrying the job's heads and, unless an exception cut it short,
-// the job's document for the next save to start from. Failures are the system error's text
+// Sends exactly one Saved result carrying the job's heads. Failures are the system error's text
 // alone, "workbook path has no parent directory", or, for a document larger than the job's
 // limit, a text naming its size; the previous workbook file stays intact and the temporary file
 // is removed (a document over the limit never creates one).

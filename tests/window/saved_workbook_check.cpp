@@ -11,6 +11,11 @@
 //   saved_workbook_check list FILE
 //       prints "sheets N", then one line "SHEET CELL INPUT" per input of every sheet and one
 //       "SHEET CELL format KIND" per formatted cell
+//   saved_workbook_check has FILE CELL INPUT
+//       some sheet holds INPUT at CELL (a look into a large workbook)
+//   saved_workbook_check make FILE ROWS
+//       writes a workbook of one sheet "Sheet1" whose A1:AROWS hold 1, 2, …, ROWS and whose
+//       B1:BROWS hold =A1*2, …: a large workbook for a window to open
 //
 // Exit status 0 when the file holds that, 1 when it does not (why on stderr), 2 for misuse.
 // The file is only read: a load here must never move it or clean beside it, as the program's
@@ -126,6 +131,45 @@ int list_inputs(const Document& doc) {
   return 0;
 }
 
+int has_input(const Document& doc, std::string_view cell, std::string_view input) {
+  const auto coord = quillo::parse_cell_reference(cell);
+  if (!coord) return fail(fmt::format("{} is not a cell", cell));
+  const std::size_t sheets = quillo::doc_sheet_names(doc).size();
+  for (std::size_t i = 0; i < sheets; ++i) {
+    if (quillo::doc_read_cell_input(doc, i, coord->col, coord->row) == input) return 0;
+  }
+  return fail(fmt::format("no sheet holds \"{}\" at {}", input, cell));
+}
+
+int make_workbook(const std::filesystem::path& path, std::string_view rows_text) {
+  std::uint32_t rows = 0;
+  for (const char c : rows_text) {
+    if (c < '0' || c > '9' || rows > 1'000'000) return fail("ROWS is a count of at most 1000000");
+    rows = rows * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  Document doc;
+  quillo::doc_append_sheet_without_identity(doc, "Sheet1");
+  std::vector<std::string> texts;
+  texts.reserve(std::size_t{rows} * 2);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    texts.push_back(std::to_string(r + 1));
+    texts.push_back(fmt::format("=A{}*2", r + 1));
+  }
+  std::vector<quillo::NewCellWrite> writes;
+  writes.reserve(texts.size());
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    writes.push_back({0, r, texts[2 * std::size_t{r}], nullptr});
+    writes.push_back({1, r, texts[2 * std::size_t{r} + 1], nullptr});
+  }
+  quillo::doc_write_new_cells(doc, 0, writes);
+  doc.commit();
+  const auto bytes = doc.save();
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out.good() ? 0 : fail("could not write the workbook");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,17 +177,23 @@ int main(int argc, char** argv) {
   const bool cells = args.size() >= 2 && args[0] == "cells" && args.size() % 2 == 0;
   const bool column = args.size() == 2 && args[0] == "column";
   const bool list = args.size() == 2 && args[0] == "list";
-  if (!cells && !column && !list) {
+  const bool has = args.size() == 4 && args[0] == "has";
+  const bool make = args.size() == 3 && args[0] == "make";
+  if (!cells && !column && !list && !has && !make) {
     fmt::print(stderr,
                "usage: saved_workbook_check cells FILE [CELL INPUT]...\n"
                "       saved_workbook_check column FILE\n"
-               "       saved_workbook_check list FILE\n");
+               "       saved_workbook_check list FILE\n"
+               "       saved_workbook_check has FILE CELL INPUT\n"
+               "       saved_workbook_check make FILE ROWS\n");
     return 2;
   }
+  if (make) return make_workbook(std::filesystem::path(args[1]), args[2]);
   const auto doc = load(std::filesystem::path(args[1]));
   if (!doc) return fail(doc.error());
   if (column) return check_column(*doc);
   if (list) return list_inputs(*doc);
+  if (has) return has_input(*doc, args[2], args[3]);
   std::map<std::string, std::string> want;
   for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
     want.emplace(std::string(args[i]), std::string(args[i + 1]));

@@ -11,6 +11,10 @@
 //   x_window same WINDOW FILE SECONDS
 //                                    waits until the window shows exactly the picture that
 //                                    `save` wrote, at most SECONDS
+//   x_window timed WINDOW FROM SECONDS COMMAND...
+//                                    runs COMMAND (say, xdotool sending a key), then prints the
+//                                    milliseconds from its end until the window first shows
+//                                    something other than FROM, at most SECONDS
 //
 // WINDOW is the decimal id that `xdotool search` prints. Exit status 0 on success, 1 on a
 // timeout or an X failure, 2 for misuse.
@@ -18,6 +22,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +167,40 @@ int wait_same(Display* display, Window window, const char* path, double seconds)
   return 1;
 }
 
+int time_change(Display* display, Window window, const char* from, double seconds, char** command) {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const auto before = read_file(from);
+  if (!before) {
+    fmt::print(stderr, "x_window: cannot read {}\n", from);
+    return 1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(command[0], command);
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    fmt::print(stderr, "x_window: {} failed\n", command[0]);
+    return 1;
+  }
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::duration<double>(seconds);
+  while (Clock::now() < deadline) {
+    int width = 0, height = 0;
+    if (const auto pixels = capture(display, window, width, height);
+        pixels && ppm(*pixels, width, height) != *before) {
+      const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+      fmt::print("{:.1f}\n", took.count());
+      return 0;
+    }
+    // Polled without a pause: a capture of the window takes a few milliseconds already.
+  }
+  fmt::print(stderr, "x_window: the window did not change within {} s\n", seconds);
+  return 1;
+}
+
 int save_ppm(Display* display, Window window, const char* path) {
   int width = 0, height = 0;
   const auto pixels = capture(display, window, width, height);
@@ -181,10 +221,12 @@ int main(int argc, char** argv) {
   const bool settled = command == "settled" && (argc == 4 || argc == 5);
   const bool save = command == "save" && argc == 4;
   const bool same = command == "same" && argc == 5;
-  if (!window || (!close && !settled && !save && !same)) {
+  const bool timed = command == "timed" && argc >= 6;
+  if (!window || (!close && !settled && !save && !same && !timed)) {
     fmt::print(stderr,
                "usage: x_window close WINDOW | x_window settled WINDOW SECONDS [FROM] |"
-               " x_window save WINDOW FILE | x_window same WINDOW FILE SECONDS\n");
+               " x_window save WINDOW FILE | x_window same WINDOW FILE SECONDS |"
+               " x_window timed WINDOW FROM SECONDS COMMAND...\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -193,7 +235,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int status =
-      close  ? close_window(display, *window)
+      timed  ? time_change(display, *window, argv[3], std::atof(argv[4]), argv + 5)
+      : close ? close_window(display, *window)
       : save ? save_ppm(display, *window, argv[3])
       : same ? wait_same(display, *window, argv[3], std::atof(argv[4]))
              : wait_settled(display, *window, std::atof(argv[3]), argc == 5 ? argv[4] : nullptr);

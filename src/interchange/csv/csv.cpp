@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "interchange/import/import_limits.h"
 #include "interchange/records/export_format.h"
 #include "model/cell_address.h"
+#include "model/cell_input.h"
 #include "model/cell_value.h"
 #include "model/display_text.h"
 #include "model/number_text.h"
@@ -47,6 +49,7 @@ void append_escaped(std::string& out, std::string_view field) {
 
 constexpr std::uint8_t kKindDate = 4;
 constexpr std::uint8_t kKindTime = 5;
+constexpr double kFirstMarch1900 = 61;
 
 }  // namespace
 
@@ -54,14 +57,24 @@ std::string csv_field_text(const GridCell& cell) {
   if (cell.text_value) return cell.text;
   const auto number = parse_decimal(cell.text);
   if (!number || !std::isfinite(*number)) return cell.text;
-  // A date or time is written as it shows, so that every reader takes it for one; a date always
-  // year first, which no reader takes for another day.
-  if (cell.kind == kKindDate) return format_date_serial(DateStyle::ISO, *number);
-  if (cell.kind == kKindTime) {
-    return format_cell_value(CellValue::number(*number),
-                             number_format_from_bytes(cell.kind, cell.parameter));
+  // A date or time is written as it shows (a date year first, which no reader takes for another
+  // day) only where reading that text as typed input gives the very serial back: a time with
+  // seconds, a date with a time of day or a duration is written as its number instead.
+  // Before 1 March 1900 the readers count days apart (some keep the 1900 system's false
+  // 29 February), so such a date is written as its number too.
+  if ((cell.kind == kKindDate && *number >= kFirstMarch1900) || cell.kind == kKindTime) {
+    std::string shown = cell.kind == kKindDate
+                            ? format_date_serial(DateStyle::ISO, *number)
+                            : format_cell_value(CellValue::number(*number),
+                                                number_format_from_bytes(cell.kind, cell.parameter));
+    const auto typed = parse_decimal(parse_cell_input(shown, Currency::USD).raw);
+    if (typed && std::bit_cast<std::uint64_t>(*typed) == std::bit_cast<std::uint64_t>(*number)) {
+      return shown;
+    }
   }
-  return general_number_text(*number);
+  // The cell's text reads back as its number exactly: snapshots hold each number's exact text,
+  // and a grid read from a file keeps the text it was read as ("52.", "+5").
+  return cell.text;
 }
 
 std::vector<std::string> csv_escape_fields(std::span<const std::string> fields) {

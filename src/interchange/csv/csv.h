@@ -22,8 +22,9 @@ std::vector<std::string> csv_escape_fields(std::span<const std::string> fields);
 // Every row escaped, joined with "," and ended with "\n" (the last row too).
 std::string write_csv(std::span<const CsvRow> rows);
 
-// A cell's field: a number as General shows it, a date (year first) or time as it shows, a
-// text as it is.
+// A cell's field, which reads back as the same value: a date (year first) or time as it shows
+// when typing that text gives the same serial, every other number as its exact text, a text as
+// it is.
 std::string csv_field_text(const GridCell& cell);
 
 // One row per snapshot row, one field per slot: the cell's field, or empty for an absent cell.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <span>
+#include <vector>
 
 #include "formula/parser.h"
 #include "formula/tokenizer.h"
@@ -218,6 +219,40 @@ bool formula_refers_to_other_sheet(std::string_view formula, std::string_view ow
   return false;
 }
 
+bool engine_holds_formula(std::string_view formula) {
+  if (formula.starts_with('=')) formula.remove_prefix(1);
+  auto parsed = parse_formula(formula);
+  if (!parsed) return false;
+  // Walked with an explicit stack: a file's formula may nest deeply.
+  std::vector<const Expr*> pending{parsed->get()};
+  while (!pending.empty()) {
+    const Expr* expr = pending.back();
+    pending.pop_back();
+    if (const auto* call = expr->as<FunctionExpr>()) {
+      if (call->function == nullptr) return false;
+      for (const auto& arg : call->args) pending.push_back(arg.get());
+    } else if (const auto* unary = expr->as<UnaryExpr>()) {
+      pending.push_back(unary->operand.get());
+    } else if (const auto* binary = expr->as<BinaryExpr>()) {
+      pending.push_back(binary->lhs.get());
+      pending.push_back(binary->rhs.get());
+    }
+  }
+  return true;
+}
+
+std::string formula_as_text(std::string_view formula) {
+  formula = trim_white_space(formula);
+  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
+    if (formula.starts_with(prefix)) {
+      formula.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  if (formula.starts_with('=')) return std::string(formula);
+  return "=" + std::string(formula);
+}
+
 std::optional<std::string> openformula_from_formula(std::string_view formula) {
   return translate(formula, Dialect::OpenFormula);
 }
@@ -240,7 +275,23 @@ std::string formula_from_file(std::string_view formula) {
   std::size_t pos = 0;
   while (pos < formula.size()) {
     const char c = formula[pos];
-    if (c == '"') {
+    if (c == '\'') {
+      // A quoted sheet name is copied as it is, whatever it holds.
+      std::size_t end = pos + 1;
+      while (end < formula.size()) {
+        if (formula[end] == '\'') {
+          if (end + 1 < formula.size() && formula[end + 1] == '\'') {
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        ++end;
+      }
+      out.append(formula.substr(pos, end - pos));
+      pos = end;
+    } else if (c == '"') {
       // A doubled quote inside a literal is part of it, so the literal runs to a lone quote.
       std::size_t end = pos + 1;
       while (end < formula.size()) {
@@ -263,6 +314,16 @@ std::string formula_from_file(std::string_view formula) {
       pos = close == std::string_view::npos ? end : end + 1;
     } else if (c == ';') {
       out += ',';
+      ++pos;
+    } else if (c == '!') {
+      // Only formulas on their own sheet come here, so a sheet qualifier ("Data!A1",
+      // "'My Data'!A1") names this sheet and the bare reference means the same.
+      const std::string_view sheet = sheet_before_bang(formula, pos);
+      if (!sheet.empty() && out.ends_with(sheet)) {
+        out.resize(out.size() - sheet.size());
+      } else {
+        out += c;
+      }
       ++pos;
     } else if (starts_identifier(c)) {
       const std::size_t end = scan_identifier_chars(formula, pos);

@@ -21,12 +21,21 @@ std::optional<std::string> ooxml_from_formula(std::string_view formula);
 
 // A formula as an ODS or XLSX file holds it, as our formula text beginning with "=": namespace
 // prefix and "=" removed, bracketed references without their sheet part ("$" kept), ";" as ",",
-// and the "_xlfn.", "_xlws." and "COM.MICROSOFT." function prefixes dropped. String literals
-// are copied untouched.
+// and the "_xlfn.", "_xlws." and "COM.MICROSOFT." function prefixes dropped. Sheet qualifiers
+// ("Data!A1") are dropped too: only formulas on their own sheet are converted. String literals
+// and quoted names are copied untouched.
 std::string formula_from_file(std::string_view formula);
 
 // Whether a formula as an ODS or XLSX file holds it refers to a sheet other than `own_sheet`
 // ("of:=[$Other.A1]", "'Loan Data'!$F$22", an external file), which our formulas cannot.
 bool formula_refers_to_other_sheet(std::string_view formula, std::string_view own_sheet);
+
+// Whether our engine evaluates a formula of ours as written: it parses, and every function it
+// calls is one the engine has.
+bool engine_holds_formula(std::string_view formula);
+
+// A file's formula as the text a user would read: its namespace prefix removed, with one
+// leading "=" ("of:=[$Other.A1]+1" gives "=[$Other.A1]+1", "Other!A1+1" gives "=Other!A1+1").
+std::string formula_as_text(std::string_view formula);
 
 }  // namespace quillo

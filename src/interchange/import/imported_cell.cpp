@@ -194,24 +194,38 @@ ImportedGrid imported_grid_from_record(SheetRecord record) {
   grid.reserve(record.cells.size());
   for (auto& c : record.cells) {
     auto converted = imported_cell_from_data(c.value, c.kind, c.parameter);
-    // A formula that reads another sheet would read this one here: the value the file cached
-    // for it stays, as a constant with the cell's format.
-    if (!c.formula.empty() && formula_refers_to_other_sheet(c.formula, grid.name)) {
-      ++grid.formulas_kept_as_values;
+    if (c.formula.empty()) {
       if (converted) grid.place(c.row, c.column, std::move(*converted));
       continue;
     }
-    if (!c.formula.empty()) {
-      GridCell with_formula = converted ? std::move(*converted) : cell("", kGeneral);
-      // A formula's result says nothing of its cell's format (a truth value is not the Boolean
-      // format, a text not the Text format); the file's format does, and evaluation infers the
-      // rest.
-      with_formula.kind = c.kind;
-      with_formula.parameter = c.parameter;
-      with_formula.formula = strip_formula_namespace(c.formula);
-      converted = std::move(with_formula);
+    // A formula that reads another sheet would read this one here, and one the engine cannot
+    // evaluate would show an error: either way the value the file cached stays, as a constant
+    // with the cell's format. Without a cached value the formula's text stays, as a text. Where
+    // the file caches an error, the formula that shows an error here too is the closer keep.
+    std::string formula = strip_formula_namespace(c.formula);
+    // ODS has no error type: an error result is cached as its text.
+    const auto* cached_text = std::get_if<std::string>(&c.value);
+    const bool cached_error = std::holds_alternative<SheetErrorKind>(c.value) ||
+                              (cached_text && sheet_error_from_text(*cached_text));
+    if (formula_refers_to_other_sheet(c.formula, grid.name) ||
+        (!cached_error && !engine_holds_formula(formula))) {
+      if (converted) {
+        ++grid.formulas_kept_as_values;
+        grid.place(c.row, c.column, std::move(*converted));
+      } else {
+        ++grid.formulas_kept_as_text;
+        grid.place(c.row, c.column, text_cell(formula_as_text(c.formula)));
+      }
+      continue;
     }
-    if (converted) grid.place(c.row, c.column, std::move(*converted));
+    GridCell with_formula = converted ? std::move(*converted) : cell("", kGeneral);
+    // A formula's result says nothing of its cell's format (a truth value is not the Boolean
+    // format, a text not the Text format); the file's format does, and evaluation infers the
+    // rest.
+    with_formula.kind = c.kind;
+    with_formula.parameter = c.parameter;
+    with_formula.formula = std::move(formula);
+    grid.place(c.row, c.column, std::move(with_formula));
   }
   return grid;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -13,6 +14,7 @@
 #include "model/literal_value.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
+#include "runtime/text/utf8.h"
 
 namespace quillo {
 
@@ -69,6 +71,31 @@ ImportedCellInput imported_cell_input(const GridCell& cell, std::uint32_t column
   return {std::move(typed.raw), column, row, stored_format(typed.format)};
 }
 
+// Direction marks, embeddings and isolates: files from right-to-left workbooks carry them in
+// sheet names, where a tab would show them reordered; typed names refuse them.
+bool is_direction_control(char32_t code) {
+  return code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+// The name without its direction controls; nothing when it had none.
+std::optional<std::string> without_direction_controls(std::string_view name) {
+  std::string out;
+  bool removed = false;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const auto decoded = zarn::utf8::decode(name, pos);
+    if (!decoded) return std::nullopt;  // malformed text is the validation's to refuse
+    if (is_direction_control(decoded->code)) {
+      removed = true;
+    } else {
+      out.append(name.substr(pos, decoded->length));
+    }
+    pos += decoded->length;
+  }
+  if (!removed) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_sheet_inputs(
@@ -116,7 +143,18 @@ std::vector<ImportedSheet> build_imported_sheets(std::vector<ImportedSheetInput>
                                                  const std::function<std::string()>& new_uuid) {
   std::vector<ImportedSheet> built;
   built.reserve(sheets.size());
+  std::unordered_set<std::string> taken;
+  for (const auto& sheet : sheets) taken.insert(to_lower_full(sheet.name));
   for (auto& sheet : sheets) {
+    if (auto cleaned = without_direction_controls(sheet.name)) {
+      // Removing the marks may meet another sheet of the file: " (2)" and on keep them apart.
+      std::string unique = *cleaned;
+      for (int n = 2; taken.contains(to_lower_full(unique)); ++n) {
+        unique = fmt::format("{} ({})", *cleaned, n);
+      }
+      taken.insert(to_lower_full(unique));
+      sheet.name = std::move(unique);
+    }
     std::string name =
         trim_white_space(sheet.name).empty() ? std::string("Imported") : std::move(sheet.name);
     cell_count = saturating_add(cell_count, sheet.cells.size());

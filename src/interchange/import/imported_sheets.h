@@ -44,7 +44,8 @@ std::expected<std::vector<ImportedSheetInput>, std::string> collect_imported_she
 // The cells sorted by row, then column, as writes with the formats' stored texts.
 std::vector<CellWrite> collect_cell_writes(std::vector<ImportedCellInput> cells);
 
-// One ImportedSheet per input, each under a fresh identity from `new_uuid`; blank names become
+// One ImportedSheet per input, each under a fresh identity from `new_uuid`; direction marks are
+// removed from names (with " (n)" where that meets another sheet's name) and blank names become
 // "Imported". Adds the cells to `cell_count`, saturating.
 std::vector<ImportedSheet> build_imported_sheets(std::vector<ImportedSheetInput> sheets,
                                                  std::uint64_t& cell_count,

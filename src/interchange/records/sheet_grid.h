@@ -97,8 +97,10 @@ class ImportedGrid : public SheetGrid {
   // running one).
   explicit ImportedGrid(SheetGrid grid) : SheetGrid(std::move(grid)) {}
 
-  // Formulas of the file that refer to other sheets, which came in as their cached values.
+  // Formulas of the file that the engine cannot hold (another sheet, a function or syntax it
+  // lacks): with a cached value they came in as that value, without one as their text.
   std::uint64_t formulas_kept_as_values = 0;
+  std::uint64_t formulas_kept_as_text = 0;
 };
 
 }  // namespace quillo

@@ -18,7 +18,7 @@ std::expected<InterchangeReceiver, std::string> start_interchange_worker(
   auto channel = zarn::base::one_shot_channel<InterchangeResult>();
   InterchangeJob job{
       std::move(channel.sender), std::move(path), std::move(sheets), generation, direction, format};
-  auto started = zarn::base::start_detached_thread(
+  auto started = zarn::base::start_worker_thread(
       std::string(kInterchangeThreadName),
       [job = std::move(job)]() mutable { run_interchange_job(std::move(job)); });
   if (!started) {

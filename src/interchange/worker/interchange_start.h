@@ -1,6 +1,6 @@
 #pragma once
 // Starting an import or export on the UI thread: one job at a time, each under a fresh
-// operation generation, on the detached thread "quillo-interchange".
+// operation generation, on the worker thread "quillo-interchange".
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +31,7 @@ struct InterchangeJobState {
   std::optional<std::uint64_t> running_job;
 };
 
-// Runs the job on a new detached thread and returns the receiving end of its channel.
+// Runs the job on a new worker thread and returns the receiving end of its channel.
 std::expected<InterchangeReceiver, std::string> start_interchange_worker(
     std::filesystem::path path, std::vector<SheetContents> sheets, std::uint64_t generation,
     InterchangeDirection direction, InterchangeFormat format);

@@ -51,7 +51,7 @@ TEST(OneShot, EitherEndGoingAwayClosesTheChannel) {
 
 TEST(NamedThread, NameIsCutToFifteenBytesAndTheBodyRunsDetached) {
   auto channel = one_shot_channel<std::string>();
-  auto started = start_detached_thread("quillo-persistence-save",
+  auto started = start_worker_thread("quillo-persistence-save",
                                        [sender = std::move(channel.sender)]() mutable {
                                          char name[32] = {};
                                          pthread_getname_np(pthread_self(), name, sizeof name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -12,10 +13,10 @@ namespace zarn::base {
 namespace {
 
 // Bodies run one after another on one thread, in the order given, and count as running
-// detached work until each has returned, so that an exit waits for them.
+// worker bodies until each has returned, so that an exit waits for them.
 TEST(SerialWorker, RunsBodiesInOrderOnOneThreadCountedUntilTheyEnd) {
   auto* worker = new SerialWorker("test-serial");  // lives as long as the process, as in use
-  const std::size_t before = detached_threads_running();
+  const std::size_t before = worker_bodies_running();
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::vector<int> order;
@@ -32,14 +33,38 @@ TEST(SerialWorker, RunsBodiesInOrderOnOneThreadCountedUntilTheyEnd) {
       order.push_back(*owned);
     }));
   }
-  EXPECT_EQ(detached_threads_running(), before + 3);
+  EXPECT_EQ(worker_bodies_running(), before + 3);
   release.set_value();
   ASSERT_EQ(before, 0u);
-  ASSERT_TRUE(wait_for_detached_threads(std::chrono::seconds(10)));
+  ASSERT_TRUE(wait_for_worker_bodies(std::chrono::seconds(10)));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(threads[0], threads[1]);
   EXPECT_EQ(threads[1], threads[2]);
   EXPECT_NE(threads[0], std::this_thread::get_id());
+}
+
+// The end of the process joins every worker: a kept worker first runs what is queued, a worker
+// of its own finishes its body, and none is left behind for exit handlers to meet.
+TEST(SerialWorker, JoiningWorkersRunsWhatIsQueuedAndEndsEveryThread) {
+  auto* worker = new SerialWorker("test-joined");
+  std::atomic<int> ran = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(worker->post([&ran] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ++ran;
+    }));
+  }
+  ASSERT_TRUE(start_worker_thread("test-own", [&ran] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ++ran;
+  }));
+  join_worker_threads();
+  EXPECT_EQ(ran.load(), 4);
+  EXPECT_EQ(worker_bodies_running(), 0u);
+  // A body given afterwards still runs, on a new thread.
+  ASSERT_TRUE(worker->post([&ran] { ++ran; }));
+  join_worker_threads();
+  EXPECT_EQ(ran.load(), 5);
 }
 
 }  // namespace

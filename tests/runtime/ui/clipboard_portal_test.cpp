@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <expected>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "runtime/ui/clipboard.h"
@@ -10,17 +13,26 @@
 namespace zarn::ui {
 namespace {
 
+// What a read of the installed clipboard answers, made ready for a paste into edited text.
+std::expected<std::optional<std::string>, std::string> pasted() {
+  auto read = text_selection::clipboard_read();
+  EXPECT_TRUE(read->arrived());  // the in-memory clipboard answers at once
+  return text_selection::paste_text_repaired(read->take());
+}
+
 TEST(Clipboard, CopiesAndPastesThroughTheInstalledClipboard) {
   auto memory = std::make_shared<text_selection::MemoryClipboard>();
   auto previous = text_selection::set_clipboard(memory);
-  EXPECT_FALSE(text_selection::clipboard_paste());
+  EXPECT_EQ(pasted(), std::nullopt);
   EXPECT_TRUE(text_selection::clipboard_copy("2\tB\n3\t4"));
-  EXPECT_EQ(text_selection::clipboard_paste(), "2\tB\n3\t4");
+  EXPECT_EQ(pasted(), "2\tB\n3\t4");
   // Foreign bytes are repaired on the way in.
   memory->set_text("ok\xff");
-  EXPECT_EQ(text_selection::clipboard_paste(), "ok\uFFFD");
+  EXPECT_EQ(pasted(), "ok\uFFFD");
+  // Too large to paste: refused with its size and the limit.
   memory->set_text(std::string(text_selection::kMaxClipboardBytes + 1, 'x'));
-  EXPECT_FALSE(text_selection::clipboard_paste());
+  EXPECT_EQ(pasted(), std::unexpected(std::string(
+                          "the clipboard holds 16777217 bytes; a paste takes at most 16777216")));
   text_selection::set_clipboard(previous);
 }
 

@@ -207,6 +207,32 @@ TEST_F(LaunchShot, DefaultSizeAndFailures) {
   EXPECT_EQ(run(refusing, args({"--screenshot", "--output", out.c_str()})), 1);
 }
 
+// A mistyped scene must not draw the default picture and report success: it fails before the
+// hook runs, naming the scenes, which --help lists too. Without a scene the default is drawn
+// (above), and an application that lists no scenes takes any name.
+TEST_F(LaunchShot, AnUnknownSceneFailsWithTheSceneNames) {
+  std::vector<std::string> seen;
+  const fs::path out = dir_ / "mistyped.png";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run(config_with(&seen), args({"--screenshot", "flie", "--output", out.c_str()})), 2);
+  const std::string error = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("unknown scene 'flie'; the scenes are: file, format"), std::string::npos)
+      << error;
+  EXPECT_TRUE(seen.empty());
+  EXPECT_FALSE(fs::exists(out));
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run(config_with(nullptr), args({"--help"})), 0);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(help.find("--screenshot [SCENE]"), std::string::npos) << help;
+  EXPECT_NE(help.find("scenes: file, format\n"), std::string::npos) << help;
+
+  LaunchConfig unlisted = config_with(&seen);
+  unlisted.screenshot_scenes.clear();
+  EXPECT_EQ(run(unlisted, args({"--screenshot", "flie", "--output", out.c_str()})), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"flie"}));
+}
+
 // What a decoder rebuilds: an action that counts its applications on the document.
 class CountEdit final : public actions::TypedAction<crdt::Document> {
  public:

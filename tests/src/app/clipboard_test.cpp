@@ -72,14 +72,14 @@ TEST_F(ClipboardTest, PastesOfTextTooLargeWithANulOrInvalidUtf8AreRefused) {
     AppFixture f;
     const auto heads = f.doc.heads();
     board->set_text(c.text);
-    f.app.run(f.doc, paste_clipboard);
+    f.app.run(f.doc, paste_clipboard, board->text());
     EXPECT_EQ(f.app.status_line().message(), c.status);
     EXPECT_EQ(f.doc.heads(), heads);
   }
   // Valid UTF-8 still pastes.
   AppFixture f;
   board->set_text("\xc3\xa9t\xc3\xa9");
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(f.app.status_line().message(), "Pasted into A1");
 }
 
@@ -100,7 +100,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
 
   f.grid().select_cell_range(2, 4, 2, 4);
   DispatchCounter counter;
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 4), "=C6");
   EXPECT_EQ(f.stored_format(0, 2, 4).kind, FormatKind::Percent);
@@ -109,7 +109,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   // A 2 x 4 selection takes the 1 x 1 block eight times, each shifted by its own offset; the
   // copy stays remembered and the selection stays as it was.
   f.grid().select_cell_range(2, 4, 3, 7);
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(f.stored_raw(0, 3, 4), "=D6");
   EXPECT_EQ(f.stored_raw(0, 2, 7), "=C9");
   EXPECT_EQ(f.stored_raw(0, 3, 7), "=D9");
@@ -120,7 +120,7 @@ TEST_F(ClipboardTest, RememberedCopyShiftsFormulasAndTilesWholeMultiples) {
   // With nothing on the system clipboard the remembered block is still pasted.
   board->clear();
   f.grid().select_cell_range(5, 0, 5, 0);
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(f.stored_raw(0, 5, 0), "=F2");
 }
 
@@ -132,7 +132,7 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   f.app.run(f.doc, copy_or_cut_selection, true);
   f.grid().select_cell_range(2, 0, 2, 0);
   DispatchCounter counter;
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 0, 0), "");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "");
@@ -145,7 +145,7 @@ TEST_F(ClipboardTest, CutMovesOnceThenTheSameTextIsForeign) {
   // The clipboard still holds the display texts; they now paste as typed input.
   EXPECT_EQ(board->text(), "5,00 €\n1");
   f.grid().select_cell_range(4, 0, 4, 0);
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(f.stored_raw(0, 4, 1), "1");
 }
 
@@ -160,7 +160,7 @@ TEST_F(ClipboardTest, CutClearsOnlySourceCellsThatStillHoldWhatWasCut) {
     f.type({{0, 0, "edited"}});
     if (target == 1) f.app.run(f.doc, switch_to_sheet, 1);
     f.grid().select_cell_range(2, 0, 2, 0);
-    f.app.run(f.doc, paste_clipboard);
+    f.app.run(f.doc, paste_clipboard, board->text());
     EXPECT_EQ(f.stored_raw(target, 2, 0), "a");
     EXPECT_EQ(f.stored_raw(target, 2, 1), "b");
     EXPECT_EQ(f.stored_raw(0, 0, 0), "edited");
@@ -190,7 +190,7 @@ TEST_F(ClipboardTest, RefusedPasteKeepsTheRememberedBlockAndItsSource) {
     const auto heads = f.doc.heads();
     f.grid().select_cell_range(c.target.first_col, c.target.first_row, c.target.last_col,
                                c.target.last_row);
-    f.app.run(f.doc, paste_clipboard);
+    f.app.run(f.doc, paste_clipboard, board->text());
     EXPECT_TRUE(f.app.status_line().message().starts_with(c.status))
         << f.app.status_line().message();
     EXPECT_EQ(f.doc.heads(), heads);
@@ -208,7 +208,7 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
   board->set_text("1\t$2\r\n\r\nhello\t\t3\r\n");
   f.grid().select_cell_range(2, 1, 2, 1);
   DispatchCounter counter;
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(counter.count, 1);
   EXPECT_EQ(f.stored_raw(0, 2, 1), "1");
   EXPECT_EQ(f.stored_raw(0, 3, 1), "2");
@@ -226,7 +226,7 @@ TEST_F(ClipboardTest, ForeignTextIsParsedLikeTypedInputAndSelected) {
 TEST_F(ClipboardTest, LastLineWithOneCellSelectsOneColumn) {
   AppFixture f;
   board->set_text("1\t2\r\n3\r\n");
-  f.app.run(f.doc, paste_clipboard);
+  f.app.run(f.doc, paste_clipboard, board->text());
   EXPECT_EQ(f.stored_raw(0, 0, 0), "1");
   EXPECT_EQ(f.stored_raw(0, 1, 0), "2");
   EXPECT_EQ(f.stored_raw(0, 0, 1), "3");
@@ -252,7 +252,7 @@ TEST_F(ClipboardTest, EmptyOrOversizedClipboardWritesNothing) {
     if (c.text) board->set_text(*c.text);
     const auto heads = f.doc.heads();
     DispatchCounter counter;
-    f.app.run(f.doc, paste_clipboard);
+    f.app.run(f.doc, paste_clipboard, board->text());
     EXPECT_EQ(f.app.status_line().message().substr(0, c.status.size()), c.status);
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(f.doc.heads(), heads);

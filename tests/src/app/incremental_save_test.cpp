@@ -1,6 +1,6 @@
-// Saves hand the save worker only the changes since its last save: whatever happened in between
-// (edits, another process's file, a failed save, a load that failed), the file each save leaves
-// loads back to the running document.
+// Saves hand the save worker a snapshot that shares the running document's history, never a
+// copy of it: whatever happened in between (edits, another process's file, a failed save, a load
+// that failed), the file each save leaves loads back to the running document.
 
 #include <gtest/gtest.h>
 

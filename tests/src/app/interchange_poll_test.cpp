@@ -78,17 +78,34 @@ TEST(InterchangeRouting, AResultIsAppliedAtOnceWhenNothingAwaitsIt) {
   EXPECT_FALSE(f.app.interchange().has_receiver());
 }
 
-TEST(InterchangeRouting, TheStatusCountsFormulasKeptAsValues) {
-  Interchange f;
-  ImportedGrid first = grid("Loan");
-  first.formulas_kept_as_values = 2;
-  ImportedGrid second = grid("Data");
-  second.formulas_kept_as_values = 1;
-  f.deliver(3, {InterchangeDirection::Import, InterchangeFormat::Ods, 3,
-                ImportRead{{std::move(first), std::move(second)}, "/tmp/in/loan.ods"}});
-  EXPECT_EQ(f.app.status_line().message(),
-            "Imported 4 cells from .ods loan.ods; 3 formulas that refer to other sheets were kept "
-            "as values");
+TEST(InterchangeRouting, TheStatusCountsFormulasKeptAsValuesAndAsText) {
+  const struct {
+    std::uint64_t values[2];
+    std::uint64_t texts[2];
+    const char* tail;
+  } cases[] = {
+      {{2, 1}, {0, 0}, "; 3 formulas were kept as their values"},
+      {{0, 1}, {0, 0}, "; 1 formula was kept as its value"},
+      {{0, 0}, {1, 0}, "; 1 formula without a saved value was kept as text"},
+      {{1, 1}, {2, 3},
+       "; 2 formulas were kept as their values; 5 formulas without a saved value were kept as "
+       "text"},
+      {{0, 0}, {0, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Interchange f;
+    ImportedGrid first = grid("Loan");
+    first.formulas_kept_as_values = c.values[0];
+    first.formulas_kept_as_text = c.texts[0];
+    ImportedGrid second = grid("Data");
+    second.formulas_kept_as_values = c.values[1];
+    second.formulas_kept_as_text = c.texts[1];
+    f.deliver(3, {InterchangeDirection::Import, InterchangeFormat::Ods, 3,
+                  ImportRead{{std::move(first), std::move(second)}, "/tmp/in/loan.ods"}});
+    EXPECT_EQ(f.app.status_line().message(),
+              std::string("Imported 4 cells from .ods loan.ods") + c.tail);
+  }
 }
 
 TEST(InterchangeRouting, StaleAndCancelledResultsChangeNothingAndLeaveNoTemporaryFile) {

@@ -56,7 +56,7 @@ class ScopedDataHome {
 struct PollFixture {
   // A save or load still in flight when a test ends finishes before the next test (or the
   // process's exit) runs.
-  ~PollFixture() { zarn::base::wait_for_detached_threads(std::chrono::seconds(60)); }
+  ~PollFixture() { zarn::base::wait_for_worker_bodies(std::chrono::seconds(60)); }
 
   ScopedDataHome home;
   zarn::ui::state::State state{

@@ -1,5 +1,6 @@
 #include "app/screenshot.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/launch_config.h"
 #include "app/screenshot_scenes.h"
@@ -15,6 +18,7 @@
 #include "grid/grid_editor.h"
 #include "model/cell_value.h"
 #include "runtime/ui/clock.h"
+#include "runtime/ui/launch.h"
 #include "runtime/ui/offscreen.h"
 
 namespace quillo::testing {
@@ -51,6 +55,28 @@ TEST(ScreenshotScenes, TheLaunchListAndTheHookKnowTheSameNames) {
   }
   EXPECT_EQ(default_window_size(), (WindowSize{1280, 800}));
   EXPECT_EQ(config.flags, (std::array<std::uint8_t, 4>{1, 0, 1, 1}));
+}
+
+// The program's own command line: a mistyped scene fails, listing the twenty names in order,
+// and --help lists them too.
+TEST(ScreenshotScenes, TheCommandLineRefusesAnUnknownSceneAndHelpNamesThemAll) {
+  std::string names;
+  for (const auto name : kSceneNames) names += fmt::format("{}{}", names.empty() ? "" : ", ", name);
+  const fs::path out =
+      fs::temp_directory_path() / fmt::format("quillo-unknown-scene-{}.png", ::getpid());
+  const std::vector<std::string> mistyped = {"--screenshot", "flie", "--output", out.string()};
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(zarn::ui::launch::run(quillo_launch_config(), mistyped), 0);
+  const std::string error = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find(fmt::format("unknown scene 'flie'; the scenes are: {}\n", names)),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(fs::exists(out));
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(zarn::ui::launch::run(quillo_launch_config(), std::vector<std::string>{"--help"}), 0);
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(help.find(fmt::format("scenes: {}\n", names)), std::string::npos) << help;
 }
 
 // What each scene must have done to the sample workbook.

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using testing::ScopedDataHome;
 
 struct PersistenceFixture {
-  ~PersistenceFixture() { zarn::base::wait_for_detached_threads(std::chrono::seconds(60)); }
+  ~PersistenceFixture() { zarn::base::wait_for_worker_bodies(std::chrono::seconds(60)); }
 
   void edit(std::string_view sheet_name) {
     dispatch_quillo_action(dispatch, doc, new_add_sheet_action(sheet_name));
@@ -119,6 +119,47 @@ TEST(WorkbookPersistence, ALoadThatCannotStartSaysSoAndNoSaveReplacesTheFile) {
   f.persistence.start_save_if_due(f.doc, false);
   EXPECT_FALSE(f.persistence.has_receiver());
   EXPECT_FALSE(fs::exists(f.home.workbook()));
+}
+
+TEST(WorkbookPersistence, AWorkbookTooLargeToSaveSaysSoOnceAndIsTriedAgainOnlyAfterAChange) {
+  PersistenceFixture f;
+  f.load_nothing();
+  f.persistence.use_file_limit(64);
+  f.edit("Sheet1");
+  const auto take_status = [&]() -> std::optional<std::string> {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (f.persistence.has_receiver() && std::chrono::steady_clock::now() < deadline) {
+      PersistenceStep step = f.persistence.poll(f.doc);
+      if (step.status) return step.status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+  };
+  EXPECT_FALSE(f.persistence.start_save_if_due(f.doc, false));
+  const auto status = take_status();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->starts_with("Workbook can no longer be saved: the workbook is too large"))
+      << *status;
+  EXPECT_NE(status->find("export it"), std::string::npos) << *status;
+  EXPECT_EQ(status->find("retried"), std::string::npos) << *status;
+  EXPECT_FALSE(fs::exists(f.home.workbook()));
+
+  // Past the retry wait, the same document is not serialised again, and a close does not wait
+  // for a save that cannot come; it says what is lost.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_FALSE(f.persistence.start_save_if_due(f.doc, false));
+  EXPECT_FALSE(f.persistence.has_receiver());
+  EXPECT_FALSE(f.persistence.save_possible(f.doc.heads()));
+  const auto why = f.persistence.why_unsaveable(f.doc.heads());
+  ASSERT_TRUE(why);
+  EXPECT_TRUE(why->starts_with("the workbook can no longer be saved")) << *why;
+
+  // A change is tried once more.
+  f.edit("Sheet2");
+  EXPECT_TRUE(f.persistence.save_possible(f.doc.heads()));
+  EXPECT_FALSE(f.persistence.start_save_if_due(f.doc, false));
+  EXPECT_TRUE(f.persistence.has_receiver());
+  f.settle();
 }
 
 }  // namespace

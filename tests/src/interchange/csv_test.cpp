@@ -1,9 +1,11 @@
 #include "interchange/csv/csv.h"
 
 #include "interchange/import/imported_sheets.h"
+#include "model/number_text.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,41 +67,63 @@ TEST(CsvWriter, SnapshotExportMatchesRowsAndFillsAbsentCells) {
   EXPECT_EQ(*export_csv_text(ExportSnapshot("S", 1, 1)), "\n");
 }
 
-// Dates and times are written as they show (a date always year first), so that every reader,
-// this program's import included, takes them for the same date or time; numbers as General
-// shows them; texts as they are.
-TEST(CsvWriter, DatesAndTimesAsTheyShowAndReadBackAsTheSame) {
+// Every value a cell can hold is written so that importing the file gives the same double: a
+// date or time as it shows where typing that text gives the same serial, else as its number;
+// every other number with all its digits; a text as it is.
+TEST(CsvWriter, EveryNumberReadsBackAsTheSameDouble) {
   const struct {
     GridCell cell;
     const char* field;
-    const char* raw;  // what importing the field stores
-    std::optional<std::string> fmt;
+    std::optional<std::string> fmt;  // what importing the field stores as the format
   } cases[] = {
-      {{"46053", std::nullopt, 4, 0}, "2026-01-31", "46053", "date:ISO"},
-      {{"46053", std::nullopt, 4, 1}, "2026-01-31", "46053", "date:ISO"},
-      {{"46053", std::nullopt, 4, 2}, "2026-01-31", "46053", "date:ISO"},
-      {{"46053", std::nullopt, 4, 3}, "2026-01-31", "46053", "date:ISO"},
-      {{"46053", "=DATE(2026,1,31)", 4, 0}, "2026-01-31", "46053", "date:ISO"},
-      {{"0.5729166666666666", std::nullopt, 5, 0}, "13:45", "0.5729166667", "time:H24"},
-      {{"0.5729166666666666", std::nullopt, 5, 1}, "1:45 PM", "0.5729166667", "time:H24"},
-      {{"0.30000000000000004", std::nullopt, 0, 0}, "0.3", "0.3", std::nullopt},
-      {{"1234.5", std::nullopt, 2, 0}, "1234.5", "1234.5", std::nullopt},
-      {{"0123", std::nullopt, 7, 0, true}, "0123", "0123", std::nullopt},
+      {{"46053", std::nullopt, 4, 0}, "2026-01-31", "date:ISO"},
+      {{"46053", std::nullopt, 4, 3}, "2026-01-31", "date:ISO"},
+      {{"46053", "=DATE(2026,1,31)", 4, 0}, "2026-01-31", "date:ISO"},
+      {{"0.5729166666666666", std::nullopt, 5, 0}, "13:45", "time:H24"},
+      {{"0.5729166666666666", std::nullopt, 5, 1}, "1:45 PM", "time:H24"},
+      {{"0.5208333333333334", std::nullopt, 5, 0}, "12:30", "time:H24"},
+      // A time with seconds, a date with its time of day, a duration, a negative date.
+      {{"0.999988425925926", std::nullopt, 5, 0}, "0.999988425925926", std::nullopt},
+      {{"40801.64027777778", std::nullopt, 4, 0}, "40801.64027777778", std::nullopt},
+      {{"45292.25", "=DATE(2024,1,1)+0.25", 4, 0}, "45292.25", std::nullopt},
+      {{"1.1458333333333333", "=A4*2", 5, 0}, "1.1458333333333333", std::nullopt},
+      {{"-5", std::nullopt, 4, 0}, "-5", std::nullopt},
+      {{"0.3333333333333333", "=1/3", 0, 0}, "0.3333333333333333", std::nullopt},
+      {{"3.14159265358979", std::nullopt, 0, 0}, "3.14159265358979", std::nullopt},
+      {{"0.30000000000000004", std::nullopt, 0, 0}, "0.30000000000000004", std::nullopt},
+      {{"1e-20", std::nullopt, 0, 0}, "1e-20", std::nullopt},
+      {{"0.000000000012", std::nullopt, 0, 0}, "0.000000000012", std::nullopt},
+      {{"1e+300", std::nullopt, 0, 0}, "1e+300", std::nullopt},
+      {{"-1234.5", std::nullopt, 2, 0}, "-1234.5", std::nullopt},
+      {{"0.125", std::nullopt, 3, 0}, "0.125", std::nullopt},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell.text);
     ExportSnapshot sheet("S", 1, 1);
     sheet.place(0, 0, c.cell);
     const auto written = export_csv_text(sheet);
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(*written, std::string(c.field) + "\n") << c.cell.text;
+    EXPECT_EQ(*written, std::string(c.field) + "\n");
     const auto grid = import_csv_text(*written, "S");
     ASSERT_TRUE(grid.has_value());
     const auto plan = plan_import_sheets(std::vector{*grid}, Currency::USD);
     ASSERT_TRUE(plan.has_value()) << plan.error();
     const auto& cells = std::get<QuilloAction::ImportSheets>(plan->action.value).sheets[0].cells;
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0].raw, c.raw) << c.field;
-    EXPECT_EQ(cells[0].fmt, c.fmt) << c.field;
+    const auto back = parse_decimal(cells[0].raw);
+    ASSERT_TRUE(back.has_value()) << cells[0].raw;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*back),
+              std::bit_cast<std::uint64_t>(*parse_decimal(c.cell.text)))
+        << c.field << " was imported as " << cells[0].raw;
+    EXPECT_EQ(cells[0].fmt, c.fmt);
+  }
+}
+
+TEST(CsvWriter, TextsStayAsTheyAre) {
+  for (const char* text : {"0123", "1e5", "=1+1", "12:30"}) {
+    ExportSnapshot sheet("S", 1, 1);
+    sheet.place(0, 0, GridCell{text, std::nullopt, 7, 0, true});
+    EXPECT_EQ(export_csv_text(sheet), std::string(text) + "\n");
   }
 }
 
@@ -241,6 +265,8 @@ TEST(CsvImport, ExportedTextReadsBackTheSameCells) {
       "\"\"" + kMark + ",21\"\",en",  // A1 is U+FEFF alone
       kMark + kMark + "1,2",          // a mark, then a cell starting with U+FEFF
       "\"" + kMark + "\"\n" + kMark, "," + kMark + "x",
+      // Numbers whose text is not the form they would be written in.
+      ",52.\n,,\f,,\n,,,5", ".9,+5,02,1E3,-0,0.50",
   };
   for (const auto& text : texts) {
     const auto grid = import_csv_text(text, "S");

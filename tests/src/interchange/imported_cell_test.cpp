@@ -117,19 +117,73 @@ TEST(FormulaFromFile, ReferencesToOtherSheetsAreFound) {
   }
 }
 
-// Such a formula would read this sheet instead: the file's cached value is kept, and counted.
-TEST(ImportedGrid, FormulasOnOtherSheetsBecomeTheirValues) {
-  SheetRecord record{"Loan", {}};
-  record.cells.push_back({0, 0, 12.5, "of:=[$Data.A1]*2", 2, 1});
-  record.cells.push_back({1, 0, std::string("00123"), "of:=[$Data.B1]", 0, 0});
-  record.cells.push_back({2, 0, 3.0, "of:=[.A1]+1", 0, 0});
-  record.cells.push_back({3, 0, SheetValue(), "'Data'!A1", 0, 0});
-  const ImportedGrid grid = imported_grid_from_record(std::move(record));
-  EXPECT_EQ(grid.formulas_kept_as_values, 3u);
-  ASSERT_EQ(grid.cell_count(), 3u);
-  EXPECT_EQ(*grid.at(0, 0), (GridCell{"12.5", std::nullopt, 2, 1}));
-  EXPECT_EQ(*grid.at(0, 1), (GridCell{"00123", std::nullopt, 7, 0, true}));
-  EXPECT_EQ(*grid.at(0, 2), (GridCell{"3", "=A1+1", 0, 0}));
+// A formula the engine cannot hold (another sheet, a function or syntax it lacks) would read
+// this sheet instead or show an error: the file's cached value is kept with the cell's format,
+// and counted; without a cached value its text is kept as a text, and counted apart.
+TEST(ImportedGrid, FormulasTheEngineCannotHoldBecomeTheirValues) {
+  const struct {
+    SheetValue cached;
+    const char* formula;
+    GridCell expected;
+    bool kept;  // counted as kept as its value, or (without a cached value) as text
+  } cases[] = {
+      {12.5, "of:=[$Data.A1]*2", {"12.5", std::nullopt, 2, 1}, true},
+      {std::string("00123"), "of:=[$Data.B1]", {"00123", std::nullopt, 7, 0, true}, true},
+      {3.0, "of:=[.A1]+1", {"3", "=A1+1", 2, 1}, false},
+      {SheetValue(), "'Data'!A1", {"='Data'!A1", std::nullopt, 7, 0, true}, true},
+      {SheetValue(), "of:=[$Data.A1]+1", {"=[$Data.A1]+1", std::nullopt, 7, 0, true}, true},
+      // Functions the engine does not have, names, whole columns, arrays, intersections.
+      {41.0, "DATEDIF(A1,B1,\"y\")", {"41", std::nullopt, 2, 1}, true},
+      {-536.82, "PMT(0.05/12,360,100000)", {"-536.82", std::nullopt, 2, 1}, true},
+      {0.25, "_xlfn.NOSUCH(1)", {"0.25", std::nullopt, 2, 1}, true},
+      {10.0, "SUM(A:A)", {"10", std::nullopt, 2, 1}, true},
+      {7.0, "Rate*2", {"7", std::nullopt, 2, 1}, true},
+      {6.0, "SUM({1,2,3})", {"6", std::nullopt, 2, 1}, true},
+      {4.0, "@A1:A4", {"4", std::nullopt, 2, 1}, true},
+      {5.0, "1+", {"5", std::nullopt, 2, 1}, true},
+      {true, "of:=[.A1]>0", {"TRUE", "=A1>0", 2, 1}, false},
+      // An error stays an error: the formula shows one here too.
+      {SheetErrorKind::Num, "PMT(0,0,0)", {"#Num", "=PMT(0,0,0)", 2, 1}, false},
+      {std::string("#NAME?"), "of:=NOSUCH(1)", {"#NAME?", "=NOSUCH(1)", 2, 1, true}, false},
+      {SheetValue(), "SUMPRODUCT(A1:A2,B1:B2)",
+       {"=SUMPRODUCT(A1:A2,B1:B2)", std::nullopt, 7, 0, true}, true},
+      {SheetValue(), "SUM(A1:A2)", {"", "=SUM(A1:A2)", 2, 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    SheetRecord record{"Loan", {}};
+    record.cells.push_back({0, 0, c.cached, c.formula, 2, 1});
+    const ImportedGrid grid = imported_grid_from_record(std::move(record));
+    ASSERT_EQ(grid.cell_count(), 1u);
+    EXPECT_EQ(*grid.at(0, 0), c.expected);
+    const bool has_value = !std::holds_alternative<std::monostate>(c.cached);
+    EXPECT_EQ(grid.formulas_kept_as_values, c.kept && has_value ? 1u : 0u);
+    EXPECT_EQ(grid.formulas_kept_as_text, c.kept && !has_value ? 1u : 0u);
+  }
+}
+
+// Files built by clicking qualify references with their own sheet's name; such a reference is
+// the plain one.
+TEST(ImportedGrid, ReferencesQualifiedWithTheirOwnSheetAreTheSheetsOwn) {
+  const struct {
+    const char* file;
+    const char* program;
+  } cases[] = {
+      {"Data!A1*2", "=A1*2"},
+      {"SUM(data!A1:B2)+'Data'!$C$3", "=SUM(A1:B2)+$C$3"},
+      {"Data!A1:Data!A3", "=A1:A3"},
+      {"IF(A1=\"Data!A1\",1,2)", "=IF(A1=\"Data!A1\",1,2)"},
+  };
+  for (const auto& c : cases) {
+    SheetRecord record{"Data", {}};
+    record.cells.push_back({0, 0, 20.0, c.file, 0, 0});
+    const ImportedGrid grid = imported_grid_from_record(std::move(record));
+    EXPECT_EQ(grid.at(0, 0)->formula, std::optional<std::string>(c.program)) << c.file;
+    EXPECT_EQ(grid.formulas_kept_as_values, 0u) << c.file;
+  }
+  SheetRecord record{"My Data", {}};
+  record.cells.push_back({0, 0, 20.0, "'My Data'!A1*2", 0, 0});
+  EXPECT_EQ(imported_grid_from_record(std::move(record)).at(0, 0)->formula, "=A1*2");
 }
 
 TEST(ShiftSharedFormula, MovesRelativeReferencesOnly) {

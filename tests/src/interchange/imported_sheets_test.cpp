@@ -51,7 +51,7 @@ TEST(ImportedSheets, GeneralCellsAreReadAsTypingWouldReadThem) {
       {text("¥300"), Currency::JPY, "300", "currency:JPY"},
       {text("¥300"), Currency::CNY, "300", "currency:CNY"},  // the style decides the symbol
       {text("2024-03-01"), Currency::USD, "45352", "date:ISO"},
-      {text("13:45"), Currency::USD, "0.5729166667", "time:H24"},
+      {text("13:45"), Currency::USD, "0.5729166666666666", "time:H24"},
       {text("007"), Currency::USD, "007", std::nullopt},
       {text("1e-20"), Currency::USD, "1e-20", std::nullopt},  // a number keeps its every bit
       {text("abc"), Currency::USD, "abc", "text"},            // what typed plain text gets
@@ -180,6 +180,24 @@ TEST_F(ImportDispatch, AddsOneSheetPerGridAndNamesTheLastAsActive) {
   ASSERT_TRUE(dispatch_imported_sheets(dispatch, doc, grids, Currency::USD));
   EXPECT_EQ(doc_sheet_count(doc), 5u);
   EXPECT_NE(doc_sheet_identity(doc, 1), doc_sheet_identity(doc, 3));
+}
+
+// Right-to-left workbooks carry direction marks in sheet names; the import drops them, keeping
+// the names apart, where a typed name with them is refused.
+TEST_F(ImportDispatch, DirectionMarksAreRemovedFromImportedSheetNames) {
+  const std::vector<ImportedGrid> grids = {
+      grid("\u200FData\u200E", {{0, 0, text("a")}}),
+      grid("Data", {{0, 0, text("b")}}),
+      grid("\u05D3\u05D5\u05D7\u200F 2024", {{0, 0, text("c")}}),
+      grid("\u200E", {{0, 0, text("d")}}),
+  };
+  auto applied = dispatch_imported_sheets(dispatch, doc, grids, Currency::USD);
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_EQ(doc_sheet_names(doc),
+            (std::vector<std::string>{"Existing", "Data (2)", "Data",
+                                      "\u05D3\u05D5\u05D7 2024", "Imported"}));
+  EXPECT_EQ(doc_read_cell_input(doc, 1, 0, 0), "a");
+  EXPECT_FALSE(is_valid_sheet_name("\u200FData"));  // typed names still refuse them
 }
 
 TEST_F(ImportDispatch, ARefusedImportLeavesTheDocumentUnchanged) {

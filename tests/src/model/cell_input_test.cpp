@@ -136,13 +136,13 @@ TEST(CellInput, Dates) {
 
 TEST(CellInput, Times) {
   expect_rows({
-      {"12:30", "0.5208333333", kTime},
-      {"9:05:30 PM", "0.8788194444", kTime},
-      {"9:05:30pm", "0.8788194444", kTime},
+      {"12:30", "0.5208333333333334", kTime},
+      {"9:05:30 PM", "0.8788194444444445", kTime},
+      {"9:05:30pm", "0.8788194444444445", kTime},
       {"12:00 AM", "0", kTime},
       {"12:00 PM", "0.5", kTime},
       {"0:00", "0", kTime},
-      {"23:59:59", "0.9999884259", kTime},
+      {"23:59:59", "0.999988425925926", kTime},
       {"6:00 am", "0.25", kTime},
       {"24:00", "24:00", kText},
       {"12:60", "12:60", kText},
@@ -152,8 +152,8 @@ TEST(CellInput, Times) {
       {"5:00 Pm", "5:00 Pm", kText},
       {"1:2:3:4", "1:2:3:4", kText},
   });
-  EXPECT_EQ(parse_cell_input("9:05:30 PM", Currency::USD).raw,
-            plain_number_text((21 * 3600 + 5 * 60 + 30) / 86400.0));
+  // A typed time keeps every bit of its serial: twelve and a half hours are 12.5 again.
+  EXPECT_EQ(std::stod(parse_cell_input("12:30", Currency::USD).raw) * 24, 12.5);
 }
 
 TEST(CellInput, NumbersAndText) {
@@ -175,6 +175,13 @@ TEST(CellInput, NumbersAndText) {
       {" 42 ", "42", kGeneral},
       {"1234567.891", "1234567.891", kGeneral},
       {"0.1", "0.1", kGeneral},
+      // Typed numbers keep every digit they have.
+      {"3.14159265358979", "3.14159265358979", kGeneral},
+      {"1e-20", "1e-20", kGeneral},
+      {"0.000000000012", "1.2e-11", kGeneral},
+      {"-0", "0", kGeneral},
+      {"12.3456789012345%", "0.123456789012345", kPercent},
+      {"$0.123456789012345", "0.123456789012345", money(Currency::USD)},
       {"nan", "NaN", kGeneral},
       {"inf", "inf", kGeneral},
       {"1e400", "inf", kGeneral},

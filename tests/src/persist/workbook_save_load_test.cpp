@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 #include <span>
 
+#include "doc/doc_cells.h"
+#include "doc/doc_root.h"
+#include "doc/doc_sheets.h"
 #include "persist/unreadable_workbook.h"
+#include "persist/workbook_file_merge.h"
 #include "persist/workbook_load.h"
 #include "persist/workbook_save.h"
 #include "persist_fixture.h"
@@ -44,7 +51,7 @@ class WorkbookFileTest : public testing::TempDirTest {
     Heads heads = doc.heads();
     auto seen = workbook_file_identity(path);
     run_workbook_save_job(WorkbookSaveJob{std::move(channel.sender), std::move(path),
-                                          std::move(doc), std::move(heads), generation, max_bytes,
+                                          doc.snapshot(), std::move(heads), generation, max_bytes,
                                           seen});
     auto got = channel.receiver.try_receive();
     auto* result = std::get_if<PersistenceResult>(&got);
@@ -57,7 +64,7 @@ class WorkbookFileTest : public testing::TempDirTest {
                                             std::optional<WorkbookFileIdentity> seen) {
     auto channel = zarn::base::one_shot_channel<PersistenceResult>();
     Heads heads = doc.heads();
-    WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(doc),
+    WorkbookSaveJob job{std::move(channel.sender), std::move(path), doc.snapshot(),
                         std::move(heads), generation};
     job.file_seen = seen;
     run_workbook_save_job(std::move(job));
@@ -222,7 +229,8 @@ TEST_F(WorkbookFileTest, ASaveOverAFileAnotherProcessWroteMergesItFirst) {
   auto second = save_over(workbook(), two.fork(), 4, both_read.file);
   ASSERT_TRUE(second.result) << second.result.error();
   ASSERT_TRUE(second.merged_from_file);
-  EXPECT_EQ(second.merged_from_file->heads(), one.heads());
+  // The first's file with the second's history merged in: what was written.
+  EXPECT_EQ(second.merged_from_file->heads(), second.file_heads);
   EXPECT_EQ(second.heads, two.heads());
   EXPECT_NE(second.file_heads, two.heads());
   auto reread = load(workbook(), 5);
@@ -403,6 +411,80 @@ TEST_F(WorkbookFileTest, TemporariesOfKilledSavesAreRemovedAtTheNextLoad) {
   EXPECT_TRUE(std::holds_alternative<LoadedWorkbook>(load(workbook(), 10).result));
   for (const auto& e : entries) EXPECT_EQ(fs::exists(dir / e.name), !e.removed) << e.name;
   EXPECT_TRUE(fs::exists(workbook()));
+}
+
+TEST_F(WorkbookFileTest, ASaveWaitsForAnotherProcessesLockOnlyAWhileAndSaysSo) {
+  ASSERT_TRUE(save(workbook(), sample_document(1), 1).result);
+  const std::string previous = read(workbook());
+  // Another process holds the lock (stopped in the middle of its save).
+  const int held = ::open(workbook_lock_path(workbook()).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const auto save_with_wait = [&](std::uint64_t generation) {
+    auto channel = zarn::base::one_shot_channel<PersistenceResult>();
+    Document doc = sample_document(2);
+    Heads heads = doc.heads();
+    WorkbookSaveJob job{std::move(channel.sender), workbook(), doc.snapshot(), std::move(heads),
+                        generation};
+    job.file_seen = workbook_file_identity(workbook());
+    job.lock_wait = std::chrono::milliseconds(50);
+    run_workbook_save_job(std::move(job));
+    auto got = channel.receiver.try_receive();
+    return std::get<PersistenceResult::Saved>(std::move(std::get<PersistenceResult>(got).message));
+  };
+  const auto busy = save_with_wait(2);
+  ASSERT_FALSE(busy.result);
+  EXPECT_EQ(busy.failure, SaveFailure::LockBusy);
+  EXPECT_EQ(read(workbook()), previous);
+
+  ::close(held);
+  const auto saved = save_with_wait(3);
+  EXPECT_TRUE(saved.result) << saved.result.error();
+  EXPECT_NE(read(workbook()), previous);
+}
+
+TEST_F(WorkbookFileTest, AWorkbookBegunApartIsCopiedOntoTheSharedRootBeforeAnyMerge) {
+  // A file written by a program whose workbooks each began with a root of their own.
+  const auto legacy = [](std::string_view sheet, std::string_view input) {
+    Document doc;
+    const auto wb = doc.put_object(ObjId::root(), "wb", zarn::crdt::ObjType::Map);
+    EXPECT_TRUE(wb && doc.put_object(*wb, "sheets", zarn::crdt::ObjType::List));
+    doc.commit();
+    doc_append_sheet_without_identity(doc, sheet);
+    doc_write_cell_input(doc, 0, 0, 0, input);
+    doc.commit();
+    return doc;
+  };
+  Document theirs = legacy("Theirs", "1");
+  ASSERT_FALSE(doc_on_shared_root(theirs));
+  ASSERT_TRUE(save(workbook(), theirs.fork(), 1).result);
+
+  // Loading it gives the copy; two processes that load it make the same copy.
+  auto first = load(workbook(), 2);
+  auto second = load(workbook(), 3);
+  auto& one = std::get<LoadedWorkbook>(first.result);
+  auto& two = std::get<LoadedWorkbook>(second.result);
+  EXPECT_TRUE(doc_on_shared_root(one.document));
+  EXPECT_EQ(one.document.heads(), two.document.heads());
+  EXPECT_EQ(one.heads, theirs.heads()) << "the heads of the file as read";
+  EXPECT_EQ(doc_sheet_names(one.document), std::vector<std::string>{"Theirs"});
+
+  // A running workbook begun here merges a file begun apart as that copy: both sheets stay.
+  Document ours;
+  doc_append_sheet_without_identity(ours, "Ours");
+  doc_write_cell_input(ours, 0, 1, 0, "2");
+  ours.commit();
+  auto merged = save_over(workbook(), ours.fork(), 4, std::nullopt);
+  ASSERT_TRUE(merged.result) << merged.result.error();
+  auto reread = load(workbook(), 5);
+  auto& both = std::get<LoadedWorkbook>(reread.result);
+  auto names = doc_sheet_names(both.document);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ours", "Theirs"}));
+  EXPECT_EQ(doc_read_cell_input(both.document, 0, 0, 0) + doc_read_cell_input(both.document, 1, 0, 0) +
+                doc_read_cell_input(both.document, 0, 1, 0) + doc_read_cell_input(both.document, 1, 1, 0),
+            "12") << "each sheet keeps its cell";
 }
 
 }  // namespace

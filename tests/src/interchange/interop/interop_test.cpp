@@ -90,6 +90,12 @@ const Typed kWorkbook[] = {
     {"Mixed", "G1", "=PI()"},
     {"Mixed", "G2", "=1/3"},
     {"Mixed", "G3", "=2^-70"},
+    // Times with seconds, dates with a time of day and tiny numbers: a CSV file
+    // holds them as the very numbers they are.
+    {"Mixed", "G4", "23:59:59"},
+    {"Mixed", "G7", "1e-20"},
+    // A function the engine lacks: the peers compute it, and their files bring its value back.
+    {"Mixed", "D7", "=SUMPRODUCT(A1:A2,A1:A2)"},
     // Texts that look like numbers, truth values or formulas stay texts, and so does a text
     // result that looks like a number.
     {"Mixed", "H1", "'0123"},
@@ -207,6 +213,17 @@ const PeerChange kPeerChanges[] = {
     {"lo_", "Mixed", "G1", "value", "PI() cached as 3.14159265358979"},
     {"lo_", "Mixed", "G2", "value", "1/3 cached as 0.333333333333333"},
     {"lo_", "Mixed", "G3", "value", "2^-70 cached as 8.470329472543e-22"},
+    // SUMPRODUCT is no function of ours: our file caches #NAME?, each peer computes 1776.25,
+    // and its file brings that value back as the cell's constant.
+    {"lo_", "Mixed", "D7", "value", "the peer computes SUMPRODUCT"},
+    {"gn_", "Mixed", "D7", "value", "the peer computes SUMPRODUCT"},
+    {"lo_", "Mixed", "D7", "roundtrip", "the peer's value 1776.25, kept as a constant"},
+    {"gn_", "Mixed", "D7", "roundtrip", "the peer's value 1776.25, kept as a constant"},
+    // LibreOffice writes numbers with 15 significant digits: a typed 13:45 comes back to 15.
+    {"lo_xlsx/", "Mixed", "E3", "roundtrip", "13:45 written as 0.572916666666667"},
+    // LibreOffice writes an unknown function's cell without a result to ODS, so the formula,
+    // which the engine cannot hold, comes in as its text.
+    {"lo_ods/", "Mixed", "D3", "value", "no cached result: the formula's text"},
     // LibreOffice lower-cases a function it does not know.
     {"lo_", "Mixed", "D3", "roundtrip", "=NOSUCHFUNCTION(1) becomes =nosuchfunction(1)"},
     // Gnumeric prefixes a function it does not know.
@@ -228,9 +245,6 @@ const PeerChange kPeerChanges[] = {
     {"gn_xlsx/ours_o", "Mixed", "E2", "roundtrip", "written as serial 16, 1900-01-16"},
     {"gn_ods/ours_o", "Mixed", "E2", "value", "1900-01-16"},
     {"gn_ods/ours_o", "Mixed", "E2", "roundtrip", "1900-01-16"},
-    // Typing 13:45 stores its serial to ten decimals; Gnumeric writes the time to ODS as
-    // PT13H45M00S, which reads back as 13:45 exactly.
-    {"gn_ods/", "Mixed", "E3", "roundtrip", "13:45 to the last bit, not to ten decimals"},
     // "#,##0.00 €" is a number with a text after it to both peers; it shows the same.
     {"lo_ods/", "Mixed", "E6", "format", "a number format with the text \" €\""},
     {"gn_ods/", "Mixed", "E6", "format", "a number format with the text \" €\""},
@@ -459,6 +473,9 @@ TEST_F(Interop, PeersReadOurCsvDatesAsDates) {
           (cell.kind == 4 && *number < 61)) {
         continue;
       }
+      // Written as its number (a time with seconds, a date with its time of day, a duration):
+      // the next test's.
+      if (parse_decimal(csv_field_text(cell))) continue;
       // LibreOffice reads a time from CSV only when told to detect special numbers, which its
       // default import does not: 13:45 stays the text it is there.
       if (cell.kind == 5 && std::string(path).starts_with("lo_")) continue;
@@ -474,6 +491,34 @@ TEST_F(Interop, PeersReadOurCsvDatesAsDates) {
       ++dates;
     }
     EXPECT_GE(dates, 3u) << path;
+  }
+}
+
+// Every number of our CSV file that is written as a number reads, in each peer, as the very
+// double the cell holds: all its digits, the time of a date and the seconds of a time included.
+TEST_F(Interop, PeersReadOurCsvNumbersAsTheSameDoubles) {
+  ASSERT_TRUE(converted_) << "a peer failed to convert the files";
+  const ExportSnapshot& mixed = snapshots_->front();
+  for (const char* path : {"lo_xlsx/ours_c.xlsx", "gn_xlsx/ours_c.xlsx"}) {
+    const auto read = testing::run_reader("read_cells.py", folder_->path() / path);
+    ASSERT_TRUE(read.has_value()) << path;
+    const json& theirs = (*read)[0]["cells"];
+    std::size_t numbers = 0;
+    for (const auto& placed : mixed.cells()) {
+      const auto written = parse_decimal(csv_field_text(placed.cell));
+      if (placed.cell.text_value || !written || !std::isfinite(*written)) continue;
+      const std::string address = format_cell_address(placed.column, placed.row);
+      ASSERT_TRUE(theirs.contains(address)) << path << " " << address;
+      const json& got = theirs[address];
+      // LibreOffice writes its reading with 15 significant digits.
+      const double expected = std::string(path).starts_with("lo_")
+                                  ? std::stod(fmt::format("{:.15g}", *written))
+                                  : *written;
+      EXPECT_TRUE(got["type"] == "n" && got["value"].get<double>() == expected)
+          << path << " " << address << ": " << got.dump() << " for " << placed.cell.text;
+      ++numbers;
+    }
+    EXPECT_GE(numbers, 10u) << path;
   }
 }
 

@@ -1,22 +1,22 @@
 #include "recalculated_import.h"
 
+#include "actions/typed_dispatch.h"
+#include "doc/doc_sheets.h"
+#include "interchange/export/sheets_for_export.h"
+#include "runtime/crdt/document.h"
+
 namespace quillo::testing {
 
 std::expected<std::vector<ExportSnapshot>, std::string> recalculated_import(
     const std::expected<std::vector<ImportedGrid>, std::string>& grids) {
   if (!grids) return std::unexpected(grids.error());
-  auto inputs = collect_imported_sheet_inputs(*grids, Currency::USD);
-  if (!inputs) return std::unexpected(inputs.error());
-  std::vector<SheetContents> sheets;
-  for (const auto& sheet : *inputs) {
-    SheetContents contents{sheet.name, {}, {}};
-    for (const auto& cell : sheet.cells) {
-      contents.raw_inputs.emplace(CellCoord{cell.col, cell.row}, cell.raw);
-      if (cell.format) contents.formats.emplace(CellCoord{cell.col, cell.row}, *cell.format);
-    }
-    sheets.push_back(std::move(contents));
-  }
-  return recalculate_each_sheet(sheets);
+  zarn::crdt::Document doc;
+  TypedDispatchState dispatch;
+  const std::size_t before = doc_sheet_count(doc);
+  auto applied = dispatch_imported_sheets(dispatch, doc, *grids, Currency::USD);
+  if (!applied) return std::unexpected(applied.error());
+  return recalculate_each_sheet(
+      read_sheets_for_export(doc, before, doc_sheet_count(doc), Currency::USD));
 }
 
 }  // namespace quillo::testing

@@ -1,6 +1,7 @@
 #pragma once
-// A file's import taken in as the workbook would take it (each sheet's inputs and formats) and
-// recalculated, for comparison with what a peer program reads in the same file.
+// A file's import taken in as the workbook takes it (the ImportSheets action, validated, applied
+// to a fresh document) and read back recalculated, for comparison with what a peer program reads
+// in the same file.
 
 #include <expected>
 #include <string>
