@@ -251,10 +251,12 @@ void DependencyWalk::index_formula_columns() {
     }
     std::sort(cells.begin(), cells.end());
   } else {
-    // Every slot: placed by counting, as slots come in row order and sheets can be large.
-    std::vector<std::uint32_t> counts;
+    // Every slot: placed by counting, as slots come in row order and sheets can be large. The
+    // formulas are found in one pass over the inputs, which lie scattered over the heap.
+    std::vector<std::uint32_t> counts, formulas;
     for (std::size_t slot = 0; slot < index.size(); ++slot) {
       if (!ctx_.is_formula(slot)) continue;
+      formulas.push_back(static_cast<std::uint32_t>(slot));
       const std::uint32_t col = index.key(slot).col;
       if (col >= counts.size()) counts.resize(std::size_t{col} + 1, 0);
       ++counts[col];
@@ -262,11 +264,9 @@ void DependencyWalk::index_formula_columns() {
     std::uint32_t total = 0;
     for (std::uint32_t& count : counts) total += std::exchange(count, total);
     cells.resize(total);
-    for (std::size_t slot = 0; slot < index.size(); ++slot) {
-      if (!ctx_.is_formula(slot)) continue;
+    for (const std::uint32_t slot : formulas) {
       const CellCoord cell = index.key(slot);
-      cells[counts[cell.col]++] = {column_major_key(cell.col, cell.row),
-                                   static_cast<std::uint32_t>(slot)};
+      cells[counts[cell.col]++] = {column_major_key(cell.col, cell.row), slot};
     }
   }
   rows_.resize(cells.size());
