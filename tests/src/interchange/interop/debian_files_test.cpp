@@ -8,13 +8,17 @@
 // apt-get download and unpacked into the build tree, never installed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <iostream>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -174,6 +178,17 @@ class DebianFiles : public ::testing::Test {
     converted_ = run(convert) == 0;
   }
   static void TearDownTestSuite() {
+    // A documented difference that no comparison met is gone, and its row with it.
+    if (tests_run_ == 2) {
+      for (std::size_t i = 0; i < std::size(kDocumented); ++i) {
+        if (!used_rows_->contains(i)) {
+          ADD_FAILURE() << "documented but not met: " << kDocumented[i].file << " "
+                        << kDocumented[i].peer << " " << kDocumented[i].leg << " "
+                        << kDocumented[i].sheet << "!" << kDocumented[i].cells << " ("
+                        << kDocumented[i].cause << ")";
+        }
+      }
+    }
     delete skip_;
     skip_ = nullptr;
   }
@@ -184,12 +199,41 @@ class DebianFiles : public ::testing::Test {
     ASSERT_GE(inputs_->size(), 40u);
   }
 
-  // The peer's reading of its conversion of `stem` in `dir` to XLSX.
-  static json peer_read(const std::string& dir, const std::string& stem) {
-    const fs::path converted = files_dir() / dir / (stem + ".xlsx");
-    auto read = testing::run_reader("read_cells.py", converted);
-    if (!read) ADD_FAILURE() << "not read: " << converted;
-    return read.value_or(json::array());
+  // The peer's readings of its conversions to XLSX in each of `dirs`, by "<dir>/<stem>". The
+  // reader takes a second or more per file, so four run at once.
+  static std::map<std::string, json> peer_readings(std::initializer_list<const char*> dirs) {
+    std::vector<fs::path> files;
+    for (const char* dir : dirs) {
+      for (const auto& entry : fs::directory_iterator(files_dir() / dir)) {
+        files.push_back(entry.path());
+      }
+    }
+    std::vector<std::optional<json>> read(files.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+      readers.emplace_back([&] {
+        for (std::size_t i; (i = next++) < files.size();) {
+          read[i] = testing::run_reader("read_cells.py", files[i]);
+        }
+      });
+    }
+    for (std::thread& reader : readers) reader.join();
+    std::map<std::string, json> readings;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!read[i]) ADD_FAILURE() << "not read: " << files[i];
+      readings[(files[i].parent_path().filename() / files[i].stem()).string()] =
+          read[i].value_or(json::array());
+    }
+    return readings;
+  }
+
+  static const json& reading(const std::map<std::string, json>& readings, const std::string& dir,
+                             const std::string& stem) {
+    static const json none = json::array();
+    const auto found = readings.find(dir + "/" + stem);
+    if (found == readings.end()) ADD_FAILURE() << "no conversion " << dir << "/" << stem;
+    return found == readings.end() ? none : found->second;
   }
 
   // All differences to a file beside the packages; the first few in the failure.
@@ -206,9 +250,15 @@ class DebianFiles : public ::testing::Test {
         << differences.size() << " differences not documented (all in " << listed.string()
         << "):\n"
         << shown;
+    std::cout << comparison.compared_values() << " values and " << comparison.compared_texts()
+              << " shown texts compared\n";
+    used_rows_->insert(comparison.used_rows().begin(), comparison.used_rows().end());
+    ++tests_run_;
   }
 
   static inline std::string* skip_ = nullptr;
+  static inline int tests_run_ = 0;
+  static inline auto* used_rows_ = new std::set<std::size_t>;
   static inline bool converted_ = false;
   static inline auto* inputs_ = new std::vector<fs::path>;
   static inline auto* ours_ =
@@ -217,6 +267,7 @@ class DebianFiles : public ::testing::Test {
 
 TEST_F(DebianFiles, EveryCellReadsAndShowsAsThePeersReadIt) {
   PeerComparison comparison(kDocumented);
+  const auto readings = peer_readings({"lo", "gn"});
   for (const fs::path& input : *inputs_) {
     const std::string name = input.filename().string();
     const std::string stem = input.stem().string();
@@ -236,7 +287,7 @@ TEST_F(DebianFiles, EveryCellReadsAndShowsAsThePeersReadIt) {
       const bool lo = peer == "libreoffice";
       const std::optional<std::string> named_after_file =
           input.extension() == ".csv" ? std::optional(name) : std::nullopt;
-      comparison.compare({name, peer, "import"}, *ours, peer_read(lo ? "lo" : "gn", stem),
+      comparison.compare({name, peer, "import"}, *ours, reading(readings, lo ? "lo" : "gn", stem),
                          lo ? shown : std::map<std::string, std::vector<CsvField>>{},
                          named_after_file);
     }
@@ -248,6 +299,7 @@ TEST_F(DebianFiles, EveryCellReadsAndShowsAsThePeersReadIt) {
 
 TEST_F(DebianFiles, OurExportsReadBackInBothPeers) {
   PeerComparison comparison(kDocumented);
+  const auto readings = peer_readings({"out-lo", "out-gn"});
   for (const fs::path& input : *inputs_) {
     const std::string name = input.filename().string();
     const auto& ours = ours_->at(name);
@@ -255,14 +307,14 @@ TEST_F(DebianFiles, OurExportsReadBackInBothPeers) {
     for (const std::string peer : kPeers) {
       const std::string dir = peer == "libreoffice" ? "out-lo" : "out-gn";
       for (const std::string leg : {"xlsx", "ods"}) {
-        comparison.compare({name, peer, leg}, *ours, peer_read(dir, export_stem(input, leg)));
+        comparison.compare({name, peer, leg}, *ours, reading(readings, dir, export_stem(input, leg)));
       }
       for (std::size_t s = 0; s < ours->size(); ++s) {
         // A CSV file's one sheet is named after the file.
         ExportSnapshot sheet = (*ours)[s];
         sheet.name = export_stem(input, "csv", s);
         comparison.compare({name, peer, "csv"}, std::span(&sheet, 1),
-                           peer_read(dir, sheet.name), {}, sheet.name + ".csv");
+                           reading(readings, dir, sheet.name), {}, sheet.name + ".csv");
       }
     }
   }

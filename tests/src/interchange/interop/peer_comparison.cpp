@@ -166,10 +166,12 @@ bool excused(Rule rule, const json& ours, const json& theirs) {
 
 bool PeerComparison::documented(const Comparing& at, Rule rule, const std::string& sheet,
                                 const std::optional<CellCoord>& cell) const {
-  for (const Documented& d : table_) {
+  for (std::size_t i = 0; i < table_.size(); ++i) {
+    const Documented& d = table_[i];
     if (d.rule == rule && matches(d.file, at.file) && matches(d.peer, at.peer) &&
         matches(d.leg, at.leg) && matches(d.sheet, sheet) &&
         (std::string_view(d.cells) == "*" || (cell && covers(d.cells, *cell)))) {
+      used_rows_.insert(i);
       return true;
     }
   }
@@ -224,9 +226,9 @@ void PeerComparison::compare_sheet(const Comparing& at, const ExportSnapshot& sh
     const std::string address = format_cell_address(placed.column, placed.row);
     const CellCoord coord{placed.column, placed.row};
     const json mine = our_value(placed.cell);
-    const bool known = documented(at, Rule::Differs, sheet.name, coord);
+    const auto known = [&] { return documented(at, Rule::Differs, sheet.name, coord); };
     if (!theirs.contains(address)) {
-      if (!(mine["type"] == "s" && mine["value"] == "") && !known) {
+      if (!(mine["type"] == "s" && mine["value"] == "") && !known()) {
         add(fmt::format("{}: ours {}, none in the peer's", place(address), mine.dump()));
       }
       continue;
@@ -237,7 +239,7 @@ void PeerComparison::compare_sheet(const Comparing& at, const ExportSnapshot& sh
     for (const Rule rule : {Rule::FifteenDigits, Rule::LastDigits, Rule::TextReadsAsValue}) {
       equal = equal || (excused(rule, mine, cell) && documented(at, rule, sheet.name, coord));
     }
-    if (!equal && !known) {
+    if (!equal && !known()) {
       add(fmt::format("{}: ours {}, the peer's {} ({})", place(address), mine.dump(), cell.dump(),
                       placed.cell.formula.value_or("")));
     }
@@ -246,7 +248,7 @@ void PeerComparison::compare_sheet(const Comparing& at, const ExportSnapshot& sh
       const auto field = shown_at.find({placed.row, placed.column});
       const std::string peer_text = field == shown_at.end() ? "" : field->second;
       const std::string our_text = our_shown_text(placed.cell);
-      if (peer_text != our_text && !known) {
+      if (peer_text != our_text && !known()) {
         add(fmt::format("{}: shows {:?} here, {:?} in the peer (format {:?})", place(address),
                         our_text, peer_text, cell.value("code", "General")));
       }

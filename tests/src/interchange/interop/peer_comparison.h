@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,7 +56,8 @@ class PeerComparison {
  public:
   explicit PeerComparison(std::span<const Documented> table) : table_(table) {}
 
-  // A documented row of `rule` that covers the place (no cell: only rows for the whole sheet).
+  // A documented row of `rule` that covers the place (no cell: only rows for the whole sheet);
+  // the row counts as used.
   bool documented(const Comparing& at, Rule rule, const std::string& sheet,
                   const std::optional<CellCoord>& cell) const;
 
@@ -71,6 +73,8 @@ class PeerComparison {
   const std::vector<std::string>& differences() const { return differences_; }
   std::size_t compared_values() const { return compared_values_; }
   std::size_t compared_texts() const { return compared_texts_; }
+  // The positions in the table of the rows that excused something.
+  const std::set<std::size_t>& used_rows() const { return used_rows_; }
 
  private:
   void compare_sheet(const Comparing& at, const ExportSnapshot& sheet, nlohmann::json theirs,
@@ -80,6 +84,7 @@ class PeerComparison {
   std::vector<std::string> differences_;
   std::size_t compared_values_ = 0;
   std::size_t compared_texts_ = 0;
+  mutable std::set<std::size_t> used_rows_;
 };
 
 // Our evaluated cell in the reader script's terms: {"type": "n|s|b|e", "value": ...}.
