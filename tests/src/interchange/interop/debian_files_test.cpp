@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
-#include <iostream>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,8 +57,8 @@ const Documented kDocumented[] = {
 constexpr const char* kCsvInput = "Text - txt - csv (StarCalc):44,34,76,1,,0,false,true";
 // LibreOffice's CSV export: comma, double quotes, UTF-8, cells as shown, every sheet to a file of
 // its own named "<file>-<sheet>.csv".
-constexpr const char* kShownCsv = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,"
-                                  "false,false,-1";
+constexpr const char* kShownCsv =
+    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1";
 
 int run(const std::string& command) {
   return std::system(command.c_str());
@@ -247,8 +247,7 @@ class DebianFiles : public ::testing::Test {
       if (i < 60) shown += differences[i] + "\n";
     }
     EXPECT_TRUE(differences.empty())
-        << differences.size() << " differences not documented (all in " << listed.string()
-        << "):\n"
+        << differences.size() << " differences not documented (all in " << listed.string() << "):\n"
         << shown;
     std::cout << comparison.compared_values() << " values and " << comparison.compared_texts()
               << " shown texts compared\n";
@@ -307,7 +306,8 @@ TEST_F(DebianFiles, OurExportsReadBackInBothPeers) {
     for (const std::string peer : kPeers) {
       const std::string dir = peer == "libreoffice" ? "out-lo" : "out-gn";
       for (const std::string leg : {"xlsx", "ods"}) {
-        comparison.compare({name, peer, leg}, *ours, reading(readings, dir, export_stem(input, leg)));
+        comparison.compare({name, peer, leg}, *ours,
+                           reading(readings, dir, export_stem(input, leg)));
       }
       for (std::size_t s = 0; s < ours->size(); ++s) {
         // A CSV file's one sheet is named after the file.

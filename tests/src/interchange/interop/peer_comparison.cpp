@@ -143,7 +143,8 @@ bool excused(Rule rule, const json& ours, const json& theirs) {
     case Rule::Differs:
       return true;
     case Rule::FifteenDigits:
-      return numbers && fifteen_digits_of(ours["value"].get<double>(), theirs["value"].get<double>());
+      return numbers &&
+             fifteen_digits_of(ours["value"].get<double>(), theirs["value"].get<double>());
     case Rule::LastDigits: {
       if (!numbers) return false;
       const double x = ours["value"].get<double>();
@@ -202,7 +203,8 @@ void PeerComparison::compare(const Comparing& at, std::span<const ExportSnapshot
     }
     paired.insert(theirs[*match]["name"].get<std::string>());
     const auto text = shown.find(sheet.name);
-    compare_sheet(at, sheet, theirs[*match]["cells"], text == shown.end() ? nullptr : &text->second);
+    compare_sheet(at, sheet, theirs[*match]["cells"],
+                  text == shown.end() ? nullptr : &text->second);
   }
   for (const json& sheet : theirs) {
     const std::string name = sheet["name"].get<std::string>();
