@@ -79,6 +79,20 @@ void sort_unique(std::vector<CellCoord>& cells) {
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
+// The same for cells that mostly come in order already (a recalculation lists its cells so):
+// only the rest is sorted, and what of it the ordered part lacks is merged in. The rest is
+// mostly the written cells, which the recalculation lists too, so usually nothing moves.
+void sort_mostly_sorted(std::vector<CellCoord>& cells) {
+  const auto sorted_end = std::is_sorted_until(cells.begin(), cells.end(), row_major);
+  std::sort(sorted_end, cells.end(), row_major);
+  const auto missing = std::remove_if(sorted_end, cells.end(), [&](CellCoord cell) {
+    return std::binary_search(cells.begin(), sorted_end, cell, row_major);
+  });
+  cells.erase(missing, cells.end());
+  std::inplace_merge(cells.begin(), sorted_end, cells.end(), row_major);
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
 // Hands `visit` each cell with input, by row then column, with its shown text.
 template <class Visit>
 void walk_projected_cells(const SheetDerivation& sheet, Visit&& visit) {
@@ -145,12 +159,12 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
   // Built over the inputs the values were recalculated from, before they change.
   if (!sheet.recalc)
     sheet.recalc = std::make_unique<IncrementalRecalc>(contents.raw_inputs, sheet.values);
-  std::vector<CellCoord> changed;
+  std::vector<CellCoord> written;
   std::vector<CellCoord> cleared;
   bool stored_formats_changed = false;
   for (const StoredCell& stored : cells) {
     const CellCoord cell = stored.cell;
-    changed.push_back(cell);
+    written.push_back(cell);
     if (stored.raw.empty()) {
       if (contents.raw_inputs.erase(cell) != 0) cleared.push_back(cell);
     } else {
@@ -168,10 +182,10 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
     }
   }
 
-  std::vector<CellCoord> written = changed;
-  const std::vector<CellCoord> recalculated =
-      sheet.recalc->update(contents.raw_inputs, written, sheet.values);
-  changed.insert(changed.end(), recalculated.begin(), recalculated.end());
+  // The recalculated cells, which a whole sheet's recalculation makes millions, are the list
+  // the others join rather than being copied into it.
+  std::vector<CellCoord> changed = sheet.recalc->update(contents.raw_inputs, written, sheet.values);
+  changed.insert(changed.end(), written.begin(), written.end());
 
   if (stored_formats_changed) {
     // A formula anywhere may infer its format from the changed cell.
@@ -197,12 +211,7 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
     }
   }
 
-  // The cells mostly come in order already (a recalculation lists its cells so): only the rest
-  // is sorted, then merged in.
-  const auto sorted_end = std::is_sorted_until(changed.begin(), changed.end(), row_major);
-  std::sort(sorted_end, changed.end(), row_major);
-  std::inplace_merge(changed.begin(), sorted_end, changed.end(), row_major);
-  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  sort_mostly_sorted(changed);
   sort_unique(written);
   sort_unique(cleared);
   return {std::move(changed), std::move(written), std::move(cleared)};
