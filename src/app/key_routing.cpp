@@ -1,5 +1,5 @@
-// Keys: the palette while open, the shell's shortcuts, Escape over the popups, the clipboard
-// and fill shortcuts, and everything else to the grid.
+// Keys: the palette while open, the shell's shortcuts, the tab menu's keys, Escape and the
+// arrows over the popups, the clipboard and fill shortcuts, and everything else to the grid.
 
 #include <utility>
 #include <vector>
@@ -59,13 +59,17 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
       return true;
     }
   }
-  if (clear && key.is(event::NamedKey::Escape) &&
-      (popups_.open_menu() != ToolbarMenu::None || popups_.settings_open() || popups_.tab_menu())) {
+  if (opens_context_menu(key, mods)) {
+    open_tab_menu_at_first_item(doc, static_cast<std::uint32_t>(projection_.active_sheet()));
+    return true;
+  }
+  if (clear && key.is(event::NamedKey::Escape) && popups_.any_menu_open()) {
     popups_.close_menus();
     layout_open_popup();
     apply(CommandOutcome::done());
     return true;
   }
+  if (route_popup_key(doc, key, mods)) return true;
   if (shortcut && route_edit_shortcut(doc, letter)) return true;
 
   std::vector<GridEdit> edits;

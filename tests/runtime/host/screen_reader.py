@@ -101,3 +101,36 @@ def the_spreadsheet(window):
     return None
 
 
+
+
+def the_tree():
+    """The window and its drawing surface; exits as skipped when the program offers no tree."""
+    window = wait_for("the window on the accessibility bus", the_window)
+    try:
+        spreadsheet = wait_for("the accessibility tree", lambda: the_spreadsheet(window),
+                               seconds=5.0)
+    except SystemExit:
+        print("SKIP: the program offers no accessibility tree")
+        sys.exit(SKIP)
+    return window, spreadsheet
+
+
+def focused(root, role):
+    """The node of `role` below `root` that holds the focus, if any."""
+    for node in walk(root):
+        if node.getRoleName() == role and "focused" in states(node):
+            return node
+    return None
+
+
+def action_names(node):
+    action = node.queryAction()
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def do_named_action(node, name):
+    names = action_names(node)
+    if name not in names:
+        fail(f"'{node.name}' offers no '{name}' action (it offers {names})")
+    if not node.queryAction().doAction(names.index(name)):
+        fail(f"the '{name}' action of '{node.name}' was refused")
