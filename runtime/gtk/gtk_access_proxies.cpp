@@ -38,7 +38,10 @@ void access_proxy_init(AccessProxy*) {}
 constexpr const char* kIdKey = "zarn-access-id";
 constexpr const char* kOwnerKey = "zarn-access-owner";
 constexpr const char* kActionGroup = "node";
-constexpr const char* kMenuAction = "menu";
+// AT-SPI lists a widget's actions in the order of GTK's hash table of their full names, and tools
+// run the first when asked to activate: "node.popup-menu" lands after "node.activate" there
+// ("node.menu" would land before it).
+constexpr const char* kMenuAction = "popup-menu";
 
 GtkWidget* widget_of(ProxySink::Handle handle) {
   return reinterpret_cast<GtkWidget*>(static_cast<std::uintptr_t>(handle));
@@ -109,10 +112,8 @@ void add_action(GSimpleActionGroup* group, const char* name, GCallback callback,
   g_object_unref(action);
 }
 
-// The default action, and a second one that opens the node's menu when it has one. AT-SPI
-// lists a widget's actions in the order of GTK's table of their names, and tools run the first
-// when asked to activate: the names are chosen so that "activate" comes first. Keyboard presses
-// reach the program as keys instead.
+// The default action, and a second one that opens the node's menu when it has one (activation
+// stays first, see kMenuAction). Keyboard presses reach the program as keys instead.
 void offer_actions(GtkWidget* proxy, bool menu) {
   GSimpleActionGroup* group = g_simple_action_group_new();
   add_action(group, "activate", G_CALLBACK(on_activate), proxy);
@@ -157,8 +158,8 @@ ProxySink::Handle GtkAccessProxies::create(Handle parent, Handle after, const Pr
   g_object_set_data(G_OBJECT(proxy), kOwnerKey, this);
   update(handle_of(proxy), state, kAllFields);
   // GTK sends a widget's changes (a new name, the focus) to the bus only while it is realized,
-  // and an unmapped widget is never realized on its own: without this a screen reader hears no
-  // new status and no focus moving. Realizing draws nothing.
+  // and a widget that is never mapped is realized only when inserted below a realized parent or
+  // here. Realizing draws nothing.
   if (gtk_widget_get_realized(parent_widget)) gtk_widget_realize(proxy);
   return handle_of(proxy);
 }

@@ -117,7 +117,9 @@ AccessNode QuilloApp::build_access_tree() const {
   std::vector<AccessNode> parts;
   parts.push_back(
       AccessNode(Role::Toolbar, "Spreadsheet actions").with_children(std::move(actions)));
-  parts.push_back(AccessNode(Role::TabList, "Sheets").with_children(std::move(tabs)));
+  AccessNode tab_list(Role::TabList, "Sheets");
+  tab_list.bounds = rects.tab_band;
+  parts.push_back(std::move(tab_list).with_children(std::move(tabs)));
   // The keyboard's item in an open popup, or the tab rename editor, holds the focus instead of
   // the active cell.
   std::optional<AccessNode> popup = open_popup_access_node();

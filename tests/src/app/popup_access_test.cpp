@@ -268,3 +268,57 @@ TEST(PopupAccess, ATabsMenuActionOpensItsMenu) {
 
 }  // namespace
 }  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// The sheet tabs' list has the tab band's extents, and an open toolbar menu is named after the
+// menu, not after the button that opened it.
+TEST(PopupAccess, TheTabListHasExtentsAndAMenuIsNamedAfterItself) {
+  WindowHarness h;
+  const AccessNode closed = h.widget().build_access_tree();
+  const auto tabs = std::ranges::find(closed.children, Role::TabList, &AccessNode::role);
+  ASSERT_NE(tabs, closed.children.end());
+  ASSERT_TRUE(tabs->bounds.has_value());
+  EXPECT_EQ(*tabs->bounds, h.rects().tab_band);
+  EXPECT_FALSE(tabs->bounds->is_empty());
+
+  const std::pair<const char*, const char*> menus[] = {{"quillo.toolbar.file", "File"},
+                                                       {"quillo.toolbar.format", "Format"}};
+  for (const auto& [button, menu_name] : menus) {
+    ASSERT_TRUE(activate(h, button));
+    const AccessNode tree = h.widget().build_access_tree();
+    const auto menu = std::ranges::find(tree.children, Role::Menu, &AccessNode::role);
+    ASSERT_NE(menu, tree.children.end()) << button;
+    EXPECT_EQ(menu->name, menu_name);
+    EXPECT_NE(menu->name, tree.find(button)->name) << "the menu and its button differ";
+    h.key(zarn::ui::event::NamedKey::Escape);
+  }
+}
+
+// Control+Page Up and Down step through the sheets and stop at the first and the last; without
+// Control, or while a cell is edited, the keys stay with the grid.
+TEST(PopupAccess, ControlPageUpAndDownStepThroughTheSheets) {
+  using zarn::ui::event::NamedKey;
+  WindowHarness h;
+  h.app.run(h.doc(), add_sheet);
+  h.app.run(h.doc(), add_sheet);
+  h.app.run(h.doc(), switch_to_sheet, 0);
+  h.frame();
+  const std::pair<NamedKey, std::size_t> steps[] = {
+      {NamedKey::PageDown, 1}, {NamedKey::PageDown, 2}, {NamedKey::PageDown, 2},
+      {NamedKey::PageUp, 1},   {NamedKey::PageUp, 0},   {NamedKey::PageUp, 0}};
+  for (const auto& [key, sheet] : steps) {
+    EXPECT_TRUE(h.key(key, testing::kControl));
+    EXPECT_EQ(h.app.projection().active_sheet(), sheet);
+  }
+  h.key(NamedKey::PageDown);
+  EXPECT_EQ(h.app.projection().active_sheet(), 0u);
+  EXPECT_EQ(h.selection(), "A13") << "Page Down alone moves the active cell";
+  h.type("5");
+  h.key(NamedKey::PageDown, testing::kControl);
+  EXPECT_EQ(h.app.projection().active_sheet(), 0u) << "an open edit keeps its sheet";
+}
+
+}  // namespace
+}  // namespace quillo
