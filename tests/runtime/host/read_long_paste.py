@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import time
 
-from screen_reader import fail, find, keys, text_of, the_tree, wait_for
+from screen_reader import fail, find, keys, text_of, the_tree, wait_for, walk
 
 COLUMNS, ROWS = 8, 64
 TERMS = 12 * 1024  # "=1" and then "+1": 24 KB a cell
@@ -32,7 +32,6 @@ def ui_thread_cpu():
 
 
 status = wait_for("the status line", lambda: find(spreadsheet, "status bar"))
-worksheet = wait_for("the worksheet", lambda: find(spreadsheet, "table"))
 
 with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as text:
     row = "\t".join([FORMULA] * COLUMNS)
@@ -66,12 +65,24 @@ finally:
     os.unlink(text.name)
 
 print(f"UI thread CPU for the paste: {spent:.2f} s")
-a1_text = wait_for("A1's text", lambda: (a1 := find(spreadsheet, "table cell", "A1")) is not None
-                   and text_of(a1), seconds=60)
-# Its result and the head of its input, cut short: a screen reader reads a line or two.
-if "(input: =1+1+1" not in a1_text or not a1_text.endswith("…") \
-        or len(a1_text) > 301:
-    fail(f"A1 reads '{a1_text[:80]}…{a1_text[-20:]}' ({len(a1_text)} characters)")
+
+
+def pasted_texts():
+    """The texts of the pasted cells on screen (the grid may have scrolled to the paste's end)."""
+    table = find(spreadsheet, "table")
+    if table is None:
+        return None
+    texts = [text_of(node) for node in walk(table) if node.getRoleName() == "table cell"]
+    return [t for t in texts if t and "(input: =1+1+1" in t] or None
+
+
+# Each reads as its result and the head of its input, cut short: a screen reader reads a line
+# or two.
+texts = wait_for("the pasted cells' texts", pasted_texts, seconds=60)
+for cell_text in texts:
+    if not cell_text.endswith("…") or len(cell_text) > 301:
+        fail(f"a pasted cell reads '{cell_text[:60]}…{cell_text[-20:]}'"
+             f" ({len(cell_text)} characters)")
 if LIMIT is not None and spent > LIMIT:
     fail(f"the paste took {spent:.2f} s of the UI thread's CPU (at most {LIMIT} s)")
 print("ok: 512 cells of 24 KB pasted and settled; their accessible texts bounded")
