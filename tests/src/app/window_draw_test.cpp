@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <variant>
 
 #include "app/menu_commands.h"
@@ -126,6 +128,33 @@ TEST(WindowDraw, CaretStopsFollowTheFormulaText) {
   EXPECT_EQ(editor_cursor_char_index(h.app.grid()), 2u);
   h.chr("B");
   EXPECT_EQ(h.app.grid().editor()->text(), "=AB1+");
+}
+
+// A long active cell, a formula or a text: the formula bar lays out and measures only what fits
+// in it, up to its edge.
+TEST(WindowDraw, ALongActiveCellIsLaidOutOnlyAsFarAsTheFormulaBarShows) {
+  std::string formula = "=1";
+  while (formula.size() < 24 * 1024) formula += "+1";
+  for (const std::string& input : {formula, std::string(24 * 1024, 'x')}) {
+    SCOPED_TRACE(input.substr(0, 2));
+    WindowHarness h;
+    h.dispatch(new_set_cell_action(0, h.app.projection().projected_sheet_id_at(0), 0, 0, input,
+                                   std::nullopt));
+    h.app.refresh_after_change(h.doc());
+    h.frame();
+    const Rect box = h.rects().formula_text;
+    std::size_t longest = 0;
+    for (const auto& c : h.scene.commands()) {
+      if (const auto* t = std::get_if<ui::scene::TextCmd>(&c)) {
+        longest = std::max(longest, t->text.size());
+      }
+    }
+    EXPECT_LT(longest, 1000u) << "no text in the window is laid out past what can show";
+    const auto& stops = h.hits().formula_caret_stops;
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_LT(stops.size(), 1000u);
+    EXPECT_GT(stops.back(), box.x1 - h.app.metrics().space_s) << "stops reach the box's edge";
+  }
 }
 
 TEST(WindowDraw, ScrimWhileLoadingAndThePaletteCentred) {
