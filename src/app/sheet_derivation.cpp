@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -12,14 +13,22 @@
 
 namespace quillo {
 
+namespace {
+
+// With no stored format a formula could take its own from, only the functions that make a
+// date or time give one: most formulas need not be parsed again.
+bool any_format_to_infer_from(const FormatMap& stored) {
+  return std::ranges::any_of(stored, [](const auto& entry) {
+    return inferred_format_of(entry.second).kind != InferredFormat::Kind::None;
+  });
+}
+
+}  // namespace
+
 FormatMap formats_with_inferred(const SheetContents& contents) {
   FormatMap formats = contents.formats;
   const FormatLookup stored(contents.formats);
-  // With no stored format a formula could take its own from, only the functions that make a
-  // date or time give one: most formulas need not be parsed again.
-  const bool any_inferable = std::ranges::any_of(contents.formats, [](const auto& entry) {
-    return inferred_format_of(entry.second).kind != InferredFormat::Kind::None;
-  });
+  const bool any_inferable = any_format_to_infer_from(contents.formats);
   for (const auto& [cell, raw] : contents.raw_inputs) {
     if (raw.empty() || raw.front() != '=') continue;
     if (contents.formats.contains(cell)) continue;
@@ -195,6 +204,7 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
   } else {
     // Inference reads formulas and stored formats only, so other cells keep theirs.
     const FormatLookup stored(contents.formats);
+    std::optional<bool> any_inferable;  // looked up once, when a written formula needs it
     for (const StoredCell& written_cell : cells) {
       const CellCoord cell = written_cell.cell;
       sheet.formats.erase(cell);
@@ -204,6 +214,10 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
       }
       const auto raw = contents.raw_inputs.find(cell);
       if (raw == contents.raw_inputs.end() || raw->second.front() != '=') continue;
+      if (!may_name_format_function(raw->second)) {
+        if (!any_inferable) any_inferable = any_format_to_infer_from(contents.formats);
+        if (!*any_inferable) continue;
+      }
       if (auto inferred =
               infer_formula_result_format(std::string_view(raw->second).substr(1), stored)) {
         sheet.formats.emplace(cell, *inferred);

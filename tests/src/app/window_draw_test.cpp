@@ -208,6 +208,29 @@ TEST(WindowDraw, StatusPillFadesUnlessMotionIsReduced) {
   }
 }
 
+// A held pill looks the same on every frame: a frame is due for new text and for the fade,
+// not for the seconds in between (each would draw the whole window again).
+TEST(WindowDraw, AHeldPillNeedsNoFrameUntilNewTextOrItsFade) {
+  WindowHarness h;
+  StatusLine& status = QuilloAppTestSeam::status_line(h.app);
+  const auto poke = [&](std::string text) {
+    status.show(std::move(text));
+    update_status_summary(status, h.app.grid(), h.app.projection(), ui::clock::now());
+  };
+  poke("Hello");
+  EXPECT_TRUE(h.widget().needs_frame(ui::clock::now()));
+  h.frame();
+  EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
+  h.clock.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
+  poke("Hello again");
+  EXPECT_TRUE(h.widget().needs_frame(ui::clock::now()));
+  h.frame();
+  EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
+  h.clock.advance(kStatusDisplayTime + std::chrono::milliseconds(100));
+  EXPECT_TRUE(h.widget().needs_frame(ui::clock::now()));
+}
+
 // The last frame drawn during the fade still shows a faint pill: once the fade has ended one
 // more frame is due to take it off the screen, then none.
 TEST(WindowDraw, AFrameIsDueOnceThePillHasGone) {
