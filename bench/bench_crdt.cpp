@@ -168,7 +168,7 @@ void BM_SaverCopyOfMillionCells(benchmark::State& state) {
     auto loaded = Document::load(file);
     if (!loaded) state.SkipWithError(loaded.error().message.c_str());
     Document doc = std::move(*loaded);
-    malloc_trim(0);
+    quillo::bench::heap_release_freed();
     open_mb = resident_mb();
     const ObjId wb = std::get<ObjRef>(*doc.get(ObjId::root(), "wb")).id;
     const ObjId sheets = std::get<ObjRef>(*doc.get(wb, "sheets")).id;
@@ -185,7 +185,7 @@ void BM_SaverCopyOfMillionCells(benchmark::State& state) {
       taken_mb = resident_mb();
       std::thread([&] { saved = copy.save(); }).join();
       saved_mb = resident_mb();
-      malloc_trim(0);
+      quillo::bench::heap_release_freed();
       trimmed_mb = resident_mb();
     } else {
       Snapshot copy = doc.snapshot();
@@ -194,7 +194,7 @@ void BM_SaverCopyOfMillionCells(benchmark::State& state) {
       taken_mb = resident_mb();
       std::thread([&] { saved = copy.save(); }).join();
       saved_mb = resident_mb();
-      malloc_trim(0);
+      quillo::bench::heap_release_freed();
       trimmed_mb = resident_mb();
     }
     benchmark::DoNotOptimize(saved.data());
@@ -207,11 +207,7 @@ void BM_SaverCopyOfMillionCells(benchmark::State& state) {
   state.counters["trimmed_over_open"] = trimmed_mb / open_mb;
   state.counters["take_ms"] = take_ms;
 }
-BENCHMARK(BM_SaverCopyOfMillionCells)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_SaverCopyOfMillionCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

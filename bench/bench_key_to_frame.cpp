@@ -9,10 +9,12 @@
 // opening is reported on its own. What edits recalculate from is built on a worker once the
 // workbook is shown; the first edit comes once it is built, as a typed value takes the user
 // longer, and the time from the first frame with data until it is built is reported beside it
-// (an edit before then waits for the rest of the build).
+// (an edit before then waits for the rest of the build). Beside the times, the CPU time this
+// thread spent on an edit tells its own work from waiting on a machine busy with other things.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +130,7 @@ class Session {
   // kept apart too: the key (the edit and the refresh it runs), the frame (the poll with its
   // save hand-off, layout and painting) and the rendering of the scene.
   double commit() {
+    const double cpu_start = thread_cpu_ms();
     const auto start = Clock::now();
     driver_.handle_event(ui::event::Event::key(ui::event::NamedKey::Enter), {});
     key_ms.push_back(ms_since(start));
@@ -139,7 +142,14 @@ class Session {
         ui::offscreen::OffscreenRenderer(kWidth, kHeight).render_resilient(driver_.scene());
     benchmark::DoNotOptimize(image);
     render_ms.push_back(ms_since(rendered));
+    cpu_ms.push_back(thread_cpu_ms() - cpu_start);
     return ms_since(start);
+  }
+
+  static double thread_cpu_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
   }
 
   // The medians of the stages of every commit after the first.
@@ -152,7 +162,7 @@ class Session {
     state.counters["render_p50_ms"] = median(render_ms);
   }
 
-  std::vector<double> key_ms, frame_ms, render_ms;
+  std::vector<double> key_ms, frame_ms, render_ms, cpu_ms;
   // From the first frame with data until later edits' engine was built.
   double engine_ready_ms = 0;
 
@@ -192,6 +202,7 @@ void BM_KeyToFrameMixed(benchmark::State& state) {
     }
   }
   state.counters["first_ms"] = first;
+  state.counters["first_cpu_ms"] = session.cpu_ms.front();
   state.counters["engine_ready_ms"] = session.engine_ready_ms;
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);
@@ -233,9 +244,14 @@ void BM_KeyToFrameChain(benchmark::State& state) {
     }
   }
   state.counters["first_ms"] = first;
+  state.counters["first_cpu_ms"] = session.cpu_ms.front();
   state.counters["engine_ready_ms"] = session.engine_ready_ms;
   state.counters["head_p50_ms"] = percentile(head, 0.50);
   state.counters["head_max_ms"] = percentile(head, 1.0);
+  // Head and tail edits alternate; the first head edit is reported on its own.
+  std::vector<double> head_cpu;
+  for (std::size_t i = 2; i < session.cpu_ms.size(); i += 2) head_cpu.push_back(session.cpu_ms[i]);
+  state.counters["head_cpu_max_ms"] = percentile(head_cpu, 1.0);
   state.counters["tail_p50_ms"] = percentile(tail, 0.50);
   state.counters["tail_max_ms"] = percentile(tail, 1.0);
   session.report_stages(state);

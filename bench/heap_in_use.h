@@ -20,4 +20,11 @@ inline std::size_t heap_in_use() {
   return allocated;
 }
 
+// Hands the pages of freed memory back to the system, so that resident memory shows what is
+// still in use (the allocator otherwise keeps them for later allocations, per thread's arena).
+inline void heap_release_freed() {
+  static_assert(MALLCTL_ARENAS_ALL == 4096);
+  mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+}
+
 }  // namespace quillo::bench

@@ -6,20 +6,49 @@
 // the thread is owned like any worker: at the end of the process it runs what is queued, then
 // returns and is joined.
 
+#include <concepts>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <expected>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "runtime/base/named_thread.h"
 
 namespace zarn::base {
+
+// A body for a worker: any callable run once, move-only ones included (a body usually owns a
+// channel's sender). The standard move-only function wrapper is missing from some standard
+// libraries the program builds with.
+class WorkerBody {
+ public:
+  WorkerBody() = default;
+  template <class F>
+  requires(!std::same_as<std::remove_cvref_t<F>, WorkerBody> && std::invocable<F&>)
+      WorkerBody(F body)
+      : held_(std::make_unique<Held<F>>(std::move(body))) {}
+
+  void operator()() { held_->run(); }
+
+ private:
+  struct Callable {
+    virtual ~Callable() = default;
+    virtual void run() = 0;
+  };
+  template <class F>
+  struct Held final : Callable {
+    explicit Held(F f) : body(std::move(f)) {}
+    void run() override { body(); }
+    F body;
+  };
+  std::unique_ptr<Callable> held_;
+};
 
 class SerialWorker {
  public:
@@ -30,7 +59,7 @@ class SerialWorker {
   // Runs `body` after the bodies given before it. On failure to start the thread the body is
   // destroyed unrun (so a channel sender inside it reads as disconnected) and the system
   // error's text is returned.
-  std::expected<void, std::string> post(std::move_only_function<void()> body) {
+  std::expected<void, std::string> post(WorkerBody body) {
     detail::count_body_started();
     std::unique_lock lock(mutex_);
     if (!started_ || stopped_) {
@@ -73,7 +102,7 @@ class SerialWorker {
   void run() {
     name_this_thread(name_);
     for (;;) {
-      std::move_only_function<void()> body;
+      WorkerBody body;
       {
         std::unique_lock lock(mutex_);
         waiting_.wait(lock, [this] { return !bodies_.empty() || stopped_; });
@@ -86,8 +115,8 @@ class SerialWorker {
         bodies_.pop_front();
       }
       // The body (and everything it captured) is gone before it counts as ended.
-      std::move(body)();
-      body = nullptr;
+      body();
+      body = {};
       detail::count_body_ended();
     }
   }
@@ -95,7 +124,7 @@ class SerialWorker {
   const std::string name_;
   std::mutex mutex_;
   std::condition_variable waiting_;
-  std::deque<std::move_only_function<void()>> bodies_;
+  std::deque<WorkerBody> bodies_;
   bool started_ = false;
   bool running_ = false;  // a thread runs (or is about to) for this worker
   bool stopped_ = false;

@@ -38,6 +38,10 @@ void access_proxy_init(AccessProxy*) {}
 constexpr const char* kIdKey = "zarn-access-id";
 constexpr const char* kOwnerKey = "zarn-access-owner";
 constexpr const char* kActionGroup = "node";
+// AT-SPI lists a widget's actions in the order of GTK's hash table of their full names, and tools
+// run the first when asked to activate: "node.popup-menu" lands after "node.activate" there
+// ("node.menu" would land before it).
+constexpr const char* kMenuAction = "popup-menu";
 
 GtkWidget* widget_of(ProxySink::Handle handle) {
   return reinterpret_cast<GtkWidget*>(static_cast<std::uintptr_t>(handle));
@@ -87,20 +91,33 @@ bool selectable(a11y::Role role) {
          role == a11y::Role::ListItem || role == a11y::Role::MenuItem;
 }
 
-void on_action(GSimpleAction*, GVariant*, gpointer data) {
-  auto* proxy = static_cast<GtkWidget*>(data);
+void run_activation(GtkWidget* proxy, a11y::ActivationKind kind) {
   auto* owner = static_cast<GtkAccessProxies*>(g_object_get_data(G_OBJECT(proxy), kOwnerKey));
-  if (owner != nullptr) owner->activated(proxy, a11y::ActivationKind::Default);
+  if (owner != nullptr) owner->activated(proxy, kind);
 }
 
-// One action, the default one: AT-SPI lists a widget's actions in no fixed order, and tools run
-// the first when asked to activate. Keyboard presses reach the program as keys instead.
-void offer_action(GtkWidget* proxy) {
-  GSimpleActionGroup* group = g_simple_action_group_new();
-  GSimpleAction* action = g_simple_action_new("activate", nullptr);
-  g_signal_connect(action, "activate", G_CALLBACK(on_action), proxy);
+void on_activate(GSimpleAction*, GVariant*, gpointer data) {
+  run_activation(static_cast<GtkWidget*>(data), a11y::ActivationKind::Default);
+}
+
+void on_menu(GSimpleAction*, GVariant*, gpointer data) {
+  run_activation(static_cast<GtkWidget*>(data), a11y::ActivationKind::Menu);
+}
+
+void add_action(GSimpleActionGroup* group, const char* name, GCallback callback,
+                GtkWidget* proxy) {
+  GSimpleAction* action = g_simple_action_new(name, nullptr);
+  g_signal_connect(action, "activate", callback, proxy);
   g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
   g_object_unref(action);
+}
+
+// The default action, and a second one that opens the node's menu when it has one (activation
+// stays first, see kMenuAction). Keyboard presses reach the program as keys instead.
+void offer_actions(GtkWidget* proxy, bool menu) {
+  GSimpleActionGroup* group = g_simple_action_group_new();
+  add_action(group, "activate", G_CALLBACK(on_activate), proxy);
+  if (menu) add_action(group, kMenuAction, G_CALLBACK(on_menu), proxy);
   gtk_widget_insert_action_group(proxy, kActionGroup, G_ACTION_GROUP(group));
   g_object_unref(group);
 }
@@ -140,6 +157,10 @@ ProxySink::Handle GtkAccessProxies::create(Handle parent, Handle after, const Pr
   gtk_widget_insert_after(proxy, parent_widget, after == 0 ? nullptr : widget_of(after));
   g_object_set_data(G_OBJECT(proxy), kOwnerKey, this);
   update(handle_of(proxy), state, kAllFields);
+  // GTK sends a widget's changes (a new name, the focus) to the bus only while it is realized,
+  // and a widget that is never mapped is realized only when inserted below a realized parent or
+  // here. Realizing draws nothing.
+  if (gtk_widget_get_realized(parent_widget)) gtk_widget_realize(proxy);
   return handle_of(proxy);
 }
 
@@ -186,13 +207,13 @@ void GtkAccessProxies::update(Handle handle, const ProxyState& state, std::uint3
       gtk_accessible_reset_relation(accessible, GTK_ACCESSIBLE_RELATION_SET_SIZE);
     }
   }
-  if (changed & kFieldId) {
+  if (changed & (kFieldId | kFieldMenu)) {
     const bool had = g_object_get_data(G_OBJECT(proxy), kIdKey) != nullptr;
     if (state.id.empty()) {
       if (had) gtk_widget_insert_action_group(proxy, kActionGroup, nullptr);
       g_object_set_data(G_OBJECT(proxy), kIdKey, nullptr);
     } else {
-      if (!had) offer_action(proxy);
+      if (!had || (changed & kFieldMenu)) offer_actions(proxy, state.has_menu);
       g_object_set_data_full(G_OBJECT(proxy), kIdKey, g_strdup(state.id.c_str()), g_free);
     }
   }

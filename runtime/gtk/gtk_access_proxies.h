@@ -2,9 +2,10 @@
 // The accessibility tree on the desktop's accessibility bus. GTK 4.8 exposes a widget's role,
 // name, description, states and actions, but has no way to expose a tree that is drawn by hand,
 // so every node gets a light proxy widget below the drawing area. Proxies are never mapped:
-// nothing draws them and no pointer reaches them, yet screen readers see them. A node's value
-// is the proxy's text, its bounds the proxy's allocation, and a node with an id offers its
-// activation as the proxy's action. The drawing area itself stands for the tree's root.
+// nothing draws them and no pointer reaches them, yet screen readers see them; they are realized,
+// so their changes reach the bus as events. A node's value is the proxy's text, its bounds the
+// proxy's allocation, and a node with an id offers its activation as the proxy's action (and a
+// second action when it has a menu). The drawing area itself stands for the tree's root.
 
 #include <gtk/gtk.h>
 

@@ -18,7 +18,7 @@ event::Modifiers modifiers_of(GdkModifierType state) {
 }
 
 std::optional<NamedKey> named_key_of(guint keyval) {
-  static constexpr std::array<std::pair<guint, NamedKey>, 30> kKeys = {{
+  static constexpr std::array<std::pair<guint, NamedKey>, 32> kKeys = {{
       {GDK_KEY_Return, NamedKey::Enter},
       {GDK_KEY_KP_Enter, NamedKey::Enter},
       {GDK_KEY_ISO_Enter, NamedKey::Enter},
@@ -49,6 +49,8 @@ std::optional<NamedKey> named_key_of(guint keyval) {
       {GDK_KEY_F2, NamedKey::F2},
       {GDK_KEY_Escape, NamedKey::Escape},
       {GDK_KEY_KP_F2, NamedKey::F2},
+      {GDK_KEY_F10, NamedKey::F10},
+      {GDK_KEY_Menu, NamedKey::Menu},
   }};
   for (const auto& [value, key] : kKeys) {
     if (value == keyval) return key;

@@ -78,9 +78,9 @@ ProxyState proxy_state(const a11y::AccessNode& node, Point parent_origin) {
   ProxyState state;
   state.role = node.role;
   state.kind = node.value ? ProxyKind::Text : ProxyKind::Plain;
-  state.name = node.name;
-  state.description = node.description;
-  state.value = node.value.value_or(std::string());
+  state.name = a11y::bounded_access_text(node.name);
+  state.description = a11y::bounded_access_text(node.description);
+  if (node.value) state.value = a11y::bounded_access_text(*node.value);
   state.id = node.id;
   if (node.bounds) state.placement = node.bounds->translated(-parent_origin.x, -parent_origin.y);
   state.position = node.position;
@@ -88,6 +88,7 @@ ProxyState proxy_state(const a11y::AccessNode& node, Point parent_origin) {
   state.focusable = node.focusable || node.focused;
   state.selected = node.selected;
   state.busy = node.busy;
+  state.has_menu = node.has_menu;
   return state;
 }
 
@@ -104,6 +105,7 @@ std::uint32_t changed_fields(const ProxyState& before, const ProxyState& after) 
   if (before.focusable != after.focusable) changed |= kFieldFocusable;
   if (before.selected != after.selected) changed |= kFieldSelected;
   if (before.busy != after.busy) changed |= kFieldBusy;
+  if (before.has_menu != after.has_menu) changed |= kFieldMenu;
   return changed;
 }
 
@@ -146,10 +148,11 @@ void AccessMirror::sync_children(Mirrored& mirrored, const a11y::AccessNode& nod
   std::vector<Mirrored>& old = mirrored.children;
   const std::vector<a11y::AccessNode>& wanted = node.children;
   const auto old_ids = identities(old, [](const Mirrored& m) {
-    return Identity{m.key, m.state.role, m.state.name, 0};
+    return Identity{m.key, m.state.role, a11y::access_text_head(m.state.name), 0};
   });
+  // Proxies hold bounded names, so names are compared by the part that a proxy keeps.
   const auto new_ids = identities(wanted, [](const a11y::AccessNode& n) {
-    return Identity{n.key, n.role, n.name, 0};
+    return Identity{n.key, n.role, a11y::access_text_head(n.name), 0};
   });
 
   // Match each wanted child to the old one it continues; most rows keep their cells in the

@@ -36,6 +36,7 @@ struct ProxyState {
   bool focusable = false;  // also true for the focused node, which must take the focus
   bool selected = false;
   bool busy = false;
+  bool has_menu = false;  // a second action, beside activation, opens the node's menu
 
   friend bool operator==(const ProxyState&, const ProxyState&) = default;
 };
@@ -51,9 +52,11 @@ enum ProxyField : std::uint32_t {
   kFieldFocusable = 1u << 6,
   kFieldSelected = 1u << 7,
   kFieldBusy = 1u << 8,
-  kAllFields = (1u << 9) - 1,
+  kFieldMenu = 1u << 9,
+  kAllFields = (1u << 10) - 1,
 };
 
+// A node's fields as its proxy shows them; texts are bounded (a11y::bounded_access_text).
 ProxyState proxy_state(const a11y::AccessNode& node, Point parent_origin);
 std::uint32_t changed_fields(const ProxyState& before, const ProxyState& after);
 

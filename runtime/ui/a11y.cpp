@@ -1,6 +1,21 @@
 #include "runtime/ui/a11y.h"
 
+#include "runtime/text/utf8.h"
+
 namespace zarn::ui::a11y {
+
+std::string_view access_text_head(std::string_view text) {
+  // Every character takes at least one byte: a short text fits without counting.
+  if (text.size() <= kMaxAccessChars) return text;
+  return text.substr(0, utf8::byte_offset(text, kMaxAccessChars));
+}
+
+std::string bounded_access_text(std::string_view text) {
+  const std::string_view head = access_text_head(text);
+  std::string out(head);
+  if (head.size() < text.size()) out += "\u2026";
+  return out;
+}
 
 std::uint64_t access_key(std::string_view id) {
   std::uint64_t hash = 14695981039346656037ull;

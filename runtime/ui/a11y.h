@@ -33,7 +33,24 @@ enum class Role : std::uint16_t {
 
 // How an element is activated: the default action (a click or Enter) or a keyboard press
 // of the focused element; the others are for the bridge's focus and scroll requests.
-enum class ActivationKind : std::uint8_t { Default = 0, Press = 1, Focus = 2, ScrollIntoView = 3 };
+// Menu opens the element's own menu (a second action beside the default one).
+enum class ActivationKind : std::uint8_t {
+  Default = 0,
+  Press = 1,
+  Focus = 2,
+  ScrollIntoView = 3,
+  Menu = 4
+};
+
+// Accessible texts are cut to this many characters: a screen reader reads a line or two, and
+// the toolkit lays out whatever text it is handed, on the UI thread.
+inline constexpr std::size_t kMaxAccessChars = 300;
+
+// The part of `text` that an accessible text keeps: all of it when it fits, else its first
+// kMaxAccessChars characters.
+std::string_view access_text_head(std::string_view text);
+// `text` as it is handed to the toolkit: its head, followed by "…" when it was cut.
+std::string bounded_access_text(std::string_view text);
 
 // 64-bit FNV-1a of the id's bytes followed by one 0xff byte (so "" and absent ids differ).
 std::uint64_t access_key(std::string_view id);
@@ -52,6 +69,8 @@ struct AccessNode {
   bool focusable = false;
   bool selected = false;
   bool busy = false;
+  // The node has a menu of its own, opened by activating it with ActivationKind::Menu.
+  bool has_menu = false;
   std::vector<AccessNode> children;
 
   AccessNode() = default;

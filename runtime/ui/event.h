@@ -34,7 +34,10 @@ enum class NamedKey : std::uint16_t {
   PageUp = 12,
   PageDown = 13,
   F2 = 20,
+  F10 = 29,
   Escape = 42,
+  // The context-menu key beside the right Control.
+  Menu = 43,
 };
 
 // Modifier bits as the platform reports them.

@@ -15,6 +15,7 @@ constexpr double kPadY = 6.0;
 void StatusBubble::poke(clock::Instant at) {
   poked_at_ = at;
   hover_ended_at_.reset();
+  ++pokes_;
 }
 
 clock::Instant StatusBubble::hold_end() const {

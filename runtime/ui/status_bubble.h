@@ -4,6 +4,7 @@
 // itself never reads a clock.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -33,8 +34,13 @@ class StatusBubble {
 
   double alpha(clock::Instant now) const;
   bool is_visible(clock::Instant now) const { return alpha(now) > 0.0; }
-  // True while the bubble still changes on its own (shown or fading).
-  bool needs_frame(clock::Instant now) const { return is_visible(now); }
+  // True while the bubble changes on its own: while it fades. Held, it looks the same on every
+  // frame, and drawing the window again for nothing costs a busy machine its CPU.
+  bool needs_frame(clock::Instant now) const {
+    return is_visible(now) && !hovered_ && now >= hold_end();
+  }
+  // How many times the bubble has been poked, so that a drawer can tell a poke it has not shown.
+  std::uint64_t pokes() const { return pokes_; }
 
   // The pill's size for `text` drawn at `style`, and its painting in `rect`.
   static Size pill_size(const text_render::TextRenderer& text, std::string_view label,
@@ -51,6 +57,7 @@ class StatusBubble {
   std::optional<clock::Instant> poked_at_;
   std::optional<clock::Instant> hover_ended_at_;
   bool hovered_ = false;
+  std::uint64_t pokes_ = 0;
 };
 
 }  // namespace zarn::ui::status_bubble

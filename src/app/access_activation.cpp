@@ -61,47 +61,27 @@ std::optional<AccessTarget> fixed_target(std::string_view id) {
 // An item of the open popup, as a click on it: only an item that is on screen now counts.
 bool QuilloApp::activate_popup_item(std::string_view id, Document& doc) {
   const ShellHits& hits = chrome_.hits();
-  if (const auto sheet = popups_.tab_menu()) {
-    const auto item = tab_menu_item_of_access_id(id);
-    if (!item) return false;
-    auto same = [&](const TabMenuHit& hit) {
-      return hit.code == item->code && hit.value == item->value;
-    };
-    if (std::ranges::none_of(hits.tab_menu_items, same) &&
-        std::ranges::none_of(hits.tab_swatches, same)) {
-      return false;
+  std::optional<std::size_t> index;
+  auto find_in = [&](const auto& list, std::size_t base, auto id_of) {
+    for (std::size_t k = 0; !index && k < list.size(); ++k) {
+      if (id_of(list[k]) == id) index = base + k;
     }
-    popups_.close_menus();
-    layout_open_popup();
-    run(doc, apply_tab_menu_item, *sheet, item->code, item->value);
-    apply(CommandOutcome::done());
-    return true;
+  };
+  if (popups_.tab_menu()) {
+    auto id_of = [](const TabMenuHit& hit) { return tab_menu_access_id({hit.code, hit.value}); };
+    find_in(hits.tab_menu_items, 0, id_of);
+    find_in(hits.tab_swatches, hits.tab_menu_items.size(), id_of);
+  } else if (popups_.settings_open()) {
+    find_in(hits.settings_options, 0, [](const SettingsOptionHit& hit) {
+      return settings_option_access_id({hit.group, hit.value});
+    });
+  } else if (popups_.open_menu() != ToolbarMenu::None) {
+    find_in(hits.menu_items, 0,
+            [](const MenuItemHit& hit) { return menu_item_access_id(hit.command.code); });
   }
-  if (popups_.settings_open()) {
-    const auto option = settings_option_of_access_id(id);
-    if (!option || std::ranges::none_of(hits.settings_options, [&](const SettingsOptionHit& hit) {
-          return hit.group == option->group && hit.value == option->value;
-        })) {
-      return false;
-    }
-    run(doc, choose_settings_option, option->group, option->value);
-    apply(CommandOutcome::done());
-    return true;
-  }
-  if (popups_.open_menu() != ToolbarMenu::None) {
-    const auto code = menu_item_of_access_id(id);
-    if (!code) return false;
-    const auto item = std::ranges::find(hits.menu_items, *code,
-                                        [](const MenuItemHit& hit) { return hit.command.code; });
-    if (item == hits.menu_items.end()) return false;
-    const MenuCommand command = item->command;
-    popups_.close_menus();
-    layout_open_popup();
-    run(doc, run_menu_command, command);
-    apply(CommandOutcome::done());
-    return true;
-  }
-  return false;
+  if (!index) return false;
+  choose_popup_item(doc, *index);
+  return true;
 }
 
 bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind,
@@ -110,6 +90,15 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind,
 }
 
 bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Document& doc) {
+  // A tab's second action opens its menu, with the keyboard on the first item.
+  if (kind == ActivationKind::Menu) {
+    if (!id.starts_with(access_id::kTabPrefix)) return false;
+    const std::string_view identity = id.substr(access_id::kTabPrefix.size());
+    const auto tab = projection_.tab_of_identity(identity);
+    if (!tab || identity.empty()) return false;
+    open_tab_menu_at_first_item(doc, static_cast<std::uint32_t>(*tab));
+    return true;
+  }
   if (kind != ActivationKind::Default && kind != ActivationKind::Press) return false;
 
   if (const auto target = fixed_target(id)) {
@@ -120,6 +109,8 @@ bool QuilloApp::activate_access_id(std::string_view id, ActivationKind kind, Doc
         popups_.open_menu(menu);
       }
       layout_open_popup();
+      // Opened without the pointer: the keyboard starts on the first item.
+      if (popup_item_count() > 0) popups_.set_cursor(0);
       apply(CommandOutcome::done());
     };
     switch (*target) {

@@ -106,6 +106,7 @@ AccessNode QuilloApp::build_access_tree() const {
     tab.position = static_cast<std::uint32_t>(i + 1);
     tab.set_size = static_cast<std::uint32_t>(names.size());
     tab.focusable = true;
+    tab.has_menu = !tab.id.empty();
     tabs.push_back(std::move(tab));
   }
 
@@ -116,10 +117,28 @@ AccessNode QuilloApp::build_access_tree() const {
   std::vector<AccessNode> parts;
   parts.push_back(
       AccessNode(Role::Toolbar, "Spreadsheet actions").with_children(std::move(actions)));
-  parts.push_back(AccessNode(Role::TabList, "Sheets").with_children(std::move(tabs)));
-  parts.push_back(worksheet_access_node(grid_, std::move(sheet_name), busy));
+  AccessNode tab_list(Role::TabList, "Sheets");
+  tab_list.bounds = rects.tab_band;
+  parts.push_back(std::move(tab_list).with_children(std::move(tabs)));
+  // The keyboard's item in an open popup, or the tab rename editor, holds the focus instead of
+  // the active cell.
+  std::optional<AccessNode> popup = open_popup_access_node();
+  const std::optional<std::size_t> cursor = popups_.cursor();
+  const bool popup_focus = popup && cursor && *cursor < popup->children.size();
+  if (popup_focus) popup->children[*cursor].focused = true;
+  const auto& rename = popups_.tab_rename();
+  parts.push_back(worksheet_access_node(grid_, std::move(sheet_name), busy,
+                                        !popup_focus && !rename));
   parts.push_back(annotation_cards_access_node(projection_.charts(), projection_.comments()));
-  if (auto popup = open_popup_access_node()) parts.push_back(std::move(*popup));
+  if (popup) parts.push_back(std::move(*popup));
+  if (rename) {
+    AccessNode editor(Role::TextInput, "Sheet name");
+    editor.description = "Type the sheet's new name; Enter renames it, Escape cancels";
+    editor.value = rename->label.edit_text();
+    editor.bounds = rename->rect;
+    editor.focused = true;
+    parts.push_back(std::move(editor));
+  }
   // The last command's result or refusal; a new text is announced.
   AccessNode status(Role::Status, status_.message());
   status.description = "Status line";

@@ -278,6 +278,19 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   bool route_popup_press(Document& doc, bool& handled);
   bool route_chrome_press(Document& doc, zarn::ui::event::Modifiers mods);
   bool press_grid(Document& doc, zarn::ui::event::Modifiers mods);
+  // The open popup's items, in the order its accessible node lists them: how many, which one
+  // lies under a point, and choosing one as a press on it does.
+  std::size_t popup_item_count() const;
+  std::optional<std::size_t> popup_item_at(zarn::ui::Point p) const;
+  void choose_popup_item(Document& doc, std::size_t index);
+  // Arrows, Home and End move the popup's cursor; Return and Space choose its item.
+  bool route_popup_key(Document& doc, const zarn::ui::event::KeyEvent& key,
+                       zarn::ui::event::Modifiers mods);
+  // The Menu key, or Shift+F10, outside an in-cell edit.
+  bool opens_context_menu(const zarn::ui::event::KeyEvent& key,
+                          zarn::ui::event::Modifiers mods) const;
+  // The tab menu of `sheet` with the keyboard on its first item.
+  void open_tab_menu_at_first_item(Document& doc, std::uint32_t sheet);
   // The accessible activation over the lent document; a click on an open popup's item.
   bool activate_access_id(std::string_view id, zarn::ui::a11y::ActivationKind kind, Document& doc);
   bool activate_popup_item(std::string_view id, Document& doc);

@@ -149,7 +149,8 @@ void QuilloApp::draw_popups(const PaintKit& kit) {
   const ShellHits& hits = chrome_.hits();
   if (popups_.open_menu() != ToolbarMenu::None) {
     const auto kind = static_cast<std::uint8_t>(status_.active_format().kind);
-    paint_toolbar_menu(kit, rects.menu, hits.menu_items, static_cast<MenuCode>(kind), pointer_);
+    paint_toolbar_menu(kit, rects.menu, hits.menu_items, static_cast<MenuCode>(kind), pointer_,
+                       popups_.cursor());
   }
   if (popups_.settings_open()) {
     const WorkbookConventions& chosen = projection_.settings();
@@ -161,14 +162,16 @@ void QuilloApp::draw_popups(const PaintKit& kit) {
             chosen.date_format ? static_cast<std::uint8_t>(*chosen.date_format) : kDefaultDateValue,
         .clock = chosen.time_format ? static_cast<std::uint8_t>(*chosen.time_format)
                                     : kDefaultClockValue,
-        .active_format_label = label};
+        .active_format_label = label,
+        .cursor = popups_.cursor()};
     paint_settings_panel(kit, chrome_.bounds(), rects, hits.settings_options, view);
   }
   if (const auto sheet = popups_.tab_menu()) {
     const auto& colours = projection_.tab_colors();
     const std::optional<std::uint32_t> current =
         *sheet < colours.size() ? colours[*sheet] : std::nullopt;
-    paint_tab_menu(kit, rects.tab_menu, hits.tab_menu_items, hits.tab_swatches, current, pointer_);
+    paint_tab_menu(kit, rects.tab_menu, hits.tab_menu_items, hits.tab_swatches, current, pointer_,
+                   popups_.cursor());
   }
   if (auto& rename = popups_.tab_rename()) {
     if (rename->label.text_size() != metrics_.label_font_size) {

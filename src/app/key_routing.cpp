@@ -1,5 +1,6 @@
-// Keys: the palette while open, the shell's shortcuts, Escape over the popups, the clipboard
-// and fill shortcuts, and everything else to the grid.
+// Keys: the palette while open, the shell's shortcuts, the tab menu's keys, Escape and the
+// arrows over the popups, the sheet keys, the clipboard and fill shortcuts, and everything else
+// to the grid.
 
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/command_palette_commands.h"
 #include "app/fill_commands.h"
 #include "app/menu_commands.h"
+#include "app/sheet_commands.h"
 #include "grid/grid_editor.h"
 #include "grid/grid_keys.h"
 #include "runtime/ui/clipboard.h"
@@ -59,11 +61,26 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
       return true;
     }
   }
-  if (clear && key.is(event::NamedKey::Escape) &&
-      (popups_.open_menu() != ToolbarMenu::None || popups_.settings_open() || popups_.tab_menu())) {
+  if (opens_context_menu(key, mods)) {
+    open_tab_menu_at_first_item(doc, static_cast<std::uint32_t>(projection_.active_sheet()));
+    return true;
+  }
+  if (clear && key.is(event::NamedKey::Escape) && popups_.any_menu_open()) {
     popups_.close_menus();
     layout_open_popup();
     apply(CommandOutcome::done());
+    return true;
+  }
+  if (route_popup_key(doc, key, mods)) return true;
+  // Control+Page Up and Down step through the sheets, stopping at the first and the last.
+  if (clear && mods.primary() && !editing &&
+      (key.is(event::NamedKey::PageUp) || key.is(event::NamedKey::PageDown))) {
+    const std::size_t active = projection_.active_sheet();
+    const std::size_t count = projection_.sheet_names().size();
+    const bool back = key.is(event::NamedKey::PageUp);
+    if (back ? active > 0 : active + 1 < count) {
+      run(doc, switch_to_sheet, back ? active - 1 : active + 1);
+    }
     return true;
   }
   if (shortcut && route_edit_shortcut(doc, letter)) return true;

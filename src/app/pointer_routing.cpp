@@ -110,7 +110,6 @@ bool QuilloApp::route_primary_press(Document& doc, event::Modifiers mods) {
 // Steps for the open popups; answers true when routing ends here, with `handled` set.
 bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
   const ShellRects& rects = chrome_.rects();
-  const ShellHits& hits = chrome_.hits();
   if (palette_.is_open()) {
     if (const auto row = palette_.row_at(pointer_)) {
       palette_.set_cursor(*row);
@@ -122,26 +121,14 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
     apply(CommandOutcome::done());
     return true;
   }
-  if (const auto sheet = popups_.tab_menu()) {
-    const TabMenuHit* hit = first_containing(hits.tab_menu_items, pointer_);
-    if (hit == nullptr) hit = first_containing(hits.tab_swatches, pointer_);
-    if (hit != nullptr) {
-      const TabMenuHit chosen = *hit;
-      popups_.close_menus();
-      layout_open_popup();
-      run(doc, apply_tab_menu_item, *sheet, chosen.code, chosen.value);
-    } else if (!rects.tab_menu.contains(pointer_)) {
-      popups_.close_menus();
-      layout_open_popup();
-    }
+  if (const auto item = popup_item_at(pointer_)) {
+    choose_popup_item(doc, *item);
     handled = true;
-    apply(CommandOutcome::done());
     return true;
   }
-  if (popups_.settings_open()) {
-    if (const auto* option = first_containing(hits.settings_options, pointer_)) {
-      run(doc, choose_settings_option, option->group, option->value);
-    } else if (!rects.settings.contains(pointer_)) {
+  if (popups_.tab_menu() || popups_.settings_open()) {
+    const Rect& popup = popups_.tab_menu() ? rects.tab_menu : rects.settings;
+    if (!popup.contains(pointer_)) {
       popups_.close_menus();
       layout_open_popup();
     }
@@ -150,15 +137,6 @@ bool QuilloApp::route_popup_press(Document& doc, bool& handled) {
     return true;
   }
   if (popups_.open_menu() != ToolbarMenu::None) {
-    if (const auto* item = first_containing(hits.menu_items, pointer_)) {
-      const MenuCommand command = item->command;
-      popups_.close_menus();
-      layout_open_popup();
-      run(doc, run_menu_command, command);
-      handled = true;
-      apply(CommandOutcome::done());
-      return true;
-    }
     // The popup's padding belongs to the menu: nothing under it may take the press.
     if (rects.menu.contains(pointer_)) {
       handled = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -12,14 +13,22 @@
 
 namespace quillo {
 
+namespace {
+
+// With no stored format a formula could take its own from, only the functions that make a
+// date or time give one: most formulas need not be parsed again.
+bool any_format_to_infer_from(const FormatMap& stored) {
+  return std::ranges::any_of(stored, [](const auto& entry) {
+    return inferred_format_of(entry.second).kind != InferredFormat::Kind::None;
+  });
+}
+
+}  // namespace
+
 FormatMap formats_with_inferred(const SheetContents& contents) {
   FormatMap formats = contents.formats;
   const FormatLookup stored(contents.formats);
-  // With no stored format a formula could take its own from, only the functions that make a
-  // date or time give one: most formulas need not be parsed again.
-  const bool any_inferable = std::ranges::any_of(contents.formats, [](const auto& entry) {
-    return inferred_format_of(entry.second).kind != InferredFormat::Kind::None;
-  });
+  const bool any_inferable = any_format_to_infer_from(contents.formats);
   for (const auto& [cell, raw] : contents.raw_inputs) {
     if (raw.empty() || raw.front() != '=') continue;
     if (contents.formats.contains(cell)) continue;
@@ -76,6 +85,20 @@ bool row_major(CellCoord a, CellCoord b) {
 
 void sort_unique(std::vector<CellCoord>& cells) {
   std::sort(cells.begin(), cells.end(), row_major);
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
+// The same for cells that mostly come in order already (a recalculation lists its cells so):
+// only the rest is sorted, and what of it the ordered part lacks is merged in. The rest is
+// mostly the written cells, which the recalculation lists too, so usually nothing moves.
+void sort_mostly_sorted(std::vector<CellCoord>& cells) {
+  const auto sorted_end = std::is_sorted_until(cells.begin(), cells.end(), row_major);
+  std::sort(sorted_end, cells.end(), row_major);
+  const auto missing = std::remove_if(sorted_end, cells.end(), [&](CellCoord cell) {
+    return std::binary_search(cells.begin(), sorted_end, cell, row_major);
+  });
+  cells.erase(missing, cells.end());
+  std::inplace_merge(cells.begin(), sorted_end, cells.end(), row_major);
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
@@ -145,12 +168,12 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
   // Built over the inputs the values were recalculated from, before they change.
   if (!sheet.recalc)
     sheet.recalc = std::make_unique<IncrementalRecalc>(contents.raw_inputs, sheet.values);
-  std::vector<CellCoord> changed;
+  std::vector<CellCoord> written;
   std::vector<CellCoord> cleared;
   bool stored_formats_changed = false;
   for (const StoredCell& stored : cells) {
     const CellCoord cell = stored.cell;
-    changed.push_back(cell);
+    written.push_back(cell);
     if (stored.raw.empty()) {
       if (contents.raw_inputs.erase(cell) != 0) cleared.push_back(cell);
     } else {
@@ -168,10 +191,10 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
     }
   }
 
-  std::vector<CellCoord> written = changed;
-  const std::vector<CellCoord> recalculated =
-      sheet.recalc->update(contents.raw_inputs, written, sheet.values);
-  changed.insert(changed.end(), recalculated.begin(), recalculated.end());
+  // The recalculated cells, which a whole sheet's recalculation makes millions, are the list
+  // the others join rather than being copied into it.
+  std::vector<CellCoord> changed = sheet.recalc->update(contents.raw_inputs, written, sheet.values);
+  changed.insert(changed.end(), written.begin(), written.end());
 
   if (stored_formats_changed) {
     // A formula anywhere may infer its format from the changed cell.
@@ -181,6 +204,7 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
   } else {
     // Inference reads formulas and stored formats only, so other cells keep theirs.
     const FormatLookup stored(contents.formats);
+    std::optional<bool> any_inferable;  // looked up once, when a written formula needs it
     for (const StoredCell& written_cell : cells) {
       const CellCoord cell = written_cell.cell;
       sheet.formats.erase(cell);
@@ -190,6 +214,10 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
       }
       const auto raw = contents.raw_inputs.find(cell);
       if (raw == contents.raw_inputs.end() || raw->second.front() != '=') continue;
+      if (!may_name_format_function(raw->second)) {
+        if (!any_inferable) any_inferable = any_format_to_infer_from(contents.formats);
+        if (!*any_inferable) continue;
+      }
       if (auto inferred =
               infer_formula_result_format(std::string_view(raw->second).substr(1), stored)) {
         sheet.formats.emplace(cell, *inferred);
@@ -197,12 +225,7 @@ SheetChanges apply_stored_cells(SheetDerivation& sheet, std::span<const StoredCe
     }
   }
 
-  // The cells mostly come in order already (a recalculation lists its cells so): only the rest
-  // is sorted, then merged in.
-  const auto sorted_end = std::is_sorted_until(changed.begin(), changed.end(), row_major);
-  std::sort(sorted_end, changed.end(), row_major);
-  std::inplace_merge(changed.begin(), sorted_end, changed.end(), row_major);
-  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  sort_mostly_sorted(changed);
   sort_unique(written);
   sort_unique(cleared);
   return {std::move(changed), std::move(written), std::move(cleared)};

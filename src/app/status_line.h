@@ -3,6 +3,7 @@
 // and the pill that shows them. Only the message is written by commands; the summary follows
 // the selection once per frame.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,14 +44,20 @@ class StatusLine {
   void set_hovered(bool hovered, zarn::ui::clock::Instant now) {
     bubble_.set_hovered(hovered, now);
   }
-  // While the pill changes on its own a frame is due, unless motion is reduced; either way one
-  // more frame is due once it has gone, to take the last one drawn off the screen.
+  // A frame is due to show a poke not drawn yet and while the pill fades, unless motion is
+  // reduced; either way one more frame is due once it has gone, to take the last one drawn off
+  // the screen. A held pill needs none.
   bool needs_frame(zarn::ui::clock::Instant now, bool reduced_motion) const {
-    if (drawn_ && !bubble_.is_visible(now)) return true;
-    return !reduced_motion && bubble_.needs_frame(now);
+    const bool visible = bubble_.is_visible(now);
+    if (drawn_ && !visible) return true;
+    if (reduced_motion) return false;
+    return (visible && drawn_pokes_ != bubble_.pokes()) || bubble_.needs_frame(now);
   }
-  // Whether the frame being drawn shows the pill.
-  void set_drawn(bool drawn) { drawn_ = drawn; }
+  // Whether the frame being drawn shows the pill; the frame has seen every poke so far.
+  void set_drawn(bool drawn) {
+    drawn_ = drawn;
+    drawn_pokes_ = bubble_.pokes();
+  }
 
  private:
   std::string message_ = "Ready";
@@ -59,6 +66,7 @@ class StatusLine {
   zarn::ui::status_bubble::StatusBubble bubble_{kStatusDisplayTime};
   bool pinned_ = false;
   bool drawn_ = false;
+  std::uint64_t drawn_pokes_ = 0;
 };
 
 // The text for the pill: the message with the selection summary, or the summary alone, or the

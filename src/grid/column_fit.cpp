@@ -1,6 +1,7 @@
 #include "grid/column_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,12 +24,44 @@ void measure_ascii_advances(ColumnFitState& state,
   state.set_ascii_advances(ascii_advances(renderer, size), size, renderer.family());
 }
 
+// Below this magnitude a whole number shown in General cannot be wider than the default width
+// by the bound of its characters: its text is its digits and sign, each no wider than the
+// widest of them. Zero when that is not known yet or no digit fits.
+double short_general_limit(const GridView& grid) {
+  const std::vector<double>& advances = grid.column_fit().ascii_advances();
+  if (grid.formula_view() ||
+      advances.size() != static_cast<std::size_t>(kLastAscii - kFirstAscii + 1)) {
+    return 0.0;
+  }
+  double widest = advances[static_cast<std::size_t>('-' - kFirstAscii)];
+  for (char c = '0'; c <= '9'; ++c) {
+    widest = std::max(widest, advances[static_cast<std::size_t>(c - kFirstAscii)]);
+  }
+  const GridGeometry& geometry = grid.geometry();
+  // A pixel to spare, so that rounding in the sum of the advances cannot tell otherwise.
+  const double room = kDefaultColumnWidth * geometry.zoom() - 12.0 * geometry.zoom() - 2.0 - 1.0;
+  const double characters = std::floor(room / (widest + 1.0));
+  // One character is kept for the sign; from 10^15 on, General shows no plain digits.
+  if (characters < 2.0) return 0.0;
+  return std::pow(10.0, std::min(characters - 1.0, 15.0));
+}
+
 // The width a cell asks its column for; none when it shows no text, or when its text cannot
 // be wider than the default width, which a column keeps anyway: shaping it would not change
-// any width, and most cells of a sheet are such short numbers and words.
+// any width, and most cells of a sheet are such short numbers and words. A short whole number
+// in General is told from its value alone: formatting every cell is most of a fit, and an edit
+// at the head of a long chain changes every one.
 std::optional<double> requested_width(const GridView& grid, CellCoord cell, const CellValue& value,
-                                      const zarn::ui::text_render::TextRenderer& renderer) {
+                                      const zarn::ui::text_render::TextRenderer& renderer,
+                                      double short_general) {
   if (value.is_empty()) return std::nullopt;
+  if (value.is_number()) {
+    const double x = value.as_number();
+    if (std::fabs(x) < short_general && std::trunc(x) == x) {
+      const NumberFormat* format = grid.cells().format(cell);
+      if (format == nullptr || format->kind == FormatKind::General) return std::nullopt;
+    }
+  }
   const std::string text = cell_shown_text(grid, cell, value);
   if (text.empty()) return std::nullopt;
   const GridGeometry& geometry = grid.geometry();
@@ -87,9 +120,12 @@ void fit_column_widths(GridView& grid, const zarn::ui::text_render::TextRenderer
   state.reset();
   measure_ascii_advances(state, renderer, geometry.text_metrics().cell_font_size);
   std::unordered_set<std::uint32_t> columns;
+  // Most sheets have no column the user sized, and then no cell asks the geometry.
+  const bool user_widths = geometry.any_user_column_width();
+  const double short_general = short_general_limit(grid);
   grid.cells().store().for_each_value([&](CellCoord cell, const CellValue& value) {
-    if (geometry.user_column_width(cell.col)) return;
-    if (state.set_request(cell, requested_width(grid, cell, value, renderer))) {
+    if (user_widths && geometry.user_column_width(cell.col)) return;
+    if (state.set_request(cell, requested_width(grid, cell, value, renderer, short_general))) {
       columns.insert(cell.col);
     }
   });
@@ -105,11 +141,12 @@ void refit_changed_columns(GridView& grid, const zarn::ui::text_render::TextRend
   GridGeometry& geometry = grid.geometry();
   ColumnFitState& state = grid.column_fit();
   std::unordered_set<std::uint32_t> columns;
+  const double short_general = short_general_limit(grid);
   for (const CellCoord cell : state.take_changed()) {
     std::optional<double> width;
     if (!geometry.user_column_width(cell.col)) {
       if (const CellValue* value = grid.cells().value(cell)) {
-        width = requested_width(grid, cell, *value, renderer);
+        width = requested_width(grid, cell, *value, renderer, short_general);
       }
     }
     if (state.set_request(cell, width)) columns.insert(cell.col);

@@ -61,6 +61,7 @@ class GridGeometry {
   double default_row_height() const;
   // A width or height that the user dragged, stored unzoomed; the grid is laid out again.
   std::optional<double> user_column_width(std::uint32_t col) const;
+  bool any_user_column_width() const { return !user_column_widths_.empty(); }
   void set_user_column_width(std::uint32_t col, double width);
   void set_row_height(std::uint32_t row, double height);
   // Widths fitted to the cells' texts, already zoomed; a user width wins over them. Installing

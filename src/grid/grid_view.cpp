@@ -54,11 +54,14 @@ void GridView::cells_changed(std::span<const CellCoord> cells) {
         std::max<std::uint64_t>(geometry_.used_columns(), std::uint64_t{furthest_col} + 4),
         std::max<std::uint64_t>(geometry_.used_rows(), std::uint64_t{furthest_row} + 8));
   }
-  if (column_fit_.fitted()) {
-    for (const CellCoord cell : cells) column_fit_.note_changed(cell);
-    // Past half the sheet, measuring every cell again costs no more.
-    if (column_fit_.changed_count() > cells_.store().value_count() / 2 + 64) {
+  // A fit of every cell is due already when the layout is dirty. Past half the sheet,
+  // measuring every cell again costs no more than measuring the changed ones, and the cells
+  // are not noted one by one first: an edit that recalculates a whole sheet changes millions.
+  if (column_fit_.fitted() && !geometry_.layout_dirty()) {
+    if (column_fit_.changed_count() + cells.size() > cells_.store().value_count() / 2 + 64) {
       geometry_.mark_layout_dirty();
+    } else {
+      for (const CellCoord cell : cells) column_fit_.note_changed(cell);
     }
   }
   needs_redraw_ = true;

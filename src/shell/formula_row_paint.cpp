@@ -49,17 +49,14 @@ std::vector<double> formula_caret_stops(const PaintKit& kit, std::string_view te
   const auto style = kit.body();
   std::vector<double> stops{x0};
   std::size_t byte = 0;
-  while (byte < text.size()) {
+  // Stops past the box's edge are never seen nor clicked: a cell can hold many thousands of
+  // characters, and measuring them all would cost every frame.
+  while (byte < text.size() && stops.back() <= visible_x1) {
     // A malformed byte counts as one character, as utf8::char_count counts it.
     const auto decoded = utf8::decode(text, byte);
-    const std::size_t next = byte + (decoded ? decoded->length : 1);
-    const double last = stops.back();
-    if (last <= visible_x1) {
-      stops.push_back(x0 + kit.measure_width(text.substr(0, next), style));
-    } else {
-      stops.push_back(last + kit.measure_width(text.substr(byte, next - byte), style));
-    }
-    byte = std::min(next, text.size());
+    const std::size_t next = std::min(byte + (decoded ? decoded->length : 1), text.size());
+    stops.push_back(x0 + kit.measure_width(text.substr(0, next), style));
+    byte = next;
   }
   return stops;
 }
@@ -85,21 +82,25 @@ std::vector<double> paint_formula_row(const PaintKit& kit, const ShellRects& rec
   const double x0 = box.x0 + m.space_s;
   const double y = middle_y(box.y0, box.height(), m.body_line_height);
   std::vector<double> stops = formula_caret_stops(kit, view.text, x0, box.x1);
+  // Only the characters up to the box's edge are laid out; a place past it lies past the edge.
+  const std::string_view shown =
+      view.text.substr(0, utf8::byte_offset(view.text, stops.size() - 1));
+  const double beyond = stops.back();
 
   kit.scene.push_layer(ui::scene::Blend::Normal, 1.0, kit.base, ui::RoundedRect{box, radius});
   if (view.editing && view.selection) {
-    const double from = stop_at(stops, view.selection->first, x0);
-    const double to = stop_at(stops, view.selection->second, from);
+    const double from = stop_at(stops, view.selection->first, beyond);
+    const double to = stop_at(stops, view.selection->second, beyond);
     kit.fill(Rect{from, y, to, y + m.body_line_height}, c.accent.multiply_alpha(0.3));
   }
-  if (view.text.starts_with('=')) {
-    draw_formula_text(kit.scene, kit.base, kit.renderer, view.text, c.text, false, 0,
+  if (shown.starts_with('=')) {
+    draw_formula_text(kit.scene, kit.base, kit.renderer, shown, c.text, false, 0,
                       m.body_font_size, x0, y);
   } else {
-    kit.text(view.text, kit.body(), c.text, x0, y);
+    kit.text(shown, kit.body(), c.text, x0, y);
   }
   if (view.editing && view.caret) {
-    const double x = stop_at(stops, *view.caret, x0);
+    const double x = stop_at(stops, *view.caret, beyond);
     kit.stroke(1.5, ui::Line{{x, y}, {x, y + m.body_line_height}}, c.accent);
   }
   kit.scene.pop_layer();

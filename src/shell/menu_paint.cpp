@@ -59,12 +59,15 @@ std::string_view menu_item_label(MenuCode code) {
 }
 
 void paint_toolbar_menu(const PaintKit& kit, const Rect& popup, std::span<const MenuItemHit> items,
-                        std::optional<MenuCode> selected_code, ui::Point pointer) {
+                        std::optional<MenuCode> selected_code, ui::Point pointer,
+                        std::optional<std::size_t> cursor) {
   if (items.empty()) return;
   paint_panel_chrome(kit.scene, {popup, kit.theme.radius.medium}, kit.theme, kit.base);
-  for (const MenuItemHit& item : items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const MenuItemHit& item = items[k];
     paint_selection_outline(kit.scene, kit.base, kit.theme, item.rect,
-                            selected_code == item.command.code, item.rect.contains(pointer));
+                            selected_code == item.command.code,
+                            item.rect.contains(pointer) || cursor == k);
     kit.text(menu_item_label(item.command.code), kit.label(), kit.colors().text,
              item.rect.x0 + kit.metrics.space_s,
              middle_y(item.rect.y0, item.rect.height(), kit.metrics.label_line_height));
@@ -73,15 +76,17 @@ void paint_toolbar_menu(const PaintKit& kit, const Rect& popup, std::span<const 
 
 void paint_tab_menu(const PaintKit& kit, const Rect& popup, std::span<const TabMenuHit> items,
                     std::span<const TabMenuHit> swatches,
-                    std::optional<std::uint32_t> current_colour, ui::Point pointer) {
+                    std::optional<std::uint32_t> current_colour, ui::Point pointer,
+                    std::optional<std::size_t> cursor) {
   if (items.empty()) return;
   const auto& c = kit.colors();
   const UiMetrics& m = kit.metrics;
   const double radius = kit.theme.radius.small;
   paint_panel_chrome(kit.scene, {popup, kit.theme.radius.medium}, kit.theme, kit.base);
-  for (const TabMenuHit& item : items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const TabMenuHit& item = items[k];
     paint_selection_outline(kit.scene, kit.base, kit.theme, item.rect, false,
-                            item.rect.contains(pointer));
+                            item.rect.contains(pointer) || cursor == k);
     kit.text(tab_menu_item_label(item.code), kit.label(),
              item.code == TabMenuCode::Delete ? c.error : c.text, item.rect.x0 + m.space_s,
              middle_y(item.rect.y0, item.rect.height(), m.label_line_height));
@@ -89,7 +94,8 @@ void paint_tab_menu(const PaintKit& kit, const Rect& popup, std::span<const TabM
   if (swatches.empty()) return;
   kit.text("Colour", kit.small(), c.text_muted, popup.x0 + 2.0 * m.space_s,
            swatches.front().rect.y0 - m.space_xs - m.small_line_height);
-  for (const TabMenuHit& swatch : swatches) {
+  for (std::size_t k = 0; k < swatches.size(); ++k) {
+    const TabMenuHit& swatch = swatches[k];
     const Rect& r = swatch.rect;
     const bool set = swatch.code == TabMenuCode::SetColour;
     if (set) {
@@ -101,7 +107,7 @@ void paint_tab_menu(const PaintKit& kit, const Rect& popup, std::span<const TabM
     const bool current = set && current_colour == swatch.value;
     if (current) {
       kit.stroke(2.0, ui::RoundedRect{r, radius}, c.text);
-    } else if (r.contains(pointer)) {
+    } else if (r.contains(pointer) || cursor == items.size() + k) {
       kit.stroke(2.0, ui::RoundedRect{r, radius}, c.accent);
     }
   }

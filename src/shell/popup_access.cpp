@@ -204,9 +204,10 @@ AccessNode toolbar_menu_access_node(ToolbarMenu menu, std::span<const MenuItemHi
     nodes.push_back(
         item_node(std::move(name), menu_item_access_id(code), items[k].rect, k + 1, count));
   }
-  std::string_view name = "More sheet actions";
-  if (menu == ToolbarMenu::File) name = "File menu";
-  if (menu == ToolbarMenu::Format) name = "Format menu";
+  // Named after the menu, as its button shows it: "File menu" is the button that opens it.
+  std::string_view name = "More";
+  if (menu == ToolbarMenu::File) name = "File";
+  if (menu == ToolbarMenu::Format) name = "Format";
   return menu_node(std::string(name), popup, std::move(nodes));
 }
 

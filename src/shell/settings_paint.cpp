@@ -47,7 +47,8 @@ void paint_settings_panel(const PaintKit& kit, const Rect& bounds, const ShellRe
   }
 
   const double radius = kit.theme.radius.small;
-  for (const SettingsOptionHit& option : options) {
+  for (std::size_t k = 0; k < options.size(); ++k) {
+    const SettingsOptionHit& option = options[k];
     const std::uint8_t chosen = option.group == SettingsGroup::Currency ? view.currency
                                 : option.group == SettingsGroup::Date   ? view.date
                                                                         : view.clock;
@@ -57,6 +58,10 @@ void paint_settings_panel(const PaintKit& kit, const Rect& bounds, const ShellRe
       label_color = ui::tokens::text_on_accent(kit.theme);
     } else {
       kit.card(option.rect, c.panel, radius);
+    }
+    if (view.cursor == k) {
+      const ui::Color ring = option.value == chosen ? c.text : c.accent;
+      kit.stroke(2.0, ui::RoundedRect{option.rect, radius}, ring);
     }
     kit.centred_text(settings_option_label(option.group, option.value), kit.label(), label_color,
                      option.rect, m.label_line_height);

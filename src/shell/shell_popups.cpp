@@ -21,6 +21,7 @@ void ShellPopups::close_menus() {
   menu_ = ToolbarMenu::None;
   settings_open_ = false;
   tab_menu_.reset();
+  cursor_.reset();
 }
 
 void ShellPopups::close_all() {

@@ -3,6 +3,7 @@
 // the sheet-tab menu, the tab rename editor and the name box. Opening one of the menu, the
 // settings panel and the tab menu closes the other two, so at most one is ever open.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -33,6 +34,12 @@ class ShellPopups {
   // Closes every popup, the editors included (the palette is modal).
   void close_all();
 
+  // The item of the open menu, settings panel or tab menu that the keyboard is on, counted in
+  // the order the popup lists its items; none until a key or an assistive tool picks one.
+  std::optional<std::size_t> cursor() const { return cursor_; }
+  void set_cursor(std::optional<std::size_t> item) { cursor_ = item; }
+  bool any_menu_open() const { return menu_ != ToolbarMenu::None || settings_open_ || tab_menu_; }
+
   std::optional<TabRename>& tab_rename() { return tab_rename_; }
   const std::optional<TabRename>& tab_rename() const { return tab_rename_; }
   std::optional<zarn::ui::widget::text_input::TextInput>& name_box() { return name_box_; }
@@ -44,6 +51,7 @@ class ShellPopups {
   ToolbarMenu menu_ = ToolbarMenu::None;
   bool settings_open_ = false;
   std::optional<std::uint32_t> tab_menu_;
+  std::optional<std::size_t> cursor_;
   std::optional<TabRename> tab_rename_;
   std::optional<zarn::ui::widget::text_input::TextInput> name_box_;
 };

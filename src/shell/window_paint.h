@@ -38,8 +38,8 @@ struct FormulaRowView {
 // The name box, the "fx" label and the formula text; answers the formula text's caret stops.
 std::vector<double> paint_formula_row(const PaintKit& kit, const ShellRects& rects,
                                       const FormulaRowView& view);
-// x of the caret before each character of `text` and after the last, from `x0`. Stops past
-// `visible_x1` are advanced character by character, since nothing there is shown.
+// x of the caret before each character of `text` and after the last, from `x0`, up to the first
+// stop past `visible_x1`: nothing further is shown, so nothing further is measured.
 std::vector<double> formula_caret_stops(const PaintKit& kit, std::string_view text, double x0,
                                         double visible_x1);
 
@@ -75,15 +75,18 @@ void paint_selection_outline(zarn::ui::scene::Scene& scene, const zarn::ui::Affi
                              bool hovered);
 // The label of a toolbar-menu item by its code.
 std::string_view menu_item_label(MenuCode code);
-// `selected_code` marks the item of the active cell's format kind.
+// `selected_code` marks the item of the active cell's format kind. The item under the pointer
+// and the keyboard's item (`cursor`, counted over the popup's items) are lit alike.
 void paint_toolbar_menu(const PaintKit& kit, const Rect& popup, std::span<const MenuItemHit> items,
-                        std::optional<MenuCode> selected_code, zarn::ui::Point pointer);
+                        std::optional<MenuCode> selected_code, zarn::ui::Point pointer,
+                        std::optional<std::size_t> cursor);
 
 struct SettingsView {
   std::uint8_t currency = kDefaultCurrencyValue;
   std::uint8_t date = kDefaultDateValue;
   std::uint8_t clock = kDefaultClockValue;
   std::string_view active_format_label;
+  std::optional<std::size_t> cursor;  // the keyboard's option
 };
 std::string settings_option_label(SettingsGroup group, std::uint8_t value);
 void paint_settings_panel(const PaintKit& kit, const Rect& bounds, const ShellRects& rects,
@@ -91,6 +94,7 @@ void paint_settings_panel(const PaintKit& kit, const Rect& bounds, const ShellRe
 
 void paint_tab_menu(const PaintKit& kit, const Rect& popup, std::span<const TabMenuHit> items,
                     std::span<const TabMenuHit> swatches,
-                    std::optional<std::uint32_t> current_colour, zarn::ui::Point pointer);
+                    std::optional<std::uint32_t> current_colour, zarn::ui::Point pointer,
+                    std::optional<std::size_t> cursor);
 
 }  // namespace quillo

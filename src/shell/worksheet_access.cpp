@@ -55,13 +55,17 @@ std::optional<std::string> cell_access_value(const GridView& grid, std::uint32_t
   } else if (const CellValue* value = cells.value(CellCoord{col, row})) {
     shown = format_cell_value(*value, cells.cell_format_bytes(col, row));
   }
-  std::string text =
-      raw.empty() || raw == shown ? std::move(shown) : fmt::format("{} (input: {})", shown, raw);
+  // A proxy keeps only the head of its text: a long cell costs no more than a short one.
+  std::string text = raw.empty() || raw == shown
+                         ? zarn::ui::a11y::bounded_access_text(shown)
+                         : fmt::format("{} (input: {})", zarn::ui::a11y::bounded_access_text(shown),
+                                       zarn::ui::a11y::bounded_access_text(raw));
   if (text.empty()) return std::nullopt;
   return text;
 }
 
-AccessNode worksheet_access_node(const GridView& grid, std::string name, bool busy) {
+AccessNode worksheet_access_node(const GridView& grid, std::string name, bool busy,
+                                 bool cell_focus) {
   const GridGeometry& g = grid.geometry();
   const GridSelection& selection = grid.selection();
   const CellCoord active = selection.active();
@@ -104,7 +108,7 @@ AccessNode worksheet_access_node(const GridView& grid, std::string name, bool bu
       cell.bounds = g.cell_rect(col, row);
       cell.position = col + 1;
       cell.set_size = used_columns;
-      cell.focused = col == active.col && row == active.row;
+      cell.focused = cell_focus && col == active.col && row == active.row;
       cell.selected = is_selected(col, row);
       cell.value = cell_access_value(grid, col, row);
       row_node.selected = row_node.selected || cell.selected;

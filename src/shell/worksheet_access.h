@@ -28,7 +28,9 @@ AccessWindow access_window(const GridView& grid);
 std::optional<std::string> cell_access_value(const GridView& grid, std::uint32_t col,
                                              std::uint32_t row);
 
-// The worksheet node named `name`, busy while the workbook is loading.
-zarn::ui::a11y::AccessNode worksheet_access_node(const GridView& grid, std::string name, bool busy);
+// The worksheet node named `name`, busy while the workbook is loading. Its active cell is
+// focused unless `cell_focus` is false (a popup or editor over the grid holds the focus).
+zarn::ui::a11y::AccessNode worksheet_access_node(const GridView& grid, std::string name, bool busy,
+                                                 bool cell_focus = true);
 
 }  // namespace quillo

@@ -3,6 +3,8 @@
 //
 //   slow_clipboard_owner TEXT DELAY SECONDS
 //
+// A TEXT of "@PATH" stands for the contents of the file at PATH (a text too long for a command
+// line).
 // Prints "owner" once it holds the clipboard, then answers for at most SECONDS (or until
 // another program takes the clipboard). The list of targets is answered at once; the text
 // DELAY seconds after it was asked for. Exit status 0, 1 when the clipboard could not be
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -61,7 +65,17 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "usage: slow_clipboard_owner TEXT DELAY SECONDS\n");
     return 2;
   }
-  const std::string text = argv[1];
+  std::string text = argv[1];
+  if (text.starts_with('@')) {
+    std::ifstream file(text.substr(1), std::ios::binary);
+    if (!file) {
+      fmt::print(stderr, "slow_clipboard_owner: cannot read {}\n", text.substr(1));
+      return 2;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = std::move(contents).str();
+  }
   const double delay = std::atof(argv[2]);
   const auto deadline = Clock::now() + std::chrono::duration<double>(std::atof(argv[3]));
   Display* display = XOpenDisplay(nullptr);

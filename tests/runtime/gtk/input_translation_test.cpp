@@ -27,6 +27,9 @@ TEST(KeyTranslation, NamedKeysShortcutsAndTypedText) {
       {GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, Event::key(NamedKey::Tab)},
       {GDK_KEY_Escape, none, Event::key(NamedKey::Escape)},
       {GDK_KEY_F2, none, Event::key(NamedKey::F2)},
+      // The context-menu keys: Menu, and F10 (with Shift, as the routing reads it).
+      {GDK_KEY_Menu, none, Event::key(NamedKey::Menu)},
+      {GDK_KEY_F10, GDK_SHIFT_MASK, Event::key(NamedKey::F10)},
       {GDK_KEY_KP_Page_Down, none, Event::key(NamedKey::PageDown)},
       {GDK_KEY_BackSpace, GDK_CONTROL_MASK, Event::key(NamedKey::Backspace)},
       // Shortcuts name the unshifted letter.

@@ -55,6 +55,7 @@ class RecordingSink final : public ProxySink {
     if (changed & kFieldFocusable) to.focusable = state.focusable;
     if (changed & kFieldSelected) to.selected = state.selected;
     if (changed & kFieldBusy) to.busy = state.busy;
+    if (changed & kFieldMenu) to.has_menu = state.has_menu;
   }
   void move(Handle proxy, Handle parent, Handle after) override {
     detach(proxy);
@@ -378,6 +379,55 @@ TEST(AccessMirror, TheWholeTreeReplacedByAnEmptyOneDropsEveryProxy) {
   EXPECT_EQ(stats.destroyed, before);
   EXPECT_EQ(sink.size(), 0u);
   expect_mirrors(sink, AccessNode());
+}
+
+// However long a node's texts, its proxy is handed a bounded text cut between characters (the
+// toolkit lays out every text it is given), and a node with a long name stays the same node.
+TEST(AccessMirror, LongTextsReachTheProxiesBounded) {
+  std::string wide;  // two bytes a character: a cut by bytes would split one
+  for (int i = 0; i < 1000; ++i) wide += "\u00e9";
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"B2", "B2"},
+      {std::string(300, 'y'), std::string(300, 'y')},
+      {std::string(301, 'y'), std::string(300, 'y') + "\u2026"},
+      {std::string(24 * 1024, 'x'), std::string(300, 'x') + "\u2026"},
+      {wide, wide.substr(0, 600) + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    RecordingSink sink;
+    AccessMirror mirror(sink);
+    AccessNode cell(Role::Cell, c.text);
+    cell.description = c.text;
+    cell.value = c.text;
+    const AccessNode tree =
+        AccessNode(Role::Application, "Spreadsheet").with_children({std::move(cell)});
+    mirror.sync(tree);
+    const ProxyState& shown = sink.at(sink.at(RecordingSink::kRoot).children.at(0)).state;
+    EXPECT_EQ(shown.name, c.shown);
+    EXPECT_EQ(shown.description, c.shown);
+    EXPECT_EQ(shown.value, c.shown);
+    EXPECT_EQ(mirror.sync(tree), MirrorStats{}) << "the same tree again changes nothing";
+  }
+}
+
+TEST(AccessMirror, AMenuComingToANodeUpdatesOnlyThat) {
+  RecordingSink sink;
+  AccessMirror mirror(sink);
+  auto tree_with = [](bool menu) {
+    AccessNode tab(Role::Tab, "Sheet1");
+    tab.set_id("quillo.tab:s1");
+    tab.has_menu = menu;
+    return AccessNode(Role::Application, "Spreadsheet").with_children({std::move(tab)});
+  };
+  mirror.sync(tree_with(false));
+  const AccessNode tree = tree_with(true);
+  EXPECT_EQ(mirror.sync(tree), (MirrorStats{.updated = 1}));
+  expect_mirrors(sink, tree);
 }
 
 }  // namespace

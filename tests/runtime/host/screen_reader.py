@@ -101,3 +101,64 @@ def the_spreadsheet(window):
     return None
 
 
+
+
+def the_tree():
+    """The window and its drawing surface; exits as skipped when the program offers no tree."""
+    window = wait_for("the window on the accessibility bus", the_window)
+    try:
+        spreadsheet = wait_for("the accessibility tree", lambda: the_spreadsheet(window),
+                               seconds=5.0)
+    except SystemExit:
+        print("SKIP: the program offers no accessibility tree")
+        sys.exit(SKIP)
+    return window, spreadsheet
+
+
+def focused(root, role):
+    """The node of `role` below `root` that holds the focus, if any."""
+    for node in walk(root):
+        if node.getRoleName() == role and "focused" in states(node):
+            return node
+    return None
+
+
+def action_names(node):
+    action = node.queryAction()
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def do_named_action(node, name):
+    names = action_names(node)
+    if name not in names:
+        fail(f"'{node.name}' offers no '{name}' action (it offers {names})")
+    if not node.queryAction().doAction(names.index(name)):
+        fail(f"the '{name}' action of '{node.name}' was refused")
+
+
+class Heard:
+    """The events of one kind that the program sends on the bus, as a screen reader hears them:
+    each as (role of its source, its new text), read the moment it arrives."""
+
+    def __init__(self, event_type):
+        self.events = []
+        self._listener = Atspi.EventListener.new(self._on_event)
+        self._listener.register(event_type)
+
+    def _on_event(self, event):
+        try:
+            role = event.source.get_role_name()
+        except GLib.GError:
+            role = None
+        self.events.append((role, event.any_data if isinstance(event.any_data, str) else None))
+
+    def wait_for(self, what, wanted, seconds=10.0):
+        """Runs the event loop until an event matching `wanted` (role, text) has arrived."""
+        context = GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while wanted not in self.events:
+            if time.monotonic() > deadline:
+                fail(f"timed out waiting for {what} (heard {self.events!r})")
+            if not context.iteration(False):
+                time.sleep(0.02)
+

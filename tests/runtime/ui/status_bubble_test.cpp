@@ -28,7 +28,8 @@ TEST(StatusBubble, HiddenUntilPokedThenHeldThenFaded) {
                               {10s, 0.0}}) {
     EXPECT_NEAR(bubble.alpha(t0 + after), alpha, 1e-6) << after.count();
     EXPECT_EQ(bubble.is_visible(t0 + after), alpha > 0.0);
-    EXPECT_EQ(bubble.needs_frame(t0 + after), alpha > 0.0);
+    // Only the fade changes what is drawn.
+    EXPECT_EQ(bubble.needs_frame(t0 + after), alpha > 0.0 && alpha < 1.0) << after.count();
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <variant>
 
 #include "app/menu_commands.h"
@@ -128,6 +130,33 @@ TEST(WindowDraw, CaretStopsFollowTheFormulaText) {
   EXPECT_EQ(h.app.grid().editor()->text(), "=AB1+");
 }
 
+// A long active cell, a formula or a text: the formula bar lays out and measures only what fits
+// in it, up to its edge.
+TEST(WindowDraw, ALongActiveCellIsLaidOutOnlyAsFarAsTheFormulaBarShows) {
+  std::string formula = "=1";
+  while (formula.size() < 24 * 1024) formula += "+1";
+  for (const std::string& input : {formula, std::string(24 * 1024, 'x')}) {
+    SCOPED_TRACE(input.substr(0, 2));
+    WindowHarness h;
+    h.dispatch(new_set_cell_action(0, h.app.projection().projected_sheet_id_at(0), 0, 0, input,
+                                   std::nullopt));
+    h.app.refresh_after_change(h.doc());
+    h.frame();
+    const Rect box = h.rects().formula_text;
+    std::size_t longest = 0;
+    for (const auto& c : h.scene.commands()) {
+      if (const auto* t = std::get_if<ui::scene::TextCmd>(&c)) {
+        longest = std::max(longest, t->text.size());
+      }
+    }
+    EXPECT_LT(longest, 1000u) << "no text in the window is laid out past what can show";
+    const auto& stops = h.hits().formula_caret_stops;
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_LT(stops.size(), 1000u);
+    EXPECT_GT(stops.back(), box.x1 - h.app.metrics().space_s) << "stops reach the box's edge";
+  }
+}
+
 TEST(WindowDraw, ScrimWhileLoadingAndThePaletteCentred) {
   WindowHarness h;
   EXPECT_TRUE(texts_named(h.scene, "Opening workbook…").empty());
@@ -177,6 +206,29 @@ TEST(WindowDraw, StatusPillFadesUnlessMotionIsReduced) {
     h.frame();
     EXPECT_FALSE(alpha_of_pill()) << reduced;
   }
+}
+
+// A held pill looks the same on every frame: a frame is due for new text and for the fade,
+// not for the seconds in between (each would draw the whole window again).
+TEST(WindowDraw, AHeldPillNeedsNoFrameUntilNewTextOrItsFade) {
+  WindowHarness h;
+  StatusLine& status = QuilloAppTestSeam::status_line(h.app);
+  const auto poke = [&](std::string text) {
+    status.show(std::move(text));
+    update_status_summary(status, h.app.grid(), h.app.projection(), ui::clock::now());
+  };
+  poke("Hello");
+  EXPECT_TRUE(h.widget().needs_frame(ui::clock::now()));
+  h.frame();
+  EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
+  h.clock.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
+  poke("Hello again");
+  EXPECT_TRUE(h.widget().needs_frame(ui::clock::now()));
+  h.frame();
+  EXPECT_FALSE(h.widget().needs_frame(ui::clock::now()));
+  h.clock.advance(kStatusDisplayTime + std::chrono::milliseconds(100));
+  EXPECT_TRUE(h.widget().needs_frame(ui::clock::now()));
 }
 
 // The last frame drawn during the fade still shows a faint pill: once the fade has ended one

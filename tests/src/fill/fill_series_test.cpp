@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formula/references.h"
+#include "model/number_text.h"
 #include "model/serial_date.h"
 
 namespace quillo {
@@ -19,7 +20,7 @@ constexpr NumberFormat kPercent = NumberFormat::of(FormatKind::Percent);
 constexpr NumberFormat kIsoDate = NumberFormat::of_date(DateStyle::ISO);
 
 FillSource number(double x, NumberFormat format = kGeneral) {
-  return {number_input_text(x), CellValue::number(x), format};
+  return {exact_number_text(x), CellValue::number(x), format};
 }
 
 FillSource text(std::string s, NumberFormat format = kGeneral) {
@@ -84,6 +85,23 @@ TEST(FillSeries, NumbersRepeatAloneAndContinueTheirLine) {
                      {{number(-1.5), number(-1.5)}, 1, {"-1.5"}},
                      {{number(1234567.891), number(1234568.891)}, 1, {"1234569.891"}},
                  });
+}
+
+TEST(FillSeries, NumbersWithMoreThanTenDecimalsKeepEveryDigit) {
+  run("precise numbers",
+      {
+          {{number(3.14159265358979)}, 2, {"3.14159265358979", "3.14159265358979"}},
+          {{number(1e-20)}, 1, {"1e-20"}},
+          {{number(1.000000000001), number(2.000000000001)},
+           2,
+           {"3.000000000001", "4.000000000001"}},
+      });
+  // A typed 12:30 is stored exactly; repeated, it is the same number, so =A1*24 stays 12.5.
+  const double half_past_noon = 12.5 / 24;
+  const auto cells = fill_series(
+      std::vector{number(half_past_noon, NumberFormat::of_time(TimeStyle::H24))}, 1, 0, 1);
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(parse_decimal(cells[0].raw), half_past_noon);
 }
 
 TEST(FillSeries, NumberFormatsCycleWithTheSources) {

@@ -3,10 +3,13 @@
 // view) are fitted incrementally and compared with a fresh grid fitted in full after each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
 #include "grid/column_fit.h"
+#include "model/display_text.h"
 
 namespace quillo {
 namespace {
@@ -127,6 +130,69 @@ TEST(ColumnFit, AsciiBoundNeverUnderstatesTheShapedWidth) {
     }
     EXPECT_FALSE(ascii_width_bound(advances, "caf\xc3\xa9").has_value());
   }
+}
+
+// Whole numbers shown in General are told short from their value alone, without their text:
+// at every zoom a column is exactly as wide as measuring their texts makes it, on both sides of
+// the number of digits that fits.
+TEST(ColumnFit, WholeNumbersInGeneralWidenTheirColumnAsTheirTexts) {
+  const zarn::ui::text_render::TextRenderer renderer{"DejaVu Sans"};
+  std::vector<double> numbers{0.0, 1234567.5};
+  for (double power = 10.0; power <= 1e16; power *= 10.0) {
+    for (const double x : {power - 1.0, power, -(power - 1.0), -power}) numbers.push_back(x);
+  }
+  for (const double zoom : {0.5, 1.0, 1.75}) {
+    for (const double x : numbers) {
+      SCOPED_TRACE(testing::Message() << x << " at zoom " << zoom);
+      CellMap<std::string> inputs;
+      inputs[{0, 0}] = "n";
+      CellMap<CellValue> values;
+      values[{0, 0}] = CellValue::number(x);
+      GridView grid = init_grid();
+      grid.set_sheet_data(std::move(inputs), {}, std::move(values));
+      grid.geometry().set_zoom(zoom);
+      fit_column_widths(grid, renderer);
+      const GridGeometry& geometry = grid.geometry();
+      const double shaped =
+          renderer.measure_width(format_cell_value(CellValue::number(x), NumberFormat{}),
+                                 geometry.text_metrics().cell_font_size) +
+          12.0 * zoom;
+      const double narrowest = kDefaultColumnWidth * zoom;
+      EXPECT_DOUBLE_EQ(geometry.column_width(0),
+                       shaped > narrowest ? std::min(shaped, 3.0 * narrowest) : narrowest);
+    }
+  }
+}
+
+// An edit that changes most of a fitted sheet (the head of a long chain, say) leaves one fit
+// of every cell to the next frame and notes none of its cells one by one; a small edit is noted
+// cell by cell and keeps the layout.
+TEST(ColumnFit, AnEditOfMostCellsFitsEveryCellOnceWithoutNotingEach) {
+  const zarn::ui::text_render::TextRenderer renderer{"DejaVu Sans"};
+  CellMap<std::string> inputs;
+  CellMap<CellValue> values;
+  std::vector<CellCoord> all;
+  for (std::uint32_t row = 0; row < 1000; ++row) {
+    inputs[{0, row}] = "n";
+    values[{0, row}] = CellValue::number(row);
+    all.push_back({0, row});
+  }
+  GridView grid = init_grid();
+  grid.set_sheet_data(std::move(inputs), {}, std::move(values));
+  fit_columns_as_needed(grid, renderer);
+  ASSERT_FALSE(grid.geometry().layout_dirty());
+
+  grid.cells_changed(std::span(all).first(3));
+  EXPECT_EQ(grid.column_fit().changed_count(), 3u);
+  EXPECT_FALSE(grid.geometry().layout_dirty());
+  fit_columns_as_needed(grid, renderer);
+
+  grid.cells_changed(all);
+  EXPECT_TRUE(grid.geometry().layout_dirty());
+  EXPECT_EQ(grid.column_fit().changed_count(), 0u);
+  // Once dirty, later edits before the fit are not noted either.
+  grid.cells_changed(std::span(all).first(3));
+  EXPECT_EQ(grid.column_fit().changed_count(), 0u);
 }
 
 }  // namespace

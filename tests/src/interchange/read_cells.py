@@ -1,7 +1,8 @@
 # Dumps the cells of an .xlsx (openpyxl) or .ods (odfpy) file in one shape, so that files of
 # either format and of any writer compare cell by cell:
 #   [{"name": sheet, "cells": {"A1": {"type": "n|s|b|e", "value": ..., "formula": text or null,
-#                                     "format": "general|number|currency|percent|date|time|text"}}}]
+#                                     "format": "general|number|currency|percent|date|time|text",
+#                                     "code": the number format as written (XLSX only)}}}]
 # Dates and times are serial numbers counted from 1899-12-30, whatever the file's encoding.
 import datetime
 import json
@@ -65,8 +66,22 @@ def without_empty_cells(path):
     return out
 
 
+def raw_serial(value, epoch=None, timedelta=False):
+    """A date cell's number as our serial, every bit kept: openpyxl's own conversion rounds to
+    the millisecond. The 1900 system counts a false 29 February 1900, so its serials 1 to 59
+    are one below ours; the 1904 system counts from 1904-01-01."""
+    from openpyxl.utils.datetime import WINDOWS_EPOCH
+
+    if epoch is not None and epoch != WINDOWS_EPOCH:
+        return value + 1462
+    return value + 1 if 1 <= value < 60 else value
+
+
 def read_xlsx(path):
     import openpyxl
+    import openpyxl.worksheet._reader
+
+    openpyxl.worksheet._reader.from_excel = raw_serial
 
     data = without_empty_cells(path)
     formulas = openpyxl.load_workbook(data)
@@ -97,7 +112,8 @@ def read_xlsx(path):
             else:
                 kind = "s"
             cells[cell.coordinate] = {"type": kind, "value": value, "formula": formula,
-                                      "format": code_category(cell.number_format)}
+                                      "format": code_category(cell.number_format),
+                                      "code": cell.number_format or "General"}
         sheets.append({"name": ws.title, "cells": cells})
     return sheets
 

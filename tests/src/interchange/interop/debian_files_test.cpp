@@ -1,20 +1,24 @@
 // Spreadsheet files that no one here wrote, as Debian ships them: the sample workbooks of two R
-// packages, the templates of one peer (saved by it as ODS and XLSX) and the CSV tables of the
-// release data. Each file is imported and evaluated as the workbook would, and every cell is
-// compared with what LibreOffice and Gnumeric make of the same file. The packages are fetched
-// with apt-get download and unpacked into the build tree, never installed.
+// packages and of a converter, the templates of one peer (saved by it as ODS and XLSX) and the
+// CSV tables of the release data. Each file is imported through the import action and evaluated
+// as the workbook would, and every cell is compared with what LibreOffice and Gnumeric make of
+// the same file: its value exactly, its sheet by name, and the text it shows where the peer's
+// number format is one of ours. Then each import is exported as XLSX, ODS and CSV (every sheet)
+// and both peers read those files back to the same values. The packages are fetched with
+// apt-get download and unpacked into the build tree, never installed.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -23,10 +27,11 @@
 #include "interchange/csv/csv.h"
 #include "interchange/export/sheet_snapshot.h"
 #include "interchange/import/imported_sheets.h"
+#include "interchange/ods/ods_export.h"
 #include "interchange/ods/ods_import.h"
+#include "interchange/xlsx/xlsx_export.h"
 #include "interchange/xlsx/xlsx_import.h"
-#include "model/cell_address.h"
-#include "model/number_text.h"
+#include "peer_comparison.h"
 #include "recalculated_import.h"
 
 namespace quillo {
@@ -34,114 +39,36 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::Comparing;
+using testing::Documented;
+using testing::PeerComparison;
+using testing::Rule;
 
-constexpr const char* kPackages = "r-cran-readxl r-cran-openxlsx gnumeric-common distro-info-data";
-
-// A cell, a range of cells, a sheet or a file ("*" sheet) that a peer reads differently from us,
-// and why.
-struct Documented {
-  const char* file;   // the file's name
-  const char* peer;   // "libreoffice", "gnumeric" or "*"
-  const char* sheet;  // a sheet name or "*"
-  const char* cells;  // an address, a range "A1:B2" or "*"
-  const char* cause;
-};
+constexpr const char* kPackages =
+    "r-cran-readxl r-cran-openxlsx gnumeric-common distro-info-data xlsx2csv";
+constexpr const char* kPeers[] = {"libreoffice", "gnumeric"};
 
 const Documented kDocumented[] = {
 #include "debian_files_differences.inc"
 };
 
-bool covers(std::string_view cells, const CellCoord& cell) {
-  if (cells == "*") return true;
-  const std::size_t colon = cells.find(':');
-  const auto first = parse_cell_reference(cells.substr(0, colon));
-  const auto last =
-      colon == std::string_view::npos ? first : parse_cell_reference(cells.substr(colon + 1));
-  if (!first || !last) {
-    ADD_FAILURE() << "not a cell or a range in the table: " << cells;
-    return false;
-  }
-  return first->col <= cell.col && cell.col <= last->col && first->row <= cell.row &&
-         cell.row <= last->row;
-}
-
-bool documented(const std::string& file, const std::string& peer, const std::string& sheet,
-                const std::optional<CellCoord>& cell) {
-  for (const Documented& d : kDocumented) {
-    if (file == d.file && (std::string(d.peer) == "*" || peer == d.peer) &&
-        (std::string(d.sheet) == "*" || sheet == d.sheet) &&
-        (std::string(d.cells) == "*" || (cell && covers(d.cells, *cell)))) {
-      return true;
-    }
-  }
-  return false;
-}
+// LibreOffice's CSV import: comma, double quotes, UTF-8, from the first line, special numbers
+// (dates, times, truth values) detected.
+constexpr const char* kCsvInput = "Text - txt - csv (StarCalc):44,34,76,1,,0,false,true";
+// LibreOffice's CSV export: comma, double quotes, UTF-8, cells as shown, every sheet to a file of
+// its own named "<file>-<sheet>.csv".
+constexpr const char* kShownCsv =
+    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1";
 
 int run(const std::string& command) {
   return std::system(command.c_str());
 }
 
-class DebianFiles : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    const fs::path root = QUILLO_INTEROP_FILES_DIR;
-    std::error_code ignored;
-    fs::create_directories(root / "debs", ignored);
-    // The packages are fetched once per build tree.
-    const std::string fetch = fmt::format(
-        "cd '{0}/debs' && {{ [ -e fetched ] || {{ rm -f *.deb && timeout 300 apt-get download {1} "
-        ">download.log 2>&1 && touch fetched; }}; }} && rm -rf x && for f in *.deb; do dpkg -x "
-        "\"$f\" x || exit 1; "
-        "done",
-        root.string(), kPackages);
-    if (run(fetch) != 0) {
-      skip_ = new std::string(
-          fmt::format("the Debian packages could not be fetched (apt-get download {}; see {}/debs/"
-                      "download.log): this test needs Debian's package registry",
-                      kPackages, root.string()));
-      return;
-    }
-    // Our inputs, each under a name of its own; the templates as their own program saves them.
-    const std::string gather = fmt::format(
-        "cd '{0}' && rm -rf in lo gn profile && mkdir in lo gn && x=debs/x && "
-        "cp $x/usr/lib/R/site-library/readxl/extdata/*.xlsx "
-        "$x/usr/lib/R/site-library/openxlsx/extdata/*.xlsx $x/usr/share/distro-info/*.csv in/ && "
-        "for t in $x/usr/share/gnumeric/*/templates/*.gnumeric; do n=$(basename $t .gnumeric); "
-        "ssconvert -T Gnumeric_OpenCalc:odf $t in/$n-template.ods >/dev/null 2>&1 && "
-        "ssconvert -T Gnumeric_Excel:xlsx2 $t in/$n-template-x.xlsx >/dev/null 2>&1 || exit 1; "
-        "done && timeout 600 soffice -env:UserInstallation=file://{0}/profile --headless "
-        "--convert-to xlsx --outdir lo in/* >/dev/null 2>&1 && for f in in/*; do "
-        "n=$(basename $f); ssconvert -T Gnumeric_Excel:xlsx2 $f gn/${{n%.*}}.xlsx "
-        ">/dev/null 2>&1 || exit 1; done",
-        root.string());
-    converted_ = run(gather) == 0;
-  }
-  static void TearDownTestSuite() {
-    delete skip_;
-    skip_ = nullptr;
-  }
+fs::path files_dir() {
+  return QUILLO_INTEROP_FILES_DIR;
+}
 
-  void SetUp() override {
-    if (skip_ != nullptr) GTEST_SKIP() << *skip_;
-  }
-
-  static std::vector<fs::path> inputs() {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(QUILLO_INTEROP_FILES_DIR) / "in")) {
-      files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-  }
-
-  static std::string* skip_;
-  static bool converted_;
-};
-
-std::string* DebianFiles::skip_ = nullptr;
-bool DebianFiles::converted_ = false;
-
-// Our import of a file, taken in and evaluated as the workbook would.
+// Our import of a file, taken in through the import action and evaluated as the workbook would.
 std::expected<std::vector<ExportSnapshot>, std::string> imported(const fs::path& path) {
   std::expected<std::vector<ImportedGrid>, std::string> grids;
   if (path.extension() == ".csv") {
@@ -156,105 +83,243 @@ std::expected<std::vector<ExportSnapshot>, std::string> imported(const fs::path&
   return testing::recalculated_import(grids);
 }
 
-const std::set<std::string> kErrorTexts = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
-                                           "#NAME?", "#NUM!",   "#N/A"};
-
-// Our evaluated cell in the reader script's terms.
-json our_value(const GridCell& cell) {
-  if (cell.text_value) return {{"type", "s"}, {"value", cell.text}};
-  if (const auto number = parse_decimal(cell.text); number && std::isfinite(*number)) {
-    return {{"type", "n"}, {"value", *number}};
-  }
-  if (cell.text == "TRUE" || cell.text == "FALSE") {
-    return {{"type", "b"}, {"value", cell.text == "TRUE"}};
-  }
-  if (kErrorTexts.contains(cell.text)) return {{"type", "e"}, {"value", cell.text}};
-  return {{"type", "s"}, {"value", cell.text}};
+// Our exports of an import: "<stem>~x.xlsx", "<stem>~o.ods" and "<stem>~c<n>.csv" for sheet n
+// (from 1), each a name of its own once a peer replaces the extension.
+std::string export_stem(const fs::path& input, const std::string& leg, std::size_t sheet = 0) {
+  const std::string stem = input.stem().string();
+  if (leg == "csv") return fmt::format("{}~c{}", stem, sheet + 1);
+  return stem + (leg == "xlsx" ? "~x" : "~o");
 }
 
-bool same(const json& ours, const json& theirs) {
-  if (ours["type"] != theirs["type"]) {
-    // An empty text result is no value to a peer.
-    return ours["type"] == "s" && ours["value"] == "" && theirs["value"] == "";
+std::expected<void, std::string> export_all(const fs::path& input,
+                                            const std::vector<ExportSnapshot>& sheets) {
+  const fs::path out = files_dir() / "out";
+  if (auto done = export_xlsx(out / (export_stem(input, "xlsx") + ".xlsx"), sheets); !done) {
+    return done;
   }
-  if (ours["type"] == "n") {
-    const double x = ours["value"].get<double>();
-    const double y = theirs["value"].get<double>();
-    return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+  if (auto done = write_ods(out / (export_stem(input, "ods") + ".ods"), sheets); !done) {
+    return done;
   }
-  return ours["value"] == theirs["value"];
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    if (auto done = export_csv(out / (export_stem(input, "csv", s) + ".csv"), sheets[s]); !done) {
+      return done;
+    }
+  }
+  return {};
 }
 
-TEST_F(DebianFiles, EveryCellReadsAsThePeersReadIt) {
-  ASSERT_TRUE(converted_) << "a peer failed to convert the files in " << QUILLO_INTEROP_FILES_DIR;
-  const auto files = inputs();
-  ASSERT_GE(files.size(), 25u);
-  std::vector<std::string> differences;
-  std::size_t compared = 0;
-  for (const fs::path& file : files) {
-    const std::string name = file.filename().string();
-    const auto ours = imported(file);
+std::vector<CsvField> csv_file_fields(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return parse_csv(text).fields;
+}
+
+class DebianFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path root = files_dir();
+    std::error_code ignored;
+    fs::create_directories(root / "debs", ignored);
+    // The packages are fetched once per build tree.
+    const std::string fetch = fmt::format(
+        "cd '{0}/debs' && {{ [ \"$(cat fetched 2>/dev/null)\" = '{1}' ] || {{ rm -f *.deb fetched "
+        "&& timeout 300 apt-get download {1} >download.log 2>&1 && echo '{1}' >fetched; }}; }} && "
+        "rm -rf x && for f in *.deb; do dpkg -x \"$f\" x || exit 1; done",
+        root.string(), kPackages);
+    if (run(fetch) != 0) {
+      skip_ = new std::string(
+          fmt::format("the Debian packages could not be fetched (apt-get download {}; see {}/debs/"
+                      "download.log): this test needs Debian's package registry",
+                      kPackages, root.string()));
+      return;
+    }
+    // Our inputs, each under a name of its own; the templates as their own program saves them.
+    const std::string gather = fmt::format(
+        "cd '{0}' && rm -rf in lo lo-shown gn out out-lo out-gn profile && mkdir in lo lo-shown gn "
+        "out out-lo out-gn && x=debs/x && "
+        "cp $x/usr/lib/R/site-library/readxl/extdata/*.xlsx "
+        "$x/usr/lib/R/site-library/openxlsx/extdata/*.xlsx "
+        "$x/usr/share/doc/xlsx2csv/examples/test/*.xlsx $x/usr/share/distro-info/*.csv in/ && "
+        "for t in $x/usr/share/gnumeric/*/templates/*.gnumeric; do n=$(basename $t .gnumeric); "
+        "ssconvert -T Gnumeric_OpenCalc:odf $t in/$n-template.ods >/dev/null 2>&1 && "
+        "ssconvert -T Gnumeric_Excel:xlsx2 $t in/$n-template-x.xlsx >/dev/null 2>&1 || exit 1; "
+        "done",
+        root.string());
+    if (run(gather) != 0) return;
+    for (const auto& entry : fs::directory_iterator(root / "in")) inputs_->push_back(entry.path());
+    std::sort(inputs_->begin(), inputs_->end());
+    for (const fs::path& input : *inputs_) {
+      auto sheets = imported(input);
+      if (sheets) {
+        if (auto done = export_all(input, *sheets); !done) {
+          sheets = std::unexpected("not exported: " + done.error());
+        }
+      }
+      ours_->emplace(input.filename().string(), std::move(sheets));
+    }
+    // Both peers at once, each reading every input and every export of ours. LibreOffice reads
+    // a CSV file as UTF-8 and finds its dates, times and truth values, as its import dialog
+    // offers; Gnumeric's own CSV writes no shown text from the first cell on, so only
+    // LibreOffice gives it.
+    const std::string convert = fmt::format(
+        "cd '{0}' || exit 1; lo() {{ timeout 900 soffice -env:UserInstallation=file://{0}/profile "
+        "--headless \"$@\" >/dev/null 2>&1; }}; csv='--infilter={1}'; "
+        "{{ lo --convert-to xlsx --outdir lo in/*.xlsx in/*.ods && "
+        "lo \"$csv\" --convert-to xlsx --outdir lo in/*.csv && "
+        "lo --convert-to '{2}' --outdir lo-shown in/*.xlsx in/*.ods && "
+        "lo \"$csv\" --convert-to '{2}' --outdir lo-shown in/*.csv && "
+        "lo --convert-to xlsx --outdir out-lo out/*.xlsx out/*.ods && "
+        "lo \"$csv\" --convert-to xlsx --outdir out-lo out/*.csv; }} & "
+        "gnumeric=$(for f in in/* out/*; do n=$(basename $f); d=gn; [ ${{f%%/*}} = out ] && "
+        "d=out-gn; ssconvert -T Gnumeric_Excel:xlsx2 $f $d/${{n%.*}}.xlsx >/dev/null 2>&1 || "
+        "echo $f; done); wait $! && [ -z \"$gnumeric\" ]",
+        root.string(), kCsvInput, kShownCsv);
+    converted_ = run(convert) == 0;
+  }
+  static void TearDownTestSuite() {
+    // A documented difference that no comparison met is gone, and its row with it.
+    if (tests_run_ == 2) {
+      for (std::size_t i = 0; i < std::size(kDocumented); ++i) {
+        if (!used_rows_->contains(i)) {
+          ADD_FAILURE() << "documented but not met: " << kDocumented[i].file << " "
+                        << kDocumented[i].peer << " " << kDocumented[i].leg << " "
+                        << kDocumented[i].sheet << "!" << kDocumented[i].cells << " ("
+                        << kDocumented[i].cause << ")";
+        }
+      }
+    }
+    delete skip_;
+    skip_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (skip_ != nullptr) GTEST_SKIP() << *skip_;
+    ASSERT_TRUE(converted_) << "a peer failed to convert the files in " << files_dir();
+    ASSERT_GE(inputs_->size(), 40u);
+  }
+
+  // The peer's readings of its conversions to XLSX in each of `dirs`, by "<dir>/<stem>". The
+  // reader takes a second or more per file, so four run at once.
+  static std::map<std::string, json> peer_readings(std::initializer_list<const char*> dirs) {
+    std::vector<fs::path> files;
+    for (const char* dir : dirs) {
+      for (const auto& entry : fs::directory_iterator(files_dir() / dir)) {
+        files.push_back(entry.path());
+      }
+    }
+    std::vector<std::optional<json>> read(files.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+      readers.emplace_back([&] {
+        for (std::size_t i; (i = next++) < files.size();) {
+          read[i] = testing::run_reader("read_cells.py", files[i]);
+        }
+      });
+    }
+    for (std::thread& reader : readers) reader.join();
+    std::map<std::string, json> readings;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!read[i]) ADD_FAILURE() << "not read: " << files[i];
+      readings[(files[i].parent_path().filename() / files[i].stem()).string()] =
+          read[i].value_or(json::array());
+    }
+    return readings;
+  }
+
+  static const json& reading(const std::map<std::string, json>& readings, const std::string& dir,
+                             const std::string& stem) {
+    static const json none = json::array();
+    const auto found = readings.find(dir + "/" + stem);
+    if (found == readings.end()) ADD_FAILURE() << "no conversion " << dir << "/" << stem;
+    return found == readings.end() ? none : found->second;
+  }
+
+  // All differences to a file beside the packages; the first few in the failure.
+  static void expect_none(const PeerComparison& comparison, const std::string& file) {
+    const fs::path listed = files_dir() / file;
+    std::ofstream out(listed);
+    std::string shown;
+    const auto& differences = comparison.differences();
+    for (std::size_t i = 0; i < differences.size(); ++i) {
+      out << differences[i] << "\n";
+      if (i < 60) shown += differences[i] + "\n";
+    }
+    EXPECT_TRUE(differences.empty())
+        << differences.size() << " differences not documented (all in " << listed.string() << "):\n"
+        << shown;
+    std::cout << comparison.compared_values() << " values and " << comparison.compared_texts()
+              << " shown texts compared\n";
+    used_rows_->insert(comparison.used_rows().begin(), comparison.used_rows().end());
+    ++tests_run_;
+  }
+
+  static inline std::string* skip_ = nullptr;
+  static inline int tests_run_ = 0;
+  static inline auto* used_rows_ = new std::set<std::size_t>;
+  static inline bool converted_ = false;
+  static inline auto* inputs_ = new std::vector<fs::path>;
+  static inline auto* ours_ =
+      new std::map<std::string, std::expected<std::vector<ExportSnapshot>, std::string>>;
+};
+
+TEST_F(DebianFiles, EveryCellReadsAndShowsAsThePeersReadIt) {
+  PeerComparison comparison(kDocumented);
+  const auto readings = peer_readings({"lo", "gn"});
+  for (const fs::path& input : *inputs_) {
+    const std::string name = input.filename().string();
+    const std::string stem = input.stem().string();
+    const auto& ours = ours_->at(name);
     if (!ours) {
-      if (!documented(name, "*", "*", std::nullopt)) {
-        differences.push_back(fmt::format("{}: not imported: {}", name, ours.error()));
+      if (!comparison.documented({name, "*", "import"}, Rule::Differs, "*", std::nullopt)) {
+        comparison.add(fmt::format("{}: not imported: {}", name, ours.error()));
       }
       continue;
     }
-    for (const char* peer : {"libreoffice", "gnumeric"}) {
-      const fs::path converted = fs::path(QUILLO_INTEROP_FILES_DIR) /
-                                 (std::string(peer) == "libreoffice" ? "lo" : "gn") /
-                                 (file.stem().string() + ".xlsx");
-      const auto read = testing::run_reader("read_cells.py", converted);
-      ASSERT_TRUE(read.has_value()) << converted;
-      for (std::size_t s = 0; s < ours->size() && s < read->size(); ++s) {
-        const ExportSnapshot& sheet = (*ours)[s];
-        json theirs = (*read)[s]["cells"];
-        for (const auto& placed : sheet.cells()) {
-          const std::string address = format_cell_address(placed.column, placed.row);
-          const json mine = our_value(placed.cell);
-          const bool known =
-              documented(name, peer, sheet.name, CellCoord{placed.column, placed.row});
-          if (!theirs.contains(address)) {
-            if (!(mine["type"] == "s" && mine["value"] == "") && !known) {
-              differences.push_back(fmt::format("{} {} {}!{}: ours {}, none in the peer's", name,
-                                                peer, sheet.name, address, mine.dump()));
-            }
-            continue;
-          }
-          ++compared;
-          if (!same(mine, theirs[address]) && !known) {
-            differences.push_back(fmt::format(
-                "{} {} {}!{}: ours {}, the peer's {} ({})", name, peer, sheet.name, address,
-                mine.dump(), theirs[address].dump(), placed.cell.formula.value_or("")));
-          }
-          theirs.erase(address);
-        }
-        for (const auto& [address, cell] : theirs.items()) {
-          if (cell["type"] == "s" && cell["value"] == "") continue;
-          if (!documented(name, peer, sheet.name, parse_cell_reference(address))) {
-            differences.push_back(fmt::format("{} {} {}!{}: none of ours, the peer's {}", name,
-                                              peer, sheet.name, address, cell.dump()));
-          }
-        }
+    std::map<std::string, std::vector<CsvField>> shown;
+    for (const ExportSnapshot& sheet : *ours) {
+      shown[sheet.name] =
+          csv_file_fields(files_dir() / "lo-shown" / fmt::format("{}-{}.csv", stem, sheet.name));
+    }
+    for (const std::string peer : kPeers) {
+      const bool lo = peer == "libreoffice";
+      const std::optional<std::string> named_after_file =
+          input.extension() == ".csv" ? std::optional(name) : std::nullopt;
+      comparison.compare({name, peer, "import"}, *ours, reading(readings, lo ? "lo" : "gn", stem),
+                         lo ? shown : std::map<std::string, std::vector<CsvField>>{},
+                         named_after_file);
+    }
+  }
+  EXPECT_GT(comparison.compared_values(), 10000u);
+  EXPECT_GT(comparison.compared_texts(), 5000u);
+  expect_none(comparison, "differences.txt");
+}
+
+TEST_F(DebianFiles, OurExportsReadBackInBothPeers) {
+  PeerComparison comparison(kDocumented);
+  const auto readings = peer_readings({"out-lo", "out-gn"});
+  for (const fs::path& input : *inputs_) {
+    const std::string name = input.filename().string();
+    const auto& ours = ours_->at(name);
+    if (!ours) continue;  // the import test lists it
+    for (const std::string peer : kPeers) {
+      const std::string dir = peer == "libreoffice" ? "out-lo" : "out-gn";
+      for (const std::string leg : {"xlsx", "ods"}) {
+        comparison.compare({name, peer, leg}, *ours,
+                           reading(readings, dir, export_stem(input, leg)));
       }
-      if (ours->size() != read->size() && !documented(name, peer, "*", std::nullopt)) {
-        differences.push_back(fmt::format("{} {}: {} sheets of ours, {} of the peer's", name, peer,
-                                          ours->size(), read->size()));
+      for (std::size_t s = 0; s < ours->size(); ++s) {
+        // A CSV file's one sheet is named after the file.
+        ExportSnapshot sheet = (*ours)[s];
+        sheet.name = export_stem(input, "csv", s);
+        comparison.compare({name, peer, "csv"}, std::span(&sheet, 1),
+                           reading(readings, dir, sheet.name), {}, sheet.name + ".csv");
       }
     }
   }
-  EXPECT_GT(compared, 1000u);
-  // All of them to a file beside the packages; the first few in the failure.
-  const fs::path listed = fs::path(QUILLO_INTEROP_FILES_DIR) / "differences.txt";
-  std::ofstream out(listed);
-  std::string shown;
-  for (std::size_t i = 0; i < differences.size(); ++i) {
-    out << differences[i] << "\n";
-    if (i < 60) shown += differences[i] + "\n";
-  }
-  EXPECT_TRUE(differences.empty())
-      << differences.size() << " differences not documented (all in " << listed.string() << "):\n"
-      << shown;
+  EXPECT_GT(comparison.compared_values(), 30000u);
+  expect_none(comparison, "export-differences.txt");
 }
 
 }  // namespace
