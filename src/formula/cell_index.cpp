@@ -67,17 +67,17 @@ void CellIndex::build_columns() const {
   columns_built_ = true;
 }
 
-std::optional<std::size_t> CellIndex::find(std::uint32_t col, std::uint32_t row) const {
+std::size_t CellIndex::slot_of(std::uint32_t col, std::uint32_t row) const {
   const std::uint64_t key = row_major_key(col, row);
   auto first = row_keys_.begin();
   auto last = row_keys_.end();
   if (!row_starts_.empty()) {
-    if (row + std::size_t{1} >= row_starts_.size()) return std::nullopt;
+    if (row + std::size_t{1} >= row_starts_.size()) return kNoSlot;
     first = row_keys_.begin() + row_starts_[row];
     last = row_keys_.begin() + row_starts_[row + 1];
   }
   const auto it = std::lower_bound(first, last, key);
-  if (it == last || *it != key) return std::nullopt;
+  if (it == last || *it != key) return kNoSlot;
   return static_cast<std::size_t>(it - row_keys_.begin());
 }
 

@@ -182,9 +182,10 @@ DependencyWalk::Step DependencyWalk::advance(std::uint32_t& child) {
     if (row_order_ && cyclic_.empty() && row_major_key(range.c1, range.r1) < root_key_) continue;
     std::optional<std::uint32_t> found;
     if (is_single(range)) {
-      const auto slot = ctx_.index().find(range.c0, range.r0);
-      if (slot && ctx_.state(*slot) != CellState::Done && ctx_.is_formula(*slot)) {
-        found = static_cast<std::uint32_t>(*slot);
+      const std::size_t slot = ctx_.index().slot_of(range.c0, range.r0);
+      if (slot != CellIndex::kNoSlot && ctx_.state(slot) != CellState::Done &&
+          ctx_.is_formula(slot)) {
+        found = static_cast<std::uint32_t>(slot);
       }
     } else {
       found = unfinished_in(range, frame.column);

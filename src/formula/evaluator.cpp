@@ -257,9 +257,9 @@ const Expr* shared_formula_tree(EvalContext& ctx, std::size_t slot) {
 }
 
 const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_t row) {
-  const auto slot = ctx.index().find(col, row);
-  if (!slot) return kEmpty;
-  return evaluate_slot(ctx, *slot);
+  const std::size_t slot = ctx.index().slot_of(col, row);
+  if (slot == CellIndex::kNoSlot) return kEmpty;
+  return evaluate_slot(ctx, slot);
 }
 
 CellValue parse_literal_value(std::string_view raw) {

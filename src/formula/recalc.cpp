@@ -104,18 +104,14 @@ bool evaluate_in_order(EvalContext& ctx, const Roots& roots,
   const std::size_t count = roots.size();
   // Literals read nothing: they are all read first, in one pass over the inputs in order, so
   // that the formulas find the values they look up ready rather than parse them at random.
-  std::vector<std::uint32_t> formulas;
   for (std::size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(ctx.input(roots[i + kAhead]).data());
     const std::uint32_t slot = roots[i];
-    if (ctx.state(slot) == CellState::Done) continue;
-    if (ctx.is_formula(slot)) {
-      formulas.push_back(slot);
-    } else {
-      evaluate_slot(ctx, slot);
-    }
+    if (ctx.state(slot) != CellState::Done && !ctx.is_formula(slot)) evaluate_slot(ctx, slot);
   }
-  for (const std::uint32_t slot : formulas) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(ctx.input(roots[i + kAhead]).data());
+    const std::uint32_t slot = roots[i];
     if (ctx.state(slot) != CellState::Done) walk.from(slot);
   }
   std::vector<std::uint32_t> cyclic = walk.cyclic();
