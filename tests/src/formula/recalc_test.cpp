@@ -137,6 +137,46 @@ TEST(Recalc, TellsWhetherAFormulaReadsItself) {
   }
 }
 
+// Formulas of one shape share a parsed tree, and the shape is read without the parser: each
+// text stands in two rows, so the second is matched against the first's shape, and an
+// identifier must be a cell exactly where the parser takes it for one.
+TEST(Recalc, IdentifiersReadAsCellsOnlyWithinTheGrid) {
+  struct Case {
+    const char* formula;
+    CellValue value;
+  };
+  const CellValue name = CellValue::error(FormulaError::Name);
+  // The parser reads a cell past the grid's edge as a reference that finds nothing there.
+  const CellValue past_the_grid;
+  const std::vector<Case> cases = {
+      {"=A1", CellValue::number(1)},
+      {"=$A$1", CellValue::number(1)},
+      {"=a$1", CellValue::number(1)},
+      {"=A01", CellValue::number(1)},
+      {"=XFD1", CellValue::number(3)},
+      {"=$XFD$1048576", CellValue::number(4)},
+      {"=SUM(A1, XFD1)", CellValue::number(4)},
+      {"=XFE1", past_the_grid},
+      {"=A1048577", past_the_grid},
+      {"=ABCD1", past_the_grid},
+      {"=A0", name},
+      {"=A1B", name},
+      {"=A$1$", name},
+      {"=_A1", name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    SheetInputs inputs = {{{0, 0}, "1"}, {{16383, 0}, "3"}, {{16383, 1048575}, "4"}};
+    inputs[{2, 4}] = c.formula;
+    inputs[{2, 5}] = c.formula;
+    const SheetValues values = evaluate_sheet(inputs);
+    for (const std::uint32_t row : {4u, 5u}) {
+      ASSERT_NE(values.find(2, row), nullptr);
+      EXPECT_EQ(*values.find(2, row), c.value) << "row " << row + 1;
+    }
+  }
+}
+
 TEST(Recalc, WholeGridRangesOnASparseSheet) {
   SheetInputs inputs;
   inputs[{0, 0}] = "1";
