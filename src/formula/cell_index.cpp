@@ -1,5 +1,6 @@
 #include "formula/cell_index.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "formula/key_sort.h"
@@ -46,34 +47,37 @@ CellIndex CellIndex::from_rows(std::vector<std::uint64_t> row_keys,
   return index;
 }
 
+// The row order visits each column's cells in ascending rows, so a counting pass over the
+// columns places every cell without a sort.
 void CellIndex::build_columns() const {
-  std::vector<KeyedSlot> items(row_keys_.size());
+  std::uint32_t columns = 0;
+  for (const std::uint64_t k : row_keys_) columns = std::max(columns, row_major_key_col(k) + 1);
+  std::vector<std::uint32_t> starts(std::size_t{columns} + 1, 0);
+  for (const std::uint64_t k : row_keys_) ++starts[std::size_t{row_major_key_col(k)} + 1];
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  column_keys_.resize(row_keys_.size());
+  column_slots_.resize(row_keys_.size());
   for (std::size_t i = 0; i < row_keys_.size(); ++i) {
     const std::uint64_t k = row_keys_[i];
-    items[i] = {column_major_key(row_major_key_col(k), row_major_key_row(k)),
-                static_cast<std::uint32_t>(i)};
-  }
-  sort_keyed_slots(items);
-  column_keys_.resize(items.size());
-  column_slots_.resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    column_keys_[i] = items[i].key;
-    column_slots_[i] = items[i].payload;
+    const std::uint32_t col = row_major_key_col(k);
+    const std::uint32_t at = starts[col]++;
+    column_keys_[at] = column_major_key(col, row_major_key_row(k));
+    column_slots_[at] = static_cast<std::uint32_t>(i);
   }
   columns_built_ = true;
 }
 
-std::optional<std::size_t> CellIndex::find(std::uint32_t col, std::uint32_t row) const {
+std::size_t CellIndex::slot_of(std::uint32_t col, std::uint32_t row) const {
   const std::uint64_t key = row_major_key(col, row);
   auto first = row_keys_.begin();
   auto last = row_keys_.end();
   if (!row_starts_.empty()) {
-    if (row + std::size_t{1} >= row_starts_.size()) return std::nullopt;
+    if (row + std::size_t{1} >= row_starts_.size()) return kNoSlot;
     first = row_keys_.begin() + row_starts_[row];
     last = row_keys_.begin() + row_starts_[row + 1];
   }
   const auto it = std::lower_bound(first, last, key);
-  if (it == last || *it != key) return std::nullopt;
+  if (it == last || *it != key) return kNoSlot;
   return static_cast<std::size_t>(it - row_keys_.begin());
 }
 

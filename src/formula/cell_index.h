@@ -41,7 +41,15 @@ class CellIndex {
     const std::uint64_t k = row_keys_[slot];
     return {row_major_key_col(k), row_major_key_row(k)};
   }
-  std::optional<std::size_t> find(std::uint32_t col, std::uint32_t row) const;
+  // The slot of the cell, or kNoSlot: a plain number, which the hot reads of cells test without
+  // the store-buffer stall of building and reading back an optional.
+  static constexpr std::size_t kNoSlot = SIZE_MAX;
+  std::size_t slot_of(std::uint32_t col, std::uint32_t row) const;
+  std::optional<std::size_t> find(std::uint32_t col, std::uint32_t row) const {
+    const std::size_t slot = slot_of(col, row);
+    if (slot == kNoSlot) return std::nullopt;
+    return slot;
+  }
 
   // Calls visit(slot, position) for every stored cell inside `range`, in row-major order; the
   // position is the cell's index in the row-by-row expansion of the range. Stops when visit

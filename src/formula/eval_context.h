@@ -78,11 +78,14 @@ class EvalContext {
   std::vector<double> constant_stack;
   std::size_t constants_base = 0;
   std::uint32_t constant_count = 0;
-  // A tree looked up ahead of the formula's evaluation, with its numbers, for `slot` alone.
+  // A tree looked up ahead of the formula's evaluation, for `slot` alone. Its numbers stay on
+  // top of constant_stack, at [base, end), where its evaluation takes them without a copy; it
+  // is dropped once anything else is pushed or popped there.
   struct PreparedTree {
     std::size_t slot = SIZE_MAX;
     const std::expected<ExprPtr, FormulaError>* tree = nullptr;
-    std::vector<double> constants;
+    std::size_t base = 0;
+    std::size_t end = 0;
   };
   PreparedTree prepared;
   // The shape met last in each column (by the column's low bits) and its tree: a column of one

@@ -77,15 +77,21 @@ const std::expected<ExprPtr, FormulaError>* formula_tree(
   return &it->second;
 }
 
-// The numbers of one formula for the duration of its evaluation, however it ends.
+// Forgets the tree looked up ahead, and its numbers when they are still on top.
+void drop_prepared(EvalContext& ctx) {
+  if (ctx.prepared.slot == SIZE_MAX) return;
+  if (ctx.constant_stack.size() == ctx.prepared.end) ctx.constant_stack.resize(ctx.prepared.base);
+  ctx.prepared.slot = SIZE_MAX;
+}
+
+// The numbers of one formula, from `b` on, for the duration of its evaluation, however it ends.
 struct ConstantsScope {
-  explicit ConstantsScope(EvalContext& c)
-      : ctx(c),
-        base(c.constant_stack.size()),
-        outer_base(c.constants_base),
-        outer_count(c.constant_count) {}
+  ConstantsScope(EvalContext& c, std::size_t b)
+      : ctx(c), base(b), outer_base(c.constants_base), outer_count(c.constant_count) {}
   ~ConstantsScope() {
     ctx.constant_stack.resize(base);
+    // A tree looked up during the evaluation and not evaluated loses its numbers here.
+    if (ctx.prepared.slot != SIZE_MAX && ctx.prepared.end > base) ctx.prepared.slot = SIZE_MAX;
     ctx.constants_base = outer_base;
     ctx.constant_count = outer_count;
   }
@@ -99,17 +105,20 @@ struct ConstantsScope {
 
 [[gnu::noinline]] CellValue evaluate_formula(EvalContext& ctx, std::size_t slot,
                                              std::string_view text) {
-  const ConstantsScope scope(ctx);
   std::expected<ExprPtr, FormulaError> own;
-  const std::expected<ExprPtr, FormulaError>* found;
-  if (ctx.prepared.slot == slot) {
+  const std::expected<ExprPtr, FormulaError>* found = nullptr;
+  std::size_t base = 0;
+  if (ctx.prepared.slot == slot && ctx.constant_stack.size() == ctx.prepared.end) {
+    // Looked up just before: its numbers are in place.
     found = ctx.prepared.tree;
-    ctx.constant_stack.insert(ctx.constant_stack.end(), ctx.prepared.constants.begin(),
-                              ctx.prepared.constants.end());
+    base = ctx.prepared.base;
     ctx.prepared.slot = SIZE_MAX;
   } else {
-    found = formula_tree(ctx, text, own);
+    drop_prepared(ctx);
+    base = ctx.constant_stack.size();
   }
+  const ConstantsScope scope(ctx, base);
+  if (found == nullptr) found = formula_tree(ctx, text, own);
   const auto& tree = *found;
   if (!tree) return CellValue::error(tree.error());
   ctx.constants_base = scope.base;
@@ -232,26 +241,25 @@ const Expr* shared_formula_tree(EvalContext& ctx, std::size_t slot) {
   ctx.origin = ctx.index().key(slot);
   const std::string_view text = ctx.input(slot).substr(1);
   const Expr* tree = nullptr;
+  drop_prepared(ctx);
   const std::size_t base = ctx.constant_stack.size();
   std::expected<ExprPtr, FormulaError> own;
   const auto& found = *formula_tree(ctx, text, own);
   if (&found != &own) {
-    // The formula's evaluation, which usually follows, takes the tree from here.
-    ctx.prepared.slot = slot;
-    ctx.prepared.tree = &found;
-    ctx.prepared.constants.assign(ctx.constant_stack.begin() + static_cast<std::ptrdiff_t>(base),
-                                  ctx.constant_stack.end());
+    // The formula's evaluation, which usually follows, takes the tree and its numbers from here.
+    ctx.prepared = {slot, &found, base, ctx.constant_stack.size()};
     if (found) tree = found->get();
+  } else {
+    ctx.constant_stack.resize(base);
   }
-  ctx.constant_stack.resize(base);
   ctx.origin = origin;
   return tree;
 }
 
 const CellValue& evaluate_cell(EvalContext& ctx, std::uint32_t col, std::uint32_t row) {
-  const auto slot = ctx.index().find(col, row);
-  if (!slot) return kEmpty;
-  return evaluate_slot(ctx, *slot);
+  const std::size_t slot = ctx.index().slot_of(col, row);
+  if (slot == CellIndex::kNoSlot) return kEmpty;
+  return evaluate_slot(ctx, slot);
 }
 
 CellValue parse_literal_value(std::string_view raw) {

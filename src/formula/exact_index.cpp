@@ -96,10 +96,10 @@ std::optional<std::uint64_t> ExactIndex::find_number(double x) const {
 // lies in one of two parts, with a number or without, so the first equal cell is the earlier
 // of the first found in each part.
 void ExactIndex::add(std::uint64_t position, const CellValue& value) {
-  if (const auto x = value_to_number(value)) {
-    if (!std::isnan(*x)) insert_number(number_bits(*x), position);
+  if (double x; read_number(value, x)) {
+    if (!std::isnan(x)) insert_number(number_bits(x), position);
     if (value.is_number()) {
-      numbers_.emplace_back(position, *x);
+      numbers_.emplace_back(position, x);
     } else {
       keep_first(other_numbered_texts_, fold_ascii(value_to_text(value)), position);
     }
@@ -109,8 +109,8 @@ void ExactIndex::add(std::uint64_t position, const CellValue& value) {
 }
 
 std::optional<std::uint64_t> ExactIndex::find(const CellValue& key) const {
-  if (const auto x = value_to_number(key)) {
-    std::optional<std::uint64_t> best = find_number(*x);
+  if (double x; read_number(key, x)) {
+    std::optional<std::uint64_t> best = find_number(x);
     if (!texts_no_number_.empty()) {
       take_earlier(best, lookup(texts_no_number_, fold_ascii(value_to_text(key))));
     }

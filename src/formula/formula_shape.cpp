@@ -63,29 +63,42 @@ struct Reference {
   bool row_absolute = false;
 };
 
-bool read_reference(std::string_view ident, Reference& ref) {
-  std::size_t i = 0;
-  if (i < ident.size() && ident[i] == '$') ref.col_absolute = true, ++i;
+// Scans the identifier that starts at `pos` (a letter, "$" or "_") and returns where it ends;
+// on the way it reads the identifier as parse_cell_reference would for a cell inside the grid,
+// and says whether it is one, so one pass gives both.
+bool is_identifier_byte(char c);
+std::size_t scan_identifier(std::string_view text, std::size_t pos, Reference& ref,
+                            bool& is_reference) {
+  const std::size_t n = text.size();
+  std::size_t i = pos;
+  if (text[i] == '$') ref.col_absolute = true, ++i;
   const std::size_t letters_start = i;
-  while (i < ident.size() && is_ascii_letter(ident[i])) ++i;
-  if (i == letters_start) return false;
-  const auto col =
-      column_number_from_letters(ident.substr(letters_start, i - letters_start), kGridColumns + 1);
-  if (!col || *col > kGridColumns) return false;
-  if (i < ident.size() && ident[i] == '$') ref.row_absolute = true, ++i;
+  std::uint32_t col = 0;
+  // Four letters are past the grid's last column already; a longer run is only passed over.
+  while (i < n && is_ascii_letter(text[i])) {
+    if (i - letters_start < 4)
+      col = col * 26 + static_cast<std::uint32_t>((text[i] | 0x20) - 'a' + 1);
+    ++i;
+  }
+  const std::size_t letters = i - letters_start;
+  if (i < n && text[i] == '$') ref.row_absolute = true, ++i;
   const std::size_t digits_start = i;
   std::uint64_t row = 0;
   // Eight digits cannot overflow; the bound is checked once after them.
-  const std::size_t digits_end = std::min(ident.size(), digits_start + 8);
-  while (i < digits_end && is_ascii_digit(ident[i])) {
-    row = row * 10 + static_cast<std::uint64_t>(ident[i] - '0');
+  const std::size_t digits_end = std::min(n, digits_start + 8);
+  while (i < digits_end && is_ascii_digit(text[i])) {
+    row = row * 10 + static_cast<std::uint64_t>(text[i] - '0');
     ++i;
   }
-  if (row > 1048576) return false;
-  if (i == digits_start || i != ident.size() || row == 0) return false;
-  ref.col = static_cast<std::uint32_t>(*col - 1);
-  ref.row = static_cast<std::uint32_t>(row - 1);
-  return true;
+  const std::size_t reference_end = i;
+  while (i < n && is_identifier_byte(text[i])) ++i;
+  is_reference = letters > 0 && letters < 4 && col <= kGridColumns && reference_end == i &&
+                 i > digits_start && row > 0 && row <= 1048576;
+  if (is_reference) {
+    ref.col = col - 1;
+    ref.row = static_cast<std::uint32_t>(row - 1);
+  }
+  return i;
 }
 
 // Bytes of an identifier: the characters of is_reference_char, as a table for the hot loop.
@@ -216,11 +229,11 @@ bool put_shape_key(std::string_view text, CellCoord origin, Sink& sink,
       continue;
     }
     if (is_ascii_letter(c) || c == '$' || c == '_') {
-      std::size_t end = pos + 1;
-      while (end < n && is_identifier_byte(text[end])) ++end;
+      Reference ref;
+      bool is_reference;
+      const std::size_t end = scan_identifier(text, pos, ref, is_reference);
       const std::string_view ident = text.substr(pos, end - pos);
       pos = end;
-      Reference ref;
       // A name followed by "(" is a function, whatever it looks like.
       std::size_t next = pos;
       if (next < n) {
@@ -232,7 +245,7 @@ bool put_shape_key(std::string_view text, CellCoord origin, Sink& sink,
       bool put;
       if (next < n && text[next] == '(') {
         put = sink.put(ident.data(), ident.size());
-      } else if (read_reference(ident, ref)) {
+      } else if (is_reference) {
         put = sink.put_reference(static_cast<char>(ref.col_absolute | ref.row_absolute << 1),
                                  ref.col_absolute ? ref.col : ref.col - origin.col,
                                  ref.row_absolute ? ref.row : ref.row - origin.row);

@@ -142,16 +142,18 @@ CellValue lookup_in_table(EvalContext& ctx, ArgList args, bool vertical) {
   if (key.is_error()) return key;
   const auto table = expr_cell_range(ctx, *args[1]);
   if (!table) return error(FormulaError::Ref);
-  const auto index = value_to_number(evaluate_expr(ctx, *args[2]));
-  if (!index) return error(FormulaError::Value);
-  const auto n = saturating_cast<std::int64_t>(*index);
+  double index;
+  if (!read_number(evaluate_expr(ctx, *args[2]), index)) return error(FormulaError::Value);
+  const auto n = saturating_cast<std::int64_t>(index);
   if (n < 1) return error(FormulaError::Value);
   const std::uint64_t span = vertical ? table->width() : table->height();
   if (static_cast<std::uint64_t>(n) > span) return error(FormulaError::Ref);
   Walk walk = Walk::Ascending;
   if (args.size() >= 4) {
-    const auto mode = value_to_number(evaluate_expr(ctx, *args[3]));
-    if (mode && saturating_cast<std::int64_t>(*mode) == 0) walk = Walk::Exact;
+    double mode;
+    const bool exact =
+        read_number(evaluate_expr(ctx, *args[3]), mode) && saturating_cast<std::int64_t>(mode) == 0;
+    if (exact) walk = Walk::Exact;
   }
   const CellRange line = vertical ? CellRange{table->c0, table->r0, table->c0, table->r1}
                                   : CellRange{table->c0, table->r0, table->c1, table->r0};

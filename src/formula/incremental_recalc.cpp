@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <numeric>
 #include <unordered_set>
 #include <utility>
 
@@ -65,7 +64,7 @@ IncrementalRecalc::IncrementalRecalc(const SheetInputs& inputs, const SheetValue
 
 void IncrementalRecalc::finish_build(const CellIndex& index, const SheetValues& values) {
   for (const CellValue& value : values.values_) text_bytes_ += text_size(value);
-  acyclic_ = acyclic(index);
+  acyclic_ = values.cycle_free_;
   place_.assign(index.size(), kUnmarked);
   tree_limit_ = kMinTreeLimit;
 }
@@ -106,45 +105,6 @@ FormulaPrecedents IncrementalRecalc::precedents_of(std::string_view raw, CellCoo
   return entry->second ? formula_precedents(**entry->second, cell) : FormulaPrecedents{};
 }
 
-// Kahn's walk over the formula cells: every one is reached when none lies on a cycle. Sheets
-// whose ranges are too many to walk within a budget are treated as if they had one.
-bool IncrementalRecalc::acyclic(const CellIndex& index) const {
-  const std::size_t count = index.size();
-  std::uint64_t budget = 32 * std::uint64_t{count} + (1u << 20);
-  std::vector<std::uint32_t> waiting(count, 0);
-  std::vector<std::uint32_t> ready;
-  std::size_t formulas = 0;
-  for (std::uint32_t slot = 0; slot < count; ++slot) {
-    if (!is_formula(slot)) continue;
-    ++formulas;
-    if (const auto* ranges = dependencies_.precedents(index.key(slot))) {
-      for (const CellRange& range : *ranges) {
-        index.for_each_in(range, [&](std::size_t other, std::uint64_t) {
-          if (budget == 0) return false;
-          --budget;
-          if (is_formula(static_cast<std::uint32_t>(other))) ++waiting[slot];
-          return true;
-        });
-        if (budget == 0) return false;
-      }
-    }
-    if (waiting[slot] == 0) ready.push_back(slot);
-  }
-  std::size_t reached = 0;
-  while (!ready.empty()) {
-    const std::uint32_t slot = ready.back();
-    ready.pop_back();
-    ++reached;
-    if (budget < dependencies_.wide_reader_count() + 1) return false;
-    budget -= dependencies_.wide_reader_count() + 1;
-    dependencies_.for_each_reader(index.key(slot), [&](CellCoord reader) {
-      const auto at = index.find(reader.col, reader.row);
-      if (at && --waiting[*at] == 0) ready.push_back(static_cast<std::uint32_t>(*at));
-    });
-  }
-  return reached == formulas;
-}
-
 void IncrementalRecalc::prune_trees(const CellIndex& index) {
   if (trees_.size() <= tree_limit_) return;
   std::unordered_set<std::string, ShapeKeyHash> in_use;
@@ -162,14 +122,12 @@ void IncrementalRecalc::prune_trees(const CellIndex& index) {
   tree_limit_ = std::max(2 * trees_.size(), kMinTreeLimit);
 }
 
-std::vector<CellCoord> IncrementalRecalc::recalculate_everything(SheetValues& values,
-                                                                 bool recheck) {
+std::vector<CellCoord> IncrementalRecalc::recalculate_everything(SheetValues& values) {
   last_full_ = true;
   EvalContext ctx(values.index_, texts_);
   std::swap(ctx.trees, trees_);
-  std::vector<std::uint32_t> all(values.index_.size());
-  std::iota(all.begin(), all.end(), 0u);
-  evaluate_roots(ctx, all);
+  acyclic_ = !evaluate_all(ctx);
+  values.cycle_free_ = acyclic_;
   std::swap(ctx.trees, trees_);
   std::vector<CellValue> before = std::exchange(values.values_, ctx.take_values());
   text_bytes_ = 0;
@@ -179,7 +137,6 @@ std::vector<CellCoord> IncrementalRecalc::recalculate_everything(SheetValues& va
     text_bytes_ += text_size(now);
     if (!same_bits(before[slot], now)) changed.push_back(values.index_.key(slot));
   }
-  if (recheck) acyclic_ = acyclic(values.index_);
   prune_trees(values.index_);
   return changed;
 }
@@ -189,22 +146,15 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
                                                  SheetValues& values) {
   last_full_ = false;
   bool moved = false;  // a cell was stored or erased, so slots move
-  bool references_added = false, references_removed = false;
   for (const CellCoord cell : written) {
     const auto slot = values.index_.find(cell.col, cell.row);
     const auto input = inputs.find(cell);
     if (slot.has_value() != (input != inputs.end())) moved = true;
-    if (dependencies_.precedents(cell) != nullptr) references_removed = true;
     dependencies_.remove(cell);
     if (input != inputs.end() && !input->second.empty() && input->second.front() == '=') {
-      FormulaPrecedents precedents = precedents_of(input->second, cell);
-      if (!precedents.ranges.empty()) references_added = true;
-      dependencies_.add(cell, std::move(precedents));
+      dependencies_.add(cell, precedents_of(input->second, cell));
     }
   }
-  // Only added references can close a cycle and only removed ones can open one. A cycle closed
-  // now runs through a written formula, so the walk of its dependants meets all of it.
-  const bool recheck = acyclic_ ? references_added : references_removed;
   // Entries that moved in memory (a cell erased and stored again, say) are found anew.
   if (inputs.relocations() != input_relocations_) moved = true;
   if (moved) {
@@ -227,14 +177,13 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
     for (; i < old_index.size(); ++i) text_bytes_ -= text_size(old_values[i]);
     place_.assign(values.index_.size(), kUnmarked);
   }
-  if (!exact()) return with_written(recalculate_everything(values, recheck), written);
+  // A cycle, or one a removed reference may have opened, makes the order matter. A cycle closed
+  // now runs through a written formula, so the walk of its dependants meets all of it.
+  if (!exact()) return with_written(recalculate_everything(values), written);
 
-  // The written cells, the clock readers and everything that reads them, transitively, with
-  // the readers of each affected cell among them (as slots) for the cycle check below.
+  // The written cells, the clock readers and everything that reads them, transitively.
   const CellIndex& index = values.index_;
   std::vector<std::uint32_t> affected;
-  std::vector<std::uint32_t> readers;
-  std::vector<std::uint32_t> readers_start;
   const auto mark = [&](std::optional<std::size_t> slot) {
     if (!slot || place_[*slot] != kUnmarked) return;
     place_[*slot] = static_cast<std::uint32_t>(affected.size());
@@ -251,63 +200,37 @@ std::vector<CellCoord> IncrementalRecalc::update(const SheetInputs& inputs,
     dependencies_.for_each_reader(
         cell, [&](CellCoord reader) { mark(index.find(reader.col, reader.row)); });
   }
-  // Past this share of the sheet, the plain walk in row order costs less than the ordered one.
+  // Past this share of the sheet, recalculating all of it costs less than finding the share.
   const std::size_t limit = index.size() / 16 + 1024;
   for (std::size_t next = 0; next < affected.size(); ++next) {
-    readers_start.push_back(static_cast<std::uint32_t>(readers.size()));
     dependencies_.for_each_reader(index.key(affected[next]), [&](CellCoord reader) {
-      const auto slot = index.find(reader.col, reader.row);
-      if (!slot) return;
-      readers.push_back(static_cast<std::uint32_t>(*slot));
-      mark(slot);
+      mark(index.find(reader.col, reader.row));
     });
     if (affected.size() > limit) {
       unmark_all();
-      return with_written(recalculate_everything(values, recheck), written);
-    }
-  }
-  readers_start.push_back(static_cast<std::uint32_t>(readers.size()));
-
-  // Kahn's walk among the affected cells orders them for evaluation: each after every affected
-  // cell it reads, so none waits for another and chains of any length never nest. A cycle
-  // there leaves cells unreached, and makes the order matter.
-  std::vector<std::uint32_t> waiting(affected.size(), 0);
-  for (const std::uint32_t slot : readers) ++waiting[place_[slot]];
-  std::vector<std::uint32_t> ready;
-  for (std::uint32_t k = 0; k < affected.size(); ++k) {
-    if (waiting[k] == 0) ready.push_back(k);
-  }
-  std::vector<std::uint32_t> order;
-  order.reserve(affected.size());
-  while (!ready.empty()) {
-    const std::uint32_t k = ready.back();
-    ready.pop_back();
-    order.push_back(affected[k]);
-    for (std::uint32_t e = readers_start[k]; e < readers_start[k + 1]; ++e) {
-      if (--waiting[place_[readers[e]]] == 0) ready.push_back(place_[readers[e]]);
+      return with_written(recalculate_everything(values), written);
     }
   }
   unmark_all();
-  if (order.size() != affected.size()) {
-    acyclic_ = false;
-    return with_written(recalculate_everything(values, false), written);
-  }
 
   for (const std::uint32_t slot : affected) text_bytes_ -= text_size(values.values_[slot]);
   EvalContext ctx(index, texts_, std::move(values.values_));
   for (const std::uint32_t slot : affected) ctx.state(slot) = CellState::Pending;
   std::swap(ctx.trees, trees_);
-  evaluate_roots(ctx, order);
+  // The same walk as a full recalculation's orders the affected cells; a cycle among them was
+  // closed by this edit.
+  const bool cyclic = evaluate_roots(ctx, affected);
   std::swap(ctx.trees, trees_);
   values.values_ = ctx.take_values();
   for (const std::uint32_t slot : affected) text_bytes_ += text_size(values.values_[slot]);
   prune_trees(index);
-  if (text_bytes_ > order_free_text_bytes(index.size())) {
-    return with_written(recalculate_everything(values, false), written);
-  }
-
   std::vector<CellCoord> changed;
-  changed.reserve(affected.size() + written.size());
+  if (cyclic || text_bytes_ > order_free_text_bytes(index.size())) {
+    // Compared with the values just computed, not with those before the edit: the affected
+    // cells are reported as well.
+    changed = recalculate_everything(values);
+  }
+  changed.reserve(changed.size() + affected.size() + written.size());
   for (const std::uint32_t slot : affected) changed.push_back(index.key(slot));
   return with_written(std::move(changed), written);
 }

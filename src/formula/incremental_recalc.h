@@ -4,9 +4,9 @@
 // the written cells, giving exactly the values of a full recalculation.
 //
 // Values of a sheet without cycles do not depend on the order of evaluation, so recomputing the
-// dependants in any order is exact. When a cycle or the recalculation's text budget could make
-// the order matter, the engine recalculates the whole sheet in row order instead, and so it does
-// when the dependants are a large part of the sheet, where the plain walk is cheaper.
+// dependants alone is exact. When a cycle or the recalculation's text budget could make the
+// order matter, the engine recalculates the whole sheet instead, and so it does when the
+// dependants are a large part of the sheet, where finding them costs more than they save.
 
 #include <cstdint>
 #include <span>
@@ -58,11 +58,9 @@ class IncrementalRecalc {
   // What the formula `raw` (with its "=") of `cell` reads, from the tree its evaluation uses:
   // a shape met for the first time is parsed here and kept for the evaluation.
   FormulaPrecedents precedents_of(std::string_view raw, CellCoord cell);
-  // The values in row order, as a full recalculation; answers the cells whose value changed.
-  // `recheck` walks the formulas for cycles again, for when references were added or removed
-  // and the cells the update walked could not tell.
-  std::vector<CellCoord> recalculate_everything(SheetValues& values, bool recheck);
-  bool acyclic(const CellIndex& index) const;
+  // The values as a full recalculation gives them, which also tells whether a cycle remains;
+  // answers the cells whose value changed.
+  std::vector<CellCoord> recalculate_everything(SheetValues& values);
   // No cycle and the text budget out of reach: any order of evaluation gives the same values.
   bool exact() const;
   // Drops the trees of shapes no formula has any more, once the cache has grown well past
@@ -82,7 +80,7 @@ class IncrementalRecalc {
   std::string shape_key_;              // scratch
   std::vector<double> shape_numbers_;  // scratch
   std::size_t text_bytes_ = 0;         // held by formula results with text
-  // No formula lies on a cycle (as last checked; false also when the check ran out of budget).
+  // No formula lies on a cycle, as the last full recalculation found.
   bool acyclic_ = false;
   std::size_t tree_limit_ = 0;
   // Scratch of the dependants' walk, one entry per slot: the cell's place among the affected

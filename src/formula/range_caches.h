@@ -34,6 +34,29 @@ struct CellRangeEqual {
 template <class Value>
 using RangeMap = std::unordered_map<CellRange, Value, CellRangeHash, CellRangeEqual>;
 
+// A RangeMap that remembers the entry asked for last: the lookups down a column ask for one
+// line over and over. Entries are never erased, so the one remembered stays where it is.
+template <class Value>
+class RecentRangeMap {
+ public:
+  RecentRangeMap() = default;
+  RecentRangeMap(const RecentRangeMap&) = delete;
+  RecentRangeMap& operator=(const RecentRangeMap&) = delete;
+
+  Value& operator[](const CellRange& range) {
+    if (recent_ == nullptr || !CellRangeEqual{}(recent_range_, range)) {
+      recent_ = &map_[range];
+      recent_range_ = range;
+    }
+    return *recent_;
+  }
+
+ private:
+  RangeMap<Value> map_;
+  CellRange recent_range_{};
+  Value* recent_ = nullptr;
+};
+
 // SUM of the rows top..last of some columns, added in row-major order from -0.
 struct RunningSum {
   std::uint32_t last = 0;
@@ -138,8 +161,8 @@ struct RangeSummary {
 
 struct RangeCaches {
   RangeMap<RunningSum> running_sums;  // keyed by the range with r1 = top row
-  RangeMap<LineIndex> exact_lines;
-  RangeMap<OrderedLine> ordered_lines;
+  RecentRangeMap<LineIndex> exact_lines;
+  RecentRangeMap<OrderedLine> ordered_lines;
   RangeMap<CriteriaTableEntry> criteria_tables;
   RangeMap<RangeSummary> summaries;
   std::unique_ptr<DoneTally> tally;  // made when first needed, then kept up to date

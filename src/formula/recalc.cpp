@@ -1,9 +1,11 @@
 #include "formula/recalc.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "formula/arguments.h"
+#include "formula/dependency_walk.h"
 #include "formula/eval_context.h"
 #include "formula/evaluation_stack.h"
 #include "formula/evaluator.h"
@@ -41,11 +43,11 @@ std::optional<std::uint32_t> first_pending_read(EvalContext& ctx, std::uint32_t 
   return static_cast<std::uint32_t>(*found);
 }
 
-// Evaluates one cell with an explicit stack: a formula cell reached too deep in the native
-// stack is evaluated first and the cells that were waiting for it are retried, so chains and
-// cycles of any length fit in a bounded native stack. A retried formula sees the same cells in
-// progress and the same values as a recursive evaluation would, so results are unchanged.
-// `stack` is scratch space, reused from root to root.
+// Evaluates one cell on or reading a cycle with an explicit stack: a formula cell reached too
+// deep in the native stack is evaluated first and the cells that were waiting for it are
+// retried, so chains and cycles of any length fit in a bounded native stack. A retried formula sees
+// the same cells in progress and the same values as a recursive evaluation would, so results are
+// unchanged. `stack` is scratch space, reused from root to root.
 //
 // Once a root has been deferred it leads into a long chain, and each further deferral would
 // unwind a full native stack. From then on a formula's certain first read is evaluated from
@@ -90,46 +92,71 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
   }
 }
 
-void evaluate_rows(EvalContext& ctx) {
-  const std::size_t count = ctx.index().size();
-  // Row order: a sheet whose formulas refer upwards or leftwards never nests at all.
+// Evaluates the cells of `roots` (slots in order) and what they read, each formula after the
+// formulas it references; `pending` holds every slot not final, or is empty when any may be.
+// The cells on a cycle, or reading one, are left to the explicit stack afterwards, in row
+// order, where they give what recursion in row order gives. Answers whether there were any.
+template <class Roots>
+bool evaluate_in_order(EvalContext& ctx, const Roots& roots,
+                       std::span<const std::uint32_t> pending) {
+  DependencyWalk walk(ctx, pending, pending.empty());
   constexpr std::size_t kAhead = 16;  // inputs are scattered over the heap
-  std::vector<std::uint32_t> stack;
-  for (std::size_t slot = 0; slot < count; ++slot) {
-    if (slot + kAhead < count) __builtin_prefetch(ctx.input(slot + kAhead).data());
-    if (ctx.state(slot) == CellState::Done) continue;
-    // A literal never defers or nests: it needs no stack of its own.
-    if (!ctx.is_formula(slot)) {
-      evaluate_slot(ctx, slot);
-    } else {
-      evaluate_root(ctx, slot, stack);
-    }
+  const std::size_t count = roots.size();
+  // Literals read nothing: they are all read first, in one pass over the inputs in order, so
+  // that the formulas find the values they look up ready rather than parse them at random.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(ctx.input(roots[i + kAhead]).data());
+    const std::uint32_t slot = roots[i];
+    if (ctx.state(slot) != CellState::Done && !ctx.is_formula(slot)) evaluate_slot(ctx, slot);
   }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(ctx.input(roots[i + kAhead]).data());
+    const std::uint32_t slot = roots[i];
+    if (ctx.state(slot) != CellState::Done) walk.from(slot);
+  }
+  std::vector<std::uint32_t> cyclic = walk.cyclic();
+  if (cyclic.empty()) return false;
+  std::sort(cyclic.begin(), cyclic.end());
+  std::vector<std::uint32_t> stack;
+  for (const std::uint32_t slot : cyclic) {
+    if (ctx.state(slot) != CellState::Done) evaluate_root(ctx, slot, stack);
+  }
+  return true;
 }
 
-struct Roots {
-  EvalContext* ctx;
-  std::span<const std::uint32_t> slots;
+// Every slot of a sheet, in row order, without a list of them.
+struct AllSlots {
+  std::size_t count;
+  std::size_t size() const { return count; }
+  std::uint32_t operator[](std::size_t i) const { return static_cast<std::uint32_t>(i); }
 };
+
+struct Job {
+  EvalContext* ctx;
+  std::span<const std::uint32_t> roots;  // every slot when empty
+  bool cyclic = false;
+};
+
+void run_job(void* context) {
+  Job& job = *static_cast<Job*>(context);
+  job.cyclic = job.roots.empty()
+                   ? evaluate_in_order(*job.ctx, AllSlots{job.ctx->index().size()}, {})
+                   : evaluate_in_order(*job.ctx, job.roots, job.roots);
+}
 
 }  // namespace
 
-void evaluate_roots(EvalContext& ctx, std::span<const std::uint32_t> roots) {
-  Roots job{&ctx, roots};
-  run_on_evaluation_stack(
-      [](void* context) {
-        const Roots& r = *static_cast<Roots*>(context);
-        constexpr std::size_t kAhead = 16;  // as in evaluate_rows
-        std::vector<std::uint32_t> stack;
-        for (std::size_t i = 0; i < r.slots.size(); ++i) {
-          if (i + kAhead < r.slots.size()) {
-            __builtin_prefetch(r.ctx->input(r.slots[i + kAhead]).data());
-          }
-          const std::uint32_t slot = r.slots[i];
-          if (r.ctx->state(slot) != CellState::Done) evaluate_root(*r.ctx, slot, stack);
-        }
-      },
-      &job);
+bool evaluate_roots(EvalContext& ctx, std::span<const std::uint32_t> roots) {
+  if (roots.empty()) return false;
+  Job job{&ctx, roots};
+  run_on_evaluation_stack(run_job, &job);
+  return job.cyclic;
+}
+
+bool evaluate_all(EvalContext& ctx) {
+  Job job{&ctx, {}};
+  run_on_evaluation_stack(run_job, &job);
+  return job.cyclic;
 }
 
 SheetValues evaluate_sheet(const SheetInputs& inputs) {
@@ -137,9 +164,8 @@ SheetValues evaluate_sheet(const SheetInputs& inputs) {
   CellIndex index = index_inputs(inputs, texts);
 
   EvalContext ctx(index, texts);
-  run_on_evaluation_stack([](void* context) { evaluate_rows(*static_cast<EvalContext*>(context)); },
-                          &ctx);
-  return SheetValues(std::move(index), ctx.take_values());
+  const bool cyclic = evaluate_all(ctx);
+  return SheetValues(std::move(index), ctx.take_values(), !cyclic);
 }
 
 }  // namespace quillo

@@ -65,15 +65,26 @@ std::optional<double> text_to_number(std::string_view text) {
   return parse_decimal(trim_white_space(text));
 }
 
-std::optional<double> value_to_number(const CellValue& value) {
+bool read_non_number(const CellValue& value, double& number) {
   switch (value.kind()) {
-    case CellValue::Kind::Empty: return 0.0;
-    case CellValue::Kind::Number: return value.as_number();
-    case CellValue::Kind::Text: return text_to_number(value.as_text());
-    case CellValue::Kind::Bool: return value.as_bool() ? 1.0 : 0.0;
-    case CellValue::Kind::Error: return std::nullopt;
+    case CellValue::Kind::Empty:
+      number = 0.0;
+      return true;
+    case CellValue::Kind::Number:
+      number = value.as_number();
+      return true;
+    case CellValue::Kind::Text: {
+      const auto x = text_to_number(value.as_text());
+      if (x) number = *x;
+      return x.has_value();
+    }
+    case CellValue::Kind::Bool:
+      number = value.as_bool() ? 1.0 : 0.0;
+      return true;
+    case CellValue::Kind::Error:
+      return false;
   }
-  return std::nullopt;
+  return false;
 }
 
 namespace {
@@ -122,10 +133,8 @@ bool value_to_bool(const CellValue& value) {
 }
 
 bool values_equal(const CellValue& a, const CellValue& b) {
-  const auto x = value_to_number(a);
-  if (x) {
-    if (const auto y = value_to_number(b)) return *x == *y;
-  }
+  double x, y;
+  if (read_number(a, x) && read_number(b, y)) return x == y;
   return texts_equal_folding_ascii(value_to_text(a), value_to_text(b));
 }
 

@@ -121,7 +121,23 @@ static_assert(sizeof(CellValue) == 16);
 static_assert(std::endian::native == std::endian::little, "texts are held from the low bytes on");
 
 std::string value_to_text(const CellValue& value);
-std::optional<double> value_to_number(const CellValue& value);
+// The number that a value reads as, for any value but a number: the out-of-line half of
+// read_number. An out parameter rather than an optional: the optional's two halves, stored
+// apart and read back together, stall the store buffer in the loops that read numbers.
+bool read_non_number(const CellValue& value, double& number);
+// Formulas read numbers far more often than anything else: that case is inlined.
+inline bool read_number(const CellValue& value, double& number) {
+  if (value.is_number()) {
+    number = value.as_number();
+    return true;
+  }
+  return read_non_number(value, number);
+}
+inline std::optional<double> value_to_number(const CellValue& value) {
+  double number;
+  if (read_number(value, number)) return number;
+  return std::nullopt;
+}
 bool value_to_bool(const CellValue& value);
 
 // Equality of lookups, SWITCH and MATCH: numeric when both read as numbers, else the texts

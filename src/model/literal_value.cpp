@@ -44,7 +44,7 @@ bool is_quoted_text(std::string_view raw) {
 
 CellValue literal_cell_value(std::string_view raw) {
   if (double x; read_plain_digits(raw, x)) return CellValue::number(x);
-  if (is_quoted_text(raw)) return CellValue::text(std::string(raw.substr(1)));
+  if (is_quoted_text(raw)) return CellValue::text(raw.substr(1));
   const std::string_view trimmed = trim_white_space(raw);
   if (trimmed.empty()) return {};
   if (const auto x = parse_decimal(trimmed)) return CellValue::number(*x);
@@ -63,7 +63,7 @@ CellValue literal_cell_value(std::string_view raw) {
     if (upper == "TRUE") return CellValue::boolean(true);
     if (upper == "FALSE") return CellValue::boolean(false);
   }
-  return CellValue::text(std::string(raw));
+  return CellValue::text(raw);
 }
 
 std::string text_cell_input(std::string_view text) {

@@ -178,6 +178,19 @@ TEST(IncrementalRecalc, RandomEditsMatchAFullRecalculation) {
   EXPECT_GT(full, 0);
 }
 
+// 2,000 numbers in column A, 1,100 formulas each summing all of them, and D1 read by E1: the
+// references cover millions of cells, yet the sheet has no cycle.
+SheetInputs many_readers_of_one_range() {
+  SheetInputs inputs;
+  for (std::uint32_t r = 0; r < 2000; ++r) inputs[{0, r}] = std::to_string(r);
+  for (std::uint32_t r = 0; r < 1100; ++r) {
+    inputs[{1, r}] = "=SUM($A$1:$A$2000)+" + std::to_string(r);
+  }
+  inputs[{3, 0}] = "1";
+  inputs[{4, 0}] = "=D1*2";
+  return inputs;
+}
+
 // Each case edits a small sheet once; the expected way tells whether the engine may stay
 // incremental or must fall back to row order.
 TEST(IncrementalRecalc, TakesTheFullWalkOnlyWhereOrderCanMatter) {
@@ -201,6 +214,10 @@ TEST(IncrementalRecalc, TakesTheFullWalkOnlyWhereOrderCanMatter) {
        {{{0, 0}, "=B1"}, {{1, 0}, "=A1"}, {{3, 3}, "1"}},
        {{{3, 3}, "2"}},
        true},
+      {"edit beside many formulas over one long range",
+       many_readers_of_one_range(),
+       {{{3, 0}, "2"}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,6 +234,20 @@ TEST(IncrementalRecalc, TakesTheFullWalkOnlyWhereOrderCanMatter) {
     const SheetValues full = evaluate_sheet(inputs);
     for (std::size_t i = 0; i < full.size(); ++i) EXPECT_EQ(values.value_at(i), full.value_at(i));
   }
+}
+
+// Texts of 7,000,000 bytes, and an edit that grows another past the share of the text budget
+// where the order of evaluation cannot matter: the update ends in a full recalculation, and still
+// reports what the edit changed before it.
+TEST(IncrementalRecalc, ReportsTheDependantsWhenTheTextBudgetEndsTheUpdate) {
+  SheetInputs inputs = {{{0, 0}, "1"},
+                        {{1, 0}, "=A1*2"},
+                        {{2, 0}, "=LEN(REPT(\"y\",A1*30))"},
+                        {{3, 0}, "=REPT(REPT(\"y\",A1*30),10000)"}};
+  for (std::uint32_t r = 1; r <= 7; ++r) inputs[{4, r}] = "=REPT(REPT(\"x\",100),10000)";
+  EditedSheet sheet(std::move(inputs));
+  sheet.edit({{{0, 0}, "3"}}, "text grown past the share");
+  EXPECT_EQ(sheet.full(), 1);
 }
 
 // Clearing a cell moves the sheet's last entry into its place, and storing one may move them

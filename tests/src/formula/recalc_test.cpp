@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <string>
+#include <vector>
 
 #include "formula/recalc.h"
 
@@ -94,6 +95,84 @@ TEST(Recalc, DeepChainsCloseTheirCyclesAsRecursionWould) {
       } else {
         EXPECT_EQ(number_at(values, 0, r), 5.0 + (kRows - 1 - r)) << c.end << " row " << r;
       }
+    }
+  }
+}
+
+// Whether a formula reads itself is told by the references alone, whatever the evaluation
+// reads: a cycle that a condition never closes still counts, and its cells still get what
+// recursion in row order gives them.
+TEST(Recalc, TellsWhetherAFormulaReadsItself) {
+  struct Case {
+    const char* name;
+    SheetInputs sheet;
+    bool cycle_free;
+    CellCoord probe;
+    CellValue value;
+  };
+  const CellValue cycle = CellValue::error(FormulaError::Cycle);
+  const std::vector<Case> cases = {
+      {"chain read downwards", {{{0, 0}, "=A2+1"}, {{0, 1}, "=A3+1"}, {{0, 2}, "1"}}, true,
+       {0, 0}, CellValue::number(3)},
+      {"range read by a cell outside it",
+       {{{0, 0}, "=B1"}, {{0, 1}, "=A1*2"}, {{1, 0}, "4"}, {{2, 0}, "=SUM(A1:A9)"}}, true,
+       {2, 0}, CellValue::number(12)},
+      {"range holding its reader", {{{0, 0}, "1"}, {{0, 4}, "=SUM(A1:A9)"}}, false, {0, 4},
+       cycle},
+      {"two cells reading each other", {{{0, 0}, "=B1+1"}, {{1, 0}, "=A1"}}, false, {0, 0},
+       cycle},
+      {"a cycle caught by its first cell",
+       {{{0, 0}, "=IFERROR(A2,0)+1"}, {{0, 1}, "=A1"}, {{1, 0}, "=A1*10"}}, false, {1, 0},
+       CellValue::number(10)},
+      {"a cycle no evaluation closes",
+       {{{0, 0}, "=IF(TRUE,5,B1)"}, {{1, 0}, "=A1+1"}, {{2, 0}, "=B1"}}, false, {2, 0},
+       CellValue::number(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SheetValues values = evaluate_sheet(c.sheet);
+    EXPECT_EQ(values.cycle_free(), c.cycle_free);
+    ASSERT_NE(values.find(c.probe.col, c.probe.row), nullptr);
+    EXPECT_EQ(*values.find(c.probe.col, c.probe.row), c.value);
+  }
+}
+
+// Formulas of one shape share a parsed tree, and the shape is read without the parser: each
+// text stands in two rows, so the second is matched against the first's shape, and an
+// identifier must be a cell exactly where the parser takes it for one.
+TEST(Recalc, IdentifiersReadAsCellsOnlyWithinTheGrid) {
+  struct Case {
+    const char* formula;
+    CellValue value;
+  };
+  const CellValue name = CellValue::error(FormulaError::Name);
+  // The parser reads a cell past the grid's edge as a reference that finds nothing there.
+  const CellValue past_the_grid;
+  const std::vector<Case> cases = {
+      {"=A1", CellValue::number(1)},
+      {"=$A$1", CellValue::number(1)},
+      {"=a$1", CellValue::number(1)},
+      {"=A01", CellValue::number(1)},
+      {"=XFD1", CellValue::number(3)},
+      {"=$XFD$1048576", CellValue::number(4)},
+      {"=SUM(A1, XFD1)", CellValue::number(4)},
+      {"=XFE1", past_the_grid},
+      {"=A1048577", past_the_grid},
+      {"=ABCD1", past_the_grid},
+      {"=A0", name},
+      {"=A1B", name},
+      {"=A$1$", name},
+      {"=_A1", name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    SheetInputs inputs = {{{0, 0}, "1"}, {{16383, 0}, "3"}, {{16383, 1048575}, "4"}};
+    inputs[{2, 4}] = c.formula;
+    inputs[{2, 5}] = c.formula;
+    const SheetValues values = evaluate_sheet(inputs);
+    for (const std::uint32_t row : {4u, 5u}) {
+      ASSERT_NE(values.find(2, row), nullptr);
+      EXPECT_EQ(*values.find(2, row), c.value) << "row " << row + 1;
     }
   }
 }
