@@ -24,6 +24,11 @@ bool FrameDriver::frame(Size size, clock::Instant now) {
   return painted;
 }
 
+bool FrameDriver::idle(clock::Instant now) const {
+  return !dirty_ && invocations_.running() == 0 && !widget_.needs_redraw() &&
+         !widget_.needs_frame(now) && !widget_.background_work_pending(state_);
+}
+
 bool FrameDriver::paint(Size size) {
   dirty_ = false;
   last_size_ = size;

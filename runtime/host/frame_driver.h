@@ -46,6 +46,9 @@ class FrameDriver {
   bool activate_access(std::string_view id, a11y::ActivationKind kind);
   // The next frame lays out and paints whatever the widget says.
   void invalidate() { dirty_ = true; }
+  // Nothing to paint, animate, carry out or wait for at `now`: until an event comes, a frame
+  // would only poll. A host may then slow its frames down.
+  bool idle(clock::Instant now) const;
 
   std::uint64_t frames_painted() const { return painted_; }
   widget::Widget& widget() { return widget_; }

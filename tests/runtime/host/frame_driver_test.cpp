@@ -33,6 +33,7 @@ class ProbeWidget final : public widget::Widget {
     return id == "probe.known";
   }
   bool needs_redraw() const override { return redraw; }
+  bool background_work_pending(const state::State&) const override { return working; }
   bool needs_frame(clock::Instant now) const override { return animating_until > now; }
   void clear_redraw_flags() override { redraw = false; }
 
@@ -54,6 +55,7 @@ class ProbeWidget final : public widget::Widget {
   int polls = 0;
   int draws = 0;
   bool redraw = false;
+  bool working = false;
   double last_scale = 0.0;
   std::string activated;
   clock::Instant animating_until{};
@@ -131,6 +133,47 @@ TEST(FrameDriver, RunsPaletteOperationsAndTakesTheirOutcome) {
   EXPECT_FALSE(f.driver.frame({100, 100}, t));  // still running, nothing to paint
   f.widget.finished = true;
   EXPECT_TRUE(f.driver.frame({100, 100}, t));  // the outcome repaints
+}
+
+TEST(FrameDriver, IsIdleOnlyWithNothingToPaintAnimateRunOrWaitFor) {
+  const clock::Instant t{};
+  const Size size{200, 100};
+  struct Case {
+    const char* what;
+    std::function<void(DriverFixture&)> set;
+    bool idle;
+  };
+  const Case cases[] = {
+      {"after a frame with nothing new", [](DriverFixture&) {}, true},
+      {"a redraw asked for", [](DriverFixture& d) { d.widget.redraw = true; }, false},
+      {"an animation running",
+       [&](DriverFixture& d) { d.widget.animating_until = t + std::chrono::seconds(1); }, false},
+      {"background work pending", [](DriverFixture& d) { d.widget.working = true; }, false},
+      {"an event not painted yet",
+       [](DriverFixture& d) {
+         d.driver.handle_event(event::Event::key(event::NamedKey::Enter), {});
+       },
+       false},
+      {"an operation running",
+       [&](DriverFixture& d) {
+         widget::command_palette::CommandEntry entry;
+         entry.id = "go-to-cell";
+         entry.action = actions::ActionSpec(
+             "go-to-cell", "Go to cell", actions::OperationKind::View,
+             actions::constant_handler({"probe.operation", actions::bytes_of("B2")}));
+         d.widget.pending = widget::command_palette::Invocation{entry, std::nullopt};
+         d.driver.frame(size, t);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriverFixture f;
+    f.driver.frame(size, t);
+    f.widget.clear_redraw_flags();
+    c.set(f);
+    EXPECT_EQ(f.driver.idle(t), c.idle);
+  }
 }
 
 }  // namespace
