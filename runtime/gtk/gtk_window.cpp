@@ -19,10 +19,10 @@
 #include "runtime/gtk/gtk_clipboard.h"
 #include "runtime/gtk/gtk_file_chooser.h"
 #include "runtime/gtk/gtk_keys.h"
+#include "runtime/gtk/scene_area.h"
 #include "runtime/host/access_mirror.h"
 #include "runtime/host/click_counter.h"
 #include "runtime/host/frame_driver.h"
-#include "runtime/ui/scene_cairo.h"
 
 namespace zarn::ui::host {
 namespace {
@@ -161,10 +161,7 @@ void on_resize(GtkDrawingArea*, int, int, gpointer data) {
   static_cast<Host*>(data)->wake();
 }
 
-void on_draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
-  auto* host = static_cast<Host*>(data);
-  // GTK has already applied the display's scale to the context: the scene stays at scale 1.
-  (void)scene::replay(host->driver->scene(), cr, Affine::identity(), scene::ReplayMode::Resilient);
+void on_drawn(Host* host) {
   if (host->exit_after_first_frame && host->driver->frames_painted() > 0) {
     g_main_loop_quit(host->loop);
   }
@@ -445,8 +442,7 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   gtk_window_set_default_size(GTK_WINDOW(host.window), static_cast<int>(size.width),
                               static_cast<int>(size.height));
   // The drawing area stands for the root of the accessibility tree.
-  host.area = GTK_WIDGET(
-      g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr));
+  host.area = scene_area_new(*host.driver, [&host] { on_drawn(&host); });
   gtk_widget_set_focusable(host.area, TRUE);
   if (config.min_window_size.width > 0 || config.min_window_size.height > 0) {
     gtk_widget_set_size_request(host.area, static_cast<int>(config.min_window_size.width),
@@ -454,7 +450,6 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   }
   gtk_widget_set_hexpand(host.area, TRUE);
   gtk_widget_set_vexpand(host.area, TRUE);
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(host.area), on_draw, &host, nullptr);
   gtk_window_set_child(GTK_WINDOW(host.window), host.area);
   connect_input(host);
   if (!accessibility_off()) {
