@@ -104,8 +104,7 @@ void on_menu(GSimpleAction*, GVariant*, gpointer data) {
   run_activation(static_cast<GtkWidget*>(data), a11y::ActivationKind::Menu);
 }
 
-void add_action(GSimpleActionGroup* group, const char* name, GCallback callback,
-                GtkWidget* proxy) {
+void add_action(GSimpleActionGroup* group, const char* name, GCallback callback, GtkWidget* proxy) {
   GSimpleAction* action = g_simple_action_new(name, nullptr);
   g_signal_connect(action, "activate", callback, proxy);
   g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
@@ -151,6 +150,13 @@ ProxySink::Handle GtkAccessProxies::create(Handle parent, Handle after, const Pr
   const GType type = state.kind == ProxyKind::Text ? GTK_TYPE_INSCRIPTION : access_proxy_get_type();
   GtkWidget* proxy =
       GTK_WIDGET(g_object_new(type, "accessible-role", gtk_role(state.role), nullptr));
+  // A clipped inscription lays its whole text out at every placement to choose between one line
+  // and many; an ellipsized one does not. Proxies are never drawn, so nothing shows the
+  // difference, and the bus still reads the whole text.
+  if (state.kind == ProxyKind::Text) {
+    gtk_inscription_set_text_overflow(GTK_INSCRIPTION(proxy),
+                                      GTK_INSCRIPTION_OVERFLOW_ELLIPSIZE_END);
+  }
   // Below the surface, proxies stay unmapped; their own children follow them.
   GtkWidget* parent_widget = widget_of(parent);
   if (parent_widget == surface_) gtk_widget_set_child_visible(proxy, FALSE);

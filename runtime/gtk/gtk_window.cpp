@@ -3,8 +3,8 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -14,15 +14,15 @@
 
 #include <fmt/format.h>
 
-#include "runtime/host/access_mirror.h"
-#include "runtime/host/click_counter.h"
 #include "runtime/gtk/display_loss.h"
-#include "runtime/host/frame_driver.h"
 #include "runtime/gtk/gtk_access_proxies.h"
 #include "runtime/gtk/gtk_clipboard.h"
 #include "runtime/gtk/gtk_file_chooser.h"
 #include "runtime/gtk/gtk_keys.h"
-#include "runtime/ui/scene_cairo.h"
+#include "runtime/gtk/scene_area.h"
+#include "runtime/host/access_mirror.h"
+#include "runtime/host/click_counter.h"
+#include "runtime/host/frame_driver.h"
 
 namespace zarn::ui::host {
 namespace {
@@ -32,6 +32,11 @@ constexpr guint kDrainPollMillis = 10;
 // The accessibility tree is read again after a painted frame, at most this often: typing fast
 // costs one read per burst, and a screen reader hears the change within a tenth of a second.
 constexpr gint64 kAccessSyncMicros = 50'000;
+// A running frame clock costs the UI thread on every frame, drawn or not. After this long with
+// nothing to draw, animate or wait for, it stops, and background work is polled at the slow
+// rate below until something happens; an event starts it again at once.
+constexpr gint64 kIdleAfterMicros = 250'000;
+constexpr guint kIdlePollMillis = 100;
 
 struct Host {
   const launch::LaunchConfig* config = nullptr;
@@ -58,6 +63,10 @@ struct Host {
   bool close_announced = false;
   bool cut_short = false;
   bool exit_after_first_frame = false;
+  // The frame clock's tick while the window is busy (0 while idle), the slow poll while idle.
+  guint tick = 0;
+  guint idle_poll = 0;
+  gint64 busy_at = 0;
 
   Size size() const {
     return {static_cast<double>(gtk_widget_get_width(area)),
@@ -67,8 +76,28 @@ struct Host {
     if (closing) return;
     driver->handle_event(ev, mods);
     gtk_widget_queue_draw(area);
+    wake();
   }
+  // Nothing for the next frames to do but poll.
+  bool idle() const { return !access_stale && activations.empty() && driver->idle(clock::now()); }
+  void wake();
+  void sleep();
 };
+
+gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data);
+gboolean on_idle_poll(gpointer data);
+
+void Host::wake() {
+  busy_at = g_get_monotonic_time();
+  if (idle_poll != 0) g_source_remove(std::exchange(idle_poll, 0));
+  if (tick == 0) tick = gtk_widget_add_tick_callback(area, on_tick, this, nullptr);
+}
+
+// Called from the tick, which removes itself.
+void Host::sleep() {
+  tick = 0;
+  if (idle_poll == 0) idle_poll = g_timeout_add(kIdlePollMillis, on_idle_poll, this);
+}
 
 event::Modifiers current_modifiers(GtkEventController* controller) {
   return modifiers_of(gtk_event_controller_get_current_event_state(controller));
@@ -105,13 +134,34 @@ gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
     gtk_widget_queue_draw(host->area);
     host->access_stale = true;
   }
+  const gint64 now = g_get_monotonic_time();
+  if (!host->idle()) {
+    host->busy_at = now;
+  } else if (now - host->busy_at >= kIdleAfterMicros) {
+    host->sleep();
+    return G_SOURCE_REMOVE;
+  }
   return G_SOURCE_CONTINUE;
 }
 
-void on_draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+gboolean on_idle_poll(gpointer data) {
   auto* host = static_cast<Host*>(data);
-  // GTK has already applied the display's scale to the context: the scene stays at scale 1.
-  (void)scene::replay(host->driver->scene(), cr, Affine::identity(), scene::ReplayMode::Resilient);
+  if (host->driver->frame(host->size(), clock::now())) {
+    gtk_widget_queue_draw(host->area);
+    host->access_stale = true;
+  }
+  if (host->idle()) return G_SOURCE_CONTINUE;
+  host->idle_poll = 0;
+  host->wake();
+  return G_SOURCE_REMOVE;
+}
+
+// A new size is laid out by the next frame.
+void on_resize(GtkDrawingArea*, int, int, gpointer data) {
+  static_cast<Host*>(data)->wake();
+}
+
+void on_drawn(Host* host) {
   if (host->exit_after_first_frame && host->driver->frames_painted() > 0) {
     g_main_loop_quit(host->loop);
   }
@@ -123,6 +173,7 @@ gboolean drain(gpointer data) {
   if (!std::exchange(host->close_announced, true)) {
     host->widget->close_requested(*host->state);
     gtk_widget_queue_draw(host->area);
+    host->wake();
   }
   host->widget->poll_background_work(*host->state);
   if (host->widget->background_work_pending(*host->state)) return G_SOURCE_CONTINUE;
@@ -308,6 +359,7 @@ bool animations_enabled() {
 void on_animations_changed(GObject*, GParamSpec*, gpointer data) {
   auto* host = static_cast<Host*>(data);
   host->driver->set_reduced_motion(!animations_enabled());
+  host->wake();
 }
 
 // GTK's own switch for accessibility; with it off, no proxies are made.
@@ -390,8 +442,7 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   gtk_window_set_default_size(GTK_WINDOW(host.window), static_cast<int>(size.width),
                               static_cast<int>(size.height));
   // The drawing area stands for the root of the accessibility tree.
-  host.area = GTK_WIDGET(
-      g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr));
+  host.area = scene_area_new(*host.driver, [&host] { on_drawn(&host); });
   gtk_widget_set_focusable(host.area, TRUE);
   if (config.min_window_size.width > 0 || config.min_window_size.height > 0) {
     gtk_widget_set_size_request(host.area, static_cast<int>(config.min_window_size.width),
@@ -399,13 +450,13 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   }
   gtk_widget_set_hexpand(host.area, TRUE);
   gtk_widget_set_vexpand(host.area, TRUE);
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(host.area), on_draw, &host, nullptr);
   gtk_window_set_child(GTK_WINDOW(host.window), host.area);
   connect_input(host);
   if (!accessibility_off()) {
     host.proxies = std::make_unique<GtkAccessProxies>(
         host.area, [&host](std::string id, a11y::ActivationKind kind) {
           host.activations.emplace_back(std::move(id), kind);
+          host.wake();
         });
     host.mirror = std::make_unique<AccessMirror>(*host.proxies);
   }
@@ -424,11 +475,13 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   const auto chooser = std::make_shared<NativeFileChooser>(GTK_WINDOW(host.window));
   portal::set_file_chooser(chooser);
 
-  gtk_widget_add_tick_callback(host.area, on_tick, &host, nullptr);
+  g_signal_connect(host.area, "resize", G_CALLBACK(on_resize), &host);
+  host.wake();
   gtk_window_present(GTK_WINDOW(host.window));
   gtk_widget_grab_focus(host.area);
   g_main_loop_run(host.loop);
 
+  if (host.idle_poll != 0) g_source_remove(host.idle_poll);
   const int status = report_unsaved(&host);
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), &host);
   g_source_remove(term);

@@ -1,5 +1,7 @@
 #include "runtime/host/frame_driver.h"
 
+#include <vector>
+
 namespace zarn::ui::host {
 
 FrameDriver::FrameDriver(widget::Widget& widget, state::State& state, const app::App& app,
@@ -24,7 +26,15 @@ bool FrameDriver::frame(Size size, clock::Instant now) {
   return painted;
 }
 
+bool FrameDriver::idle(clock::Instant now) const {
+  return !dirty_ && invocations_.running() == 0 && !widget_.needs_redraw() &&
+         !widget_.needs_frame(now) && !widget_.background_work_pending(state_);
+}
+
 bool FrameDriver::paint(Size size) {
+  // An event, a new size or the widget's own redraw may change anything; a frame that only an
+  // animation asked for changes what the widget names.
+  const bool whole = dirty_ || widget_.needs_redraw();
   dirty_ = false;
   last_size_ = size;
   widget::layout::LayoutTree tree;
@@ -46,6 +56,15 @@ bool FrameDriver::paint(Size size) {
   scene_ = scene::Scene();
   widget::PaintCtx paint_ctx{scene_, Affine::identity(), text_, theme_, presence_, permissions_};
   widget_.paint(paint_ctx);
+  std::vector<Rect> damage;
+  if (!whole) widget_.damage_rects(damage);
+  if (damage.empty()) {
+    patch_.reset();
+    ++whole_painted_;
+  } else {
+    for (const Rect& r : damage) patch_ = patch_ ? patch_->united(r) : r;
+    patch_ = patch_->intersect(Rect::from_origin_size({0.0, 0.0}, size));
+  }
   widget_.clear_redraw_flags();
   ++painted_;
   return true;

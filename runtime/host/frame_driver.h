@@ -33,6 +33,10 @@ class FrameDriver {
   bool frame(Size size, clock::Instant now);
   // The last painted scene.
   const scene::Scene& scene() const { return scene_; }
+  // Where the scenes painted since the last whole frame differ from it, when every frame since
+  // was partial (only what the widget named as damaged changed); none after a whole frame. A
+  // host that kept the last whole frame's pixels redraws only this part.
+  const std::optional<Rect>& patch() const { return patch_; }
   // The last layout error, if the last layout failed (nothing is painted then).
   const std::optional<std::string>& layout_error() const { return layout_error_; }
 
@@ -46,8 +50,13 @@ class FrameDriver {
   bool activate_access(std::string_view id, a11y::ActivationKind kind);
   // The next frame lays out and paints whatever the widget says.
   void invalidate() { dirty_ = true; }
+  // Nothing to paint, animate, carry out or wait for at `now`: until an event comes, a frame
+  // would only poll. A host may then slow its frames down.
+  bool idle(clock::Instant now) const;
 
   std::uint64_t frames_painted() const { return painted_; }
+  // How many of them were whole (see patch()).
+  std::uint64_t whole_frames_painted() const { return whole_painted_; }
   widget::Widget& widget() { return widget_; }
   state::State& state() { return state_; }
 
@@ -63,9 +72,11 @@ class FrameDriver {
   permission::PermissionContext permissions_;
   scene::Scene scene_;
   std::optional<std::string> layout_error_;
+  std::optional<Rect> patch_;
   Size last_size_{};
   bool dirty_ = true;
   std::uint64_t painted_ = 0;
+  std::uint64_t whole_painted_ = 0;
 };
 
 }  // namespace zarn::ui::host

@@ -45,6 +45,10 @@ struct Rect {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
   }
   bool intersects(const Rect& o) const { return !intersect(o).is_empty(); }
+  // The smallest rectangle holding both.
+  Rect united(const Rect& o) const {
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
   Rect translated(double dx, double dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
   friend bool operator==(const Rect&, const Rect&) = default;
 };

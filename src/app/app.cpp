@@ -79,7 +79,12 @@ bool QuilloApp::needs_redraw() const {
 }
 
 void QuilloApp::damage_rects(std::vector<Rect>& out) const {
-  if (needs_redraw()) out.push_back(chrome_.bounds());
+  if (needs_redraw()) {
+    out.push_back(chrome_.bounds());
+    return;
+  }
+  // Otherwise only the status pill changes on its own.
+  status_.damage(out);
 }
 
 void QuilloApp::clear_redraw_flags() {

@@ -110,7 +110,7 @@ void QuilloApp::draw_scrim(const PaintKit& kit) {
 }
 
 void QuilloApp::draw_status_pill(const PaintKit& kit) {
-  status_.set_drawn(false);
+  status_.begin_frame();
   const auto text = status_summary_text(status_, grid_, projection_);
   if (!text) return;
   const UiMetrics& m = metrics_;
@@ -136,12 +136,12 @@ void QuilloApp::draw_status_pill(const PaintKit& kit) {
     alpha = status_.bubble().alpha(now);
     if (!(alpha > 0.0)) return;
   }
-  kit.scene.push_layer(ui::scene::Blend::Normal, alpha, kit.base,
-                       Rect{x0 - 12.0, y0 - 14.0, x1 + 12.0, y1 + 14.0});
+  const Rect area{x0 - 12.0, y0 - 14.0, x1 + 12.0, y1 + 14.0};
+  kit.scene.push_layer(ui::scene::Blend::Normal, alpha, kit.base, area);
   ui::status_bubble::StatusBubble::draw_pill(kit.scene, kit.base, kit.renderer, kit.theme,
                                              {x0, y0, x1, y1}, *text, style);
   kit.scene.pop_layer();
-  status_.set_drawn(true);
+  status_.set_drawn(area);
 }
 
 void QuilloApp::draw_popups(const PaintKit& kit) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/number_format.h"
 #include "runtime/ui/clock.h"
@@ -53,10 +55,18 @@ class StatusLine {
     if (reduced_motion) return false;
     return (visible && drawn_pokes_ != bubble_.pokes()) || bubble_.needs_frame(now);
   }
-  // Whether the frame being drawn shows the pill; the frame has seen every poke so far.
-  void set_drawn(bool drawn) {
-    drawn_ = drawn;
+  // A frame is being drawn: it has seen every poke so far, and shows the pill only once
+  // set_drawn says where.
+  void begin_frame() {
+    previous_ = std::exchange(drawn_, std::nullopt);
     drawn_pokes_ = bubble_.pokes();
+  }
+  void set_drawn(const zarn::ui::Rect& area) { drawn_ = area; }
+  // What the pill covered in the last frame and the one before: a frame that only the pill
+  // asked for changes nothing else.
+  void damage(std::vector<zarn::ui::Rect>& out) const {
+    if (previous_) out.push_back(*previous_);
+    if (drawn_) out.push_back(*drawn_);
   }
 
  private:
@@ -65,7 +75,8 @@ class StatusLine {
   NumberFormat active_format_;
   zarn::ui::status_bubble::StatusBubble bubble_{kStatusDisplayTime};
   bool pinned_ = false;
-  bool drawn_ = false;
+  std::optional<zarn::ui::Rect> drawn_;
+  std::optional<zarn::ui::Rect> previous_;
   std::uint64_t drawn_pokes_ = 0;
 };
 

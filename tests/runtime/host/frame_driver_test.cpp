@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "runtime/actions/resource.h"
 #include "runtime/crdt/document.h"
@@ -33,6 +35,10 @@ class ProbeWidget final : public widget::Widget {
     return id == "probe.known";
   }
   bool needs_redraw() const override { return redraw; }
+  bool background_work_pending(const state::State&) const override { return working; }
+  void damage_rects(std::vector<Rect>& out) const override {
+    out.insert(out.end(), damage.begin(), damage.end());
+  }
   bool needs_frame(clock::Instant now) const override { return animating_until > now; }
   void clear_redraw_flags() override { redraw = false; }
 
@@ -54,6 +60,8 @@ class ProbeWidget final : public widget::Widget {
   int polls = 0;
   int draws = 0;
   bool redraw = false;
+  bool working = false;
+  std::vector<Rect> damage;  // what the widget names as changed by a frame it asks for
   double last_scale = 0.0;
   std::string activated;
   clock::Instant animating_until{};
@@ -131,6 +139,98 @@ TEST(FrameDriver, RunsPaletteOperationsAndTakesTheirOutcome) {
   EXPECT_FALSE(f.driver.frame({100, 100}, t));  // still running, nothing to paint
   f.widget.finished = true;
   EXPECT_TRUE(f.driver.frame({100, 100}, t));  // the outcome repaints
+}
+
+// A frame that only an animation asked for changes what the widget names: the patch over the
+// last whole frame grows by it, within the window. Anything else starts a whole frame again.
+TEST(FrameDriver, PartialFramesPatchTheLastWholeFrame) {
+  DriverFixture f;
+  const clock::Instant t{};
+  const Size size{400, 300};
+  const auto animate = [&](std::vector<Rect> damage) {
+    f.widget.animating_until = t + std::chrono::seconds(1);
+    f.widget.damage = std::move(damage);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    std::optional<Rect> patch;
+    std::uint64_t whole;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, std::nullopt, 1},
+      {"an animation",
+       [&] {
+         animate({{10, 10, 50, 30}});
+       },
+       Rect{10, 10, 50, 30}, 1},
+      {"it moves",
+       [&] {
+         animate({{10, 10, 50, 30}, {40, 20, 90, 40}});
+       },
+       Rect{10, 10, 90, 40}, 1},
+      {"it leaves the window",
+       [&] {
+         animate({{380, 280, 420, 320}});
+       },
+       Rect{10, 10, 400, 300}, 1},
+      {"the widget asks for a redraw", [&] { f.widget.redraw = true; }, std::nullopt, 2},
+      {"an animation names nothing", [&] { animate({}); }, std::nullopt, 3},
+      {"an event",
+       [&] {
+         animate({{0, 0, 5, 5}});
+         f.driver.handle_event(event::Event::key(event::NamedKey::Enter), {});
+       },
+       std::nullopt, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.before();
+    EXPECT_TRUE(f.driver.frame(size, t));
+    EXPECT_EQ(f.driver.patch(), step.patch);
+    EXPECT_EQ(f.driver.whole_frames_painted(), step.whole);
+  }
+}
+
+TEST(FrameDriver, IsIdleOnlyWithNothingToPaintAnimateRunOrWaitFor) {
+  const clock::Instant t{};
+  const Size size{200, 100};
+  struct Case {
+    const char* what;
+    std::function<void(DriverFixture&)> set;
+    bool idle;
+  };
+  const Case cases[] = {
+      {"after a frame with nothing new", [](DriverFixture&) {}, true},
+      {"a redraw asked for", [](DriverFixture& d) { d.widget.redraw = true; }, false},
+      {"an animation running",
+       [&](DriverFixture& d) { d.widget.animating_until = t + std::chrono::seconds(1); }, false},
+      {"background work pending", [](DriverFixture& d) { d.widget.working = true; }, false},
+      {"an event not painted yet",
+       [](DriverFixture& d) {
+         d.driver.handle_event(event::Event::key(event::NamedKey::Enter), {});
+       },
+       false},
+      {"an operation running",
+       [&](DriverFixture& d) {
+         widget::command_palette::CommandEntry entry;
+         entry.id = "go-to-cell";
+         entry.action = actions::ActionSpec(
+             "go-to-cell", "Go to cell", actions::OperationKind::View,
+             actions::constant_handler({"probe.operation", actions::bytes_of("B2")}));
+         d.widget.pending = widget::command_palette::Invocation{entry, std::nullopt};
+         d.driver.frame(size, t);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriverFixture f;
+    f.driver.frame(size, t);
+    f.widget.clear_redraw_flags();
+    c.set(f);
+    EXPECT_EQ(f.driver.idle(t), c.idle);
+  }
 }
 
 }  // namespace

@@ -253,6 +253,68 @@ TEST(WindowDraw, AFrameIsDueOnceThePillHasGone) {
   }
 }
 
+// A frame that only the pill asked for changes only the pill: the damage names the pill's
+// rectangle (this frame's and the last one's, so that a pill that shrank or went is wiped), and
+// no pixel outside it differs. A redraw still names the whole window.
+TEST(WindowDraw, APillOnlyFrameDamagesOnlyThePillsRectangle) {
+  WindowHarness h;
+  StatusLine& status = QuilloAppTestSeam::status_line(h.app);
+  const auto damage = [&] {
+    std::vector<Rect> out;
+    h.widget().damage_rects(out);
+    return out;
+  };
+  h.widget().clear_redraw_flags();
+  status.show("Hello");
+  update_status_summary(status, h.app.grid(), h.app.projection(), ui::clock::now());
+  h.frame();
+  std::optional<Rect> pill;
+  for (const auto& cmd : h.scene.commands()) {
+    // The pill's layer reaches 12 past its right end, to the window's edge.
+    const auto* layer = std::get_if<ui::scene::PushLayerCmd>(&cmd);
+    const auto* clip = layer ? std::get_if<Rect>(&layer->clip) : nullptr;
+    if (clip && clip->x1 == 1280.0) pill = *clip;
+  }
+  ASSERT_TRUE(pill);
+  EXPECT_EQ(damage(), std::vector<Rect>{*pill});
+
+  const ui::offscreen::OffscreenRenderer renderer(1280, 800);
+  const auto shown = renderer.render(h.scene);
+  ASSERT_TRUE(shown);
+  const auto changed_only_within = [&](const ui::offscreen::Image& before,
+                                       const ui::offscreen::Image& after, const Rect& area) {
+    int outside = 0, inside = 0;
+    for (std::uint32_t y = 0; y < 800; ++y) {
+      for (std::uint32_t x = 0; x < 1280; ++x) {
+        const auto a = before.pixel(x, y), b = after.pixel(x, y);
+        if (a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) continue;
+        (area.contains({x + 0.5, y + 0.5}) ? inside : outside) += 1;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+  };
+
+  h.clock.advance(kStatusDisplayTime + std::chrono::milliseconds(125));
+  ASSERT_TRUE(h.widget().needs_frame(ui::clock::now()));
+  ASSERT_FALSE(h.widget().needs_redraw());
+  h.frame();
+  EXPECT_EQ(damage(), (std::vector<Rect>{*pill, *pill}));
+  const auto fading = renderer.render(h.scene);
+  ASSERT_TRUE(fading);
+  changed_only_within(*shown, *fading, *pill);
+
+  h.clock.advance(std::chrono::seconds(1));
+  h.frame();
+  EXPECT_EQ(damage(), std::vector<Rect>{*pill});  // where the faint pill was
+  const auto gone = renderer.render(h.scene);
+  ASSERT_TRUE(gone);
+  changed_only_within(*fading, *gone, *pill);
+
+  h.grid().request_redraw();
+  EXPECT_EQ(damage(), std::vector<Rect>{h.widget().bounds()});
+}
+
 // The name box shows the selection's name inside its own card: a long one is cut at the box's
 // edge instead of running over the formula row beside it.
 TEST(WindowDraw, LongSelectionNameStaysInsideTheNameBox) {
