@@ -8,7 +8,9 @@
 #   Gnumeric in-process through GObject introspection from /usr/bin/python3.
 # Then one typed edit in the mixed sheet: ours from bench_refresh, HyperFormula's edit and read.
 # Each peer's recalculation is bounded by PEER_STEP_TIMEOUT seconds (default 90);
-# PEER_WORKLOADS picks some of the workloads.
+# PEER_WORKLOADS picks some of the workloads. PEER_CPU=N runs every program measured here, ours
+# and the peers alike, on CPU N only: on a machine whose CPUs differ in speed (a virtual CPU that
+# shares its core with a busy neighbour), where each process lands would otherwise decide a pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/bench/peers"
@@ -20,6 +22,8 @@ declare -A benchmark=([B1]=B1_Chain [B2]=B2_RunningTotals [B4]=B4_ExactVlookup [
   [B6]=B6_RealisticSheet [B8]=B8_WholeColumnAggregates)
 filter=$(for w in "${workloads[@]}"; do printf '%s|' "${benchmark[$w]}"; done)
 python=/usr/bin/python3  # the distribution's, which has the uno and gi modules
+pin=()
+[ -n "${PEER_CPU:-}" ] && pin=(taskset -c "$PEER_CPU")
 
 for exe in bench_recalc bench_refresh peer_sheets; do
   [ -x "$bin/$exe" ] || { echo "recalc peers: build the benchmarks first ($exe)"; exit 1; }
@@ -42,9 +46,9 @@ ended() {  # peer workload status note: the note when the step ran out of time (
 }
 
 say "our figures (bench_recalc, bench_refresh)"
-"$bin/bench_recalc" --benchmark_format=json --benchmark_out="$work/ours.json" \
+"${pin[@]}" "$bin/bench_recalc" --benchmark_format=json --benchmark_out="$work/ours.json" \
   --benchmark_filter="^BM_(${filter%|})\$" >/dev/null
-"$bin/bench_refresh" --benchmark_format=json --benchmark_out="$work/refresh.json" \
+"${pin[@]}" "$bin/bench_refresh" --benchmark_format=json --benchmark_out="$work/refresh.json" \
   --benchmark_filter='^BM_TypedEditWithRefresh' >/dev/null
 
 say "writing the sheets"
@@ -56,19 +60,19 @@ say "HyperFormula $hf_version"
 cp "$here/hyperformula.js" "$work/"
 for w in "${workloads[@]}" edit; do
   # Building a sheet takes the peer longer than computing it; the limit covers both here.
-  (cd "$work" && timeout "$((limit * 2))" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
+  (cd "$work" && timeout "$((limit * 2))" "${pin[@]}" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
     >>"$results" || ended HyperFormula "$w" $? "over $((limit * 2)) s with building"
 done
 
 for threaded in 0 1; do
   say "LibreOffice, threaded=$threaded"
-  (cd "$here" && timeout "$((limit * 10))" "$python" libreoffice.py "$work" "$threaded" "$limit" \
+  (cd "$here" && timeout "$((limit * 10))" "${pin[@]}" "$python" libreoffice.py "$work" "$threaded" "$limit" \
     "${workloads[@]}") >>"$results" || say "LibreOffice stopped early"
 done
 
 for w in "${workloads[@]}"; do
   say "Gnumeric $w"
-  (cd "$here" && timeout "$((limit * 3))" "$python" gnumeric.py "$work" "$w" "$limit") \
+  (cd "$here" && timeout "$((limit * 3))" "${pin[@]}" "$python" gnumeric.py "$work" "$w" "$limit") \
     >>"$results" || ended Gnumeric "$w" $? "over $limit s"
 done
 
