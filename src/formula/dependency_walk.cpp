@@ -244,20 +244,16 @@ void DependencyWalk::index_formula_columns() {
   const CellIndex& index = ctx_.index();
   // Column-major keys of the formula cells that may be pending, with their slots.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;
-  if (!pending_.empty()) {
+  if (!row_order_) {
     for (const std::uint32_t slot : pending_) {
-      if (!ctx_.is_formula(slot)) continue;
       const CellCoord cell = index.key(slot);
       cells.push_back({column_major_key(cell.col, cell.row), slot});
     }
     std::sort(cells.begin(), cells.end());
   } else {
-    // Every slot: placed by counting, as slots come in row order and sheets can be large. The
-    // formulas are found in one pass over the inputs, which lie scattered over the heap.
-    std::vector<std::uint32_t> counts, formulas;
-    for (std::size_t slot = 0; slot < index.size(); ++slot) {
-      if (!ctx_.is_formula(slot)) continue;
-      formulas.push_back(static_cast<std::uint32_t>(slot));
+    // In row order: placed by counting, as sheets can be large.
+    std::vector<std::uint32_t> counts;
+    for (const std::uint32_t slot : pending_) {
       const std::uint32_t col = index.key(slot).col;
       if (col >= counts.size()) counts.resize(std::size_t{col} + 1, 0);
       ++counts[col];
@@ -265,7 +261,7 @@ void DependencyWalk::index_formula_columns() {
     std::uint32_t total = 0;
     for (std::uint32_t& count : counts) total += std::exchange(count, total);
     cells.resize(total);
-    for (const std::uint32_t slot : formulas) {
+    for (const std::uint32_t slot : pending_) {
       const CellCoord cell = index.key(slot);
       cells[counts[cell.col]++] = {column_major_key(cell.col, cell.row), slot};
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "formula/arguments.h"
 #include "formula/formula_shape.h"
@@ -229,7 +230,12 @@ const CellValue& evaluate_unfinished_slot(EvalContext& ctx, std::size_t slot) {
     }
     ctx.value(slot) = std::move(result);
   } else {
-    ctx.value(slot) = parse_literal_value(raw);
+    // Made in place: a value moved in from a temporary would be read back whole right after
+    // its halves were stored, which stalls.
+    // Emptied first, so that a failed allocation leaves an empty value behind.
+    CellValue& value = ctx.value(slot);
+    value = CellValue();
+    new (&value) CellValue(parse_literal_value(raw));
   }
   ctx.state(slot) = CellState::Done;
   if (ctx.ranges.tally) ctx.ranges.tally->add(ctx.index().key(slot).col, ctx.value(slot));

@@ -109,6 +109,12 @@ void ExactIndex::add(std::uint64_t position, const CellValue& value) {
 }
 
 std::optional<std::uint64_t> ExactIndex::find(const CellValue& key) const {
+  // The usual case, a number against a line without texts, without the frame of the rest.
+  if (key.is_number() && texts_no_number_.empty()) return find_number(key.as_number());
+  return find_any(key);
+}
+
+std::optional<std::uint64_t> ExactIndex::find_any(const CellValue& key) const {
   if (double x; read_number(key, x)) {
     std::optional<std::uint64_t> best = find_number(x);
     if (!texts_no_number_.empty()) {

@@ -74,6 +74,7 @@ class ExactIndex {
   std::optional<std::uint64_t> find(const CellValue& key) const;
 
  private:
+  [[gnu::noinline]] std::optional<std::uint64_t> find_any(const CellValue& key) const;
   std::optional<std::uint64_t> find_number(double x) const;
   void insert_number(std::uint64_t bits, std::uint64_t position);
   void rehash_numbers(std::size_t slots);

@@ -23,9 +23,29 @@ const char* formula_error_name(FormulaError kind) {
 
 CellValue CellValue::text(std::string_view s) {
   if (s.size() <= kInlineText) {
-    std::uint64_t words[2] = {0, 0};
-    std::memcpy(words, s.data(), s.size());
-    return {words[0], words[1] | tag(Kind::Text, s.size())};
+    // Read in whole words, overlapping, rather than copied byte-wise into words read back at
+    // once: that would stall the store of every short text.
+    const char* p = s.data();
+    const std::size_t size = s.size();
+    std::uint64_t low = 0, high = 0;
+    if (size >= 8) {
+      std::memcpy(&low, p, 8);
+      if (size > 8) {
+        std::memcpy(&high, p + size - 8, 8);
+        high >>= 8 * (16 - size);
+      }
+    } else if (size >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + size - 4, 4);
+      low = first | std::uint64_t{last} << (8 * (size - 4));
+    } else if (size > 0) {
+      const auto byte = [&](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+      };
+      low = byte(0) | byte(size / 2) | byte(size - 1);
+    }
+    return {low, high | tag(Kind::Text, size)};
   }
   const std::size_t size = s.size();
   char* block = static_cast<char*>(::operator new(sizeof size + size));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,13 @@ CellValue txt(const char* s) { return CellValue::text(s); }
 // copies, moves, assignments over other texts and a growing vector; a moved-from value is empty.
 TEST(CellValue, TextsKeepTheirBytesThroughCopiesAndMoves) {
   std::vector<std::string> texts;
-  for (const std::size_t length : {0, 1, 13, 14, 15, 16, 100, 70000}) {
+  std::vector<std::size_t> lengths(17);
+  std::iota(lengths.begin(), lengths.end(), 0);  // every length held in place, and past it
+  lengths.insert(lengths.end(), {100, 70000});
+  for (const std::size_t length : lengths) {
     std::string s(length, 'x');
-    for (std::size_t i = 0; i < length; i += 7) {
-      s[i] = static_cast<char>(i % 3 == 0 ? '\0' : 'a' + i % 26);
+    for (std::size_t i = 0; i < length; ++i) {
+      s[i] = static_cast<char>(i % 7 == 3 ? '\0' : 'a' + i % 26);
     }
     texts.push_back(s);
   }
