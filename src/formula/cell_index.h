@@ -45,6 +45,16 @@ class CellIndex {
   // the store-buffer stall of building and reading back an optional.
   static constexpr std::size_t kNoSlot = SIZE_MAX;
   std::size_t slot_of(std::uint32_t col, std::uint32_t row) const;
+  // The slot of the cell in column `col` of the row of `slot`, which lies at most `within`
+  // stored cells after `slot` when stored at all; or kNoSlot.
+  std::size_t slot_in_row_after(std::size_t slot, std::uint32_t col, std::uint32_t within) const {
+    const std::uint64_t key = row_major_key(col, row_major_key_row(row_keys_[slot]));
+    const auto first = row_keys_.begin() + static_cast<std::ptrdiff_t>(slot);
+    const auto last = row_keys_.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min(row_keys_.size(), slot + within + 1));
+    const auto it = std::lower_bound(first, last, key);
+    return it != last && *it == key ? static_cast<std::size_t>(it - row_keys_.begin()) : kNoSlot;
+  }
   std::optional<std::size_t> find(std::uint32_t col, std::uint32_t row) const {
     const std::size_t slot = slot_of(col, row);
     if (slot == kNoSlot) return std::nullopt;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -20,15 +21,15 @@ void keep_first(std::unordered_map<std::string, std::uint64_t>& map, std::string
   map.try_emplace(std::move(key), position);
 }
 
-void take_earlier(std::optional<std::uint64_t>& best, std::optional<std::uint64_t> other) {
-  if (other && (!best || *other < *best)) best = other;
+// kNotFound is above every position, so the earlier of two finds is the smaller.
+void take_earlier(std::uint64_t& best, std::uint64_t other) {
+  best = std::min(best, other);
 }
 
-std::optional<std::uint64_t> lookup(const std::unordered_map<std::string, std::uint64_t>& map,
-                                    const std::string& key) {
+std::uint64_t lookup(const std::unordered_map<std::string, std::uint64_t>& map,
+                     const std::string& key) {
   const auto it = map.find(key);
-  if (it == map.end()) return std::nullopt;
-  return it->second;
+  return it == map.end() ? ExactIndex::kNotFound : it->second;
 }
 
 // A NaN, which the number table never holds, marks its free slots.
@@ -81,21 +82,22 @@ void ExactIndex::insert_number(std::uint64_t bits, std::uint64_t position) {
   }
 }
 
-std::optional<std::uint64_t> ExactIndex::find_number(double x) const {
-  if (number_slots_.empty() || std::isnan(x)) return std::nullopt;
+std::uint64_t ExactIndex::find_number(double x) const {
+  if (number_slots_.empty() || std::isnan(x)) return kNotFound;
   const std::uint64_t bits = number_bits(x);
   const std::size_t mask = number_slots_.size() - 1;
   for (std::size_t i = number_hash(bits) & mask;; i = (i + 1) & mask) {
     const auto& slot = number_slots_[i];
     if (slot.first == bits) return slot.second;
-    if (slot.first == kFreeSlot) return std::nullopt;
+    if (slot.first == kFreeSlot) return kNotFound;
   }
 }
 
 // values_equal(key, cell): equal numbers when both have one, else equal folded texts. Each cell
 // lies in one of two parts, with a number or without, so the first equal cell is the earlier
 // of the first found in each part.
-void ExactIndex::add(std::uint64_t position, const CellValue& value) {
+void ExactIndex::add(std::uint64_t position_along, std::size_t slot, const CellValue& value) {
+  const std::uint64_t position = position_along << 32 | slot;
   if (double x; read_number(value, x)) {
     if (!std::isnan(x)) insert_number(number_bits(x), position);
     if (value.is_number()) {
@@ -108,15 +110,9 @@ void ExactIndex::add(std::uint64_t position, const CellValue& value) {
   }
 }
 
-std::optional<std::uint64_t> ExactIndex::find(const CellValue& key) const {
-  // The usual case, a number against a line without texts, without the frame of the rest.
-  if (key.is_number() && texts_no_number_.empty()) return find_number(key.as_number());
-  return find_any(key);
-}
-
-std::optional<std::uint64_t> ExactIndex::find_any(const CellValue& key) const {
+std::uint64_t ExactIndex::find_any(const CellValue& key) const {
   if (double x; read_number(key, x)) {
-    std::optional<std::uint64_t> best = find_number(x);
+    std::uint64_t best = find_number(x);
     if (!texts_no_number_.empty()) {
       take_earlier(best, lookup(texts_no_number_, fold_ascii(value_to_text(key))));
     }
@@ -129,7 +125,7 @@ std::optional<std::uint64_t> ExactIndex::find_any(const CellValue& key) const {
     }
     number_texts_built_ = true;
   }
-  std::optional<std::uint64_t> best = lookup(texts_no_number_, text);
+  std::uint64_t best = lookup(texts_no_number_, text);
   take_earlier(best, lookup(number_texts_, text));
   take_earlier(best, lookup(other_numbered_texts_, text));
   return best;

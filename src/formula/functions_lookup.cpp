@@ -60,14 +60,19 @@ const ExactIndex* exact_index(EvalContext& ctx, const CellRange& line) {
   if (entry.index) return entry.index.get();
   if (!line_ready_for_index(ctx, line, entry)) return nullptr;
   // Gathered first so that the index is sized once.
-  std::vector<std::pair<std::uint64_t, const CellValue*>> stored;
+  struct Stored {
+    std::uint64_t position;
+    std::size_t slot;
+    const CellValue* value;
+  };
+  std::vector<Stored> stored;
   ctx.index().for_each_in(line, [&](std::size_t slot, std::uint64_t position) {
-    stored.emplace_back(position, &evaluate_slot(ctx, slot));
+    stored.push_back({position, slot, &evaluate_slot(ctx, slot)});
     return true;
   });
   auto index = std::make_unique<ExactIndex>();
   index->reserve(stored.size());
-  for (const auto& [position, value] : stored) index->add(position, *value);
+  for (const Stored& cell : stored) index->add(cell.position, cell.slot, *cell.value);
   entry.index = std::move(index);
   return entry.index.get();
 }
@@ -86,10 +91,12 @@ const OrderedIndex* ordered_index(EvalContext& ctx, const CellRange& line) {
   return entry.index.get();
 }
 
-// The offset along `line` (a one-row or one-column range) that the walk finds: the first equal
-// cell for an exact walk, else the last cell before the first one that breaks the order.
-std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
-                                       const CellValue& key, Walk walk) {
+// The cell along `line` (a one-row or one-column range) that the walk finds: the first equal
+// cell for an exact walk, else the last cell before the first one that breaks the order. Its
+// position is kNotFound when there is none; its slot is kNoSlot when it is empty or not known.
+constexpr std::uint64_t kNotFound = ExactIndex::kNotFound;
+using LineCell = ExactIndex::Cell;
+LineCell walk_line(EvalContext& ctx, const CellRange& line, const CellValue& key, Walk walk) {
   const bool empty_passes = passes(walk, key, kEmpty);
   // A key equal to an empty cell may match a gap, which the index does not hold.
   if (walk == Walk::Exact && empty_passes) {
@@ -98,12 +105,12 @@ std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
   if (walk != Walk::Exact) {
     if (const OrderedIndex* index = ordered_index(ctx, line)) {
       if (const auto stop = index->stop(key, walk == Walk::Ascending)) {
-        if (*stop == 0) return std::nullopt;
-        return *stop - 1;
+        if (*stop == 0) return {kNotFound, CellIndex::kNoSlot};
+        return {*stop - 1, CellIndex::kNoSlot};
       }
     }
   }
-  std::optional<std::uint64_t> found;
+  LineCell found{kNotFound, CellIndex::kNoSlot};
   std::uint64_t next = 0;
   bool stopped = false;
   // Empty cells [next, end): the exact walk matches the first, the ordered walks pass them all
@@ -111,9 +118,9 @@ std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
   const auto empties = [&](std::uint64_t end) {
     if (end <= next) return;
     if (walk == Walk::Exact) {
-      if (!empty_passes) found = next, stopped = true;
+      if (!empty_passes) found = {next, CellIndex::kNoSlot}, stopped = true;
     } else if (empty_passes) {
-      found = end - 1;
+      found = {end - 1, CellIndex::kNoSlot};
     } else {
       stopped = true;
     }
@@ -124,9 +131,9 @@ std::optional<std::uint64_t> walk_line(EvalContext& ctx, const CellRange& line,
     const bool pass = passes(walk, key, evaluate_slot(ctx, slot));
     next = position + 1;
     if (walk == Walk::Exact) {
-      if (!pass) found = position, stopped = true;
+      if (!pass) found = {position, slot}, stopped = true;
     } else if (pass) {
-      found = position;
+      found = {position, slot};
     } else {
       stopped = true;
     }
@@ -157,12 +164,15 @@ CellValue lookup_in_table(EvalContext& ctx, ArgList args, bool vertical) {
   }
   const CellRange line = vertical ? CellRange{table->c0, table->r0, table->c0, table->r1}
                                   : CellRange{table->c0, table->r0, table->c1, table->r0};
-  const auto found = walk_line(ctx, line, key, walk);
-  if (!found) return error(FormulaError::NotAvailable);
+  const LineCell found = walk_line(ctx, line, key, walk);
+  if (found.position == kNotFound) return error(FormulaError::NotAvailable);
   const auto offset = static_cast<std::uint32_t>(n - 1);
-  const auto at = static_cast<std::uint32_t>(*found);
-  return vertical ? evaluate_cell(ctx, table->c0 + offset, table->r0 + at)
-                  : evaluate_cell(ctx, table->c0 + at, table->r0 + offset);
+  const auto at = static_cast<std::uint32_t>(found.position);
+  if (!vertical) return evaluate_cell(ctx, table->c0 + at, table->r0 + offset);
+  // The answer lies in the found cell's row: found from that cell, not searched for again.
+  if (found.slot == CellIndex::kNoSlot) return evaluate_cell(ctx, table->c0 + offset, table->r0 + at);
+  const std::size_t slot = ctx.index().slot_in_row_after(found.slot, table->c0 + offset, offset);
+  return slot == CellIndex::kNoSlot ? CellValue() : evaluate_slot(ctx, slot);
 }
 
 CellValue fn_vlookup(EvalContext& ctx, ArgList args) {
@@ -212,9 +222,9 @@ CellValue fn_match(EvalContext& ctx, ArgList args) {
       range->r0 == range->r1 ? *range : CellRange{range->c0, range->r0, range->c0, range->r1};
   const std::int64_t type = whole_number_arg(ctx, args, 2).value_or(1);
   const Walk walk = type == 0 ? Walk::Exact : (type > 0 ? Walk::Ascending : Walk::Descending);
-  const auto found = walk_line(ctx, line, key, walk);
-  if (!found) return error(FormulaError::NotAvailable);
-  return count_value(*found + 1);
+  const LineCell found = walk_line(ctx, line, key, walk);
+  if (found.position == kNotFound) return error(FormulaError::NotAvailable);
+  return count_value(found.position + 1);
 }
 
 CellValue fn_choose(EvalContext& ctx, ArgList args) {

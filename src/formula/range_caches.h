@@ -69,13 +69,31 @@ class ExactIndex {
  public:
   // Room for `cells` adds without growing.
   void reserve(std::size_t cells);
-  void add(std::uint64_t position, const CellValue& value);
-  // Stored cells only: the caller handles keys that equal an empty cell.
-  std::optional<std::uint64_t> find(const CellValue& key) const;
+  // The stored cell at `position` along the line (below 2^32, as every line is), in `slot`.
+  void add(std::uint64_t position, std::size_t slot, const CellValue& value);
+  // A stored cell of the line; kNotFound for its position when there is none. Plain numbers,
+  // not an optional, whose flag byte is stored and read back whole, which stalls.
+  static constexpr std::uint64_t kNotFound = UINT64_MAX;
+  struct Cell {
+    std::uint64_t position;
+    std::size_t slot;
+  };
+  // The first stored cell equal to `key`. Stored cells only: the caller handles keys that equal
+  // an empty cell.
+  Cell find(const CellValue& key) const {
+    // The usual case, a number against a line without texts, without the frame of the rest.
+    const std::uint64_t found = key.is_number() && texts_no_number_.empty()
+                                    ? find_number(key.as_number())
+                                    : find_any(key);
+    if (found == kNotFound) return {kNotFound, SIZE_MAX};
+    return {found >> 32, static_cast<std::size_t>(found & 0xFFFFFFFFu)};
+  }
 
  private:
-  [[gnu::noinline]] std::optional<std::uint64_t> find_any(const CellValue& key) const;
-  std::optional<std::uint64_t> find_number(double x) const;
+  // The index holds each cell as its position and slot in one number, ordered as the
+  // positions are: the earliest cell is the least.
+  [[gnu::noinline]] std::uint64_t find_any(const CellValue& key) const;
+  std::uint64_t find_number(double x) const;
   void insert_number(std::uint64_t bits, std::uint64_t position);
   void rehash_numbers(std::size_t slots);
 
