@@ -242,18 +242,23 @@ std::uint32_t DependencyWalk::first_unfinished(std::uint32_t i, std::uint32_t en
 void DependencyWalk::index_formula_columns() {
   columns_indexed_ = true;
   const CellIndex& index = ctx_.index();
-  // Column-major keys of the formula cells that may be pending, with their slots.
+  // Column-major keys of the formula cells that may be pending, with their slots: those not
+  // final yet, as every literal is by the time a walk meets a range. Their states are read, not
+  // their inputs, which lie scattered over the heap.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;
-  if (!row_order_) {
+  if (!pending_.empty()) {
     for (const std::uint32_t slot : pending_) {
+      if (ctx_.state(slot) == CellState::Done) continue;
       const CellCoord cell = index.key(slot);
       cells.push_back({column_major_key(cell.col, cell.row), slot});
     }
     std::sort(cells.begin(), cells.end());
   } else {
-    // In row order: placed by counting, as sheets can be large.
-    std::vector<std::uint32_t> counts;
-    for (const std::uint32_t slot : pending_) {
+    // Every slot: placed by counting, as slots come in row order and sheets can be large.
+    std::vector<std::uint32_t> counts, formulas;
+    for (std::size_t slot = 0; slot < index.size(); ++slot) {
+      if (ctx_.state(slot) == CellState::Done) continue;
+      formulas.push_back(static_cast<std::uint32_t>(slot));
       const std::uint32_t col = index.key(slot).col;
       if (col >= counts.size()) counts.resize(std::size_t{col} + 1, 0);
       ++counts[col];
@@ -261,7 +266,7 @@ void DependencyWalk::index_formula_columns() {
     std::uint32_t total = 0;
     for (std::uint32_t& count : counts) total += std::exchange(count, total);
     cells.resize(total);
-    for (const std::uint32_t slot : pending_) {
+    for (const std::uint32_t slot : formulas) {
       const CellCoord cell = index.key(slot);
       cells[counts[cell.col]++] = {column_major_key(cell.col, cell.row), slot};
     }

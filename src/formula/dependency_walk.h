@@ -20,9 +20,9 @@ namespace quillo {
 
 class DependencyWalk {
  public:
-  // Over `ctx`, none of whose cells is in progress. Only the formula cells `pending` are not
-  // final. `row_order` says that they are in row order, that the roots come so too, and that
-  // every slot before a root is final unless the walk found it on a cycle.
+  // Over `ctx`, none of whose cells is in progress. Only the slots `pending` are not final, or
+  // any slot when that is empty. `row_order` says that the roots come in row order and every
+  // slot before a root is final unless the walk found it on a cycle.
   DependencyWalk(EvalContext& ctx, std::span<const std::uint32_t> pending, bool row_order = false)
       : ctx_(ctx), pending_(pending), row_order_(row_order) {}
   DependencyWalk(const DependencyWalk&) = delete;

@@ -194,10 +194,28 @@ bool same_bytes(const char* a, const char* b, std::size_t size) {
   return true;
 }
 
+// The rest of a number token that is not a plain whole number: digits and points from `end`
+// on, then an exponent.
+[[gnu::noinline]] std::size_t number_token_rest(std::string_view text, std::size_t pos,
+                                                std::size_t end, double& value) {
+  const std::size_t n = text.size();
+  while (end < n && (is_ascii_digit(text[end]) || text[end] == '.')) ++end;
+  if (end < n && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < n && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    std::size_t digits_end = exponent;
+    while (digits_end < n && is_ascii_digit(text[digits_end])) ++digits_end;
+    if (digits_end > exponent) end = digits_end;
+  }
+  if (!number_value(text.substr(pos, end - pos), value)) return std::string_view::npos;
+  return end;
+}
+
 // Reads the number token at `pos` (a digit or a point), as the tokenizer cuts it, exponent
 // included, so that no letter of it is read as a name. Returns where it ends, or npos when it
 // does not read. Whole numbers of up to 15 digits, the usual ones, are read in the same pass.
-std::size_t number_token(std::string_view text, std::size_t pos, double& value) {
+[[gnu::always_inline]] inline std::size_t number_token(std::string_view text, std::size_t pos,
+                                                       double& value) {
   const std::size_t n = text.size();
   std::size_t end = pos;
   std::uint64_t whole = 0;
@@ -209,16 +227,7 @@ std::size_t number_token(std::string_view text, std::size_t pos, double& value) 
     value = static_cast<double>(whole);
     return end;
   }
-  while (end < n && (is_ascii_digit(text[end]) || text[end] == '.')) ++end;
-  if (end < n && (text[end] == 'e' || text[end] == 'E')) {
-    std::size_t exponent = end + 1;
-    if (exponent < n && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-    std::size_t digits_end = exponent;
-    while (digits_end < n && is_ascii_digit(text[digits_end])) ++digits_end;
-    if (digits_end > exponent) end = digits_end;
-  }
-  if (!number_value(text.substr(pos, end - pos), value)) return std::string_view::npos;
-  return end;
+  return number_token_rest(text, pos, end, value);
 }
 
 // Whether the identifier that ends at `pos` names a function: "(" follows it.

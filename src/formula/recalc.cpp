@@ -92,32 +92,29 @@ void evaluate_root(EvalContext& ctx, std::size_t root, std::vector<std::uint32_t
   }
 }
 
-// Evaluates the cells of `roots` and what they read, each formula after the formulas it
-// references; no other slot is pending. `row_order` says that the roots are every slot of the
-// sheet, in row order. The cells on a cycle, or reading one, are left to the explicit stack afterwards, in row
+// Evaluates the cells of `roots` (slots in order) and what they read, each formula after the
+// formulas it references; `pending` holds every slot not final, or is empty when any may be.
+// The cells on a cycle, or reading one, are left to the explicit stack afterwards, in row
 // order, where they give what recursion in row order gives. Answers whether there were any.
 template <class Roots>
-bool evaluate_in_order(EvalContext& ctx, const Roots& roots, bool row_order) {
+bool evaluate_in_order(EvalContext& ctx, const Roots& roots,
+                       std::span<const std::uint32_t> pending) {
+  DependencyWalk walk(ctx, pending, pending.empty());
   constexpr std::size_t kAhead = 16;  // inputs are scattered over the heap
   const std::size_t count = roots.size();
   // Literals read nothing: they are all read first, in one pass over the inputs in order, so
-  // that the formulas find the values they look up ready rather than parse them at random. The
-  // same pass finds the formulas, so that nothing reads every input again.
-  std::vector<std::uint32_t> formulas;
+  // that the formulas find the values they look up ready rather than parse them at random.
   for (std::size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(ctx.input(roots[i + kAhead]).data());
     const std::uint32_t slot = roots[i];
-    if (ctx.state(slot) == CellState::Done) continue;
-    if (ctx.is_formula(slot)) {
-      formulas.push_back(slot);
-    } else {
-      evaluate_slot(ctx, slot);
-    }
+    if (ctx.state(slot) != CellState::Done && !ctx.is_formula(slot)) evaluate_slot(ctx, slot);
   }
-  DependencyWalk walk(ctx, formulas, row_order);
-  for (std::size_t i = 0; i < formulas.size(); ++i) {
-    if (i + kAhead < formulas.size()) __builtin_prefetch(ctx.input(formulas[i + kAhead]).data());
-    const std::uint32_t slot = formulas[i];
+  // Only the formulas are left: their inputs alone are fetched ahead.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count && ctx.state(roots[i + kAhead]) != CellState::Done) {
+      __builtin_prefetch(ctx.input(roots[i + kAhead]).data());
+    }
+    const std::uint32_t slot = roots[i];
     if (ctx.state(slot) != CellState::Done) walk.from(slot);
   }
   std::vector<std::uint32_t> cyclic = walk.cyclic();
@@ -146,8 +143,8 @@ struct Job {
 void run_job(void* context) {
   Job& job = *static_cast<Job*>(context);
   job.cyclic = job.roots.empty()
-                   ? evaluate_in_order(*job.ctx, AllSlots{job.ctx->index().size()}, true)
-                   : evaluate_in_order(*job.ctx, job.roots, false);
+                   ? evaluate_in_order(*job.ctx, AllSlots{job.ctx->index().size()}, {})
+                   : evaluate_in_order(*job.ctx, job.roots, job.roots);
 }
 
 }  // namespace
