@@ -8,14 +8,17 @@
 #   Gnumeric in-process through GObject introspection from /usr/bin/python3.
 # Then one typed edit in the mixed sheet: ours from bench_refresh, HyperFormula's edit and read.
 # Each peer's recalculation is bounded by PEER_STEP_TIMEOUT seconds (default 90);
-# PEER_WORKLOADS picks some of the workloads. PEER_CPU=N runs every program measured here, ours
-# and the peers alike, on CPU N only: on a machine whose CPUs differ in speed (a virtual CPU that
-# shares its core with a busy neighbour), where each process lands would otherwise decide a pass.
+# PEER_WORKLOADS picks some of the workloads. PEER_RUNS=N (default 3) runs every program measured
+# here, ours and each peer alike, N times, each time in a process of its own, and keeps each
+# program's fastest run: on a machine whose CPUs differ in speed (a virtual CPU that shares its
+# core with a busy neighbour), where one process lands would otherwise decide a pass. PEER_CPU=N
+# runs every program on CPU N only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/bench/peers"
 bin="$root/build/bench/bench"
 limit=${PEER_STEP_TIMEOUT:-90}
+runs=${PEER_RUNS:-3}
 hf_version=3.5.0
 read -r -a workloads <<<"${PEER_WORKLOADS:-B1 B2 B4 B5 B6 B8}"
 declare -A benchmark=([B1]=B1_Chain [B2]=B2_RunningTotals [B4]=B4_ExactVlookup [B5]=B5_Sumifs
@@ -45,9 +48,13 @@ ended() {  # peer workload status note: the note when the step ran out of time (
   if [ "$3" -eq 124 ] || [ "$3" -eq 142 ]; then over "$1" "$2" "$4"; else over "$1" "$2" "failed (exit $3)"; fi
 }
 
-say "our figures (bench_recalc, bench_refresh)"
-"${pin[@]}" "$bin/bench_recalc" --benchmark_format=json --benchmark_out="$work/ours.json" \
-  --benchmark_filter="^BM_(${filter%|})\$" >/dev/null
+say "our figures (bench_recalc $runs times, bench_refresh)"
+ours=()
+for run in $(seq "$runs"); do
+  "${pin[@]}" "$bin/bench_recalc" --benchmark_format=json --benchmark_out="$work/ours.$run.json" \
+    --benchmark_filter="^BM_(${filter%|})\$" >/dev/null
+  ours+=("$work/ours.$run.json")
+done
 "${pin[@]}" "$bin/bench_refresh" --benchmark_format=json --benchmark_out="$work/refresh.json" \
   --benchmark_filter='^BM_TypedEditWithRefresh' >/dev/null
 
@@ -58,23 +65,29 @@ say "HyperFormula $hf_version"
 (cd "$work" && npm init -y >/dev/null &&
   npm install --no-audit --no-fund --silent "hyperformula@$hf_version" >/dev/null)
 cp "$here/hyperformula.js" "$work/"
-for w in "${workloads[@]}" edit; do
-  # Building a sheet takes the peer longer than computing it; the limit covers both here.
-  (cd "$work" && timeout "$((limit * 2))" "${pin[@]}" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
-    >>"$results" || ended HyperFormula "$w" $? "over $((limit * 2)) s with building"
+for run in $(seq "$runs"); do
+  for w in "${workloads[@]}" edit; do
+    # Building a sheet takes the peer longer than computing it; the limit covers both here.
+    (cd "$work" && timeout "$((limit * 2))" "${pin[@]}" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
+      >>"$results" || ended HyperFormula "$w" $? "over $((limit * 2)) s with building"
+  done
 done
 
-for threaded in 0 1; do
-  say "LibreOffice, threaded=$threaded"
-  (cd "$here" && timeout "$((limit * 10))" "${pin[@]}" "$python" libreoffice.py "$work" "$threaded" "$limit" \
-    "${workloads[@]}") >>"$results" || say "LibreOffice stopped early"
+for run in $(seq "$runs"); do
+  for threaded in 0 1; do
+    say "LibreOffice, threaded=$threaded, run $run"
+    (cd "$here" && timeout "$((limit * 10))" "${pin[@]}" "$python" libreoffice.py "$work" "$threaded" "$limit" \
+      "${workloads[@]}") >>"$results" || say "LibreOffice stopped early"
+  done
 done
 
-for w in "${workloads[@]}"; do
-  say "Gnumeric $w"
-  (cd "$here" && timeout "$((limit * 3))" "${pin[@]}" "$python" gnumeric.py "$work" "$w" "$limit") \
-    >>"$results" || ended Gnumeric "$w" $? "over $limit s"
+for run in $(seq "$runs"); do
+  for w in "${workloads[@]}"; do
+    say "Gnumeric $w, run $run"
+    (cd "$here" && timeout "$((limit * 3))" "${pin[@]}" "$python" gnumeric.py "$work" "$w" "$limit") \
+      >>"$results" || ended Gnumeric "$w" $? "over $limit s"
+  done
 done
 
-"$python" "$here/table.py" "$work/ours.json" "$work/refresh.json" "$results" \
-  "$(dpkg-query -W -f='${Version}' gnumeric)"
+"$python" "$here/table.py" "$work/refresh.json" "$results" \
+  "$(dpkg-query -W -f='${Version}' gnumeric)" "${ours[@]}"

@@ -1,8 +1,9 @@
 """Prints the recalculation comparison: one row per workload with our time, each peer's and the
 ratio of the best peer (LibreOffice on one thread, Gnumeric, HyperFormula) to ours, then what
-the cell-by-cell checks found and the one-edit workload.
+the cell-by-cell checks found and the one-edit workload. Where a program ran several times, its
+fastest run counts: ours across the bench_recalc files, a peer's across its result lines.
 
-usage: table.py <bench_recalc json> <bench_refresh json> <peer results jsonl> <gnumeric version>
+usage: table.py <bench_refresh json> <peer results jsonl> <gnumeric version> <bench_recalc json>...
 """
 
 import json
@@ -39,20 +40,33 @@ def shown(ms):
     return f"{ms / 1000:.2f} s" if ms >= 1000 else f"{ms:.1f} ms"
 
 
-def main(ours_file, refresh_file, results_file, gnumeric_version):
+def faster(r, other):
+    """Whether result line r beats `other` for one peer and workload: a time beats none, a
+    shorter time a longer one, and for the edit workload the lower median."""
+    if other is None:
+        return True
+    key = "p50_ms" if r["workload"] == "edit" else "ms"
+    if r.get(key) is None:
+        return False
+    return other.get(key) is None or r[key] < other[key]
+
+
+def main(refresh_file, results_file, gnumeric_version, *ours_files):
     ours, ours_errors = {}, {}
-    for b in json.load(open(ours_file))["benchmarks"]:
-        if b.get("error_occurred"):
-            ours_errors[b["name"]] = b.get("error_message", "failed")
-        else:
-            ours[b["name"]] = milliseconds(b)
+    for ours_file in ours_files:
+        for b in json.load(open(ours_file))["benchmarks"]:
+            if b.get("error_occurred"):
+                ours_errors[b["name"]] = b.get("error_message", "failed")
+            elif b["name"] not in ours or milliseconds(b) < ours[b["name"]]:
+                ours[b["name"]] = milliseconds(b)
     peers = {}
     versions = {}
     for line in open(results_file):
         line = line.strip()
         if line.startswith("{"):
             r = json.loads(line)
-            peers[(r["peer"], r["workload"])] = r
+            if faster(r, peers.get((r["peer"], r["workload"]))):
+                peers[(r["peer"], r["workload"])] = r
             if r.get("version"):
                 versions[r["peer"]] = r["version"]
     versions["Gnumeric"] = gnumeric_version
@@ -152,4 +166,4 @@ def main(ours_file, refresh_file, results_file, gnumeric_version):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:5])
+    main(*sys.argv[1:])
