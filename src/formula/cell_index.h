@@ -50,8 +50,8 @@ class CellIndex {
   std::size_t slot_in_row_after(std::size_t slot, std::uint32_t col, std::uint32_t within) const {
     const std::uint64_t key = row_major_key(col, row_major_key_row(row_keys_[slot]));
     const auto first = row_keys_.begin() + static_cast<std::ptrdiff_t>(slot);
-    const auto last = row_keys_.begin() + static_cast<std::ptrdiff_t>(
-                                              std::min(row_keys_.size(), slot + within + 1));
+    const auto last = row_keys_.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(row_keys_.size(), slot + within + 1));
     const auto it = std::lower_bound(first, last, key);
     return it != last && *it == key ? static_cast<std::size_t>(it - row_keys_.begin()) : kNoSlot;
   }

@@ -13,16 +13,16 @@ namespace quillo {
 
 namespace {
 
-// A key is a list of records, each led by its kind: a run of bytes that stand for themselves
-// (with its length), a reference (its "$" flags and its offsets or fixed column and row), or a
-// number. Runs carry their length so that a text is matched against a key run by run, each run
-// compared whole; the kind bytes never stand for themselves outside string literals.
-constexpr char kRunRecord = '\x00';
-constexpr char kReferenceMark = '\x01';
-constexpr char kNumberMark = '\x02';
+// A key is a list of records, each led by its kind: a run of bytes that stand for themselves,
+// with its length; a reference, with its "$" flags and its offsets or fixed column and row; or
+// a number. Runs carry their length, so a run may hold any byte, and a text is matched against
+// a key run by run, each run compared whole.
+constexpr char kRunKind = '\x00';
+constexpr char kReferenceKind = '\x01';
+constexpr char kNumberKind = '\x02';
 constexpr std::size_t kRunHeader = 3;  // the kind and a 16-bit length
 constexpr std::size_t kLongestRun = 0xFFFF;
-constexpr std::size_t kReferenceRecord = 10;
+constexpr std::size_t kReferenceSize = 10;
 
 // The value of a number as the tokenizer reads it; short runs of digits are exact as they are.
 // An out parameter rather than an optional: the optional's halves, stored apart and read back
@@ -126,8 +126,8 @@ constexpr auto kPlainBytes = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c) {
     const char b = static_cast<char>(c);
-    table[c] = !(b == '"' || is_ascii_digit(b) || b == '.' || is_ascii_letter(b) || b == '$' ||
-                 b == '_');
+    table[c] =
+        !(b == '"' || is_ascii_digit(b) || b == '.' || is_ascii_letter(b) || b == '$' || b == '_');
   }
   return table;
 }();
@@ -139,7 +139,7 @@ class KeyWriter {
   explicit KeyWriter(char* out) : out_(out) {}
   void put(char c) {
     if (run_ == nullptr) {
-      *out_++ = kRunRecord;
+      *out_++ = kRunKind;
       run_ = out_;
       out_ += 2;
     }
@@ -151,11 +151,11 @@ class KeyWriter {
   }
   void put_number() {
     close_run();
-    *out_++ = kNumberMark;
+    *out_++ = kNumberKind;
   }
   void put_reference(char flags, std::uint32_t col, std::uint32_t row) {
     close_run();
-    *out_++ = kReferenceMark;
+    *out_++ = kReferenceKind;
     *out_++ = flags;
     std::memcpy(out_, &col, 4);
     std::memcpy(out_ + 4, &row, 4);
@@ -332,7 +332,7 @@ bool has_shape_key(std::string_view text, CellCoord origin, std::string_view key
   const char* const end = at + key.size();
   while (at != end) {
     const char record = *at;
-    if (record == kRunRecord) {
+    if (record == kRunKind) {
       if (end - at < static_cast<std::ptrdiff_t>(kRunHeader)) return false;
       std::uint16_t length;
       std::memcpy(&length, at + 1, 2);
@@ -346,7 +346,7 @@ bool has_shape_key(std::string_view text, CellCoord origin, std::string_view key
     }
     if (pos == n) return false;
     const char c = text[pos];
-    if (record == kNumberMark) {
+    if (record == kNumberKind) {
       if (!is_ascii_digit(c) && c != '.') return false;
       double value;
       pos = number_token(text, pos, value);
@@ -355,7 +355,7 @@ bool has_shape_key(std::string_view text, CellCoord origin, std::string_view key
       ++at;
       continue;
     }
-    if (record != kReferenceMark || end - at < static_cast<std::ptrdiff_t>(kReferenceRecord) ||
+    if (record != kReferenceKind || end - at < static_cast<std::ptrdiff_t>(kReferenceSize) ||
         !(is_ascii_letter(c) || c == '$' || c == '_')) {
       return false;
     }
@@ -368,7 +368,7 @@ bool has_shape_key(std::string_view text, CellCoord origin, std::string_view key
     std::memcpy(&col, at + 2, 4);
     std::memcpy(&row, at + 6, 4);
     if (at[1] != wanted.flags || col != wanted.col || row != wanted.row) return false;
-    at += kReferenceRecord;
+    at += kReferenceSize;
   }
   return pos == n;
 }

@@ -14,9 +14,9 @@
 namespace quillo {
 
 // Writes the shape of `text` (behind its "=") at `origin` into `key` and appends the values of
-// its numbers, in the order written, to `constants`; false when the text has bytes that a shape
-// could not tell apart from a reference or a number that does not read, and must be parsed on
-// its own (`constants` may then hold some of its numbers).
+// its numbers, in the order written, to `constants`; false when the text has a string without
+// its closing quote, a number that does not read or a reference written in a form the shape
+// does not read, and must be parsed on its own (`constants` may then hold some of its numbers).
 bool formula_shape_key(std::string_view text, CellCoord origin, std::string& key,
                        std::vector<double>& constants);
 

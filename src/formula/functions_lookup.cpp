@@ -170,7 +170,9 @@ CellValue lookup_in_table(EvalContext& ctx, ArgList args, bool vertical) {
   const auto at = static_cast<std::uint32_t>(found.position);
   if (!vertical) return evaluate_cell(ctx, table->c0 + at, table->r0 + offset);
   // The answer lies in the found cell's row: found from that cell, not searched for again.
-  if (found.slot == CellIndex::kNoSlot) return evaluate_cell(ctx, table->c0 + offset, table->r0 + at);
+  if (found.slot == CellIndex::kNoSlot) {
+    return evaluate_cell(ctx, table->c0 + offset, table->r0 + at);
+  }
   const std::size_t slot = ctx.index().slot_in_row_after(found.slot, table->c0 + offset, offset);
   return slot == CellIndex::kNoSlot ? CellValue() : evaluate_slot(ctx, slot);
 }

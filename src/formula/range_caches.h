@@ -69,7 +69,8 @@ class ExactIndex {
  public:
   // Room for `cells` adds without growing.
   void reserve(std::size_t cells);
-  // The stored cell at `position` along the line (below 2^32, as every line is), in `slot`.
+  // The stored cell at `position` along the line, in `slot`; both are below 2^32, as every
+  // line's length and every sheet's count of stored cells is.
   void add(std::uint64_t position, std::size_t slot, const CellValue& value);
   // A stored cell of the line; kNotFound for its position when there is none. Plain numbers,
   // not an optional, whose flag byte is stored and read back whole, which stalls.
@@ -82,9 +83,8 @@ class ExactIndex {
   // an empty cell.
   Cell find(const CellValue& key) const {
     // The usual case, a number against a line without texts, without the frame of the rest.
-    const std::uint64_t found = key.is_number() && texts_no_number_.empty()
-                                    ? find_number(key.as_number())
-                                    : find_any(key);
+    const std::uint64_t found =
+        key.is_number() && texts_no_number_.empty() ? find_number(key.as_number()) : find_any(key);
     if (found == kNotFound) return {kNotFound, SIZE_MAX};
     return {found >> 32, static_cast<std::size_t>(found & 0xFFFFFFFFu)};
   }

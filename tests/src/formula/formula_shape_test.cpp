@@ -27,11 +27,13 @@ Shape shape_of(std::string_view text, CellCoord origin) {
 // variant that differs in one fragment, at another row) and against its own key elsewhere.
 TEST(FormulaShape, MatchingAKeyAgreesWithWritingOne) {
   const std::vector<std::string> fragments = {
-      "A1",    "$A$1",  "A$1",  "$A1",  "B2",     "b2",     "XFD1",   "XFE1",    "ABCD1",
-      "A0",    "SUM",   "sum",  "LOG10", "FALSE", "_x",     "A1.B",   "(",       ")",
-      ",",     ";",     " ",    "\t",   "+",      "-",      "&",      ":",       "1",
-      "15",    "1.5",   ".5",   "1e3",  "2E+1",   "1e",     "1.2.3",  "007",     "\"x\"",
-      "\"A1\"", "\"\"\"\"", "\"", "\x01", "\x02",  std::string(1, '\0'), "\xc2\xa0", "%",
+      "A1",       "$A$1",   "A$1",      "$A1",  "B2",   "b2",    "XFD1",
+      "XFE1",     "ABCD1",  "A0",       "SUM",  "sum",  "LOG10", "FALSE",
+      "_x",       "A1.B",   "(",        ")",    ",",    ";",     " ",
+      "\t",       "+",      "-",        "&",    ":",    "1",     "15",
+      "1.5",      ".5",     "1e3",      "2E+1", "1e",   "1.2.3", "007",
+      "\"x\"",    "\"A1\"", "\"\"\"\"", "\"",   "\x01", "\x02",  std::string(1, '\0'),
+      "\xc2\xa0", "%",
   };
   std::mt19937 random(7);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -44,11 +46,13 @@ TEST(FormulaShape, MatchingAKeyAgreesWithWritingOne) {
     std::string a, b;
     for (const std::size_t part : parts) a += fragments[part];
     for (const std::size_t part : variant) b += fragments[part];
-    const CellCoord origin{static_cast<std::uint32_t>(pick(4)), static_cast<std::uint32_t>(pick(4))};
+    const CellCoord origin{static_cast<std::uint32_t>(pick(4)),
+                           static_cast<std::uint32_t>(pick(4))};
     const CellCoord below{origin.col, origin.row + 1};
     const Shape key = shape_of(a, origin);
     if (!key.shaped) continue;
-    for (const auto& [text, at] : {std::pair{b, below}, std::pair{a, below}, std::pair{b, origin}}) {
+    for (const auto& [text, at] :
+         {std::pair{b, below}, std::pair{a, below}, std::pair{b, origin}}) {
       SCOPED_TRACE(testing::Message() << "key of \"" << a << "\", text \"" << text << "\"");
       const Shape own = shape_of(text, at);
       std::vector<double> numbers;
