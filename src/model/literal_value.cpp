@@ -36,6 +36,31 @@ bool read_plain_digits(std::string_view raw, double& value) {
   return true;
 }
 
+// A text that starts with an ASCII letter and an ASCII byte that no number and no boolean
+// starts with ("inf", "infinity", "nan", "true", "false", in any case): the commonest texts,
+// told apart without trimming or reading them as numbers. A second byte past ASCII could
+// upper-case into a boolean, so it is left to the full reading.
+bool is_plain_word(std::string_view raw) {
+  if (raw.empty()) return false;
+  const char first = static_cast<char>(raw[0] | 0x20);
+  if (first < 'a' || first > 'z') return false;
+  if (raw.size() == 1) return true;
+  if (static_cast<unsigned char>(raw[1]) >= 0x80) return false;
+  const char second = static_cast<char>(raw[1] | 0x20);
+  switch (first) {
+    case 'i':
+      return second != 'n';
+    case 'n':
+      return second != 'a';
+    case 't':
+      return second != 'r';
+    case 'f':
+      return second != 'a';
+    default:
+      return true;
+  }
+}
+
 bool is_quoted_text(std::string_view raw) {
   return raw.size() > 1 && raw.front() == '\'';
 }
@@ -44,6 +69,7 @@ bool is_quoted_text(std::string_view raw) {
 
 CellValue literal_cell_value(std::string_view raw) {
   if (double x; read_plain_digits(raw, x)) return CellValue::number(x);
+  if (is_plain_word(raw)) return CellValue::text(raw);
   if (is_quoted_text(raw)) return CellValue::text(raw.substr(1));
   const std::string_view trimmed = trim_white_space(raw);
   if (trimmed.empty()) return {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace quillo {
@@ -27,6 +28,35 @@ TEST(LiteralValue, QuotedInputIsTheTextAfterTheApostrophe) {
       {"''x", CellValue::text("'x")},
       {"' ", CellValue::text(" ")},
       {"'", CellValue::text("'")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(literal_cell_value(c.raw), c.value) << c.raw;
+}
+
+// Texts that start with a letter are texts, but for the words that spell a number or a
+// boolean, in any case, with spaces or a percent sign around them.
+TEST(LiteralValue, WordsAreTextsButForNumbersAndBooleans) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* raw;
+    CellValue value;
+  } cases[] = {
+      {"item 5", CellValue::text("item 5")},
+      {"x", CellValue::text("x")},
+      {"i", CellValue::text("i")},
+      {"nab", CellValue::text("nab")},
+      {"tr", CellValue::text("tr")},
+      {"fa", CellValue::text("fa")},
+      {"t ", CellValue::text("t ")},
+      {"Ab1", CellValue::text("Ab1")},
+      {"e5", CellValue::text("e5")},
+      {"Inf", CellValue::number(inf)},
+      {"INFINITY ", CellValue::number(inf)},
+      {"inf %", CellValue::number(inf)},
+      {"NaN", CellValue::number(std::numeric_limits<double>::quiet_NaN())},
+      {"tRuE", CellValue::boolean(true)},
+      {"true ", CellValue::boolean(true)},
+      {"FALSE", CellValue::boolean(false)},
+      {"fal\xc5\xbf" "e", CellValue::boolean(false)},  // long s upper-cases to S
   };
   for (const auto& c : cases) EXPECT_EQ(literal_cell_value(c.raw), c.value) << c.raw;
 }
