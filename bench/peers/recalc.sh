@@ -9,10 +9,10 @@
 # Then one typed edit in the mixed sheet: ours from bench_refresh, HyperFormula's edit and read.
 # Each peer's recalculation is bounded by PEER_STEP_TIMEOUT seconds (default 90);
 # PEER_WORKLOADS picks some of the workloads. PEER_RUNS=N (default 3) runs every program measured
-# here, ours and each peer alike, N times, each time in a process of its own, and keeps each
-# program's fastest run: on a machine whose CPUs differ in speed (a virtual CPU that shares its
-# core with a busy neighbour), where one process lands would otherwise decide a pass. PEER_CPU=N
-# runs every program on CPU N only.
+# here, ours and each peer alike, N times, in N rounds of one run of each, each run in a process
+# of its own, and keeps each program's fastest run: on a machine whose CPUs differ in speed (a
+# virtual CPU that shares its core with a busy neighbour), where one process lands would
+# otherwise decide a pass. PEER_CPU=N runs every program on CPU N only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/bench/peers"
@@ -48,16 +48,6 @@ ended() {  # peer workload status note: the note when the step ran out of time (
   if [ "$3" -eq 124 ] || [ "$3" -eq 142 ]; then over "$1" "$2" "$4"; else over "$1" "$2" "failed (exit $3)"; fi
 }
 
-say "our figures (bench_recalc $runs times, bench_refresh)"
-ours=()
-for run in $(seq "$runs"); do
-  "${pin[@]}" "$bin/bench_recalc" --benchmark_format=json --benchmark_out="$work/ours.$run.json" \
-    --benchmark_filter="^BM_(${filter%|})\$" >/dev/null
-  ours+=("$work/ours.$run.json")
-done
-"${pin[@]}" "$bin/bench_refresh" --benchmark_format=json --benchmark_out="$work/refresh.json" \
-  --benchmark_filter='^BM_TypedEditWithRefresh' >/dev/null
-
 say "writing the sheets"
 "$bin/peer_sheets" "$work" "${workloads[@]}" edits
 
@@ -65,25 +55,35 @@ say "HyperFormula $hf_version"
 (cd "$work" && npm init -y >/dev/null &&
   npm install --no-audit --no-fund --silent "hyperformula@$hf_version" >/dev/null)
 cp "$here/hyperformula.js" "$work/"
+
+# Each round runs every program once, so that each program's runs lie minutes apart: a slow
+# CPU stays slow for a while, and runs back to back would all meet it.
+ours=()
 for run in $(seq "$runs"); do
+  say "round $run of $runs: ours"
+  "${pin[@]}" "$bin/bench_recalc" --benchmark_format=json --benchmark_out="$work/ours.$run.json" \
+    --benchmark_filter="^BM_(${filter%|})\$" >/dev/null
+  ours+=("$work/ours.$run.json")
+  if [ "$run" -eq 1 ]; then
+    "${pin[@]}" "$bin/bench_refresh" --benchmark_format=json --benchmark_out="$work/refresh.json" \
+      --benchmark_filter='^BM_TypedEditWithRefresh' >/dev/null
+  fi
+
+  say "round $run of $runs: HyperFormula"
   for w in "${workloads[@]}" edit; do
     # Building a sheet takes the peer longer than computing it; the limit covers both here.
     (cd "$work" && timeout "$((limit * 2))" "${pin[@]}" node --max-old-space-size=8192 hyperformula.js "$work" "$w") \
       >>"$results" || ended HyperFormula "$w" $? "over $((limit * 2)) s with building"
   done
-done
 
-for run in $(seq "$runs"); do
   for threaded in 0 1; do
-    say "LibreOffice, threaded=$threaded, run $run"
+    say "round $run of $runs: LibreOffice, threaded=$threaded"
     (cd "$here" && timeout "$((limit * 10))" "${pin[@]}" "$python" libreoffice.py "$work" "$threaded" "$limit" \
       "${workloads[@]}") >>"$results" || say "LibreOffice stopped early"
   done
-done
 
-for run in $(seq "$runs"); do
   for w in "${workloads[@]}"; do
-    say "Gnumeric $w, run $run"
+    say "round $run of $runs: Gnumeric $w"
     (cd "$here" && timeout "$((limit * 3))" "${pin[@]}" "$python" gnumeric.py "$work" "$w" "$limit") \
       >>"$results" || ended Gnumeric "$w" $? "over $limit s"
   done
