@@ -231,8 +231,8 @@ const CellValue& evaluate_unfinished_slot(EvalContext& ctx, std::size_t slot) {
     ctx.value(slot) = std::move(result);
   } else {
     // Made in place: a value moved in from a temporary would be read back whole right after
-    // its halves were stored, which stalls.
-    // Emptied first, so that a failed allocation leaves an empty value behind.
+    // its halves were stored, which stalls. Emptied first, so that a failed allocation leaves
+    // an empty value behind.
     CellValue& value = ctx.value(slot);
     value = CellValue();
     new (&value) CellValue(parse_literal_value(raw));

@@ -22,11 +22,11 @@ const char* formula_error_name(FormulaError kind) {
 }
 
 CellValue CellValue::text(std::string_view s) {
-  if (s.size() <= kInlineText) {
+  const std::size_t size = s.size();
+  if (size <= kInlineText) {
     // Read in whole words, overlapping, rather than copied byte-wise into words read back at
     // once: that would stall the store of every short text.
     const char* p = s.data();
-    const std::size_t size = s.size();
     std::uint64_t low = 0, high = 0;
     if (size >= 8) {
       std::memcpy(&low, p, 8);
@@ -47,7 +47,6 @@ CellValue CellValue::text(std::string_view s) {
     }
     return {low, high | tag(Kind::Text, size)};
   }
-  const std::size_t size = s.size();
   char* block = static_cast<char*>(::operator new(sizeof size + size));
   std::memcpy(block, &size, sizeof size);
   std::memcpy(block + sizeof size, s.data(), size);
