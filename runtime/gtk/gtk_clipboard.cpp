@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "runtime/gtk/gtk_text_content.h"
+
 namespace zarn::ui::host {
 namespace {
 
@@ -99,7 +101,9 @@ std::optional<std::string> local_text(GdkClipboard* clipboard) {
 }  // namespace
 
 bool GdkTextClipboard::set_text(std::string_view text) {
-  gdk_clipboard_set_text(clipboard_, std::string(text).c_str());
+  GdkContentProvider* content = text_content_new(std::string(text));
+  gdk_clipboard_set_content(clipboard_, content);
+  g_object_unref(content);
   return true;
 }
 

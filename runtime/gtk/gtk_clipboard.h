@@ -1,5 +1,6 @@
 #pragma once
-// The system clipboard behind the toolkit's clipboard interface. Copying is synchronous. A read
+// The system clipboard behind the toolkit's clipboard interface. Copying is synchronous; another
+// program's reads of our copy are served in the main loop without stopping it. A read
 // of text another program owns is asynchronous and has no time limit: its answer arrives in
 // the main loop whenever the owner has sent everything, and dropping the read cancels it.
 
