@@ -111,6 +111,16 @@ std::optional<std::string> translate(std::string_view formula, Dialect dialect) 
   return out;
 }
 
+// The text inside the brackets that open at `pos` ("Sheet2.A1" of "[Sheet2.A1]"), with `pos`
+// moved past them.
+std::string_view inside_brackets(std::string_view formula, std::size_t& pos) {
+  const std::size_t end = skip_quoted_text(formula, pos);
+  std::string_view inside = formula.substr(pos + 1, end - pos - 1);
+  if (inside.ends_with(']')) inside.remove_suffix(1);
+  pos = end;
+  return inside;
+}
+
 // "Sheet2.A1:.$B$2" gives "A1:$B$2": each part keeps what follows its last ".".
 void append_bracketed_reference(std::string& out, std::string_view inside) {
   while (true) {
@@ -122,6 +132,15 @@ void append_bracketed_reference(std::string& out, std::string_view inside) {
     out += ':';
     inside.remove_prefix(colon + 1);
   }
+}
+
+// A file's formula without the white space around it and its namespace prefix, if any.
+std::string_view without_namespace(std::string_view formula) {
+  formula = trim_white_space(formula);
+  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
+    if (formula.starts_with(prefix)) return formula.substr(prefix.size());
+  }
+  return formula;
 }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
@@ -188,9 +207,7 @@ bool formula_refers_to_other_sheet(std::string_view formula, std::string_view ow
       pos = skip_quoted_text(formula, pos);
     } else if (c == '[') {
       // ODS: each part of "[$Other.A1:.B2]" names its sheet before its last ".".
-      const auto close = formula.find(']', pos + 1);
-      const std::size_t end = close == std::string_view::npos ? formula.size() : close;
-      std::string_view inside = formula.substr(pos + 1, end - pos - 1);
+      std::string_view inside = inside_brackets(formula, pos);
       while (true) {
         const auto colon = inside.find(':');
         const auto part = inside.substr(0, colon);
@@ -201,7 +218,6 @@ bool formula_refers_to_other_sheet(std::string_view formula, std::string_view ow
         if (colon == std::string_view::npos) break;
         inside.remove_prefix(colon + 1);
       }
-      pos = close == std::string_view::npos ? end : end + 1;
     } else if (c == '!') {
       // XLSX: "Other!A1", "'Loan Data'!$F$22".
       if (names_other_sheet(sheet_before_bang(formula, pos), own_sheet)) return true;
@@ -220,13 +236,7 @@ bool engine_holds_formula(std::string_view formula) {
 }
 
 std::string formula_as_text(std::string_view formula) {
-  formula = trim_white_space(formula);
-  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
-    if (formula.starts_with(prefix)) {
-      formula.remove_prefix(prefix.size());
-      break;
-    }
-  }
+  formula = without_namespace(formula);
   if (formula.starts_with('=')) return std::string(formula);
   return "=" + std::string(formula);
 }
@@ -240,13 +250,7 @@ std::optional<std::string> ooxml_from_formula(std::string_view formula) {
 }
 
 std::string formula_from_file(std::string_view formula) {
-  formula = trim_white_space(formula);
-  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
-    if (formula.starts_with(prefix)) {
-      formula.remove_prefix(prefix.size());
-      break;
-    }
-  }
+  formula = without_namespace(formula);
   if (formula.starts_with('=')) formula.remove_prefix(1);
   std::string out = "=";
   out.reserve(formula.size() + 1);
@@ -259,10 +263,7 @@ std::string formula_from_file(std::string_view formula) {
       out.append(formula.substr(pos, end - pos));
       pos = end;
     } else if (c == '[') {
-      const auto close = formula.find(']', pos + 1);
-      const std::size_t end = close == std::string_view::npos ? formula.size() : close;
-      append_bracketed_reference(out, formula.substr(pos + 1, end - pos - 1));
-      pos = close == std::string_view::npos ? end : end + 1;
+      append_bracketed_reference(out, inside_brackets(formula, pos));
     } else if (c == ';') {
       out += ',';
       ++pos;

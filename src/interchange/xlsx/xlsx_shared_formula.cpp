@@ -67,17 +67,9 @@ std::string shift_shared_formula(std::string_view formula, std::int64_t dc, std:
   std::size_t pos = 0;
   while (pos < formula.size()) {
     const char c = formula[pos];
-    if (c == '"' || c == '\'') {
-      // Literals and quoted sheet names are copied whole.
+    if (c == '"' || c == '\'' || c == '[') {
+      // Literals, quoted sheet names and structured references are copied whole.
       const std::size_t stop = skip_quoted_text(formula, pos);
-      out.append(formula.substr(pos, stop - pos));
-      pos = stop;
-      continue;
-    }
-    if (c == '[') {
-      // So are structured references.
-      const auto end = formula.find(']', pos + 1);
-      const std::size_t stop = end == std::string_view::npos ? formula.size() : end + 1;
       out.append(formula.substr(pos, stop - pos));
       pos = stop;
       continue;
