@@ -13,7 +13,7 @@
 namespace quillo {
 
 // Which arguments a function reads as ranges. A range anywhere else stands where one value is
-// needed, and evaluates to "#VALUE!".
+// needed, and reads as "#VALUE!".
 enum class RangeArguments : std::uint8_t {
   None,
   All,            // SUM(A1:A3, C1:C3)
