@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "formula/quoted_text.h"
 #include "formula/tokenizer.h"
 #include "model/cell_address.h"
 #include "model/number_text.h"

@@ -59,6 +59,28 @@ class FunctionIndex {
 
 }  // namespace
 
+bool takes_range(const FunctionEntry& entry, std::size_t index) {
+  switch (entry.ranges) {
+    case RangeArguments::None:
+      return false;
+    case RangeArguments::All:
+      return true;
+    case RangeArguments::First:
+      return index == 0;
+    case RangeArguments::Second:
+      return index == 1;
+    case RangeArguments::FirstAndThird:
+      return index == 0 || index == 2;
+    case RangeArguments::FromThird:
+      return index >= 2;
+    case RangeArguments::Even:
+      return index % 2 == 0;
+    case RangeArguments::FirstAndOdd:
+      return index == 0 || index % 2 == 1;
+  }
+  return false;
+}
+
 const FunctionEntry* find_function(std::string_view name) {
   static const FunctionIndex kIndex;
   return kIndex.find(name);

@@ -323,21 +323,21 @@ CellValue fn_averageifs(EvalContext& ctx, ArgList args) {
 }
 
 constexpr FunctionEntry kAggregateFunctions[] = {
-    {"SUM", fn_sum},
-    {"PRODUCT", fn_product},
-    {"AVERAGE", fn_average},
-    {"MEDIAN", fn_median},
-    {"MIN", fn_extreme<false>},
-    {"MAX", fn_extreme<true>},
-    {"COUNT", fn_count<CountKind::Numbers>},
-    {"COUNTA", fn_count<CountKind::NonEmpty>},
-    {"COUNTBLANK", fn_count<CountKind::Blank>},
-    {"SUMIF", fn_sumif},
-    {"COUNTIF", fn_countif},
-    {"AVERAGEIF", fn_averageif},
-    {"COUNTIFS", fn_countifs},
-    {"SUMIFS", fn_sumifs},
-    {"AVERAGEIFS", fn_averageifs},
+    {"SUM", fn_sum, RangeArguments::All},
+    {"PRODUCT", fn_product, RangeArguments::All},
+    {"AVERAGE", fn_average, RangeArguments::All},
+    {"MEDIAN", fn_median, RangeArguments::All},
+    {"MIN", fn_extreme<false>, RangeArguments::All},
+    {"MAX", fn_extreme<true>, RangeArguments::All},
+    {"COUNT", fn_count<CountKind::Numbers>, RangeArguments::All},
+    {"COUNTA", fn_count<CountKind::NonEmpty>, RangeArguments::All},
+    {"COUNTBLANK", fn_count<CountKind::Blank>, RangeArguments::All},
+    {"SUMIF", fn_sumif, RangeArguments::FirstAndThird},
+    {"COUNTIF", fn_countif, RangeArguments::FirstAndThird},
+    {"AVERAGEIF", fn_averageif, RangeArguments::FirstAndThird},
+    {"COUNTIFS", fn_countifs, RangeArguments::Even},
+    {"SUMIFS", fn_sumifs, RangeArguments::FirstAndOdd},
+    {"AVERAGEIFS", fn_averageifs, RangeArguments::FirstAndOdd},
 };
 
 }  // namespace

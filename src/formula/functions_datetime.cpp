@@ -110,8 +110,8 @@ CellValue fn_weekday(EvalContext& ctx, ArgList args) {
 constexpr FunctionEntry kDateTimeFunctions[] = {
     {"DATE", fn_date},
     {"TIME", fn_time},
-    {"TODAY", fn_today, true},
-    {"NOW", fn_now, true},
+    {"TODAY", fn_today, RangeArguments::None, true},
+    {"NOW", fn_now, RangeArguments::None, true},
     {"YEAR", fn_part<Part::Year>},
     {"MONTH", fn_part<Part::Month>},
     {"DAY", fn_part<Part::Day>},

@@ -89,9 +89,9 @@ constexpr FunctionEntry kLogicalFunctions[] = {
     {"SWITCH", fn_switch},
     {"TRUE", fn_true},
     {"FALSE", fn_false},
-    {"AND", fn_combine<Combine::And>},
-    {"OR", fn_combine<Combine::Or>},
-    {"XOR", fn_combine<Combine::Xor>},
+    {"AND", fn_combine<Combine::And>, RangeArguments::All},
+    {"OR", fn_combine<Combine::Or>, RangeArguments::All},
+    {"XOR", fn_combine<Combine::Xor>, RangeArguments::All},
     {"NOT", fn_not},
 };
 

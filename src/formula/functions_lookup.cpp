@@ -239,8 +239,11 @@ CellValue fn_choose(EvalContext& ctx, ArgList args) {
 }
 
 constexpr FunctionEntry kLookupFunctions[] = {
-    {"VLOOKUP", fn_vlookup}, {"HLOOKUP", fn_hlookup}, {"INDEX", fn_index},
-    {"MATCH", fn_match},     {"CHOOSE", fn_choose},
+    {"VLOOKUP", fn_vlookup, RangeArguments::Second},
+    {"HLOOKUP", fn_hlookup, RangeArguments::Second},
+    {"INDEX", fn_index, RangeArguments::First},
+    {"MATCH", fn_match, RangeArguments::Second},
+    {"CHOOSE", fn_choose},
 };
 
 }  // namespace

@@ -338,8 +338,8 @@ constexpr FunctionEntry kTextFunctions[] = {
     {"LEFT", fn_left_right<false>},
     {"RIGHT", fn_left_right<true>},
     {"MID", fn_mid},
-    {"CONCAT", fn_concat},
-    {"CONCATENATE", fn_concat},
+    {"CONCAT", fn_concat, RangeArguments::All},
+    {"CONCATENATE", fn_concat, RangeArguments::All},
     {"SUBSTITUTE", fn_substitute},
     {"REPLACE", fn_replace},
     {"FIND", fn_find<false>},
@@ -349,7 +349,7 @@ constexpr FunctionEntry kTextFunctions[] = {
     {"EXACT", fn_exact},
     {"CHAR", fn_char},
     {"CODE", fn_code},
-    {"TEXTJOIN", fn_textjoin},
+    {"TEXTJOIN", fn_textjoin, RangeArguments::FromThird},
     {"TEXT", fn_text},
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "formula/quoted_text.h"
 #include "formula/tokenizer.h"
 #include "model/number_text.h"
 #include "runtime/text/utf8.h"
@@ -35,8 +36,7 @@ std::optional<Word> next_candidate(std::string_view text, std::size_t& pos) {
   while (pos < text.size()) {
     const char c = text[pos];
     if (c == '"') {
-      const std::size_t close = scan_to_closing_quote(text, pos + 1);
-      pos = close == text.size() ? close : close + 1;
+      pos = skip_quoted_text(text, pos);
       continue;
     }
     if (c != '$' && !is_ascii_letter(c)) {
@@ -167,6 +167,32 @@ std::string rewrite_for(std::string_view input, Axis axis, bool insert, std::uin
 
 }  // namespace
 
+std::optional<ReferenceWords> next_formula_reference(std::string_view formula, std::size_t& pos) {
+  while (const auto word = next_candidate(formula, pos)) {
+    ReferenceWords found;
+    found.first = formula.substr(word->begin, word->end - word->begin);
+    const auto first = parse_cell_reference(found.first);
+    if (!first) continue;
+    found.begin = word->begin;
+    found.end = word->end;
+    found.first_cell = found.second_cell = *first;
+    const std::size_t colon = skip_whitespace(formula, word->end);
+    if (colon < formula.size() && formula[colon] == ':') {
+      const std::size_t second_begin = skip_whitespace(formula, colon + 1);
+      const std::size_t second_end = scan_reference_chars(formula, second_begin);
+      const std::string_view second = formula.substr(second_begin, second_end - second_begin);
+      if (const auto cell = second.empty() ? std::nullopt : parse_cell_reference(second)) {
+        found.second = second;
+        found.second_cell = *cell;
+        found.end = second_end;
+      }
+    }
+    pos = found.end;
+    return found;
+  }
+  return std::nullopt;
+}
+
 std::vector<FormulaReference> find_formula_references(std::string_view formula) {
   std::vector<FormulaReference> found;
   // Character positions are counted incrementally, so long texts stay linear.
@@ -178,37 +204,21 @@ std::vector<FormulaReference> find_formula_references(std::string_view formula) 
     return counted_chars;
   };
   std::size_t pos = 0;
-  while (const auto word = next_candidate(formula, pos)) {
-    const auto first = parse_cell_reference(formula.substr(word->begin, word->end - word->begin));
-    if (!first) continue;
-    std::optional<CellCoord> second;
-    std::size_t end = word->end;
-    const std::size_t colon = skip_whitespace(formula, word->end);
-    if (colon < formula.size() && formula[colon] == ':') {
-      const std::size_t second_begin = skip_whitespace(formula, colon + 1);
-      const std::size_t second_end = scan_reference_chars(formula, second_begin);
-      if (second_end > second_begin) {
-        second = parse_cell_reference(formula.substr(second_begin, second_end - second_begin));
-        if (second) end = second_end;
-      }
-    }
+  while (const auto words = next_formula_reference(formula, pos)) {
+    const CellCoord first = words->first_cell;
+    const CellCoord second = words->second_cell;
     FormulaReference reference;
-    if (second) {
-      reference.c0 = std::min(first->col, second->col);
-      reference.r0 = std::min(first->row, second->row);
-      reference.c1 = std::max(first->col, second->col);
-      reference.r1 = std::max(first->row, second->row);
-      reference.text = format_cell_address(reference.c0, reference.r0) + ":" +
-                       format_cell_address(reference.c1, reference.r1);
-    } else {
-      reference.c0 = reference.c1 = first->col;
-      reference.r0 = reference.r1 = first->row;
-      reference.text = format_cell_address(first->col, first->row);
+    reference.c0 = std::min(first.col, second.col);
+    reference.r0 = std::min(first.row, second.row);
+    reference.c1 = std::max(first.col, second.col);
+    reference.r1 = std::max(first.row, second.row);
+    reference.text = format_cell_address(reference.c0, reference.r0);
+    if (!words->second.empty()) {
+      reference.text += ":" + format_cell_address(reference.c1, reference.r1);
     }
-    reference.start = char_index(word->begin);
-    reference.end = char_index(end);
+    reference.start = char_index(words->begin);
+    reference.end = char_index(words->end);
     found.push_back(std::move(reference));
-    pos = end;
   }
   return found;
 }

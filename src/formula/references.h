@@ -25,6 +25,20 @@ struct FormulaReference {
 // beyond the grid are found too.
 std::vector<FormulaReference> find_formula_references(std::string_view formula);
 
+// One reference as find_formula_references finds it, by byte offsets, with its words as
+// written: for those that write the formula again in another form.
+struct ReferenceWords {
+  std::size_t begin = 0;              // byte offset of the first word
+  std::size_t end = 0;                // just after the last word
+  std::string_view first;             // "$b$2" in "$b$2 : A1"
+  std::string_view second;            // "A1" there; empty for a single cell
+  CellCoord first_cell, second_cell;  // the same cell twice for a single cell
+};
+
+// The next reference at or after `pos` (outside string literals), with `pos` moved just past it;
+// nothing when none is left.
+std::optional<ReferenceWords> next_formula_reference(std::string_view formula, std::size_t& pos);
+
 // Moves the relative parts of every reference of a raw input that starts with "=". Columns stop
 // at A and rows at 1; a reference that addresses no cell (row 0, row past 32 bits, column past
 // the grid) is left as written.

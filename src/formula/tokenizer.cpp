@@ -1,5 +1,6 @@
 #include "formula/tokenizer.h"
 
+#include "formula/quoted_text.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
 #include "runtime/text/utf8.h"
@@ -49,11 +50,6 @@ Token plain_token(Token::Kind kind) {
 
 bool is_reference_char(char c) {
   return is_ascii_letter(c) || is_ascii_digit(c) || c == '$' || c == '.' || c == '_';
-}
-
-std::size_t scan_to_closing_quote(std::string_view text, std::size_t pos) {
-  const std::size_t quote = text.find('"', pos);
-  return quote == std::string_view::npos ? text.size() : quote;
 }
 
 std::size_t scan_number_chars(std::string_view text, std::size_t pos) {

@@ -31,9 +31,6 @@ std::expected<std::vector<Token>, FormulaError> tokenize_formula(std::string_vie
 // Scanners over byte positions of UTF-8 text: each returns the position just after the run it
 // passed over (or `pos` itself when the run is empty).
 
-// From just after an opening quote: the position of the closing quote, or text.size() when
-// there is none.
-std::size_t scan_to_closing_quote(std::string_view text, std::size_t pos);
 // ASCII digits and ".".
 std::size_t scan_number_chars(std::string_view text, std::size_t pos);
 // ASCII digits.

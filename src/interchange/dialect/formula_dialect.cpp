@@ -3,9 +3,11 @@
 #include <array>
 #include <cctype>
 #include <span>
-#include <vector>
 
+#include "formula/evaluable.h"
 #include "formula/parser.h"
+#include "formula/quoted_text.h"
+#include "formula/references.h"
 #include "formula/tokenizer.h"
 #include "model/cell_address.h"
 #include "model/unicode.h"
@@ -33,38 +35,45 @@ bool starts_identifier(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$' || c == '_';
 }
 
-std::size_t skip_spaces(std::string_view text, std::size_t pos) {
-  return skip_whitespace(text, pos);
+// A reference as the dialect writes it: "[.$A$1:.B2]" in OpenFormula, "$A$1:B2" in OOXML; the
+// "$" marks and the corners' order are kept.
+void append_reference(std::string& out, const ReferenceWords& reference, Dialect dialect) {
+  const bool open_formula = dialect == Dialect::OpenFormula;
+  out += open_formula ? "[." : "";
+  out += ascii_upper(reference.first);
+  if (!reference.second.empty()) {
+    out += open_formula ? ":." : ":";
+    out += ascii_upper(reference.second);
+  }
+  out += open_formula ? "]" : "";
 }
 
-void append_reference(std::string& out, std::string_view ident, Dialect dialect) {
-  if (dialect == Dialect::OpenFormula) out += '.';
-  out += ascii_upper(ident);
-}
-
-std::optional<std::string> translate(std::string_view formula, Dialect dialect) {
-  if (formula.starts_with('=')) formula.remove_prefix(1);
-  if (!parse_formula(formula)) return std::nullopt;
-  std::string out = dialect == Dialect::OpenFormula ? "of:=" : "";
-  out.reserve(formula.size() + 16);
+// Formula text between two references: separators, and the names of functions and truth values,
+// in the dialect's spelling; string literals and the letters of numbers (the "E" of 1E5) as
+// they are. In OpenFormula a number that starts with its point gains a zero before it: Gnumeric
+// reads ".5" there as no number.
+void append_between_references(std::string& out, std::string_view text, Dialect dialect) {
   std::size_t pos = 0;
-  while (pos < formula.size()) {
-    const char c = formula[pos];
-    if (c == '"') {
-      const std::size_t close = scan_to_closing_quote(formula, pos + 1);
-      const std::size_t end = close < formula.size() ? close + 1 : close;
-      out.append(formula.substr(pos, end - pos));
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '.' && dialect == Dialect::OpenFormula &&
+        (pos == 0 || !std::isdigit(static_cast<unsigned char>(text[pos - 1])))) {
+      out += "0.";
+      ++pos;
+    } else if (c == '"') {
+      const std::size_t end = skip_quoted_text(text, pos);
+      out.append(text.substr(pos, end - pos));
       pos = end;
     } else if (c == ',') {
       out += dialect == Dialect::OpenFormula ? ';' : ',';
       ++pos;
     } else if (starts_identifier(c)) {
-      const std::size_t end = scan_identifier_chars(formula, pos);
-      const std::string_view ident = formula.substr(pos, end - pos);
+      const std::size_t end = scan_identifier_chars(text, pos);
+      const std::string_view ident = text.substr(pos, end - pos);
       const std::string upper = ascii_upper(ident);
-      const std::size_t after = skip_spaces(formula, end);
+      const std::size_t after = skip_whitespace(text, end);
       pos = end;
-      if (after < formula.size() && formula[after] == '(') {
+      if (after < text.size() && text[after] == '(') {
         if (dialect == Dialect::OpenFormula && contains(kOpenFormulaPrefixed, upper)) {
           out += "COM.MICROSOFT.";
         } else if (dialect == Dialect::Ooxml && contains(kOoxmlPrefixed, upper)) {
@@ -74,22 +83,6 @@ std::optional<std::string> translate(std::string_view formula, Dialect dialect) 
       } else if (upper == "TRUE" || upper == "FALSE") {
         out += upper;
         if (dialect == Dialect::OpenFormula) out += "()";
-      } else if (parse_cell_reference(ident)) {
-        if (dialect == Dialect::OpenFormula) out += '[';
-        append_reference(out, ident, dialect);
-        // A range: the parser reads "A1 : B2" as one, whatever the spaces.
-        const std::size_t colon = skip_spaces(formula, end);
-        if (colon < formula.size() && formula[colon] == ':') {
-          const std::size_t second = skip_spaces(formula, colon + 1);
-          const std::size_t second_end = scan_identifier_chars(formula, second);
-          const std::string_view last = formula.substr(second, second_end - second);
-          if (second_end > second && parse_cell_reference(last)) {
-            out += ':';
-            append_reference(out, last, dialect);
-            pos = second_end;
-          }
-        }
-        if (dialect == Dialect::OpenFormula) out += ']';
       } else {
         out.append(ident);
       }
@@ -98,7 +91,34 @@ std::optional<std::string> translate(std::string_view formula, Dialect dialect) 
       ++pos;
     }
   }
+}
+
+// References are rewritten exactly where the engine's reference finder finds them, so that a
+// number's exponent or a quoted text is never taken for one.
+std::optional<std::string> translate(std::string_view formula, Dialect dialect) {
+  if (formula.starts_with('=')) formula.remove_prefix(1);
+  if (!parse_formula(formula)) return std::nullopt;
+  std::string out = dialect == Dialect::OpenFormula ? "of:=" : "";
+  out.reserve(formula.size() + 16);
+  std::size_t copied = 0;
+  std::size_t pos = 0;
+  while (const auto reference = next_formula_reference(formula, pos)) {
+    append_between_references(out, formula.substr(copied, reference->begin - copied), dialect);
+    append_reference(out, *reference, dialect);
+    copied = reference->end;
+  }
+  append_between_references(out, formula.substr(copied), dialect);
   return out;
+}
+
+// The text inside the brackets that open at `pos` ("Sheet2.A1" of "[Sheet2.A1]"), with `pos`
+// moved past them.
+std::string_view inside_brackets(std::string_view formula, std::size_t& pos) {
+  const std::size_t end = skip_quoted_text(formula, pos);
+  std::string_view inside = formula.substr(pos + 1, end - pos - 1);
+  if (inside.ends_with(']')) inside.remove_suffix(1);
+  pos = end;
+  return inside;
 }
 
 // "Sheet2.A1:.$B$2" gives "A1:$B$2": each part keeps what follows its last ".".
@@ -114,25 +134,18 @@ void append_bracketed_reference(std::string& out, std::string_view inside) {
   }
 }
 
+// A file's formula without the white space around it and its namespace prefix, if any.
+std::string_view without_namespace(std::string_view formula) {
+  formula = trim_white_space(formula);
+  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
+    if (formula.starts_with(prefix)) return formula.substr(prefix.size());
+  }
+  return formula;
+}
+
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          ascii_upper(text.substr(0, prefix.size())) == ascii_upper(prefix);
-}
-
-// The end of the string literal that starts at `pos`: a doubled quote inside it is part of it.
-std::size_t string_literal_end(std::string_view formula, std::size_t pos) {
-  std::size_t end = pos + 1;
-  while (end < formula.size()) {
-    if (formula[end] == '"') {
-      if (end + 1 < formula.size() && formula[end + 1] == '"') {
-        end += 2;
-        continue;
-      }
-      return end + 1;
-    }
-    ++end;
-  }
-  return end;
 }
 
 // A sheet name as a reference writes it: "$Sheet2", "'Loan Data'", "'it''s'".
@@ -191,12 +204,10 @@ bool formula_refers_to_other_sheet(std::string_view formula, std::string_view ow
   while (pos < formula.size()) {
     const char c = formula[pos];
     if (c == '"') {
-      pos = string_literal_end(formula, pos);
+      pos = skip_quoted_text(formula, pos);
     } else if (c == '[') {
       // ODS: each part of "[$Other.A1:.B2]" names its sheet before its last ".".
-      const auto close = formula.find(']', pos + 1);
-      const std::size_t end = close == std::string_view::npos ? formula.size() : close;
-      std::string_view inside = formula.substr(pos + 1, end - pos - 1);
+      std::string_view inside = inside_brackets(formula, pos);
       while (true) {
         const auto colon = inside.find(':');
         const auto part = inside.substr(0, colon);
@@ -207,7 +218,6 @@ bool formula_refers_to_other_sheet(std::string_view formula, std::string_view ow
         if (colon == std::string_view::npos) break;
         inside.remove_prefix(colon + 1);
       }
-      pos = close == std::string_view::npos ? end : end + 1;
     } else if (c == '!') {
       // XLSX: "Other!A1", "'Loan Data'!$F$22".
       if (names_other_sheet(sheet_before_bang(formula, pos), own_sheet)) return true;
@@ -221,34 +231,12 @@ bool formula_refers_to_other_sheet(std::string_view formula, std::string_view ow
 
 bool engine_holds_formula(std::string_view formula) {
   if (formula.starts_with('=')) formula.remove_prefix(1);
-  auto parsed = parse_formula(formula);
-  if (!parsed) return false;
-  // Walked with an explicit stack: a file's formula may nest deeply.
-  std::vector<const Expr*> pending{parsed->get()};
-  while (!pending.empty()) {
-    const Expr* expr = pending.back();
-    pending.pop_back();
-    if (const auto* call = expr->as<FunctionExpr>()) {
-      if (call->function == nullptr) return false;
-      for (const auto& arg : call->args) pending.push_back(arg.get());
-    } else if (const auto* unary = expr->as<UnaryExpr>()) {
-      pending.push_back(unary->operand.get());
-    } else if (const auto* binary = expr->as<BinaryExpr>()) {
-      pending.push_back(binary->lhs.get());
-      pending.push_back(binary->rhs.get());
-    }
-  }
-  return true;
+  const auto parsed = parse_formula(formula);
+  return parsed && evaluates_as_written(**parsed);
 }
 
 std::string formula_as_text(std::string_view formula) {
-  formula = trim_white_space(formula);
-  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
-    if (formula.starts_with(prefix)) {
-      formula.remove_prefix(prefix.size());
-      break;
-    }
-  }
+  formula = without_namespace(formula);
   if (formula.starts_with('=')) return std::string(formula);
   return "=" + std::string(formula);
 }
@@ -262,56 +250,20 @@ std::optional<std::string> ooxml_from_formula(std::string_view formula) {
 }
 
 std::string formula_from_file(std::string_view formula) {
-  formula = trim_white_space(formula);
-  for (std::string_view prefix : {"of:", "oooc:", "msoxl:"}) {
-    if (formula.starts_with(prefix)) {
-      formula.remove_prefix(prefix.size());
-      break;
-    }
-  }
+  formula = without_namespace(formula);
   if (formula.starts_with('=')) formula.remove_prefix(1);
   std::string out = "=";
   out.reserve(formula.size() + 1);
   std::size_t pos = 0;
   while (pos < formula.size()) {
     const char c = formula[pos];
-    if (c == '\'') {
-      // A quoted sheet name is copied as it is, whatever it holds.
-      std::size_t end = pos + 1;
-      while (end < formula.size()) {
-        if (formula[end] == '\'') {
-          if (end + 1 < formula.size() && formula[end + 1] == '\'') {
-            end += 2;
-            continue;
-          }
-          ++end;
-          break;
-        }
-        ++end;
-      }
-      out.append(formula.substr(pos, end - pos));
-      pos = end;
-    } else if (c == '"') {
-      // A doubled quote inside a literal is part of it, so the literal runs to a lone quote.
-      std::size_t end = pos + 1;
-      while (end < formula.size()) {
-        if (formula[end] == '"') {
-          if (end + 1 < formula.size() && formula[end + 1] == '"') {
-            end += 2;
-            continue;
-          }
-          ++end;
-          break;
-        }
-        ++end;
-      }
+    if (c == '\'' || c == '"') {
+      // A quoted sheet name and a string literal are copied as they are, whatever they hold.
+      const std::size_t end = skip_quoted_text(formula, pos);
       out.append(formula.substr(pos, end - pos));
       pos = end;
     } else if (c == '[') {
-      const auto close = formula.find(']', pos + 1);
-      const std::size_t end = close == std::string_view::npos ? formula.size() : close;
-      append_bracketed_reference(out, formula.substr(pos + 1, end - pos - 1));
-      pos = close == std::string_view::npos ? end : end + 1;
+      append_bracketed_reference(out, inside_brackets(formula, pos));
     } else if (c == ';') {
       out += ',';
       ++pos;

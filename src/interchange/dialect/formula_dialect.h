@@ -30,8 +30,9 @@ std::string formula_from_file(std::string_view formula);
 // ("of:=[$Other.A1]", "'Loan Data'!$F$22", an external file), which our formulas cannot.
 bool formula_refers_to_other_sheet(std::string_view formula, std::string_view own_sheet);
 
-// Whether our engine evaluates a formula of ours as written: it parses, and every function it
-// calls is one the engine has.
+// Whether our engine evaluates a formula of ours as written: it parses, every function it calls
+// is one the engine has, and every range stands where a function reads a range (see
+// evaluates_as_written).
 bool engine_holds_formula(std::string_view formula);
 
 // A file's formula as the text a user would read: its namespace prefix removed, with one

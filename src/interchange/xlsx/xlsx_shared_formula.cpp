@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "formula/quoted_text.h"
 #include "model/cell_address.h"
 
 namespace quillo {
@@ -68,9 +69,7 @@ std::string shift_shared_formula(std::string_view formula, std::int64_t dc, std:
     const char c = formula[pos];
     if (c == '"' || c == '\'' || c == '[') {
       // Literals, quoted sheet names and structured references are copied whole.
-      const char close = c == '[' ? ']' : c;
-      const auto end = formula.find(close, pos + 1);
-      const std::size_t stop = end == std::string_view::npos ? formula.size() : end + 1;
+      const std::size_t stop = skip_quoted_text(formula, pos);
       out.append(formula.substr(pos, stop - pos));
       pos = stop;
       continue;

@@ -85,6 +85,9 @@ TEST(StripFormulaNamespace, GivesTheProgramsFormulaText) {
       {"of:=COM.MICROSOFT.CONCAT([.$A$1:.B$2];\"a\"\";b\")", "=CONCAT($A$1:B$2,\"a\"\";b\")"},
       {"_xlfn.IFS(A1>0,1,TRUE,0)+_xlws.SUM(1)", "=IFS(A1>0,1,TRUE,0)+SUM(1)"},
       {"of:=AND(TRUE();false();\"TRUE()\";TRUEX())", "=AND(TRUE,false,\"TRUE()\",TRUEX())"},
+      {"of:=1E5+[.A1]", "=1E5+A1"},
+      {"of:=2e3*[.E5]-1.5E-2", "=2e3*E5-1.5E-2"},
+      {"1E5+A1", "=1E5+A1"},
       {"of:=[.A1", "=A1"},
       {"of:=\"open", "=\"open"},
       {"", "="},
@@ -142,6 +145,22 @@ TEST(ImportedGrid, FormulasTheEngineCannotHoldBecomeTheirValues) {
       {4.0, "@A1:A4", {"4", std::nullopt, 2, 1}, true},
       {5.0, "1+", {"5", std::nullopt, 2, 1}, true},
       {true, "of:=[.A1]>0", {"TRUE", "=A1>0", 2, 1}, false},
+      // A range where the engine reads one value: it shows #VALUE! here, and elsewhere the
+      // value of the cell in the formula's row or column.
+      {20.0, "A1:A3*2", {"20", std::nullopt, 2, 1}, true},
+      {7.0, "LOAN!A1:A1*1", {"7", std::nullopt, 2, 1}, true},
+      {20.0, "of:=[.A1:.A3]*2", {"20", std::nullopt, 2, 1}, true},
+      {2.0, "of:=[.A1:.A3]", {"2", std::nullopt, 2, 1}, true},
+      {-2.0, "-A1:A3", {"-2", std::nullopt, 2, 1}, true},
+      {std::string("2x"), "A1:A3&\"x\"", {"2x", std::nullopt, 7, 0, true}, true},
+      {1.0, "ABS(A1:A3)", {"1", std::nullopt, 2, 1}, true},
+      {4.0, "VLOOKUP(A1:A3,A1:B3,2,FALSE)", {"4", std::nullopt, 2, 1}, true},
+      {12.0, "SUM(A1:A3*2)", {"12", std::nullopt, 2, 1}, true},
+      // Ranges that functions read as ranges.
+      {12.0, "SUM(A1:A3)*2", {"12", "=SUM(A1:A3)*2", 2, 1}, false},
+      {4.0, "of:=VLOOKUP(2;[.A1:.B3];2;0)", {"4", "=VLOOKUP(2,A1:B3,2,0)", 2, 1}, false},
+      {5.0, "SUMIFS(A1:A3,B1:B3,2)", {"5", "=SUMIFS(A1:A3,B1:B3,2)", 2, 1}, false},
+      {SheetErrorKind::Value, "A1:A3*2", {"#Value", "=A1:A3*2", 2, 1}, false},
       // An error stays an error: the formula shows one here too.
       {SheetErrorKind::Num, "PMT(0,0,0)", {"#Num", "=PMT(0,0,0)", 2, 1}, false},
       {std::string("#NAME?"), "of:=NOSUCH(1)", {"#NAME?", "=NOSUCH(1)", 2, 1, true}, false},
@@ -171,7 +190,7 @@ TEST(ImportedGrid, ReferencesQualifiedWithTheirOwnSheetAreTheSheetsOwn) {
   } cases[] = {
       {"Data!A1*2", "=A1*2"},
       {"SUM(data!A1:B2)+'Data'!$C$3", "=SUM(A1:B2)+$C$3"},
-      {"Data!A1:Data!A3", "=A1:A3"},
+      {"SUM(Data!A1:Data!A3)", "=SUM(A1:A3)"},
       {"IF(A1=\"Data!A1\",1,2)", "=IF(A1=\"Data!A1\",1,2)"},
   };
   for (const auto& c : cases) {

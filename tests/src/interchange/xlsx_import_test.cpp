@@ -44,7 +44,8 @@ TEST(ImportXlsx, UnderstandsStringsStylesAndFormulasWhateverThePrefix) {
                     "B4 2||0", "C4 6|=B4*2+$B$3+SUM(B$3:B4)&\"B3\"|0", "D4 X|=UPPER(\"x\")|0",
                     "E4 FALSE||6", "F4 45352.416666666664||4",  //
                     "B5 100||4", "C5 |=B5*2+$B$3+SUM(B$3:B5)&\"B3\"|0", "D5 1.5||1", "E5 45306||4",
-                    "F5 6|=SUM(B3:B4*2)|0",  //
+                    // An array formula: a range as an operand is no array to the engine.
+                    "F5 6||0",  //
                     "F6 0||0"))
         << file;
     EXPECT_THAT(snapshot_lines((*sheets)[1]), ElementsAre("A1 9||0")) << file;

@@ -103,6 +103,21 @@ const Typed kWorkbook[] = {
     {"Mixed", "H3", "'False"},
     {"Mixed", "H4", "'=1+1"},
     {"Mixed", "H5", "=\"00123\""},
+    // Numbers with exponents and decimals, texts that look like references, functions and
+    // ranges: only the references are written as references.
+    {"Exponents", "A1", "2"},
+    {"Exponents", "A2", "3"},
+    {"Exponents", "A3", "5"},
+    {"Exponents", "B1", "=1E5"},
+    {"Exponents", "B2", "=2e3+1"},
+    {"Exponents", "B3", "=A1*1E2"},
+    {"Exponents", "B4", "=SUM(1E2,A1)"},
+    {"Exponents", "B5", "=1.25E+2/A3-.5e-1"},
+    {"Exponents", "B6", "=0.5*A2-1.5+.25"},
+    {"Exponents", "B7", "=\"A1\"&A2&\"E5:F6\""},
+    {"Exponents", "B8", "=IF(A1>1E0,\"B2\",\"C3\")"},
+    {"Exponents", "B9", "=SUM(A1:A3)*1E-1+ROUND(A3/3,2)"},
+    {"Exponents", "B10", "=VLOOKUP(3E0,A1:A3,1,FALSE)*2E1"},
     {"Q1/Q2", "A1", "quarter"},
     {"data", "A1", "1"},
     {"Data", "A1", "2"},
@@ -181,7 +196,8 @@ struct PeerFile {
 // A cell that a peer reads or writes differently from us on its own account. `files` is a part
 // of the converted file's path ("lo_" for every LibreOffice file, "gn_ods/" for Gnumeric's ODS);
 // `field` is what differs: "value" or "format" in the peer's reading and our import of its
-// file, "roundtrip" for our import of its file against the original.
+// file, "roundtrip" for our import of its file against the original. The address "*" is every
+// cell of the sheet.
 struct PeerChange {
   const char* files;
   const char* sheet;
@@ -194,6 +210,12 @@ const PeerChange kPeerChanges[] = {
     // Ours: the text of a formula that does not parse comes back as that input, a formula again,
     // with the Text format that every imported text has.
     {"ours_", "Mixed", "F16", "roundtrip", "an unparseable formula returns with the Text format"},
+    {"ours_o", "Exponents", "B5", "roundtrip", "ODS has the number .5e-1 as 0.5e-1"},
+    {"ours_o", "Exponents", "B6", "roundtrip", "ODS has the number .25 as 0.25"},
+    // Both peers write the numbers of a formula in their own form (1E5 as 100000): the same
+    // values, other inputs.
+    {"lo_", "Exponents", "*", "roundtrip", "numbers in LibreOffice's form"},
+    {"gn_", "Exponents", "*", "roundtrip", "numbers in Gnumeric's form"},
     // LibreOffice evaluates on load and has its own results for some errors.
     {"lo_", "Mixed", "D4", "value", "SQRT(-1) is Err:502 (#VALUE! in XLSX), not #NUM!"},
     {"lo_", "Mixed", "D6", "value", "INDEX past the range is Err:502 (#VALUE!), not #REF!"},
@@ -254,7 +276,8 @@ bool peer_changes(const PeerFile& file, const std::string& sheet, const std::str
                   const std::string& field) {
   for (const PeerChange& change : kPeerChanges) {
     if (file.path.find(change.files) != std::string::npos && sheet == change.sheet &&
-        address == change.address && field == change.field) {
+        (address == change.address || std::string_view(change.address) == "*") &&
+        field == change.field) {
       return true;
     }
   }
