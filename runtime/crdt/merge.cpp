@@ -47,7 +47,7 @@ struct LogSource {
   std::size_t actor_count() const { return doc.actors.size(); }
   const ActorId& actor(std::uint32_t a) const { return doc.actors[a]; }
   std::string_view key(std::uint32_t k) const { return doc.keys[k]; }
-  const TextArena& texts() const { return doc.texts; }
+  const auto& texts() const { return doc.texts; }
   const ChangeHash& dep(const Change& c, std::uint32_t d) const {
     return doc.changes[doc.change_deps[c.dep_begin + d]].hash;
   }
