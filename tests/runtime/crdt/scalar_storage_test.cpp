@@ -1,6 +1,6 @@
 // Scalars of every kind, texts short and long, read back exactly through every way a value
-// travels: a write, a list, a batch of maps, save and load, a merge, a change set, and writes
-// that were rolled back.
+// travels: a write, a list, a batch of maps, save and load, a merge, and writes that were rolled
+// back.
 
 #include <gtest/gtest.h>
 
