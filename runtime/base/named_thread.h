@@ -1,10 +1,11 @@
 #pragma once
 // Starting a named worker thread. Failing to start is an error value, never an exception; a
-// name longer than Linux's 15 bytes is cut, never a reason to fail. Every worker is owned by
-// the process's worker list and joined before the process ends (join_worker_threads), so no
-// worker still runs while libraries tear themselves down in exit handlers (a worker still
-// hashing while the crypto library does so crashes). A worker that has returned is joined the
-// next time one starts, so the list stays as short as the work in flight.
+// name longer than Linux's 15 bytes is cut, never a reason to fail. Every worker started here is
+// owned by the process's worker list and joined before the process ends (join_worker_threads),
+// as a kept worker (serial_worker.h) is joined by the part that owns it: no worker still runs
+// while libraries tear themselves down in exit handlers (a worker still hashing while the
+// crypto library does so crashes). A worker that has returned is joined the next time one
+// starts, so the list stays as short as the work in flight.
 
 #include <pthread.h>
 
@@ -22,7 +23,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace zarn::base {
 
@@ -45,8 +45,6 @@ struct WorkerThreads {
   // Bodies given to workers that have not returned yet (a kept worker's queued bodies count).
   std::size_t running = 0;
   std::list<Worker> workers;
-  // Asked to let kept workers (serial_worker.h) return once their queue is empty.
-  std::vector<std::function<void()>> stop_requests;
 
   // Joins the workers whose bodies have returned; the caller holds no lock.
   void join_returned() {
@@ -121,17 +119,11 @@ inline bool wait_for_worker_bodies(std::chrono::milliseconds limit) {
   return threads.ended.wait_for(lock, limit, [&] { return threads.running == 0; });
 }
 
-// Lets kept workers return once their queues are empty, then joins every worker thread: for
-// the end of the process, after the last body was given. Blocks until all have returned.
+// Joins every worker thread: for the end of the process, after the last body was given. Blocks
+// until all have returned.
 inline void join_worker_threads() {
   auto& threads = detail::worker_threads();
-  std::vector<std::function<void()>> stops;
   std::list<detail::WorkerThreads::Worker> workers;
-  {
-    std::lock_guard lock(threads.mutex);
-    stops = threads.stop_requests;
-  }
-  for (const auto& stop : stops) stop();
   {
     std::lock_guard lock(threads.mutex);
     workers.splice(workers.end(), threads.workers);

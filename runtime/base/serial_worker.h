@@ -2,9 +2,9 @@
 // A named worker thread kept for the bodies given to it, which it runs one after another. A
 // thread started per job costs its caller a thread creation each time, and that can stall for
 // milliseconds while the last worker's memory is being unmapped: a save must not hold up the
-// frame that starts it. Queued and running bodies count as worker bodies (named_thread.h), and
-// the thread is owned like any worker: at the end of the process it runs what is queued, then
-// returns and is joined.
+// frame that starts it. Queued and running bodies count as worker bodies (named_thread.h). The
+// worker is owned by the part that uses it: its destructor runs what is queued, then joins the
+// thread, so nothing outside it needs to know the worker exists.
 
 #include <concepts>
 #include <condition_variable>
@@ -55,6 +55,15 @@ class SerialWorker {
   explicit SerialWorker(std::string name) : name_(std::move(name)) {}
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
+  // Runs what is queued, then joins the thread.
+  ~SerialWorker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    waiting_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
 
   // Runs `body` after the bodies given before it. On failure to start the thread the body is
   // destroyed unrun (so a channel sender inside it reads as disconnected) and the system
@@ -62,25 +71,20 @@ class SerialWorker {
   std::expected<void, std::string> post(WorkerBody body) {
     detail::count_body_started();
     std::unique_lock lock(mutex_);
-    if (!started_ || stopped_) {
-      // A worker asked to stop has returned (or will once its queue is empty): a body given
-      // after that starts a new thread.
-      if (stopped_) {
-        waiting_.wait(lock, [this] { return !running_; });
-        stopped_ = false;
+    if (!thread_.joinable()) {
+      std::string failure;
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error& e) {
+        failure = e.code().message();
+      } catch (const std::exception& e) {
+        failure = e.what();
       }
-      auto started = detail::start_owned_thread([this] { run(); });
-      if (!started) {
+      if (!thread_.joinable()) {
         lock.unlock();
         { auto dropped = std::move(body); }
         detail::count_body_ended();
-        return started;
-      }
-      running_ = true;
-      if (!started_) {
-        started_ = true;
-        std::lock_guard threads(detail::worker_threads().mutex);
-        detail::worker_threads().stop_requests.push_back([this] { stop(); });
+        return std::unexpected(std::move(failure));
       }
     }
     bodies_.push_back(std::move(body));
@@ -90,27 +94,14 @@ class SerialWorker {
   }
 
  private:
-  // The thread returns once its queue is empty.
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    waiting_.notify_all();
-  }
-
   void run() {
     name_this_thread(name_);
     for (;;) {
       WorkerBody body;
       {
         std::unique_lock lock(mutex_);
-        waiting_.wait(lock, [this] { return !bodies_.empty() || stopped_; });
-        if (bodies_.empty()) {
-          running_ = false;
-          waiting_.notify_all();
-          return;
-        }
+        waiting_.wait(lock, [this] { return !bodies_.empty() || stopping_; });
+        if (bodies_.empty()) return;
         body = std::move(bodies_.front());
         bodies_.pop_front();
       }
@@ -125,9 +116,8 @@ class SerialWorker {
   std::mutex mutex_;
   std::condition_variable waiting_;
   std::deque<WorkerBody> bodies_;
-  bool started_ = false;
-  bool running_ = false;  // a thread runs (or is about to) for this worker
-  bool stopped_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 }  // namespace zarn::base

@@ -59,7 +59,8 @@ void DocState::truncate_actors(std::size_t count) {
 }
 
 namespace {
-std::vector<ChangeHash> sorted_hashes(const SharedLog<Change>& changes,
+template <class Changes>
+std::vector<ChangeHash> sorted_hashes(const Changes& changes,
                                       const std::vector<std::uint32_t>& heads) {
   std::vector<ChangeHash> out;
   out.reserve(heads.size());

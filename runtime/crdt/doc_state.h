@@ -314,12 +314,12 @@ class DocState {
 struct LogSnapshot {
   explicit LogSnapshot(DocState& doc);  // `doc` has no pending operation
   std::vector<ActorId> actors;
-  SharedLog<Change> changes;
-  SharedLog<std::uint32_t> change_deps;
-  SharedLog<Op> ops;
-  SharedLog<OpId> preds;
-  TextArena texts;
-  KeyTable keys;
+  SharedLogView<Change> changes;
+  SharedLogView<std::uint32_t> change_deps;
+  SharedLogView<Op> ops;
+  SharedLogView<OpId> preds;
+  TextArenaView texts;
+  KeyTableView keys;
   std::vector<std::uint32_t> heads;
   auto preds_of(std::size_t index) const { return op_preds(ops, preds, index); }
   std::vector<ChangeHash> head_hashes() const;

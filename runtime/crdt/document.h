@@ -28,27 +28,10 @@ namespace zarn::crdt {
 
 namespace detail {
 class DocState;
-struct ChangeSetState;
 struct LogSnapshot;
 }  // namespace detail
 
 class Snapshot;
-
-// Committed changes of one document since some state of it, without the rest of its history:
-// what another document that holds that state needs to catch up (Document::changes_since and
-// Document::apply). Costs what the changes hold.
-class ChangeSet {
- public:
-  ChangeSet();
-  ChangeSet(ChangeSet&&) noexcept;
-  ChangeSet& operator=(ChangeSet&&) noexcept;
-  ~ChangeSet();
-  std::size_t change_count() const;
-
- private:
-  friend class Document;
-  std::unique_ptr<detail::ChangeSetState> state_;
-};
 
 class Document {
  public:
@@ -98,15 +81,6 @@ class Document {
   // nothing, when this document has a history. Pending operations of `other` are dropped, as a
   // merge would not take them.
   bool take_history(Document&& other);
-
-  // The committed changes made since the state at `heads`, for a document that holds that state
-  // (commits pending operations first). Nothing when a hash of `heads` is not in this history.
-  // Costs what those changes hold, plus the walk back to where they branched off.
-  std::optional<ChangeSet> changes_since(std::span<const ChangeHash> heads);
-  // Applies the changes of `set` that this document lacks, as a merge of the document they came
-  // from would. Fails, leaving this document as it was, when one depends on a change that this
-  // document does not hold.
-  std::expected<void, Error> apply(const ChangeSet& set);
 
   // Sorted hashes of the committed changes that no other change depends on; empty for a document
   // without changes.

@@ -7,7 +7,6 @@
 #include "runtime/crdt/doc_state.h"
 #include "runtime/crdt/document.h"
 #include "runtime/crdt/history.h"
-#include "runtime/crdt/merge.h"
 
 namespace zarn::crdt {
 
@@ -75,32 +74,6 @@ std::optional<std::vector<std::uint32_t>> head_indices(const DocState& doc,
 }
 
 }  // namespace
-
-std::optional<ChangeSet> Document::changes_since(std::span<const ChangeHash> heads) {
-  state_->commit();
-  const auto old_heads = head_indices(*state_, heads);
-  if (!old_heads) return std::nullopt;
-  std::vector<std::uint32_t> which = detail::changes_since(*state_, *old_heads);
-  std::sort(which.begin(), which.end());
-  ChangeSet set;
-  *set.state_ = detail::extract_changes(*state_, which);
-  return set;
-}
-
-std::expected<void, Error> Document::apply(const ChangeSet& set) {
-  if (auto applied = detail::apply_changes(*state_, *set.state_); !applied) {
-    return std::unexpected(Error{std::move(applied.error())});
-  }
-  return {};
-}
-
-ChangeSet::ChangeSet() : state_(std::make_unique<detail::ChangeSetState>()) {}
-ChangeSet::ChangeSet(ChangeSet&&) noexcept = default;
-ChangeSet& ChangeSet::operator=(ChangeSet&&) noexcept = default;
-ChangeSet::~ChangeSet() = default;
-std::size_t ChangeSet::change_count() const {
-  return state_->changes.size();
-}
 
 std::optional<std::vector<Document::Written>> Document::written_since(
     std::span<const ChangeHash> heads) const {

@@ -11,6 +11,20 @@
 
 namespace zarn::crdt::detail {
 
+// The keys of a table as they were when shared, to read only.
+class KeyTableView {
+ public:
+  KeyTableView() = default;
+  KeyTableView(TextArenaView text, SharedLogView<std::uint64_t> starts)
+      : text_(std::move(text)), starts_(std::move(starts)) {}
+  std::string_view operator[](std::uint32_t k) const { return text_.at(starts_[k]); }
+  std::size_t size() const { return starts_.size(); }
+
+ private:
+  TextArenaView text_;
+  SharedLogView<std::uint64_t> starts_;
+};
+
 class KeyTable {
  public:
   std::string_view operator[](std::uint32_t k) const { return text_.at(starts_[k]); }
@@ -23,12 +37,7 @@ class KeyTable {
     starts_.pop_back();
   }
   // A copy to read only, sharing the storage.
-  KeyTable share() {
-    KeyTable out;
-    out.text_ = text_.share();
-    out.starts_ = starts_.share();
-    return out;
-  }
+  KeyTableView share() { return {text_.share(), starts_.share()}; }
   void reserve(std::size_t count, std::size_t bytes) {
     starts_.reserve(count);
     text_.reserve(bytes);

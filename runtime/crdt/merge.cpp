@@ -1,6 +1,5 @@
 // Merging: the source's changes that the target lacks are copied over in the source's log order
-// (which is causal) and integrated exactly like loaded changes. A change set (the changes of one
-// document since some heads, without the rest of its history) is applied the same way.
+// (which is causal) and integrated exactly like loaded changes.
 
 #include <algorithm>
 
@@ -37,8 +36,8 @@ std::vector<std::uint32_t> missing_changes(const DocState& target, const Log& so
   return out;
 }
 
-// What copying changes needs of where they come from: the log of a document (or of a snapshot
-// of one), or a change set.
+// What copying changes needs of where they come from: the log of a document or of a snapshot
+// of one.
 template <class Log>
 struct LogSource {
   const Log& doc;
@@ -48,23 +47,9 @@ struct LogSource {
   std::size_t actor_count() const { return doc.actors.size(); }
   const ActorId& actor(std::uint32_t a) const { return doc.actors[a]; }
   std::string_view key(std::uint32_t k) const { return doc.keys[k]; }
-  const TextArena& texts() const { return doc.texts; }
+  const auto& texts() const { return doc.texts; }
   const ChangeHash& dep(const Change& c, std::uint32_t d) const {
     return doc.changes[doc.change_deps[c.dep_begin + d]].hash;
-  }
-};
-
-struct SetSource {
-  const ChangeSetState& set;
-  const std::vector<Change>& changes() const { return set.changes; }
-  const std::vector<Op>& ops() const { return set.ops; }
-  const std::vector<OpId>& preds() const { return set.preds; }
-  std::size_t actor_count() const { return set.actors.size(); }
-  const ActorId& actor(std::uint32_t a) const { return set.actors[a]; }
-  std::string_view key(std::uint32_t k) const { return set.keys[k]; }
-  const TextArena& texts() const { return set.texts; }
-  const ChangeHash& dep(const Change& c, std::uint32_t d) const {
-    return set.dep_hashes[c.dep_begin + d];
   }
 };
 
@@ -155,65 +140,6 @@ std::expected<void, std::string> merge_into(DocState& target, const DocState& so
 
 std::expected<void, std::string> merge_into(DocState& target, const LogSnapshot& source) {
   return merge_log(target, source);
-}
-
-ChangeSetState extract_changes(const DocState& doc, std::span<const std::uint32_t> which) {
-  ChangeSetState out;
-  constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> actor_map(doc.actors.size(), kNone);
-  std::unordered_map<std::uint32_t, std::uint32_t> key_map;
-  const auto map_actor = [&](std::uint32_t a) {
-    if (actor_map[a] == kNone) {
-      actor_map[a] = static_cast<std::uint32_t>(out.actors.size());
-      out.actors.push_back(doc.actors[a]);
-    }
-    return actor_map[a];
-  };
-  const auto map_id = [&](OpId id) -> OpId {
-    if (id.counter == 0) return OpId{};
-    return OpId{id.counter, map_actor(id.actor)};
-  };
-  for (const std::uint32_t i : which) {
-    const Change& dc = doc.changes[i];
-    Change c = dc;
-    c.actor = map_actor(dc.actor);
-    c.op_begin = static_cast<std::uint32_t>(out.ops.size());
-    c.dep_begin = static_cast<std::uint32_t>(out.dep_hashes.size());
-    for (std::uint32_t d = 0; d < dc.dep_count; ++d) {
-      out.dep_hashes.push_back(doc.changes[doc.change_deps[dc.dep_begin + d]].hash);
-    }
-    for (std::uint32_t k = 0; k < dc.op_count; ++k) {
-      const Op& dop = doc.ops[dc.op_begin + k];
-      Op op = dop;
-      op.id = map_id(dop.id);
-      op.obj = map_id(dop.obj);
-      if (dop.on_list) {
-        op.elem = map_id(dop.elem);
-      } else {
-        auto [at, added] =
-            key_map.try_emplace(dop.key, static_cast<std::uint32_t>(out.keys.size()));
-        if (added) out.keys.emplace_back(doc.keys[dop.key]);
-        op.key = at->second;
-      }
-      if (dop.value_tag == ScalarTag::Text)
-        op.value_bits = out.texts.add(doc.texts.at(dop.value_bits));
-      op.pred_begin = static_cast<std::uint32_t>(out.preds.size());
-      for (const OpId pred : doc.preds_of(dc.op_begin + k)) out.preds.push_back(map_id(pred));
-      out.ops.push_back(std::move(op));
-    }
-    out.changes.push_back(c);
-  }
-  return out;
-}
-
-std::expected<void, std::string> apply_changes(DocState& target, const ChangeSetState& set) {
-  target.commit();
-  std::vector<std::uint32_t> missing;
-  for (std::uint32_t i = 0; i < set.changes.size(); ++i) {
-    if (!target.change_index.contains(set.changes[i].hash)) missing.push_back(i);
-  }
-  if (missing.empty()) return {};
-  return copy_changes(target, SetSource{set}, missing);
 }
 
 }  // namespace zarn::crdt::detail

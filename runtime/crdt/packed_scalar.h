@@ -4,8 +4,8 @@
 // another in one buffer, so a document of a million small values makes no allocation per value.
 
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +15,32 @@
 #include "runtime/crdt/value.h"
 
 namespace zarn::crdt::detail {
+
+// The text whose LEB128 length starts at `in`.
+inline std::string_view text_at(const char* in) {
+  std::size_t pos = 0;
+  std::uint64_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<std::uint8_t>(in[pos++]);
+    n |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+    if ((b & 0x80) == 0) break;
+  }
+  return {in + pos, static_cast<std::size_t>(n)};
+}
+
+// The texts of an arena as they were when shared, to read only.
+class TextArenaView {
+ public:
+  TextArenaView() = default;
+  explicit TextArenaView(SharedLogView<char> bytes) : bytes_(std::move(bytes)) {}
+  std::string_view at(std::uint64_t offset) const {
+    return text_at(bytes_.run(static_cast<std::size_t>(offset)));
+  }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  SharedLogView<char> bytes_;
+};
 
 // Texts, each a LEB128 length and its bytes; named by the offset where it starts. A text is
 // contiguous (it never straddles two chunks of the storage), and the storage is shared with
@@ -39,25 +65,16 @@ class TextArena {
   }
   // `at` was answered by add.
   std::string_view at(std::uint64_t offset) const {
-    const char* in = bytes_.run(static_cast<std::size_t>(offset));
-    std::size_t pos = 0;
-    std::uint64_t n = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto b = static_cast<std::uint8_t>(in[pos++]);
-      n |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-      if ((b & 0x80) == 0) break;
-    }
-    return {in + pos, static_cast<std::size_t>(n)};
+    return text_at(bytes_.run(static_cast<std::size_t>(offset)));
   }
   std::size_t size() const { return bytes_.size(); }
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   // Drops the texts added after the arena had `bytes` bytes.
   void truncate(std::size_t bytes) { bytes_.truncate(bytes); }
   // A copy to read only, sharing the storage.
-  TextArena share() { return TextArena(bytes_.share()); }
+  TextArenaView share() { return TextArenaView(bytes_.share()); }
 
  private:
-  explicit TextArena(SharedLog<char> bytes) : bytes_(std::move(bytes)) {}
   SharedLog<char> bytes_;
 };
 
@@ -73,7 +90,8 @@ inline PackedScalar pack_scalar(const Scalar& v, TextArena& texts) {
   return {tag, scalar_bits(v)};
 }
 
-inline Scalar unpack_scalar(PackedScalar v, const TextArena& texts) {
+template <class Texts>
+Scalar unpack_scalar(PackedScalar v, const Texts& texts) {
   switch (v.tag) {
     case ScalarTag::Null:
       return Null{};

@@ -2,9 +2,12 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -14,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "runtime/base/named_thread.h"
 #include "runtime/gtk/display_loss.h"
 #include "runtime/gtk/gtk_access_proxies.h"
 #include "runtime/gtk/gtk_clipboard.h"
@@ -483,6 +487,15 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
 
   if (host.idle_poll != 0) g_source_remove(host.idle_poll);
   const int status = report_unsaved(&host);
+  // A close cut short (the status says what was not saved) leaves at once, before the widget
+  // that owns the save thread is destroyed and would wait for the save: a save in flight
+  // publishes only by renaming a finished temporary file, so the file stays whole, and the next
+  // start removes the temporary.
+  if (status != 0 && !base::wait_for_worker_bodies(std::chrono::milliseconds(0))) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+  }
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), &host);
   g_source_remove(term);
   g_source_remove(interrupt);

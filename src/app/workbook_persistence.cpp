@@ -240,7 +240,7 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
                           .generation = *generation,
                           .max_bytes = file_limit_,
                           .file_seen = file_seen_};
-      receiver = start_workbook_save_worker(std::move(job), std::move(channel.receiver));
+      receiver = start_workbook_save_worker(saver_, std::move(job), std::move(channel.receiver));
     } else {
       receiver = std::unexpected(path.error());
     }

@@ -128,6 +128,9 @@ class WorkbookPersistence {
   bool file_read_ = false;
   LoadWorkerStarter start_load_worker_ = start_workbook_load_worker;
   std::size_t file_limit_ = kMaxWorkbookFileBytes;
+  // One thread for every save: a save starts on the UI thread, which must not wait for a thread
+  // to be created. When this part goes, the saves given to it end first.
+  zarn::base::SerialWorker saver_{"quillo-persistence-save"};
 };
 
 }  // namespace quillo

@@ -5,7 +5,6 @@
 #include "persist/workbook_load.h"
 #include "persist/workbook_save.h"
 #include "runtime/base/named_thread.h"
-#include "runtime/base/serial_worker.h"
 
 namespace quillo {
 
@@ -24,22 +23,19 @@ std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
 }
 
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    std::filesystem::path path, zarn::crdt::Snapshot snapshot, Heads heads,
-    std::uint64_t generation, std::optional<WorkbookFileIdentity> file_seen) {
+    zarn::base::SerialWorker& saver, std::filesystem::path path, zarn::crdt::Snapshot snapshot,
+    Heads heads, std::uint64_t generation, std::optional<WorkbookFileIdentity> file_seen) {
   auto channel = zarn::base::one_shot_channel<PersistenceResult>();
   WorkbookSaveJob job{std::move(channel.sender), std::move(path), std::move(snapshot),
                       std::move(heads), generation};
   job.file_seen = file_seen;
-  return start_workbook_save_worker(std::move(job), std::move(channel.receiver));
+  return start_workbook_save_worker(saver, std::move(job), std::move(channel.receiver));
 }
 
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    WorkbookSaveJob job, PersistenceReceiver receiver) {
-  // One thread for every save of the process: a save starts on the UI thread, which must not
-  // wait for a thread to be created.
-  static auto* saver = new zarn::base::SerialWorker("quillo-persistence-save");
+    zarn::base::SerialWorker& saver, WorkbookSaveJob job, PersistenceReceiver receiver) {
   auto started =
-      saver->post([job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });
+      saver.post([job = std::move(job)]() mutable { run_workbook_save_job(std::move(job)); });
   if (!started) {
     return std::unexpected(
         fmt::format("could not start workbook save worker: {}", started.error()));

@@ -1,6 +1,6 @@
 #pragma once
-// Starting the workbook load and save workers: each on its own named, owned thread with a
-// channel of capacity one for its single result.
+// Starting the workbook load and save workers: a load on its own named, owned thread, a save on
+// the save thread its caller keeps; each with a channel of capacity one for its single result.
 
 #include <cstdint>
 #include <expected>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "persist/persistence_jobs.h"
+#include "runtime/base/serial_worker.h"
 
 namespace quillo {
 
@@ -19,12 +20,14 @@ std::expected<PersistenceReceiver, std::string> start_workbook_load_worker(
 using LoadWorkerStarter = std::function<std::expected<PersistenceReceiver, std::string>(
     std::filesystem::path, std::uint64_t)>;
 
-// "could not start workbook save worker: {}" when the thread cannot be started.
+// Queues the save on `saver`, the thread kept for every save of its owner. "could not start
+// workbook save worker: {}" when the thread cannot be started.
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    std::filesystem::path path, zarn::crdt::Snapshot snapshot, Heads heads,
-    std::uint64_t generation, std::optional<WorkbookFileIdentity> file_seen = std::nullopt);
+    zarn::base::SerialWorker& saver, std::filesystem::path path, zarn::crdt::Snapshot snapshot,
+    Heads heads, std::uint64_t generation,
+    std::optional<WorkbookFileIdentity> file_seen = std::nullopt);
 // The same for a job made by the caller, whose sender belongs to `receiver`.
 std::expected<PersistenceReceiver, std::string> start_workbook_save_worker(
-    WorkbookSaveJob job, PersistenceReceiver receiver);
+    zarn::base::SerialWorker& saver, WorkbookSaveJob job, PersistenceReceiver receiver);
 
 }  // namespace quillo

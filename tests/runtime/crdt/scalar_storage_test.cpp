@@ -1,6 +1,6 @@
 // Scalars of every kind, texts short and long, read back exactly through every way a value
-// travels: a write, a list, a batch of maps, save and load, a merge, a change set, and writes
-// that were rolled back.
+// travels: a write, a list, a batch of maps, save and load, a merge, and writes that were rolled
+// back.
 
 #include <gtest/gtest.h>
 
@@ -90,14 +90,6 @@ TEST(ScalarStorage, EveryKindReadsBackExactlyWhereverItTravels) {
   Document merged(numbered_actor(2, 0));
   ASSERT_TRUE(merged.merge(d));
   expect_values(merged, "merged");
-
-  Document before(numbered_actor(3, 0));
-  auto set = d.changes_since({});
-  ASSERT_TRUE(set);
-  ASSERT_TRUE(before.apply(*set));
-  expect_values(before, "applied");
-  EXPECT_EQ(dump(before), dump(d));
-  EXPECT_EQ(before.heads(), d.heads());
 }
 
 // The hash of a change is computed from its values' bytes: it must not depend on how a value is
@@ -123,7 +115,7 @@ TEST(ScalarStorage, ChangeHashNamingOtherAuthorsIsFixed) {
   Document c = a.fork(numbered_actor(3, 0));
   ASSERT_TRUE(c.put(map, "c", 2.5));
   c.commit();
-  ASSERT_TRUE(b.apply(*c.changes_since(b.heads())));
+  ASSERT_TRUE(b.merge(c));
   for (int i = 0; i < 20000; ++i) {
     ASSERT_TRUE(b.put(map, fmt::format("k{}", i), std::string(i % 7, 'x')));
   }
@@ -166,9 +158,9 @@ TEST(ScalarStorage, ListsAndBatchesOfMapsHoldEveryKind) {
   }
 }
 
-// Texts written and then rolled back, or brought by a merge that fails, leave the document's
-// other texts as they were, and later writes read back their own.
-TEST(ScalarStorage, TextsSurviveRollbackAndAFailedMerge) {
+// Texts written and then rolled back leave the document's other texts as they were, and later
+// writes read back their own.
+TEST(ScalarStorage, TextsSurviveRollback) {
   Document d(numbered_actor(1, 0));
   ASSERT_TRUE(d.put(ObjId::root(), "kept", std::string(300, 'k')));
   d.commit();
@@ -181,18 +173,6 @@ TEST(ScalarStorage, TextsSurviveRollbackAndAFailedMerge) {
   EXPECT_FALSE(d.get(ObjId::root(), "dropped"));
   d.commit();
 
-  // A change set whose second change depends on one the target lacks: the first is taken back.
-  Document source = d.fork(numbered_actor(2, 0));
-  ASSERT_TRUE(source.put(ObjId::root(), "one", std::string(200, '1')));
-  source.commit();
-  const auto after_one = source.heads();
-  ASSERT_TRUE(source.put(ObjId::root(), "two", std::string(200, '2')));
-  source.commit();
-  auto second = source.changes_since(after_one);
-  ASSERT_TRUE(second);
-  const std::string before = dump(d);
-  EXPECT_FALSE(d.apply(*second));
-  EXPECT_EQ(dump(d), before);
   ASSERT_TRUE(d.put(ObjId::root(), "last", std::string(129, 'z')));
   EXPECT_EQ(d.get(ObjId::root(), "last"), Value(std::string(129, 'z')));
   auto loaded = Document::load(d.save());

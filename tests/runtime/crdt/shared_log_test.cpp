@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/crdt/packed_scalar.h"
@@ -22,7 +24,8 @@ Log counting(int n) {
   return log;
 }
 
-std::vector<int> items(const Log& log) {
+template <class Held>
+std::vector<int> items(const Held& log) {
   return {log.begin(), log.end()};
 }
 
@@ -68,7 +71,7 @@ const Case kCases[] = {
 TEST(SharedLog, ASharedCopyReadsWhatItTookWhateverTheWriterDoes) {
   for (const Case& c : kCases) {
     Log log = counting(c.size);
-    const Log shared = log.share();
+    const auto shared = log.share();
     const std::vector<int> taken = items(shared);
     c.act(log);
     EXPECT_EQ(items(shared), taken) << c.name;
@@ -92,7 +95,7 @@ TEST(SharedLog, AForkAndItsSourceWriteWithoutSeeingEachOther) {
 
 TEST(SharedLog, SharingCopiesTheChunkTableAndAWriteCopiesOneChunk) {
   Log log = counting(16);
-  const Log shared = log.share();
+  const auto shared = log.share();
   EXPECT_EQ(shared.shared_chunks(log), 4u);
   log.push_back(16);  // into a new chunk
   EXPECT_EQ(shared.shared_chunks(log), 4u);
@@ -106,6 +109,77 @@ TEST(SharedLog, SharingCopiesTheChunkTableAndAWriteCopiesOneChunk) {
   EXPECT_EQ(shared[5], 5);
 }
 
+// Once a block is this log's own, writing it again copies nothing, however many chunks it spans
+// and whoever else still holds the block it was copied from. A copy moves the elements, so the
+// address of an element shows whether one was made.
+TEST(SharedLog, AfterSharingABlockIsCopiedAtMostOnce) {
+  struct Case {
+    const char* name;
+    bool whole_run;  // written as one run of several chunks, or element by element
+    bool fork;       // shared with a fork, or with a snapshot
+  };
+  for (const Case& c :
+       {Case{"chunk, snapshot", false, false}, Case{"chunk, fork", false, true},
+        Case{"run of chunks, snapshot", true, false}, Case{"run of chunks, fork", true, true}}) {
+    Log log;
+    if (c.whole_run) {
+      const std::size_t at = log.append_run(10);
+      for (int i = 0; i < 10; ++i) log.run(at)[i] = i;
+    } else {
+      log = counting(10);
+    }
+    Log fork;
+    SharedLogView<int, 2> snapshot;
+    if (c.fork) {
+      fork = log;
+    } else {
+      snapshot = log.share();
+    }
+    log.mut(1) = -1;
+    const int* written = &log[0];
+    log.mut(2) = -2;
+    log.mut(3) = -3;
+    EXPECT_EQ(&log[0], written) << c.name;
+    EXPECT_EQ(items(log), (std::vector<int>{0, -1, -2, -3, 4, 5, 6, 7, 8, 9})) << c.name;
+    EXPECT_EQ(c.fork ? items(fork) : items(snapshot), items(counting(10))) << c.name;
+  }
+}
+
+// A snapshot only reads; a copy that goes on writing marks its source as shared, so it is made
+// from a source that may be marked.
+template <class Held>
+constexpr bool kWritable = requires(Held held, int value) {
+  held.push_back(value), held.mut(0), held.append_run(1);
+};
+template <class Held>
+constexpr bool kTruncatable = requires(Held held) {
+  held.truncate(0);
+};
+using Snapshot = decltype(std::declval<Log&>().share());
+static_assert(kWritable<Log> && kTruncatable<Log>);
+static_assert(!kWritable<Snapshot> && !kTruncatable<Snapshot>);
+static_assert(!std::is_constructible_v<Log, const Snapshot&>);
+static_assert(std::is_constructible_v<Log, Log&>);
+static_assert(!std::is_constructible_v<Log, const Log&>);
+
+// With chunks of the real size: a snapshot of a log that ends just past its first chunk reads
+// its last element while the log and a fork of it go on appending.
+TEST(SharedLog, ASnapshotEndingPastAFullChunkReadsItsLastElement) {
+  SharedLog<int> log;
+  for (int i = 0; i <= 65'536; ++i) log.push_back(i);
+  const auto snapshot = log.share();
+  SharedLog<int> fork = log;
+  for (int i = 0; i < 3; ++i) {
+    log.push_back(-1);
+    fork.push_back(-2);
+  }
+  EXPECT_EQ(snapshot.size(), 65'537u);
+  EXPECT_EQ(snapshot[65'536], 65'536);
+  EXPECT_EQ(fork[65'536], 65'536);
+  EXPECT_EQ(fork[65'537], -2);
+  EXPECT_EQ(log[65'537], -1);
+}
+
 TEST(SharedLog, TextsStayContiguousAcrossChunks) {
   // Runs of every length around the chunk size, in a log of 16-byte chunks.
   SharedLog<char, 4> log;
@@ -116,7 +190,7 @@ TEST(SharedLog, TextsStayContiguousAcrossChunks) {
     std::copy(text.begin(), text.end(), log.run(at));
     written.emplace_back(at, text);
   }
-  const SharedLog<char, 4> shared = log.share();
+  const auto shared = log.share();
   // Taking back the last texts and writing others leaves the shared copy's texts as they were.
   log.truncate(written[5].first);
   for (int i = 0; i < 5; ++i) std::fill_n(log.run(log.append_run(20)), 20, '#');

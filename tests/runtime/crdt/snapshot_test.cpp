@@ -60,15 +60,6 @@ TEST(Snapshot, SavesWhatTheDocumentSavedWhenTakenWhateverItDoesAfter) {
          d.rollback();
          edit(d, 5, 3, "kept");
        }},
-      {"a failed merge taken back",
-       [](Document& d) {
-         Document other = d.fork(numbered_actor(9, 0));
-         edit(other, 0, 50, "one"), other.commit();
-         const auto after_one = other.heads();
-         edit(other, 0, 50, "two"), other.commit();
-         ASSERT_FALSE(d.apply(*other.changes_since(after_one)));
-         edit(d, 0, 5, "after"), d.commit();
-       }},
       {"a merge of concurrent edits",
        [](Document& d) {
          Document other = d.fork(numbered_actor(8, 0));

@@ -15,6 +15,7 @@ using zarn::crdt::ObjId;
 class PersistenceWorkersTest : public testing::TempDirTest {
  protected:
   fs::path workbook() const { return root_ / "zarn" / "quillo" / "workbook.automerge"; }
+  zarn::base::SerialWorker saver_{"test-save"};
 };
 
 TEST_F(PersistenceWorkersTest, SaveThenLoadWorkersEachSendExactlyOneResult) {
@@ -23,7 +24,7 @@ TEST_F(PersistenceWorkersTest, SaveThenLoadWorkersEachSendExactlyOneResult) {
   doc.commit();
   const Heads heads = doc.heads();
 
-  auto save_receiver = start_workbook_save_worker(workbook(), doc.snapshot(), heads, 1);
+  auto save_receiver = start_workbook_save_worker(saver_, workbook(), doc.snapshot(), heads, 1);
   ASSERT_TRUE(save_receiver);
   auto saved = testing::wait_for(*save_receiver);
   ASSERT_TRUE(std::holds_alternative<PersistenceResult>(saved));
@@ -49,7 +50,7 @@ TEST_F(PersistenceWorkersTest, SaveFinishesWhenTheReceiverIsAlreadyGone) {
   Document doc;
   ASSERT_TRUE(doc.put(ObjId::root(), "k", std::string("v")));
   doc.commit();
-  { auto dropped = start_workbook_save_worker(workbook(), doc.snapshot(), doc.heads(), 1); }
+  { auto dropped = start_workbook_save_worker(saver_, workbook(), doc.snapshot(), doc.heads(), 1); }
 
   // Nothing waits for the worker; it writes the file and its send fails quietly.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
