@@ -283,9 +283,13 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   std::size_t popup_item_count() const;
   std::optional<std::size_t> popup_item_at(zarn::ui::Point p) const;
   void choose_popup_item(Document& doc, std::size_t index);
-  // Arrows, Home and End move the popup's cursor; Return and Space choose its item.
+  // While a menu, the settings panel or the tab menu is open it takes every key (true): arrows,
+  // Home, End and a typed letter move its cursor, Return and Space choose its item, Escape
+  // closes it, and any other key does nothing. False when none is open.
   bool route_popup_key(Document& doc, const zarn::ui::event::KeyEvent& key,
                        zarn::ui::event::Modifiers mods);
+  // The text each item of the open popup shows, in item order; empty for a colour swatch.
+  std::vector<std::string> popup_item_labels() const;
   // The Menu key, or Shift+F10, outside an in-cell edit.
   bool opens_context_menu(const zarn::ui::event::KeyEvent& key,
                           zarn::ui::event::Modifiers mods) const;

@@ -1,6 +1,6 @@
-// Keys: the palette while open, the shell's shortcuts, the tab menu's keys, Escape and the
-// arrows over the popups, the sheet keys, the clipboard and fill shortcuts, and everything else
-// to the grid.
+// Keys: the palette or the open popup while one is open, else the shell's shortcuts, the tab
+// menu's keys, the sheet keys, the clipboard and fill shortcuts, and everything else to the
+// grid.
 
 #include <utility>
 #include <vector>
@@ -41,6 +41,7 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
     apply(CommandOutcome::done());
     return true;
   }
+  if (route_popup_key(doc, key, mods)) return true;
   const bool clear = key.composing == 0;
   const std::string* text = key.character();
   const char letter = text != nullptr ? key_letter(*text) : 0;
@@ -65,13 +66,6 @@ bool QuilloApp::route_key(Document& doc, const event::Event& ev, event::Modifier
     open_tab_menu_at_first_item(doc, static_cast<std::uint32_t>(projection_.active_sheet()));
     return true;
   }
-  if (clear && key.is(event::NamedKey::Escape) && popups_.any_menu_open()) {
-    popups_.close_menus();
-    layout_open_popup();
-    apply(CommandOutcome::done());
-    return true;
-  }
-  if (route_popup_key(doc, key, mods)) return true;
   // Control+Page Up and Down step through the sheets, stopping at the first and the last.
   if (clear && mods.primary() && !editing &&
       (key.is(event::NamedKey::PageUp) || key.is(event::NamedKey::PageDown))) {
