@@ -7,9 +7,11 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -66,6 +68,14 @@ struct Host {
   bool closing = false;
   bool close_announced = false;
   bool cut_short = false;
+  // Typed text the program refused to keep when a signal or the display's loss ended it.
+  std::optional<std::string> refused_at_close;
+  // Close requests the window system sent and those GTK passed on: GTK drops one that comes
+  // while a modal dialog (the file chooser) holds the grab.
+  std::uint64_t deletes_seen = 0;
+  std::uint64_t closes_heard = 0;
+  guint close_check = 0;
+  NativeFileChooser* chooser = nullptr;
   bool exit_after_first_frame = false;
   // The frame clock's tick while the window is busy (0 while idle), the slow poll while idle.
   guint tick = 0;
@@ -197,6 +207,23 @@ void begin_close(Host* host) {
   g_timeout_add(kDrainPollMillis, drain, host);
 }
 
+// Where the close was asked for: only a window that stays open can show a refusal.
+enum class CloseFrom { Window, Elsewhere };
+
+// Typed text is kept before any close waits. When it cannot be, a window close is called off
+// (the window shows why); any other close goes on, and the exit says what was lost.
+void request_close(Host* host, CloseFrom from) {
+  if (!host->closing) {
+    if (auto refused = host->widget->commit_typed_text(*host->state)) {
+      gtk_widget_queue_draw(host->area);
+      host->wake();
+      if (from == CloseFrom::Window) return;
+      host->refused_at_close = std::move(refused);
+    }
+  }
+  begin_close(host);
+}
+
 // Set by a signal that asks for the end while the display is gone and no main loop runs.
 volatile std::sig_atomic_t stop_requested_without_display = 0;
 void on_stop_without_display(int) {
@@ -214,6 +241,16 @@ int report_unsaved(Host* host) {
   return 1;
 }
 
+// Says on standard error what typed text a close by signal or display loss could not keep.
+int report_refused(Host* host) {
+  if (!host->refused_at_close) return 0;
+  const std::string& name = host->config->program_name.empty() ? host->config->application_id
+                                                               : host->config->program_name;
+  fmt::print(stderr, "{}: {}\n", name, *host->refused_at_close);
+  std::fflush(stderr);
+  return 1;
+}
+
 // The display is gone: the same wait as a close, run here without the main loop (which would
 // touch the display), then the process ends. A termination signal cuts the wait short, as a
 // second close request does.
@@ -223,23 +260,58 @@ void drain_without_display(Host* host) {
   stop.sa_handler = on_stop_without_display;
   sigemptyset(&stop.sa_mask);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &stop, nullptr);
+  host->refused_at_close = host->widget->commit_typed_text(*host->state);
+  // No chooser answers without a display: a close would wait for it for ever.
+  if (host->chooser != nullptr) host->chooser->close();
   host->widget->close_requested(*host->state);
   while (stop_requested_without_display == 0) {
     host->widget->poll_background_work(*host->state);
     if (!host->widget->background_work_pending(*host->state)) break;
     g_usleep(kDrainPollMillis * 1000);
   }
-  if (report_unsaved(host) != 0) ::_exit(1);
+  const int refused = report_refused(host);
+  if (report_unsaved(host) != 0 || refused != 0) ::_exit(1);
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
-  begin_close(static_cast<Host*>(data));
+  auto* host = static_cast<Host*>(data);
+  ++host->closes_heard;
+  request_close(host, CloseFrom::Window);
   return TRUE;  // the window is hidden now and destroyed after the loop
 }
 
 gboolean on_signal(gpointer data) {
-  begin_close(static_cast<Host*>(data));
+  request_close(static_cast<Host*>(data), CloseFrom::Elsewhere);
   return G_SOURCE_CONTINUE;
+}
+
+// Runs once GTK has handled the close request the window system sent: one it dropped (a chooser
+// was up, answering perhaps a file the user had just picked) is honoured all the same.
+gboolean close_if_dropped(gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  host->close_check = 0;
+  if (host->deletes_seen > host->closes_heard) {
+    host->closes_heard = host->deletes_seen;
+    request_close(host, CloseFrom::Window);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Sees every surface event before GTK handles it.
+gboolean watch_close_requests(GSignalInvocationHint*, guint count, const GValue* params,
+                              gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  if (count < 2 || host->window == nullptr) return TRUE;
+  auto* surface = static_cast<GdkSurface*>(g_value_get_object(&params[0]));
+  auto* event = static_cast<GdkEvent*>(g_value_peek_pointer(&params[1]));
+  if (event != nullptr && gdk_event_get_event_type(event) == GDK_DELETE &&
+      surface == gtk_native_get_surface(GTK_NATIVE(host->window))) {
+    ++host->deletes_seen;
+    if (host->close_check == 0) {
+      host->close_check = g_idle_add_full(G_PRIORITY_HIGH, close_if_dropped, host, nullptr);
+    }
+  }
+  return TRUE;
 }
 
 // Shortcuts are decided before the input method sees the key: an input method may commit
@@ -465,6 +537,9 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
     host.mirror = std::make_unique<AccessMirror>(*host.proxies);
   }
   g_signal_connect(host.window, "close-request", G_CALLBACK(on_close_request), &host);
+  const guint surface_event = g_signal_lookup("event", GDK_TYPE_SURFACE);
+  const gulong close_watch =
+      g_signal_add_emission_hook(surface_event, 0, watch_close_requests, &host, nullptr);
   const guint term = g_unix_signal_add(SIGTERM, on_signal, &host);
   const guint interrupt = g_unix_signal_add(SIGINT, on_signal, &host);
   // A closed terminal or session ends the program as a close does, never mid-save.
@@ -478,6 +553,7 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
       std::make_shared<GdkTextClipboard>(gtk_widget_get_clipboard(host.window)));
   const auto chooser = std::make_shared<NativeFileChooser>(GTK_WINDOW(host.window));
   portal::set_file_chooser(chooser);
+  host.chooser = chooser.get();
 
   g_signal_connect(host.area, "resize", G_CALLBACK(on_resize), &host);
   host.wake();
@@ -486,7 +562,10 @@ int run_window(const launch::LaunchConfig& config, app::App& app) {
   g_main_loop_run(host.loop);
 
   if (host.idle_poll != 0) g_source_remove(host.idle_poll);
-  const int status = report_unsaved(&host);
+  g_signal_remove_emission_hook(surface_event, close_watch);
+  if (host.close_check != 0) g_source_remove(host.close_check);
+  const int refused = report_refused(&host);
+  const int status = report_unsaved(&host) != 0 || refused != 0 ? 1 : 0;
   // A close cut short (the status says what was not saved) leaves at once, before the widget
   // that owns the save thread is destroyed and would wait for the save: a save in flight
   // publishes only by renaming a finished temporary file, so the file stays whole, and the next

@@ -16,6 +16,7 @@ void EditableLabel::begin_edit() {
 }
 
 void EditableLabel::commit() {
+  if (!editing_) return;
   text_ = edit_.text();
   editing_ = false;
   dragging_ = false;

@@ -40,6 +40,8 @@ class EditableLabel {
   // Starts editing with the whole text selected.
   void begin_edit();
   bool is_editing() const { return editing_; }
+  // Ends the edit keeping the typed text, as Return does; nothing while not editing.
+  void commit();
 
   bool handle_event(const event::Event& ev, event::Modifiers mods, double scale = 1.0);
   // Hands over the outcome and leaves none behind.
@@ -49,8 +51,6 @@ class EditableLabel {
             const tokens::Theme& theme, FrameMaps& maps);
 
  private:
-  void commit();
-
   std::string text_;
   std::string id_;
   LineEdit edit_;

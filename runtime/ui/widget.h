@@ -68,6 +68,12 @@ class Widget {
   // Work that must end before the process does (a save in flight, edits not on disk yet): a
   // close keeps the window up and keeps polling until there is none, however long that takes.
   virtual bool background_work_pending(const state::State& /*state*/) const { return false; }
+  // A close is about to begin: text still being typed into an editor is kept first, as its own
+  // Return would keep it. Answers why some could not be (a lower-case sentence naming where
+  // the text was); the editor then stays open on it.
+  virtual std::optional<std::string> commit_typed_text(state::State& /*state*/) {
+    return std::nullopt;
+  }
   // The window was asked to close and waits for background work; the widget shows that it
   // does (the window stays up and drawn).
   virtual void close_requested(state::State& /*state*/) {}

@@ -198,6 +198,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void poll_background_work(zarn::ui::state::State& state) override;
   // A load or save in flight, or edits not saved yet (screenshot runs never save).
   bool background_work_pending(const zarn::ui::state::State& state) const override;
+  // The in-cell editor and the rename editor are committed; the name box holds nothing to keep.
+  std::optional<std::string> commit_typed_text(zarn::ui::state::State& state) override;
   // A close waits for the save: the status says so.
   void close_requested(zarn::ui::state::State& state) override;
   // Edits not on disk (a close cut short, saves that cannot be made), and why.
@@ -367,6 +369,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   };
   std::optional<ChartNumbers> chart_numbers_;
   bool redraw_requested_ = true;
+  // Once a close has begun, a chooser still open is waited for: its file is taken in first.
+  bool closing_ = false;
   bool screenshot_only_ = false;
   bool reduced_motion_ = false;
 };

@@ -133,10 +133,15 @@ bool QuilloApp::background_work_pending(const zarn::ui::state::State& state) con
   if (screenshot_only_) return false;
   // Keys typed while loading are written once the load has answered, then saved.
   if (!persistence_.loaded()) return persistence_.load_started();
+  // An import or export under way ends first; once a close began, so does a chooser still open,
+  // whose file may already be picked.
+  if (interchange_.has_receiver() || interchange_.running_job()) return true;
+  if (closing_ && interchange_.chooser_open()) return true;
   return persistence_.save_possible(state.doc().heads());
 }
 
 void QuilloApp::close_requested(zarn::ui::state::State& state) {
+  closing_ = true;
   persistence_.check_file_before_close();
   if (background_work_pending(state)) status_.announce("Saving…", zarn::ui::clock::now());
 }
