@@ -112,7 +112,10 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
     projection_.set_user_locale(load_user_locale());
     if (!persistence_.load_started()) start_workbook_load(doc);
     poll_persistence_workers(doc);
-    if (!persistence_.loaded()) return;
+    if (!persistence_.loaded()) {
+      if (close_waits_) status_.show(close_wait_status());
+      return;
+    }
     if (!held_keys_.empty()) {
       refresh_after_change(doc);
       run_held_keys(doc);
@@ -126,6 +129,8 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
   refresh_in_memory(doc);
   update_status_summary(status_, grid_, projection_, zarn::ui::clock::now());
   start_workbook_save(doc);
+  // Whatever the workers said, a waiting close keeps saying what it waits for.
+  if (close_waits_) status_.show(close_wait_status());
 }
 
 bool QuilloApp::background_work_pending(const zarn::ui::state::State& state) const {
@@ -138,7 +143,18 @@ bool QuilloApp::background_work_pending(const zarn::ui::state::State& state) con
 
 void QuilloApp::close_requested(zarn::ui::state::State& state) {
   persistence_.check_file_before_close();
-  if (background_work_pending(state)) status_.announce("Saving…", zarn::ui::clock::now());
+  if (!background_work_pending(state)) return;
+  close_waits_ = true;
+  const auto now = zarn::ui::clock::now();
+  status_.announce(close_wait_status(), now);
+  // Held, not faded: the wait may last as long as its cause does.
+  status_.pin(now);
+}
+
+std::string QuilloApp::close_wait_status() const {
+  const auto& trouble = persistence_.save_trouble();
+  if (!trouble) return "Saving…";
+  return fmt::format("Saving… {}; close again to quit without saving", *trouble);
 }
 
 std::optional<std::string> QuilloApp::unsaved_changes(const zarn::ui::state::State& state) const {
@@ -150,6 +166,9 @@ std::optional<std::string> QuilloApp::unsaved_changes(const zarn::ui::state::Sta
   if (state.doc().heads() == persistence_.saved_heads()) return std::nullopt;
   if (auto why = persistence_.why_unsaveable(state.doc().heads())) {
     return fmt::format("changes were not saved: {}", *why);
+  }
+  if (const auto& trouble = persistence_.save_trouble()) {
+    return fmt::format("changes were not saved: {}", *trouble);
   }
   return std::string("changes were not saved: the close was cut short before the save ended");
 }
