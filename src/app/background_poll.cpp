@@ -47,7 +47,8 @@ void QuilloApp::poll_persistence_workers(Document& doc) {
   const bool had_history = !doc.heads().empty();
   try {
     PersistenceStep step = persistence_.poll(doc);
-    if (step.status) status_.show(std::move(*step.status));
+    // A waiting close says what it waits for in their place: the pill never flickers to them.
+    if (step.status) status_.show(close_waits_ ? close_wait_status() : std::move(*step.status));
     if (step.load_ended) finish_workbook_load(doc, std::move(*step.load_ended));
   } catch (const std::bad_alloc&) {
     open_without_saved_workbook(doc, had_history);
@@ -112,10 +113,7 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
     projection_.set_user_locale(load_user_locale());
     if (!persistence_.load_started()) start_workbook_load(doc);
     poll_persistence_workers(doc);
-    if (!persistence_.loaded()) {
-      if (close_waits_) status_.show(close_wait_status());
-      return;
-    }
+    if (!persistence_.loaded()) return;
     if (!held_keys_.empty()) {
       refresh_after_change(doc);
       run_held_keys(doc);
@@ -129,7 +127,7 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
   refresh_in_memory(doc);
   update_status_summary(status_, grid_, projection_, zarn::ui::clock::now());
   start_workbook_save(doc);
-  // Whatever the workers said, a waiting close keeps saying what it waits for.
+  // Whatever else was said meanwhile, a waiting close keeps saying what it waits for.
   if (close_waits_) status_.show(close_wait_status());
 }
 

@@ -37,6 +37,10 @@ sleep 0.5
 xdotool key Right Right
 xdotool type 999
 xdotool key Return
+# The save's own word that it waits for the lock has faded: the window as it is without a pill.
+sleep 6
+"$x_window" settled "$window" 10
+"$x_window" save "$window" "$root/before.ppm"
 "$x_window" close "$window"
 
 /usr/bin/python3 "$here/close_wait_over_the_bus.py" appears 30
@@ -47,7 +51,9 @@ xdotool key Return
 if ! kill -0 "$program_pid" 2>/dev/null; then
   echo "the close ended while another process held the save lock"; cat "$root/program.log"; exit 1
 fi
-if ! "$x_window" same "$window" "$root/waiting.ppm" 5; then
+# Still the picture of the moment the reason appeared, not the window without its pill.
+if ! "$x_window" same "$window" "$root/waiting.ppm" 5 ||
+  "$x_window" same "$window" "$root/before.ppm" 1; then
   cp "$root/waiting.ppm" "$PWD/window_close_wait_says_why-waiting.ppm" || true
   "$x_window" save "$window" "$PWD/window_close_wait_says_why-later.ppm" || true
   echo "the window no longer showed why the close waits"; exit 1
