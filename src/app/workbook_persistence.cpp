@@ -224,14 +224,14 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
   const bool in_flight = receiver_.has_value() || !std::holds_alternative<PendingIdle>(pending_);
   // A replaced file is written again even when nothing changed here.
   static const Heads kNothingSaved;
-  if (!workbook_save_due(
-          {.screenshot_only = screenshot_only,
-           .workbook_ready = loaded_,
-           .job_in_flight = in_flight,
-           .current_heads = current,
-           .saved_heads = file_replaced_ && !current.empty() ? kNothingSaved : saved_heads_,
-           .failure_stamp = failure_stamp_,
-           .now = zarn::ui::clock::now()})) {
+  if (!workbook_save_due({.screenshot_only = screenshot_only,
+                          .workbook_ready = loaded_,
+                          .job_in_flight = in_flight,
+                          .current_heads = current,
+                          .saved_heads = file_replaced_ && !current.empty() ? kNothingSaved
+                                                                             : saved_heads_,
+                          .failure_stamp = failure_stamp_,
+                          .now = zarn::ui::clock::now()})) {
     return std::nullopt;
   }
   const auto generation = next_persistence_generation(generation_);
@@ -282,8 +282,7 @@ bool WorkbookPersistence::save_possible(const Heads& heads) const {
 
 std::optional<std::string> WorkbookPersistence::why_unsaveable(const Heads& heads) const {
   const auto lower_first = [](std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-      text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
     return text;
   };
   if (save_blocked_) return lower_first(blocked_status_);
