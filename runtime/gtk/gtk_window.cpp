@@ -138,12 +138,10 @@ void run_activations(Host* host) {
 
 gboolean on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
   auto* host = static_cast<Host*>(data);
-  // While a close waits, the window goes on being drawn (it says what it waits for) but takes
-  // no more input.
-  if (!host->closing) {
-    sync_access(host);
-    run_activations(host);
-  }
+  // While a close waits, the window goes on being drawn and read (it says what it waits for)
+  // but takes no more input.
+  sync_access(host);
+  if (!host->closing) run_activations(host);
   if (host->driver->frame(host->size(), clock::now())) {
     gtk_widget_queue_draw(host->area);
     host->access_stale = true;

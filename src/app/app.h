@@ -204,6 +204,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   void close_requested(zarn::ui::state::State& state) override;
   // Edits not on disk (a close cut short, saves that cannot be made), and why.
   std::optional<std::string> unsaved_changes(const zarn::ui::state::State& state) const override;
+  // What a waiting close shows: the save, and what keeps it from ending when something does.
+  std::string close_wait_status() const;
   // One provider sharing this object's catalogue.
   std::vector<std::shared_ptr<zarn::ui::search::provider::SearchProvider>> search_provider()
       const override;
@@ -329,6 +331,8 @@ class QuilloApp final : public zarn::ui::widget::Widget {
   // The heads at the last reminder that changes will not be saved.
   Heads reminded_heads_;
   bool blocked_announced_ = false;
+  // A close waits for the save; the status says why until the process ends.
+  bool close_waits_ = false;
   WorkbookSearchProvider search_;
   UiMetrics metrics_;
   TypedDispatchState dispatch_state_;

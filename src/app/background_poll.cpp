@@ -47,7 +47,8 @@ void QuilloApp::poll_persistence_workers(Document& doc) {
   const bool had_history = !doc.heads().empty();
   try {
     PersistenceStep step = persistence_.poll(doc);
-    if (step.status) status_.show(std::move(*step.status));
+    // A waiting close says what it waits for in their place: the pill never flickers to them.
+    if (step.status) status_.show(close_waits_ ? close_wait_status() : std::move(*step.status));
     if (step.load_ended) finish_workbook_load(doc, std::move(*step.load_ended));
   } catch (const std::bad_alloc&) {
     open_without_saved_workbook(doc, had_history);
@@ -126,6 +127,8 @@ void QuilloApp::poll_background_work(zarn::ui::state::State& state) {
   refresh_in_memory(doc);
   update_status_summary(status_, grid_, projection_, zarn::ui::clock::now());
   start_workbook_save(doc);
+  // Whatever else was said meanwhile, a waiting close keeps saying what it waits for.
+  if (close_waits_) status_.show(close_wait_status());
 }
 
 bool QuilloApp::background_work_pending(const zarn::ui::state::State& state) const {
@@ -143,7 +146,18 @@ bool QuilloApp::background_work_pending(const zarn::ui::state::State& state) con
 void QuilloApp::close_requested(zarn::ui::state::State& state) {
   closing_ = true;
   persistence_.check_file_before_close();
-  if (background_work_pending(state)) status_.announce("Saving…", zarn::ui::clock::now());
+  if (!background_work_pending(state)) return;
+  close_waits_ = true;
+  const auto now = zarn::ui::clock::now();
+  status_.announce(close_wait_status(), now);
+  // Held, not faded: the wait may last as long as its cause does.
+  status_.pin(now);
+}
+
+std::string QuilloApp::close_wait_status() const {
+  const auto& trouble = persistence_.save_trouble();
+  if (!trouble) return "Saving…";
+  return fmt::format("Saving… {}; close again to quit without saving", *trouble);
 }
 
 std::optional<std::string> QuilloApp::unsaved_changes(const zarn::ui::state::State& state) const {
@@ -155,6 +169,9 @@ std::optional<std::string> QuilloApp::unsaved_changes(const zarn::ui::state::Sta
   if (state.doc().heads() == persistence_.saved_heads()) return std::nullopt;
   if (auto why = persistence_.why_unsaveable(state.doc().heads())) {
     return fmt::format("changes were not saved: {}", *why);
+  }
+  if (const auto& trouble = persistence_.save_trouble()) {
+    return fmt::format("changes were not saved: {}", *trouble);
   }
   return std::string("changes were not saved: the close was cut short before the save ended");
 }

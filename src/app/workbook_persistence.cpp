@@ -127,6 +127,9 @@ PersistenceStep WorkbookPersistence::take_load_outcome(Document& doc, LoadOutcom
 PersistenceStep WorkbookPersistence::take_save_outcome(Document& doc,
                                                        PersistenceResult::Saved saved) {
   if (!saved.result) {
+    save_trouble_ = saved.failure == SaveFailure::Failed
+                        ? fmt::format("could not write the workbook: {}", saved.result.error())
+                        : saved.result.error();
     switch (saved.failure) {
       case SaveFailure::TooLarge:
         // Another try writes the same document: none is made until it changes.
@@ -145,6 +148,7 @@ PersistenceStep WorkbookPersistence::take_save_outcome(Document& doc,
         fmt::format("Could not save workbook: {}; changes will be retried", saved.result.error()));
   }
   too_large_heads_.reset();
+  save_trouble_.reset();
   file_replaced_ = false;
   file_seen_ = saved.file_written;
   saved_heads_ = saved.file_heads.empty() ? std::move(saved.heads) : std::move(saved.file_heads);
@@ -172,6 +176,9 @@ PersistenceStep WorkbookPersistence::poll(Document& doc) {
   receiver_.reset();
   if (std::holds_alternative<zarn::base::Disconnected>(received)) {
     PersistenceStep step = fail(std::string(persistence_disconnected_status(pending_)));
+    if (std::holds_alternative<PendingSave>(pending_)) {
+      save_trouble_ = "the workbook save worker ended without an answer";
+    }
     pending_ = PendingIdle{};
     step.load_ended = load_ended_if_pending();
     return step;
@@ -239,7 +246,8 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
                           .heads = current,
                           .generation = *generation,
                           .max_bytes = file_limit_,
-                          .file_seen = file_seen_};
+                          .file_seen = file_seen_,
+                          .lock_wait = lock_wait_};
       receiver = start_workbook_save_worker(saver_, std::move(job), std::move(channel.receiver));
     } else {
       receiver = std::unexpected(path.error());
@@ -247,6 +255,7 @@ std::optional<std::string> WorkbookPersistence::start_save_if_due(Document& doc,
   }
   if (!receiver) {
     stamp_failure();
+    save_trouble_ = receiver.error();
     return fmt::format("Could not save workbook: {}; changes will be retried", receiver.error());
   }
   generation_ = *generation;

@@ -6,6 +6,7 @@
 // The part never touches the shell: what a result means for the workbook (make it ready, take
 // in a saved workbook's sheets) comes back to the caller as a PersistenceStep.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -54,6 +55,8 @@ class WorkbookPersistence {
   }
   // Saves refuse documents larger than this (tests use a small limit).
   void use_file_limit(std::size_t max_bytes) { file_limit_ = max_bytes; }
+  // How long a save waits for another process's lock before it gives up and is retried.
+  void use_lock_wait(std::chrono::milliseconds wait) { lock_wait_ = wait; }
 
   // The first frame: starts the load worker under a new generation, remembering the heads the
   // document had before it. The error is the status to show; the failure is stamped.
@@ -88,6 +91,9 @@ class WorkbookPersistence {
   bool save_possible(const Heads& heads) const;
   // Why the document at `heads` cannot be saved, in lower case; nothing when it can.
   std::optional<std::string> why_unsaveable(const Heads& heads) const;
+  // Why the last save did not reach the disk, in lower case ("another Quillo holds the
+  // workbook's save lock"); nothing once a save has. A close that waits says it.
+  const std::optional<std::string>& save_trouble() const { return save_trouble_; }
   // At a close: when the workbook file is not the one this process last read or wrote (another
   // process replaced it), one more save merges it with the running document and writes both.
   void check_file_before_close();
@@ -120,6 +126,7 @@ class WorkbookPersistence {
   // until the document changes.
   std::optional<Heads> too_large_heads_;
   std::string too_large_reason_;
+  std::optional<std::string> save_trouble_;
   bool loaded_ = false;
   bool load_started_ = false;
   // An unreadable workbook file that could not be moved aside: no save may replace it.
@@ -128,6 +135,7 @@ class WorkbookPersistence {
   bool file_read_ = false;
   LoadWorkerStarter start_load_worker_ = start_workbook_load_worker;
   std::size_t file_limit_ = kMaxWorkbookFileBytes;
+  std::chrono::milliseconds lock_wait_ = kWorkbookLockWait;
   // One thread for every save: a save starts on the UI thread, which must not wait for a thread
   // to be created. When this part goes, the saves given to it end first.
   zarn::base::SerialWorker saver_{"quillo-persistence-save"};

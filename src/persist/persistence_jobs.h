@@ -74,6 +74,9 @@ struct WorkbookLoadJob {
   std::uint64_t generation = 0;
 };
 
+// How long a save waits for another process's lock on the workbook before it answers LockBusy.
+inline constexpr std::chrono::milliseconds kWorkbookLockWait{2000};
+
 struct WorkbookSaveJob {
   PersistenceSender sender;
   std::filesystem::path path;
@@ -86,8 +89,7 @@ struct WorkbookSaveJob {
   std::size_t max_bytes = kMaxWorkbookFileBytes;
   // The file this process last read or wrote; any other file found at the path is merged first.
   std::optional<WorkbookFileIdentity> file_seen;
-  // How long the save waits for another process's lock before it answers LockBusy.
-  std::chrono::milliseconds lock_wait{2000};
+  std::chrono::milliseconds lock_wait = kWorkbookLockWait;
 };
 
 }  // namespace quillo

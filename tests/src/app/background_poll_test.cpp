@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -21,6 +24,7 @@
 #include "doc/doc_cells.h"
 #include "grid/grid_editor.h"
 #include "persist/persistence_workers.h"
+#include "persist/workbook_file_merge.h"
 #include "poll_fixture.h"
 #include "runtime/base/one_shot.h"
 #include "runtime/ui/clock.h"
@@ -660,6 +664,68 @@ TEST(BackgroundPoll, BlockedSavesAreSaidAndSaidAgainAfterTheStatusFaded) {
   EXPECT_EQ(f.app.status_line().message(), blocked);
   EXPECT_TRUE(f.app.status_line().bubble().is_visible(clock.now()));
   EXPECT_EQ(read_file(f.home.workbook()), "not a workbook");
+}
+
+// A close that waits for a save which keeps failing says why for as long as it waits, and how
+// to leave; cut short, it names the same cause. Once the cause is gone the save ends the wait.
+TEST(BackgroundPoll, AWaitingCloseSaysWhyAndACloseCutShortNamesTheCause) {
+  struct Case {
+    const char* name;
+    std::string cause;
+    // Puts the cause in place; answers what takes it away.
+    std::function<std::function<void()>(PollFixture&)> arrange;
+  };
+  const Case cases[] = {
+      {"a data folder that cannot hold the workbook",
+       "could not write the workbook: Not a directory",
+       [](PollFixture& f) -> std::function<void()> {
+         const auto file = f.home.root() / "not-a-directory";
+         std::ofstream(file) << "x";
+         f.home.point_at(file);
+         return [&f] { f.home.point_at(f.home.root()); };
+       }},
+      {"another process's save lock", "another Quillo holds the workbook's save lock",
+       [](PollFixture& f) -> std::function<void()> {
+         QuilloAppTestSeam::persistence(f.app).use_lock_wait(std::chrono::milliseconds(10));
+         std::filesystem::create_directories(f.home.workbook().parent_path());
+         const int held = ::open(workbook_lock_path(f.home.workbook()).c_str(),
+                                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+         EXPECT_EQ(::flock(held, LOCK_EX), 0);
+         return [held] { ::close(held); };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zarn::ui::clock::ManualClock clock(zarn::ui::clock::Instant{} + std::chrono::hours(1));
+    zarn::ui::clock::ScopedClock use_clock(clock);
+    PollFixture f;
+    f.settle();
+    const auto remove_cause = c.arrange(f);
+    f.app.write_cell_inputs(f.doc(), {{0, 0, "1"}});
+    f.settle();
+    ASSERT_NE(f.app.persistence().saved_heads(), f.doc().heads());
+
+    f.widget().close_requested(f.state);
+    const std::string waiting =
+        fmt::format("Saving… {}; close again to quit without saving", c.cause);
+    EXPECT_EQ(f.app.status_line().message(), waiting);
+    // Each try fails again, and the failure's own message never takes the close's place.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      clock.advance(std::chrono::seconds(1));
+      f.settle();
+      EXPECT_EQ(f.app.status_line().message(), waiting);
+    }
+    EXPECT_TRUE(f.widget().background_work_pending(f.state));
+    EXPECT_EQ(f.widget().unsaved_changes(f.state),
+              fmt::format("changes were not saved: {}", c.cause));
+
+    remove_cause();
+    clock.advance(std::chrono::seconds(1));
+    f.settle();
+    EXPECT_EQ(f.app.persistence().saved_heads(), f.doc().heads());
+    EXPECT_FALSE(f.widget().background_work_pending(f.state));
+    EXPECT_EQ(f.widget().unsaved_changes(f.state), std::nullopt);
+  }
 }
 
 }  // namespace
