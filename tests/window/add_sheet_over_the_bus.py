@@ -21,23 +21,26 @@ SECONDS_PER_PRESS = 5.0
 window = wait_for("the window on the accessibility bus", the_window, seconds=30.0)
 spreadsheet = wait_for("the accessibility tree", lambda: the_spreadsheet(window), seconds=30.0)
 toolbar = wait_for("the toolbar", lambda: find(spreadsheet, "tool bar", "Spreadsheet actions"))
-tabs = wait_for("the sheet tabs", lambda: find(spreadsheet, "page tab list", "Sheets"))
-
-
-def opened():
-    """The workbook is open: it shows a tab and nothing says it is still busy loading."""
-    return tabs.childCount > 0 and not any("busy" in states(node) for node in walk(spreadsheet))
 
 
 def tab_count():
+    """The tabs shown now, the tab list looked up afresh: the one seen before the workbook
+    opened may no longer be the window's."""
     try:
-        return tabs.childCount
+        tabs = find(spreadsheet, "page tab list", "Sheets")
+        return tabs.childCount if tabs is not None else None
     except GLib.GError:
         return None
 
 
+def opened():
+    """The workbook is open: it shows a tab and nothing says it is still busy loading. Until
+    then a press can be lost, or land on the blank sheet's tab as it appears."""
+    return (tab_count() or 0) > 0 and not any("busy" in states(n) for n in walk(spreadsheet))
+
+
 wait_for("the workbook to open", opened, seconds=30.0)
-before = tabs.childCount
+before = tab_count()
 add_sheet = find(toolbar, "push button", "Add sheet")
 if add_sheet is None:
     fail("no 'Add sheet' button")
@@ -45,15 +48,16 @@ if add_sheet is None:
 for press in range(PRESSES):
     do_action(add_sheet)
     deadline = time.monotonic() + SECONDS_PER_PRESS
-    while time.monotonic() < deadline and tab_count() == before:
-        time.sleep(0.1)
     count = tab_count()
-    if count is not None and count != before:
+    while time.monotonic() < deadline and count in (before, None):
+        time.sleep(0.1)
+        count = tab_count()
+    if count not in (before, None):
         # A press heard late would add a second sheet: look once more before saying it worked.
         time.sleep(0.5)
         count = tab_count()
         if count != before + 1:
-            fail(f"{count - before if count else '?'} new tabs after {press + 1} presses")
+            fail(f"{count} tabs after {press + 1} presses, not {before + 1}")
         print(f"the new tab appeared after {press + 1} press(es)")
         sys.exit(0)
 fail(f"no new tab after {PRESSES} presses of 'Add sheet'")
