@@ -78,9 +78,18 @@ std::unique_ptr<ClipboardRead> clipboard_read() {
 
 namespace {
 
+// A size as a person reads it: whole mebibytes, else tenths rounded up, so that a text just
+// over the limit never reads as being at it.
+std::string mebibytes(std::size_t bytes) {
+  constexpr std::size_t kMib = std::size_t{1} << 20;
+  const std::size_t tenths = bytes / kMib * 10 + ((bytes % kMib) * 10 + kMib - 1) / kMib;
+  if (tenths % 10 == 0) return fmt::format("{} MiB", tenths / 10);
+  return fmt::format("{}.{} MiB", tenths / 10, tenths % 10);
+}
+
 std::unexpected<std::string> too_large(std::size_t size) {
-  return std::unexpected(fmt::format("the clipboard holds {} bytes; a paste takes at most {}", size,
-                                     kMaxClipboardBytes));
+  return std::unexpected(fmt::format("the clipboard holds {}; a paste takes at most {}",
+                                     mebibytes(size), mebibytes(kMaxClipboardBytes)));
 }
 
 }  // namespace

@@ -26,10 +26,11 @@ void QuilloApp::start_workbook_load(Document& doc) {
     build_sample_workbook(ready_parts(), doc, std::nullopt);
     return;
   }
-  status_.show("Loading workbook…");
+  status_.show(std::string(kLoadingWorkbookStatus));
 }
 
 void QuilloApp::finish_workbook_load(Document& doc, LoadEnded ended) {
+  status_.withdraw(kLoadingWorkbookStatus);
   if (ended.saved_to_import) {
     // The workbook's own file joins whole, as sheets copied in the document: it is never held
     // to the limits of an import, and a file that could be read is never set aside.

@@ -24,6 +24,11 @@ class StatusLine {
  public:
   const std::string& message() const { return message_; }
   void show(std::string message) { message_ = std::move(message); }
+  // A message about a state that has ended goes with it, unless another replaced it meanwhile:
+  // the line never says what is no longer so.
+  void withdraw(std::string_view message) {
+    if (message_ == message) message_ = "Ready";
+  }
   // Shows the message and the pill at once, for what the user must not miss.
   void announce(std::string message, zarn::ui::clock::Instant now) {
     message_ = std::move(message);

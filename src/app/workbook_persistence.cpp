@@ -83,6 +83,7 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
   }
   // An empty running document takes the loaded history over: what a merge would build, without
   // copying it change by change. One holding writes typed while loading merges it.
+  const std::vector<std::string> kept = doc_sheet_identities(doc);
   const bool taken = doc.take_history(std::move(loaded.document));
   if (auto merged = taken ? std::expected<void, zarn::crdt::Error>() : doc.merge(loaded.document);
       !merged) {
@@ -99,7 +100,7 @@ PersistenceStep WorkbookPersistence::take_loaded_workbook(Document& doc, LoadedW
   }
   // A history with concurrent sheet edits may merge into no sheet or one sheet twice; the
   // repair is a change of its own, so the file is written again afterwards.
-  doc_settle_sheets_after_merge(doc);
+  doc_settle_sheets_after_merge(doc, kept);
   return {.status = std::nullopt, .load_ended = LoadEnded{std::move(loaded.heads), std::nullopt}};
 }
 
@@ -155,12 +156,13 @@ PersistenceStep WorkbookPersistence::take_save_outcome(Document& doc,
   if (saved.merged_from_file) {
     // Another process wrote the file meanwhile; the saved file holds its changes with ours, and
     // so does the running document now.
+    const std::vector<std::string> kept = doc_sheet_identities(doc);
     if (auto merged = doc.merge(*saved.merged_from_file); !merged) {
       // Not taken in here: the next save must not take the file for ours.
       file_seen_.reset();
       return fail(fmt::format("Saved workbook could not be merged: {}", merged.error().message));
     }
-    doc_settle_sheets_after_merge(doc);
+    doc_settle_sheets_after_merge(doc, kept);
   }
   // Only a recovery is announced; an ordinary save is silent.
   if (std::exchange(failure_stamp_, std::nullopt)) {
@@ -272,7 +274,7 @@ std::optional<std::string> WorkbookPersistence::retry_load_if_due(Document& doc,
   }
   // The file's sheets join the running document when they arrive, as at a start with history.
   if (auto started = start_load(doc.heads()); !started) return std::move(started.error());
-  return "Loading workbook…";
+  return std::string(kLoadingWorkbookStatus);
 }
 
 bool WorkbookPersistence::save_possible(const Heads& heads) const {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "persist/persistence_jobs.h"
 #include "persist/persistence_schedule.h"
@@ -19,6 +20,9 @@
 #include "runtime/crdt/document.h"
 
 namespace quillo {
+
+// Shown while the saved workbook is read, and taken back when that ends.
+inline constexpr std::string_view kLoadingWorkbookStatus = "Loading workbook…";
 
 // The load has ended; the workbook becomes ready once the caller has acted on this.
 struct LoadEnded {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,8 @@
 #include "doc/doc_comments.h"
 #include "doc/doc_containers.h"
 #include "doc/doc_values.h"
+#include "model/unicode.h"
+#include "model/unique_names.h"
 
 namespace quillo {
 
@@ -90,6 +93,16 @@ std::optional<std::string> doc_sheet_identity(const Document& doc, std::size_t i
   if (!sheet) return std::nullopt;
   if (auto id = text_value(doc.get(*sheet, "resource_id"))) return id;
   return sheet->text();
+}
+
+std::vector<std::string> doc_sheet_identities(const Document& doc) {
+  const std::size_t count = doc_lookup_sheet_count(doc);
+  std::vector<std::string> identities;
+  identities.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    identities.push_back(doc_sheet_identity(doc, i).value_or(std::string()));
+  }
+  return identities;
 }
 
 std::optional<std::size_t> doc_resolve_sheet_identity(const Document& doc,
@@ -201,9 +214,42 @@ void fold_missing_cells(Document& doc, std::size_t into, std::size_t from) {
   }
 }
 
+// Where one name (ignoring case) is used by a kept sheet and by one taken in, every sheet of
+// that name after the first in list order is renamed "{name} (2)" and on. List order is the
+// same in every process that holds the same history, so two processes that each take in the
+// other's sheets rename the same one to the same name instead of one each.
+bool name_taken_in_sheets_apart(Document& doc, const std::vector<std::string>& kept_identities) {
+  const std::unordered_set<std::string> kept(kept_identities.begin(), kept_identities.end());
+  const std::vector<std::string> names = doc_sheet_names(doc);
+  const std::vector<std::string> identities = doc_sheet_identities(doc);
+  struct Sides {
+    bool kept = false;
+    bool taken_in = false;
+  };
+  std::unordered_map<std::string, Sides> by_name;
+  std::vector<std::string> lowered;
+  lowered.reserve(names.size());
+  UniqueNames taken;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    lowered.push_back(to_lower_full(names[i]));
+    taken.take(names[i]);
+    Sides& sides = by_name[lowered[i]];
+    (kept.contains(identities[i]) ? sides.kept : sides.taken_in) = true;
+  }
+  bool renamed = false;
+  std::unordered_set<std::string> first_seen;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Sides& sides = by_name[lowered[i]];
+    if (!sides.kept || !sides.taken_in || first_seen.insert(lowered[i]).second) continue;
+    doc_rename_sheet(doc, i, taken.claim(names[i]));
+    renamed = true;
+  }
+  return renamed;
+}
+
 }  // namespace
 
-bool doc_settle_sheets_after_merge(Document& doc) {
+bool doc_settle_sheets_after_merge(Document& doc, const std::vector<std::string>& kept_identities) {
   const auto sheets = doc_lookup_sheets_list(doc);
   if (!sheets) return false;
   bool changed = false;
@@ -227,11 +273,13 @@ bool doc_settle_sheets_after_merge(Document& doc) {
     doc_append_sheet_without_identity(doc, "Sheet1");
     changed = true;
   }
+  if (name_taken_in_sheets_apart(doc, kept_identities)) changed = true;
   if (changed) doc.commit();
   return changed;
 }
 
 std::optional<std::size_t> doc_append_sheets_from(Document& doc, const Document& from) {
+  const std::vector<std::string> kept = doc_sheet_identities(doc);
   std::optional<std::size_t> last;
   const std::vector<std::string> names = doc_sheet_names(from);
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -243,6 +291,7 @@ std::optional<std::size_t> doc_append_sheets_from(Document& doc, const Document&
     last = doc_sheet_count(doc) - 1;
     write_sheet_copy(doc, *last, copy);
   }
+  if (last) name_taken_in_sheets_apart(doc, kept);
   return last;
 }
 

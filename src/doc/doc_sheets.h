@@ -25,6 +25,8 @@ std::vector<std::string> doc_sheet_names(const zarn::crdt::Document& doc);
 // Its "resource_id" text, else the text of the sheet map's object id; nothing for a missing
 // sheet or an entry that is not a map.
 std::optional<std::string> doc_sheet_identity(const zarn::crdt::Document& doc, std::size_t index);
+// The identity of every sheet, in list order (empty for an entry that is not a map).
+std::vector<std::string> doc_sheet_identities(const zarn::crdt::Document& doc);
 // The lowest position whose identity equals the text exactly.
 std::optional<std::size_t> doc_resolve_sheet_identity(const zarn::crdt::Document& doc,
                                                       std::string_view identity);
@@ -52,8 +54,9 @@ bool doc_delete_sheet(zarn::crdt::Document& doc, std::size_t index);
 // Copies the sheet into a new entry at `to` (counted without the sheet) and removes the old one.
 void doc_move_sheet(zarn::crdt::Document& doc, std::size_t from, std::size_t to);
 // Appends a copy of every sheet of `from` (name, cells, formats, colour, charts, comments), each
-// under its own identity unless `doc` already has that one; answers the last new position, or
-// nothing when `from` has no sheets. Sized by the documents alone, never by import limits: it
+// under its own identity unless `doc` already has that one, and named apart from the sheets
+// `doc` had as a merge names them; answers the last new position, or nothing when `from` has no
+// sheets. Sized by the documents alone, never by import limits: it
 // takes a saved workbook back into a running one.
 std::optional<std::size_t> doc_append_sheets_from(zarn::crdt::Document& doc,
                                                   const zarn::crdt::Document& from);
@@ -64,8 +67,13 @@ std::optional<std::size_t> doc_duplicate_sheet(zarn::crdt::Document& doc, std::s
 // Puts right what concurrent sheet edits can leave after a merge: a sheet identity listed more
 // than once keeps its first entry, which takes the cells and formats only the later copies hold
 // before they go (two moves of one sheet each copy it), and a workbook whose sheets were all
-// deleted gets one blank sheet. The repair is committed as a change of its own; answers
-// whether there was anything to repair.
-bool doc_settle_sheets_after_merge(zarn::crdt::Document& doc);
+// deleted gets one blank sheet. Sheets taken in (those whose identities are not among
+// `kept_identities`, the document's before the merge) that share a name with a kept sheet, as
+// two first starts' "Sheet1" do, are told apart: after the first in list order, each is
+// renamed "{name} (2)" and on. Names shared on one side alone stay as the user chose them.
+// The repair is committed as a change of its own; answers whether there was anything to
+// repair.
+bool doc_settle_sheets_after_merge(zarn::crdt::Document& doc,
+                                   const std::vector<std::string>& kept_identities);
 
 }  // namespace quillo

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "persist/workbook_link.h"
 #include "runtime/durable/durable.h"
 
 namespace quillo {
@@ -51,7 +52,10 @@ std::filesystem::path unreadable_workbook_path(const std::filesystem::path& work
 }
 
 std::expected<std::filesystem::path, std::string> set_aside_unreadable_workbook(
-    const std::filesystem::path& workbook, std::uint64_t generation) {
+    const std::filesystem::path& path, std::uint64_t generation) {
+  // The file behind a link goes aside beside itself, and the next save writes a new one there
+  // through the link; a link that leads nowhere readable goes aside itself.
+  const std::filesystem::path workbook = workbook_file_behind_links(path).value_or(path);
   const auto base =
       unreadable_workbook_path(workbook, static_cast<std::uint32_t>(::getpid()), generation);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {

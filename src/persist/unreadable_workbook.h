@@ -13,9 +13,9 @@ namespace quillo {
 std::filesystem::path unreadable_workbook_path(const std::filesystem::path& workbook,
                                                std::uint32_t pid, std::uint64_t generation);
 
-// Renames the workbook file to its unreadable name (with ".1", ".2", … appended when an earlier
-// one already has that name; nothing is ever replaced) and syncs the directory. Answers where
-// the file went, or the system error's text.
+// Renames the workbook file (behind any links) to its unreadable name beside it (with ".1",
+// ".2", … appended when an earlier one already has that name; nothing is ever replaced) and
+// syncs the directory. Answers where the file went, or the system error's text.
 std::expected<std::filesystem::path, std::string> set_aside_unreadable_workbook(
     const std::filesystem::path& workbook, std::uint64_t generation);
 

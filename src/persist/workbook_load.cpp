@@ -13,6 +13,7 @@
 #include "doc/doc_root.h"
 
 #include "persist/unreadable_workbook.h"
+#include "persist/workbook_link.h"
 #include "persist/workbook_save.h"
 #include "runtime/base/worker_body.h"
 #include "runtime/durable/unique_fd.h"
@@ -105,8 +106,10 @@ void run_workbook_load_job(WorkbookLoadJob job) {
 }
 
 void run_workbook_load_job(WorkbookLoadJob job, const WorkbookDecoder& decode) {
-  // Nothing of ours writes beside the workbook before its load has ended.
-  if (const auto dir = job.path.parent_path(); !dir.empty()) remove_stale_workbook_temporaries(dir);
+  // Nothing of ours writes beside the workbook before its load has ended; saves write beside
+  // the file behind a link.
+  const auto file = workbook_file_behind_links(job.path).value_or(job.path);
+  if (const auto dir = file.parent_path(); !dir.empty()) remove_stale_workbook_temporaries(dir);
   // Running out of memory while decoding is an unreadable file like any other: it is set aside,
   // or every start would fail the same way.
   LoadOutcome outcome = zarn::base::result_or_exception(

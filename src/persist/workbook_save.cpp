@@ -18,6 +18,7 @@
 
 #include "model/number_text.h"
 #include "persist/workbook_file_merge.h"
+#include "persist/workbook_link.h"
 #include "persist/workbook_load.h"
 #include "runtime/base/worker_body.h"
 #include "runtime/durable/durable.h"
@@ -53,11 +54,13 @@ std::unexpected<SaveError> failed(std::string text, SaveFailure kind = SaveFailu
   return std::unexpected(SaveError{std::move(text), kind});
 }
 
-std::expected<Written, SaveError> save_workbook(WorkbookSaveJob& job) {
-  if (job.path.empty() || !job.path.has_filename()) {
+// `file` is the job's path behind any links: everything happens beside it.
+std::expected<Written, SaveError> save_workbook(WorkbookSaveJob& job,
+                                                const std::filesystem::path& file) {
+  if (file.empty() || !file.has_filename()) {
     return failed("workbook path has no parent directory");
   }
-  std::filesystem::path dir = job.path.parent_path();
+  std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
 
   // Each folder made here is synced into its parent, or a crash could lose the new file's path.
@@ -67,12 +70,12 @@ std::expected<Written, SaveError> save_workbook(WorkbookSaveJob& job) {
 
   // Held until the new file is in place: another process's save waits, and one that finds this
   // file afterwards merges it.
-  auto lock = WorkbookFileLock::acquire(job.path, job.lock_wait);
+  auto lock = WorkbookFileLock::acquire(file, job.lock_wait);
   if (!lock) {
     if (const auto* text = std::get_if<std::string>(&lock.error())) return failed(*text);
     return failed("another Quillo holds the workbook's save lock", SaveFailure::LockBusy);
   }
-  auto merged = merge_changed_workbook_file(job.path, job.file_seen, job.snapshot, job.generation);
+  auto merged = merge_changed_workbook_file(file, job.file_seen, job.snapshot, job.generation);
   if (!merged) return failed(std::move(merged.error()));
 
   const auto temp = workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation);
@@ -95,12 +98,11 @@ std::expected<Written, SaveError> save_workbook(WorkbookSaveJob& job) {
   }
   // Renames over the workbook file and syncs the directory. After a failed sync the rename has
   // happened and the removal below finds nothing.
-  if (auto published = zarn::durable::publish_rename(temp, job.path); !published) {
+  if (auto published = zarn::durable::publish_rename(temp, file); !published) {
     ::unlink(temp.c_str());
     return failed(published.error().code.message());
   }
-  Written written{workbook_file_identity(job.path).value_or(WorkbookFileIdentity{}), {},
-                  std::nullopt};
+  Written written{workbook_file_identity(file).value_or(WorkbookFileIdentity{}), {}, std::nullopt};
   if (*merged) {
     written.heads = (*merged)->document.heads();
     written.merged_from_file = std::move((*merged)->document);
@@ -162,11 +164,18 @@ std::size_t remove_stale_workbook_temporaries(const std::filesystem::path& dir) 
 }
 
 void run_workbook_save_job(WorkbookSaveJob job) {
+  std::optional<std::filesystem::path> file;
   auto written = zarn::base::result_or_exception(
-      [&]() -> std::expected<Written, SaveError> { return save_workbook(job); },
+      [&]() -> std::expected<Written, SaveError> {
+        // Looked up for each save: the link may have been pointed elsewhere since the last one.
+        auto behind = workbook_file_behind_links(job.path);
+        if (!behind) return failed(std::move(behind.error()));
+        file = std::move(*behind);
+        return save_workbook(job, *file);
+      },
       [&](std::string text) -> std::expected<Written, SaveError> {
         // The temporary file may be half written.
-        if (const auto dir = job.path.parent_path(); !dir.empty()) {
+        if (const auto dir = file.value_or(job.path).parent_path(); !dir.empty()) {
           ::unlink(workbook_temp_path(dir, static_cast<std::uint32_t>(::getpid()), job.generation)
                        .c_str());
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The body of the thread "quillo-persistence-save": writes the running document's history, as
 // the snapshot the job carries shares it, through an exclusive temporary file beside the
-// workbook file, then renames it into place.
+// workbook file (the one a link leads to, when the path is a link), then renames it into place.
 
 #include <cstddef>
 #include <cstdint>

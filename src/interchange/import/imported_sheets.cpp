@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -14,6 +13,7 @@
 #include "model/literal_value.h"
 #include "model/number_text.h"
 #include "model/unicode.h"
+#include "model/unique_names.h"
 #include "runtime/text/utf8.h"
 
 namespace quillo {
@@ -143,18 +143,11 @@ std::vector<ImportedSheet> build_imported_sheets(std::vector<ImportedSheetInput>
                                                  const std::function<std::string()>& new_uuid) {
   std::vector<ImportedSheet> built;
   built.reserve(sheets.size());
-  std::unordered_set<std::string> taken;
-  for (const auto& sheet : sheets) taken.insert(to_lower_full(sheet.name));
+  UniqueNames taken;
+  for (const auto& sheet : sheets) taken.take(sheet.name);
   for (auto& sheet : sheets) {
-    if (auto cleaned = without_direction_controls(sheet.name)) {
-      // Removing the marks may meet another sheet of the file: " (2)" and on keep them apart.
-      std::string unique = *cleaned;
-      for (int n = 2; taken.contains(to_lower_full(unique)); ++n) {
-        unique = fmt::format("{} ({})", *cleaned, n);
-      }
-      taken.insert(to_lower_full(unique));
-      sheet.name = std::move(unique);
-    }
+    // Removing the marks may meet another sheet of the file: " (2)" and on keep them apart.
+    if (auto cleaned = without_direction_controls(sheet.name)) sheet.name = taken.claim(*cleaned);
     std::string name =
         trim_white_space(sheet.name).empty() ? std::string("Imported") : std::move(sheet.name);
     cell_count = saturating_add(cell_count, sheet.cells.size());

@@ -31,8 +31,9 @@ TEST(Clipboard, CopiesAndPastesThroughTheInstalledClipboard) {
   EXPECT_EQ(pasted(), "ok\uFFFD");
   // Too large to paste: refused with its size and the limit.
   memory->set_text(std::string(text_selection::kMaxClipboardBytes + 1, 'x'));
-  EXPECT_EQ(pasted(), std::unexpected(std::string(
-                          "the clipboard holds 16777217 bytes; a paste takes at most 16777216")));
+  EXPECT_EQ(
+      pasted(),
+      std::unexpected(std::string("the clipboard holds 16.1 MiB; a paste takes at most 16 MiB")));
   text_selection::set_clipboard(previous);
 }
 

@@ -92,6 +92,16 @@ void write_unmergeable_workbook(PollFixture& f) {
   ASSERT_TRUE(f.doc().heads().empty());
 }
 
+// The status line's text in the tree that assistive tools read.
+std::string status_read_aloud(QuilloApp& app) {
+  const auto tree = static_cast<zarn::ui::widget::Widget&>(app).build_access_tree();
+  for (const auto& child : tree.children) {
+    if (child.role == zarn::ui::a11y::Role::Status) return child.name;
+  }
+  ADD_FAILURE() << "no status line in the tree";
+  return {};
+}
+
 TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit) {
   PollFixture f;
   f.poll();
@@ -101,7 +111,8 @@ TEST(BackgroundPoll, FirstStartOpensABlankSheetAndWritesNothingUntilTheFirstEdit
               f.app.persistence().loaded());
   f.settle();
   EXPECT_EQ(f.sheet_names(), std::vector<std::string>{"Sheet1"});
-  EXPECT_EQ(f.app.status_line().message(), "Loading workbook…");
+  // The load has ended, and the line a screen reader reads no longer says it goes on.
+  EXPECT_EQ(status_read_aloud(f.app), "Ready");
   for (int i = 0; i < 3; ++i) f.poll();
   EXPECT_FALSE(std::filesystem::exists(f.home.workbook()));
 
@@ -200,7 +211,7 @@ TEST(BackgroundPoll, ASavedWorkbookPastImportLimitsJoinsADocumentWithHistoryWhol
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(f.app.persistence().loaded());
-  EXPECT_EQ(f.app.status_line().message(), "Loading workbook…");
+  EXPECT_EQ(status_read_aloud(f.app), "Ready");
   const auto names = f.sheet_names();
   ASSERT_EQ(names.size(), 66u);
   EXPECT_EQ(names[0], "Local");
@@ -263,6 +274,7 @@ TEST(BackgroundPoll, AWorkbookWhoseLoadCouldNotStartIsNeverOverwritten) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   f.settle();
+  EXPECT_NE(status_read_aloud(f.app), "Loading workbook…");
   EXPECT_EQ(f.sheet_names(), (std::vector<std::string>{"Sheet1", "Budget"}));
   EXPECT_EQ(doc_read_cell_input(f.doc(), 0, 0, 4), "edit");
   EXPECT_EQ(doc_read_cell_input(f.doc(), 1, 1, 2), "7");
@@ -584,6 +596,38 @@ TEST(BackgroundPoll, ASaveMergesWhatAnotherProcessWroteMeanwhile) {
   EXPECT_EQ(doc_read_cell_input(*on_disk, 0, 0, 0), "theirs");
   EXPECT_EQ(doc_read_cell_input(*on_disk, 0, 1, 0), "ours");
   EXPECT_EQ(doc_read_cell_input(*on_disk, 0, 1, 2), "7");
+}
+
+// Two first starts on one data folder, the second saving over the first's file: both blank
+// sheets are kept, under names the user can tell apart, in both processes and in the file.
+TEST(BackgroundPoll, TwoFirstStartsKeepBothSheetsUnderNamesApart) {
+  PollFixture one;
+  PollFixture two;
+  two.home.point_at(one.home.root());
+  one.settle();
+  two.settle();
+  one.app.write_cell_inputs(one.doc(), {{0, 0, "one"}});
+  one.settle();
+  ASSERT_TRUE(std::filesystem::exists(one.home.workbook()));
+  two.app.write_cell_inputs(two.doc(), {{1, 0, "two"}});
+  two.settle();
+  one.app.write_cell_inputs(one.doc(), {{0, 1, "again"}});
+  one.settle();
+
+  const std::string bytes = read_file(one.home.workbook());
+  auto on_disk = zarn::crdt::Document::load(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(on_disk);
+  for (const zarn::crdt::Document* doc : {&one.doc(), &two.doc(), &*on_disk}) {
+    auto names = doc_sheet_names(*doc);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sheet1", "Sheet1 (2)"}));
+    EXPECT_EQ(doc_read_cell_input(*doc, 0, 0, 0) + doc_read_cell_input(*doc, 1, 0, 0) +
+                  doc_read_cell_input(*doc, 0, 1, 0) + doc_read_cell_input(*doc, 1, 1, 0),
+              "onetwo")
+        << "each sheet keeps its own cell";
+  }
+  EXPECT_EQ(one.sheet_names(), two.sheet_names());
 }
 
 // Memory runs out while the saved workbook is merged on the UI thread: the program goes on with

@@ -61,8 +61,7 @@ TEST_F(ClipboardTest, PastesOfTextTooLargeWithANulOrInvalidUtf8AreRefused) {
   const std::size_t over = clip::kMaxClipboardBytes + 1;
   const Case cases[] = {
       {std::string(over, 'x'),
-       fmt::format("Paste refused: the clipboard holds {} bytes; a paste takes at most {}", over,
-                   clip::kMaxClipboardBytes)},
+       "Paste refused: the clipboard holds 16.1 MiB; a paste takes at most 16 MiB"},
       {std::string("kept\0lost", 9), "Paste refused: the clipboard text contains a NUL character"},
       {"a\xff\xfe", "Paste refused: the clipboard text is not valid UTF-8"},
       {"\xc3", "Paste refused: the clipboard text is not valid UTF-8"},

@@ -84,8 +84,7 @@ TEST(PasteWait, TheTextIsPastedOrRefusedWhenItArrivesHoweverLate) {
   const Case cases[] = {
       {"7\t8", "7", "8", "Pasted into A1:B1"},
       {std::string(huge, 'x'), "", "",
-       fmt::format("Paste refused: the clipboard holds {} bytes; a paste takes at most {}", huge,
-                   clip::kMaxClipboardBytes)},
+       "Paste refused: the clipboard holds 47.7 MiB; a paste takes at most 16 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
@@ -151,8 +150,7 @@ TEST(PasteWait, APasteIntoTheEditorWaitsToo) {
       {"c\nd", "abc d", "Pasted"},
       {std::nullopt, "ab", "Clipboard is empty"},
       {std::string(over, 'x'), "ab",
-       fmt::format("Paste refused: the clipboard holds {} bytes; a paste takes at most {}", over,
-                   clip::kMaxClipboardBytes)},
+       "Paste refused: the clipboard holds 16.1 MiB; a paste takes at most 16 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);

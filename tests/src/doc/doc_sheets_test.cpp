@@ -166,9 +166,10 @@ TEST(Sheets, ConcurrentSheetEditsSettleIntoAPossibleWorkbook) {
     left.commit();
     c.right(right);
     right.commit();
+    const auto kept = identities(left);
     ASSERT_TRUE(left.merge(right));
     const auto heads = left.heads();
-    EXPECT_TRUE(doc_settle_sheets_after_merge(left));
+    EXPECT_TRUE(doc_settle_sheets_after_merge(left, kept));
     EXPECT_NE(left.heads(), heads);  // the repair is a change of its own
     EXPECT_EQ(left.pending_operations(), 0u);
     EXPECT_EQ(doc_sheet_names(left), c.names);
@@ -180,7 +181,67 @@ TEST(Sheets, ConcurrentSheetEditsSettleIntoAPossibleWorkbook) {
       EXPECT_EQ(doc_read_cell_input(left, *moved, 0, 0), "left");
       EXPECT_EQ(doc_read_cell_input(left, *moved, 1, 0), "right");
     }
-    EXPECT_FALSE(doc_settle_sheets_after_merge(left));
+    EXPECT_FALSE(doc_settle_sheets_after_merge(left, identities(left)));
+  }
+}
+
+// Two first starts each make a "Sheet1". Whichever process takes the other's workbook in, both
+// tabs are kept and told apart the same way, so the two processes' renames agree when they meet.
+TEST(Sheets, TwoFirstStartsMergedKeepBothSheetsUnderNamesApart) {
+  const auto first_start = [](std::string_view identity, std::uint32_t col,
+                              std::string_view input) {
+    Document doc;
+    doc_append_sheet(doc, "Sheet1", identity);
+    doc_write_cell_input(doc, 0, col, 0, input);
+    doc.commit();
+    return doc;
+  };
+  Document one = first_start(kSheetA, 0, "one");
+  Document two = first_start(kSheetB, 1, "two");
+  Document at_one = one.fork();
+  ASSERT_TRUE(at_one.merge(two));
+  EXPECT_TRUE(doc_settle_sheets_after_merge(at_one, identities(one)));
+  Document at_two = two.fork();
+  ASSERT_TRUE(at_two.merge(one));
+  EXPECT_TRUE(doc_settle_sheets_after_merge(at_two, identities(two)));
+
+  const auto check = [](const Document& doc) {
+    EXPECT_EQ(doc_sheet_names(doc), (std::vector<std::string>{"Sheet1", "Sheet1 (2)"}));
+    const auto a = doc_resolve_sheet_identity(doc, kSheetA);
+    const auto b = doc_resolve_sheet_identity(doc, kSheetB);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(doc_read_cell_input(doc, *a, 0, 0), "one");
+    EXPECT_EQ(doc_read_cell_input(doc, *b, 1, 0), "two");
+  };
+  check(at_one);
+  check(at_two);
+  const auto kept = identities(at_one);
+  ASSERT_TRUE(at_one.merge(at_two));
+  EXPECT_FALSE(doc_settle_sheets_after_merge(at_one, kept));
+  check(at_one);
+}
+
+// A saved workbook's sheets appended to a running one: a name the running workbook uses is
+// taken apart, ignoring case and past suffixes already taken; names either side repeats on its
+// own stay as they were chosen.
+TEST(Sheets, AppendedSheetsAreNamedApartFromTheSheetsThereOnly) {
+  struct Case {
+    std::vector<std::string> ours, theirs, names;
+  };
+  const Case cases[] = {
+      {{"Sheet1"}, {"Sheet1"}, {"Sheet1", "Sheet1 (2)"}},
+      {{"Sheet1", "Sheet1 (2)"}, {"SHEET1"}, {"Sheet1", "Sheet1 (2)", "SHEET1 (3)"}},
+      {{"Data", "Data"}, {"Other"}, {"Data", "Data", "Other"}},
+      {{"A"}, {"B", "b"}, {"A", "B", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.theirs));
+    Document doc, from;
+    int n = 0;
+    for (const auto& name : c.ours) doc_append_sheet(doc, name, "ours-" + std::to_string(++n));
+    for (const auto& name : c.theirs) doc_append_sheet(from, name, "theirs-" + std::to_string(++n));
+    ASSERT_TRUE(doc_append_sheets_from(doc, from));
+    EXPECT_EQ(doc_sheet_names(doc), c.names);
   }
 }
 

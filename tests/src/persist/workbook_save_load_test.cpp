@@ -254,6 +254,93 @@ TEST_F(WorkbookFileTest, ASaveOverAFileAnotherProcessWroteMergesItFirst) {
             (std::vector<std::string>{".workbook.automerge.lock", "workbook.automerge"}));
 }
 
+// A workbook linked into another folder (a synced one, say): every save writes through the
+// link, beside its target, so the link stays a link and the target holds each change.
+TEST_F(WorkbookFileTest, ALinkedWorkbookIsSavedThroughTheLink) {
+  struct Case {
+    const char* name;
+    fs::path target;     // the file the link leads to
+    fs::path link_text;  // what the link at the workbook path holds
+    fs::path hop;        // a link in between, when not empty
+  };
+  const fs::path synced = root_ / "synced" / "book.automerge";
+  const Case cases[] = {
+      {"absolute", synced, synced, {}},
+      {"relative", synced, "../../synced/book.automerge", {}},
+      {"a chain of two", synced, root_ / "hop", root_ / "hop"},
+      {"dangling, into a folder not made yet",
+       root_ / "new" / "book.automerge",
+       root_ / "new" / "book.automerge",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "zarn");
+    fs::remove_all(root_ / "synced");
+    fs::remove_all(root_ / "new");
+    fs::remove(root_ / "hop");
+    fs::create_directories(workbook().parent_path());
+    fs::create_directories(root_ / "synced");
+    fs::create_symlink(c.link_text, workbook());
+    if (!c.hop.empty()) fs::create_symlink(c.target, c.hop);
+
+    Document doc = sample_document(1);
+    for (std::uint64_t generation : {1, 2}) {
+      auto saved = save(workbook(), doc.fork(), generation);
+      ASSERT_TRUE(saved.result) << saved.result.error();
+      EXPECT_TRUE(fs::is_symlink(workbook()));
+      if (!c.hop.empty()) EXPECT_TRUE(fs::is_symlink(c.hop));
+      EXPECT_FALSE(fs::is_symlink(c.target));
+      auto loaded = load(c.target, 10);
+      auto* read = std::get_if<LoadedWorkbook>(&loaded.result);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->heads, doc.heads());
+      ASSERT_TRUE(doc.put(ObjId::root(), "more", std::string("changed")));
+      doc.commit();
+    }
+    // Nothing of the save (temporary, lock) is left beside the link; the lock is the target's.
+    EXPECT_EQ(names(workbook().parent_path()), std::vector<std::string>{"workbook.automerge"});
+    EXPECT_EQ(names(c.target.parent_path()),
+              (std::vector<std::string>{".book.automerge.lock", "book.automerge"}));
+  }
+}
+
+TEST_F(WorkbookFileTest, ALoopOfLinksFailsTheSaveAndIsLeftAsItIs) {
+  fs::create_directories(workbook().parent_path());
+  fs::create_symlink("loop", workbook().parent_path() / "workbook.automerge");
+  fs::create_symlink("workbook.automerge", workbook().parent_path() / "loop");
+  auto saved = save(workbook(), sample_document(1), 1);
+  ASSERT_FALSE(saved.result);
+  EXPECT_EQ(saved.result.error(), "Too many levels of symbolic links");
+  EXPECT_TRUE(fs::is_symlink(workbook()));
+  EXPECT_EQ(names(workbook().parent_path()),
+            (std::vector<std::string>{"loop", "workbook.automerge"}));
+}
+
+// What cannot be read behind a link is set aside beside itself; the next save writes a new file
+// there, through the link, which stays.
+TEST_F(WorkbookFileTest, AnUnreadableFileBehindALinkIsSetAsideBesideIt) {
+  const fs::path target = root_ / "synced" / "book.automerge";
+  fs::create_directories(target.parent_path());
+  fs::create_directories(workbook().parent_path());
+  write(target, "not a workbook");
+  fs::create_symlink("../../synced/book.automerge", workbook());
+
+  auto loaded = load(workbook(), 1);
+  const LoadFailure& failure = failure_of(loaded);
+  ASSERT_TRUE(failure.set_aside) << failure.set_aside.error();
+  EXPECT_EQ(
+      *failure.set_aside,
+      unreadable_workbook_path(fs::canonical(target.parent_path()) / target.filename(), pid(), 1));
+  EXPECT_EQ(read(*failure.set_aside), "not a workbook");
+  EXPECT_TRUE(fs::is_symlink(workbook()));
+
+  ASSERT_TRUE(save(workbook(), sample_document(1), 2).result);
+  EXPECT_TRUE(fs::is_symlink(workbook()));
+  EXPECT_TRUE(std::holds_alternative<LoadedWorkbook>(load(target, 3).result));
+  EXPECT_EQ(read(*failure.set_aside), "not a workbook");
+}
+
 TEST_F(WorkbookFileTest, MissingFileIsTheNormalFirstStart) {
   auto loaded = load(workbook(), 1);
   EXPECT_TRUE(std::holds_alternative<NoWorkbookFile>(loaded.result));
