@@ -289,7 +289,9 @@ TEST_F(WorkbookFileTest, ALinkedWorkbookIsSavedThroughTheLink) {
       auto saved = save(workbook(), doc.fork(), generation);
       ASSERT_TRUE(saved.result) << saved.result.error();
       EXPECT_TRUE(fs::is_symlink(workbook()));
-      if (!c.hop.empty()) EXPECT_TRUE(fs::is_symlink(c.hop));
+      if (!c.hop.empty()) {
+        EXPECT_TRUE(fs::is_symlink(c.hop));
+      }
       EXPECT_FALSE(fs::is_symlink(c.target));
       auto loaded = load(c.target, 10);
       auto* read = std::get_if<LoadedWorkbook>(&loaded.result);
