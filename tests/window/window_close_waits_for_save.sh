@@ -11,8 +11,14 @@ source "$(dirname "$0")/window_env.sh"
 "$check" make "$workbook" 150000
 lock=$(dirname "$workbook")/.workbook.automerge.lock
 holder=
+# The holder may end on its own at any moment, so neither kill may fail the script; its sleep
+# goes too, or it would live on after the test.
 stop_holder() {
-  if [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null; then kill "$holder"; fi
+  if [ -z "$holder" ]; then return 0; fi
+  pkill -P "$holder" 2>/dev/null || true
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  holder=
 }
 trap 'stop_holder; cleanup' EXIT
 
