@@ -16,6 +16,9 @@ namespace zarn::crdt::detail {
 namespace {
 constexpr int kCompressionLevel = 3;
 constexpr std::uint32_t kNone = UINT32_MAX;
+// The largest counter the 48-bit field holds: no operation is numbered that high, so the
+// references before the first operation name nothing.
+constexpr OpId kNoOp{(std::uint64_t{1} << 48) - 1, 0};
 }  // namespace
 
 std::array<std::uint8_t, 8> short_checksum(std::span<const std::uint8_t> bytes) {
@@ -59,7 +62,7 @@ std::vector<std::uint8_t> encode_body(const Log& doc) {
   col[kPredCountColumn].bytes.reserve(doc.ops.size());
   std::vector<std::uint32_t> file_key(doc.keys.size(), kNone);
   std::uint32_t next_key = 0;
-  OpId last{UINT64_MAX, 0}, earlier{UINT64_MAX, 0}, prev{UINT64_MAX, 0};
+  OpId last = kNoOp, earlier = kNoOp, prev = kNoOp;
   for (const Change& c : doc.changes) {
     for (std::uint32_t k = 0; k < c.op_count; ++k) {
       const Op& op = doc.ops[c.op_begin + k];

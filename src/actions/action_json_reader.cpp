@@ -152,8 +152,12 @@ template <class Tagged>
 std::expected<Tagged, JsonReadError> read_tagged(std::span<const std::uint8_t> bytes) {
   auto decoded = strict_json::read(bytes, schema_of<Tagged>());
   if (!decoded) return std::unexpected(std::move(decoded.error()));
-  return Tagged(load_variant<Tagged>(
-      *decoded, std::make_index_sequence<std::variant_size_v<typename Tagged::Value>>{}));
+  // Built in place: from a temporary Tagged, GCC 12 takes the moved-from string that its
+  // destructor frees for uninitialized, a false positive (GCC bug 80635's kind).
+  return std::expected<Tagged, JsonReadError>(
+      std::in_place,
+      load_variant<Tagged>(
+          *decoded, std::make_index_sequence<std::variant_size_v<typename Tagged::Value>>{}));
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ template <class T, std::size_t N>
 bool pick_setting(std::uint8_t value, std::uint8_t default_value, const std::array<T, N>& all,
                   std::optional<T>& out) {
   if (value == default_value) {
-    out.reset();
+    // Not reset(): GCC 12 then takes the ended value byte for a read when the optional is
+    // copied into the action, a false positive (GCC bug 80635).
+    out = std::optional<T>();
   } else if (value < all.size()) {
     out = all[value];
   } else {

@@ -37,7 +37,14 @@ std::optional<std::string> number_format(std::string_view format, double x, std:
   std::string text =
       contains(format, ",") ? format_number_grouped(places, x) : fixed_decimal_text(x, places);
   if (percent) text += '%';
-  if (trim_white_space(format).starts_with('$')) text.insert(0, "$");
+  if (trim_white_space(format).starts_with('$')) {
+    // GCC 12 reports a bogus overlapping copy of 2^63 bytes inside the inlined insert (GCC bug
+    // 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+    text.insert(0, "$");
+#pragma GCC diagnostic pop
+  }
   if (text.size() > max_bytes) return std::nullopt;
   return text;
 }

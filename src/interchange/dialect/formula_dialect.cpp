@@ -238,7 +238,12 @@ bool engine_holds_formula(std::string_view formula) {
 std::string formula_as_text(std::string_view formula) {
   formula = without_namespace(formula);
   if (formula.starts_with('=')) return std::string(formula);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+  // GCC 12 reports a bogus overlapping copy of 2^63 bytes inside the inlined prepend (GCC bug
+  // 105651).
   return "=" + std::string(formula);
+#pragma GCC diagnostic pop
 }
 
 std::optional<std::string> openformula_from_formula(std::string_view formula) {

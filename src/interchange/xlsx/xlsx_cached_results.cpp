@@ -63,7 +63,12 @@ std::string retype_cached_results(std::string_view sheet_xml, std::span<const Ca
       } else {
         element.replace(type, 8, " t=\"b\"");
         const std::size_t v = element.rfind("<v>") + 3;
+        // GCC 12 reports a bogus overlapping copy of 2^63 bytes inside the inlined replace (GCC
+        // bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         element.replace(v, element.size() - v, element.compare(v, 4, "TRUE") == 0 ? "1" : "0");
+#pragma GCC diagnostic pop
         element += "</v>";
       }
     }

@@ -76,9 +76,14 @@ class ContentTypesHandler : public XmlHandler {
   void end_element(const XmlName&) override {}
 
   std::string type_of(std::string_view part) const {
+    // GCC 12 reports a bogus overlapping copy of 2^63 bytes inside the inlined prepend (GCC bug
+    // 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     if (auto it = overrides.find(ascii_lower("/" + std::string(part))); it != overrides.end()) {
       return it->second;
     }
+#pragma GCC diagnostic pop
     const auto dot = part.rfind('.');
     if (dot == std::string_view::npos) return {};
     auto it = defaults.find(ascii_lower(part.substr(dot + 1)));

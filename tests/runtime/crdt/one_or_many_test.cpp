@@ -47,7 +47,9 @@ TYPED_TEST(SmallSequence, BehavesLikeAVectorInPlaceAndOnTheHeap) {
       }
       ASSERT_EQ(contents(seq), want) << seed << " " << step;
       ASSERT_EQ(seq.empty(), want.empty());
-      if (!want.empty()) ASSERT_EQ(*(seq.end() - 1), want.back());
+      if (!want.empty()) {
+        ASSERT_EQ(*(seq.end() - 1), want.back());
+      }
       if (step % 50 == 0) {
         const TypeParam copy = seq;
         seq.push_back(-1);

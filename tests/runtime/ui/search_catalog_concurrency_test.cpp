@@ -77,7 +77,9 @@ TEST(SearchCatalogConcurrency, BatchesRunOnTheThreadThatAsksFirst) {
       while (!done.load()) {
         // Every batch gives whole rounds: a query sees one round's entries, all of them.
         const auto found = catalog.search_limited("cell", kMaxResults);
-        if (!found.empty()) ASSERT_EQ(found.size(), 100u);
+        if (!found.empty()) {
+          ASSERT_EQ(found.size(), 100u);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });

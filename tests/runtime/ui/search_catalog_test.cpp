@@ -112,7 +112,9 @@ TEST_F(CatalogTest, PagesWalkTheResultsAndGoStaleOnChange) {
     EXPECT_EQ(page.total, 7u);
     for (const auto& r : page.results) seen.push_back(r.title);
     cursor = page.next;
-    if (cursor) EXPECT_TRUE(catalog.cursor_is_current(*cursor));
+    if (cursor) {
+      EXPECT_TRUE(catalog.cursor_is_current(*cursor));
+    }
   } while (cursor);
   EXPECT_EQ(seen, (std::vector<std::string>{"T0", "T1", "T2", "T3", "T4", "T5", "T6"}));
   SearchCursor old = *catalog.query_page("total", std::nullopt, 3).next;

@@ -98,7 +98,9 @@ TEST(FormatInference, OnlyDateAndTimeFunctionsGiveAFormatWithoutStoredOnes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(may_name_format_function(c.formula), c.may_name) << c.formula;
-    if (!c.may_name) EXPECT_FALSE(infer_formula_result_format(c.formula, lookup)) << c.formula;
+    if (!c.may_name) {
+      EXPECT_FALSE(infer_formula_result_format(c.formula, lookup)) << c.formula;
+    }
   }
   EXPECT_TRUE(infer_formula_result_format("date(2020,1,2)", lookup).has_value());
 }

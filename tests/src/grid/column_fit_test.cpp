@@ -85,7 +85,8 @@ TEST(ColumnFit, WidthsAfterRandomPatchesEqualAFullFit) {
       std::vector<GridCellPatch> patch;
       const std::uint32_t count = 1 + random.random() % 3;
       for (std::uint32_t i = 0; i < count; ++i) {
-        patch.push_back(random.cell({random.random() % kColumns, random.random() % kRows}));
+        patch.push_back(random.cell({static_cast<std::uint32_t>(random.random() % kColumns),
+                                     static_cast<std::uint32_t>(random.random() % kRows)}));
       }
       const bool dirty = grid.geometry().layout_dirty();
       grid.patch_sheet_data(patch);

@@ -18,7 +18,8 @@ TEST(CellMap, AgreesWithAnOrderedMapThroughRandomEdits) {
   CellMap<std::string> map;
   std::map<std::tuple<std::uint32_t, std::uint32_t>, std::string> model;
   for (int step = 0; step < 20000; ++step) {
-    const CellCoord cell{random() % 40, random() % 60};
+    const CellCoord cell{static_cast<std::uint32_t>(random() % 40),
+                         static_cast<std::uint32_t>(random() % 60)};
     const std::string text = std::to_string(step) + std::string(step % 3 == 0 ? 20 : 0, 'x');
     switch (random() % 5) {
       case 0:
