@@ -17,6 +17,8 @@
 namespace quillo {
 namespace {
 
+using testing::focused_name;
+using testing::focused_node;
 using testing::WindowHarness;
 using zarn::ui::a11y::AccessNode;
 using zarn::ui::a11y::ActivationKind;
@@ -133,21 +135,6 @@ TEST(PopupAccess, NameBoxNodeShowsItsText) {
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->focused);
   EXPECT_EQ(box->value, "C7");
-}
-
-// The first focused node in tree order: the one a screen reader follows.
-const AccessNode* focused_node(const AccessNode& node) {
-  if (node.focused) return &node;
-  for (const AccessNode& child : node.children) {
-    if (const AccessNode* hit = focused_node(child)) return hit;
-  }
-  return nullptr;
-}
-
-std::string focused_name(WindowHarness& h) {
-  const AccessNode tree = h.widget().build_access_tree();
-  const AccessNode* node = focused_node(tree);
-  return node != nullptr ? node->name : std::string("(none)");
 }
 
 // The Menu key and Shift+F10 open the active sheet's menu with the focus on its first item;

@@ -16,6 +16,8 @@ namespace {
 using testing::kControl;
 using testing::kNoMods;
 using testing::kShift;
+using testing::focused_name;
+using testing::focused_node;
 using testing::WindowHarness;
 using zarn::ui::a11y::AccessNode;
 using zarn::ui::event::Button;
@@ -69,20 +71,6 @@ void open_popup(WindowHarness& h, Opener opener) {
       break;
   }
   ASSERT_EQ(h.open_popups(), 1) << opener_name(opener);
-}
-
-const AccessNode* focused_node(const AccessNode& node) {
-  if (node.focused) return &node;
-  for (const AccessNode& child : node.children) {
-    if (const AccessNode* hit = focused_node(child)) return hit;
-  }
-  return nullptr;
-}
-
-std::string focused_name(WindowHarness& h) {
-  const AccessNode tree = h.widget().build_access_tree();
-  const AccessNode* node = focused_node(tree);
-  return node != nullptr ? node->name : std::string("(none)");
 }
 
 // A key as the window sends it: a named key, or text (a key with a modifier, or what the input

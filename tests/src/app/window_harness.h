@@ -134,4 +134,19 @@ struct WindowHarness {
   }
 };
 
+// The first focused node in tree order: the one a screen reader follows.
+inline const ui::a11y::AccessNode* focused_node(const ui::a11y::AccessNode& node) {
+  if (node.focused) return &node;
+  for (const ui::a11y::AccessNode& child : node.children) {
+    if (const ui::a11y::AccessNode* hit = focused_node(child)) return hit;
+  }
+  return nullptr;
+}
+
+inline std::string focused_name(WindowHarness& h) {
+  const ui::a11y::AccessNode tree = h.widget().build_access_tree();
+  const ui::a11y::AccessNode* node = focused_node(tree);
+  return node != nullptr ? node->name : std::string("(none)");
+}
+
 }  // namespace quillo::testing
