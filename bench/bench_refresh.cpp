@@ -228,7 +228,12 @@ Chain& chain() {
   static Chain* c = [] {
     auto* out = new Chain();
     out->inputs.reserve(Chain::kLength);
+    // GCC 12 reports a bogus overlapping copy of 2^63 bytes inside the inlined assignment of a
+    // one-character literal (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     out->inputs[{0, 0}] = "1";
+#pragma GCC diagnostic pop
     for (std::uint32_t r = 1; r < Chain::kLength; ++r) {
       out->inputs[{0, r}] = fmt::format("=A{}+1", r);
     }
