@@ -7,7 +7,8 @@
 //       these inputs
 //   saved_workbook_check column FILE
 //       a blank workbook whose only inputs are 1, 2, …, k in A1, A2, …, Ak: edits typed one
-//       after another and saved as a prefix of them; prints k
+//       after another and saved as a prefix of them (Ak may hold only the first digits of k, as
+//       a close commits what the editor holds); prints k
 //   saved_workbook_check list FILE
 //       prints "sheets N", then one line "SHEET CELL INPUT" per input of every sheet and one
 //       "SHEET CELL format KIND" per formatted cell
@@ -105,7 +106,12 @@ int check_column(const Document& doc) {
   const std::size_t k = got->size();
   for (std::size_t i = 1; i <= k; ++i) {
     const auto found = got->find(fmt::format("A{}", i));
-    if (found == got->end() || found->second != std::to_string(i)) {
+    const std::string want = std::to_string(i);
+    // The last number may have been cut short by a close, which commits the editor's digits.
+    const bool whole_or_cut = found != got->end() &&
+                              (found->second == want ||
+                               (i == k && !found->second.empty() && want.starts_with(found->second)));
+    if (!whole_or_cut) {
       return fail(fmt::format("not a prefix of the typed column: {}", describe(*got)));
     }
   }
