@@ -108,9 +108,9 @@ int check_column(const Document& doc) {
     const auto found = got->find(fmt::format("A{}", i));
     const std::string want = std::to_string(i);
     // The last number may have been cut short by a close, which commits the editor's digits.
-    const bool whole_or_cut = found != got->end() &&
-                              (found->second == want ||
-                               (i == k && !found->second.empty() && want.starts_with(found->second)));
+    const bool whole_or_cut =
+        found != got->end() && (found->second == want || (i == k && !found->second.empty() &&
+                                                          want.starts_with(found->second)));
     if (!whole_or_cut) {
       return fail(fmt::format("not a prefix of the typed column: {}", describe(*got)));
     }
@@ -172,7 +172,8 @@ int make_workbook(const std::filesystem::path& path, std::string_view rows_text)
   const auto bytes = doc.save();
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return out.good() ? 0 : fail("could not write the workbook");
 }
 
