@@ -214,7 +214,8 @@ std::vector<FormulaReference> find_formula_references(std::string_view formula) 
     reference.r1 = std::max(first.row, second.row);
     reference.text = format_cell_address(reference.c0, reference.r0);
     if (!words->second.empty()) {
-      reference.text += ":" + format_cell_address(reference.c1, reference.r1);
+      reference.text += ':';
+      reference.text += format_cell_address(reference.c1, reference.r1);
     }
     reference.start = char_index(words->begin);
     reference.end = char_index(words->end);
